@@ -1,0 +1,44 @@
+// The dialogs service: every question, message, input box and file picker of the program goes
+// through one injectable object, so tests can answer them from a script and read what was shown.
+#pragma once
+
+#include <QString>
+
+class Dialogs {
+public:
+    enum class Icon { Warning, Question, Error, Information };
+
+    virtual ~Dialogs();
+
+    // Yes and No buttons; true for Yes.
+    virtual bool askYesNo(const QString& text, const QString& caption,
+                          Icon icon = Icon::Warning) = 0;
+    virtual void inform(const QString& text, const QString& caption = QString()) = 0;
+    // The application's standard error box.
+    virtual void showError(const QString& text) = 0;
+    // A one-line input box; value is the initial text and, when confirmed, the entered one.
+    virtual bool askText(const QString& caption, const QString& prompt, QString& value) = 0;
+    // Empty text when the user cancels.
+    virtual QString pickOpenFile(const QString& caption, const QString& filter,
+                                 const QString& start = QString()) = 0;
+    virtual QString pickSaveFile(const QString& caption, const QString& filter,
+                                 const QString& start = QString()) = 0;
+};
+
+// The real service, on the toolkit's message, input and file boxes.
+class WidgetDialogs : public Dialogs {
+public:
+    bool askYesNo(const QString& text, const QString& caption, Icon icon = Icon::Warning) override;
+    void inform(const QString& text, const QString& caption = QString()) override;
+    void showError(const QString& text) override;
+    bool askText(const QString& caption, const QString& prompt, QString& value) override;
+    QString pickOpenFile(const QString& caption, const QString& filter,
+                         const QString& start = QString()) override;
+    QString pickSaveFile(const QString& caption, const QString& filter,
+                         const QString& start = QString()) override;
+};
+
+// The installed service; the widget one when none was installed.
+Dialogs& dialogs();
+// Not owned; nullptr returns to the widget service.
+void setDialogs(Dialogs* service);

@@ -1,0 +1,26 @@
+// Conventions for composing statement texts.
+#pragma once
+
+#include <QString>
+
+class TOrabase;
+namespace orv::access {
+class Session;
+}
+
+// A single-quoted literal with embedded quotes doubled: O'Brien -> 'O''Brien'.
+QString QUOTE(const QString& value);
+// Without double quotes: the text before the first "." in upper case, empty without a ".".
+QString OwnerOf(const QString& qualifiedName);
+// Without double quotes: the text after the first ".", or the whole text; case kept.
+QString NameOf(const QString& qualifiedName);
+// "DBA_" on SYSDBA or SYSOPER connections, "ALL_" otherwise.
+QString DictPrefix(const TOrabase* database);
+QString DictPrefix(const orv::access::Session* session);
+// The server version text begins with "8".
+bool IsVersion8(const orv::access::Session* session);
+// The server version text begins with "9" or "10".
+bool IsVersion9or10(const orv::access::Session* session);
+// Whether this machine hosts the database: a DBA connection whose user and background dump
+// destinations both exist as local directories.
+bool IsHostInstalled(TOrabase* database);
