@@ -1,0 +1,302 @@
+#include "orv/access/query.h"
+
+#include "driver.h"
+#include "format.h"
+#include "orv/access/monitor.h"
+#include "orv/access/session.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QPointer>
+#include <cmath>
+
+namespace orv::access {
+
+struct Query::Private {
+    QPointer<Session> session;
+    QString sql;
+    QHash<QString, QVariant> params; // upper-case names
+    bool fetchAll = true;
+    int fetchRows = 100;
+    bool debug = false;
+
+    std::unique_ptr<Cursor> cursor;
+    QString preparedSql;
+    quint64 preparedOn = 0; // serial of the driver the cursor came from
+    StatementType type = StatementType::Unknown;
+
+    QList<ColumnInfo> columns;
+    QList<Row> rows;
+    int current = 0;
+    bool open = false;
+    bool fetchedAll = true;
+    qint64 rowsAffected = 0;
+    QStringList output;
+
+    void clearResults() {
+        open = false;
+        rows.clear();
+        columns.clear();
+        current = 0;
+        fetchedAll = true;
+        rowsAffected = 0;
+        output.clear();
+    }
+
+    const Row* row() const {
+        return open && current >= 0 && current < rows.size() ? &rows[current] : nullptr;
+    }
+    QVariant cell(int i) const {
+        const Row* r = row();
+        return r && i >= 0 && i < r->size() ? r->at(i) : QVariant();
+    }
+};
+
+namespace {
+DatabaseError notConnected() {
+    return DatabaseError(3114, formatOraMessage(3114, QStringLiteral("not connected to ORACLE")));
+}
+} // namespace
+
+Query::Query(Session* session) : d(std::make_unique<Private>()) {
+    d->session = session;
+}
+
+Query::~Query() = default;
+
+Session* Query::session() const {
+    return d->session;
+}
+
+void Query::setSql(const QString& text) {
+    close();
+    d->sql = text;
+}
+
+void Query::setLines(const QStringList& lines) {
+    setSql(lines.join(u'\n'));
+}
+
+QString Query::sql() const {
+    return d->sql;
+}
+
+void Query::setParam(const QString& name, const QVariant& value) {
+    QString key = name.trimmed().toUpper();
+    if (key.startsWith(u':')) key.remove(0, 1);
+    d->params.insert(key, value);
+}
+
+void Query::clearParams() {
+    d->params.clear();
+}
+
+void Query::setFetchAll(bool all) {
+    d->fetchAll = all;
+}
+void Query::setFetchRows(int rows) {
+    d->fetchRows = rows > 0 ? rows : 100;
+}
+void Query::setDebug(bool on) {
+    d->debug = on;
+}
+bool Query::debug() const {
+    return d->debug;
+}
+
+void Query::prepare() {
+    Driver* driver = d->session ? d->session->driver() : nullptr;
+    if (!driver) throw notConnected();
+    if (d->cursor && d->preparedSql == d->sql && d->preparedOn == driver->serial()) return;
+    d->cursor.reset();
+    d->type = StatementType::Unknown;
+    d->cursor = driver->prepare(d->sql);
+    d->preparedSql = d->sql;
+    d->preparedOn = driver->serial();
+    d->type = d->cursor->type();
+}
+
+StatementType Query::statementType() const {
+    return d->type;
+}
+
+void Query::open() {
+    prepare();
+    if (d->type != StatementType::Select)
+        throw DatabaseError(0, QStringLiteral("The statement is not a query: it returns no rows"));
+    execute();
+}
+
+void Query::execute() {
+    d->clearResults();
+    prepare();
+    Cursor& c = *d->cursor;
+    for (const QString& name : c.parameterNames()) {
+        const auto it = d->params.constFind(name.toUpper());
+        if (it == d->params.constEnd())
+            throw DatabaseError(1008,
+                                formatOraMessage(1008, QStringLiteral("not all variables bound")));
+        c.bind(name, it.value());
+    }
+    StatementMonitor::instance()->report(d->sql);
+    if (d->debug) qDebug().noquote() << StatementMonitor::maskSecrets(d->sql);
+
+    c.execute();
+    d->rowsAffected = c.rowsAffected();
+    d->output = c.takeOutput();
+    if (d->type != StatementType::Select) return;
+
+    d->columns = c.columns();
+    d->open = true;
+    d->fetchedAll = false;
+    fetchMore();
+}
+
+void Query::close() {
+    d->clearResults();
+    // A half-read query holds the database's read snapshot; let it go.
+    d->cursor.reset();
+}
+
+bool Query::isOpen() const {
+    return d->open;
+}
+
+bool Query::eof() const {
+    return !d->open || d->current >= d->rows.size();
+}
+
+void Query::next() {
+    if (!d->open || d->current >= d->rows.size()) return;
+    ++d->current;
+    if (d->current >= d->rows.size() && !d->fetchedAll) fetchMore();
+}
+
+int Query::recordCount() const {
+    return int(d->rows.size());
+}
+
+bool Query::fetchMore() {
+    if (!d->open || d->fetchedAll || !d->cursor) return false;
+    const int batch = d->fetchAll ? 0 : d->fetchRows;
+    int n = 0;
+    try {
+        n = d->cursor->fetch(d->rows, batch);
+    } catch (...) {
+        d->fetchedAll = true;
+        throw;
+    }
+    if (batch == 0 || n < batch) d->fetchedAll = true;
+    return n > 0;
+}
+
+bool Query::fetchedAll() const {
+    return d->fetchedAll;
+}
+
+int Query::fieldCount() const {
+    return int(d->columns.size());
+}
+
+QString Query::fieldName(int i) const {
+    return i >= 0 && i < d->columns.size() ? d->columns[i].name : QString();
+}
+
+FieldType Query::fieldType(int i) const {
+    return i >= 0 && i < d->columns.size() ? d->columns[i].type : FieldType::Unknown;
+}
+
+int Query::fieldIndex(const QString& name) const {
+    for (int i = 0; i < d->columns.size(); ++i)
+        if (d->columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+bool Query::isNull(int i) const {
+    return d->cell(i).isNull();
+}
+
+namespace {
+
+QString textOf(const QVariant& v, const QString& dateFormat, bool fraction) {
+    if (v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return numberText(v.toDouble());
+    case QMetaType::QDateTime:
+        return dateText(v.toDateTime(), dateFormat, fraction);
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray().toHex().toUpper());
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+QString Query::asString(int i) const {
+    const bool fraction = i >= 0 && i < d->columns.size() && d->columns[i].timestamp;
+    return textOf(d->cell(i), d->session ? d->session->dateFormat() : QString(), fraction);
+}
+
+qint64 Query::asInteger(int i) const {
+    const QVariant v = d->cell(i);
+    if (v.isNull()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return std::llround(v.toDouble());
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        return ok ? n : std::llround(v.toString().trimmed().toDouble());
+    }
+    default:
+        return 0;
+    }
+}
+
+double Query::asFloat(int i) const {
+    const QVariant v = d->cell(i);
+    if (v.isNull()) return 0;
+    if (v.typeId() == QMetaType::QString) return v.toString().trimmed().toDouble();
+    return v.toDouble();
+}
+
+QDateTime Query::asDateTime(int i) const {
+    const QVariant v = d->cell(i);
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QString)
+        return QDateTime::fromString(v.toString().trimmed(), Qt::ISODate);
+    return {};
+}
+
+QByteArray Query::asBytes(int i) const {
+    const QVariant v = d->cell(i);
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
+    return asString(i).toUtf8();
+}
+
+QVariant Query::value(int i) const {
+    return d->cell(i);
+}
+
+QVariant Query::valueAt(int row, int column) const {
+    if (row < 0 || row >= d->rows.size()) return {};
+    const Row& r = d->rows[row];
+    return column >= 0 && column < r.size() ? r[column] : QVariant();
+}
+
+qint64 Query::rowsAffected() const {
+    return d->rowsAffected;
+}
+
+QStringList Query::output() {
+    return d->output;
+}
+
+} // namespace orv::access

@@ -1,0 +1,230 @@
+// Parts of the access layer that need no database: masking, connect strings, embedded names,
+// value texts and error offsets.
+#include "driver.h"
+#include "format.h"
+#include "orv/access/monitor.h"
+#include "orv/access/session.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace orv::access;
+
+class TestUnits : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void mask_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("create user") << "create user bob identified by secret1"
+                                     << "create user bob identified by *****";
+        QTest::newRow("case and blanks") << "ALTER USER bob\n  Identified   By Tiger;"
+                                         << "ALTER USER bob\n  Identified   By *****;";
+        QTest::newRow("quoted") << "alter user bob identified by \"pa ss\"\"w\" account unlock"
+                                << "alter user bob identified by ***** account unlock";
+        QTest::newRow("replace old") << "alter user bob identified by new1 replace old1"
+                                     << "alter user bob identified by ***** replace *****";
+        QTest::newRow("values hash") << "create user x identified by values 'AB12CD'"
+                                     << "create user x identified by values *****";
+        QTest::newRow("two in one text")
+            << "create user a identified by p1;\ncreate user b identified by p2;"
+            << "create user a identified by *****;\ncreate user b identified by *****;";
+        QTest::newRow("database link")
+            << "create database link l connect to u identified by pw using 'db'"
+            << "create database link l connect to u identified by ***** using 'db'";
+        QTest::newRow("logon") << "scott/tiger@orcl"
+                               << "scott/*****@orcl";
+        QTest::newRow("logon, password with / and @")
+            << "connect sys/a/b@c@embedded:demo as sysdba"
+            << "connect sys/*****@embedded:demo as sysdba";
+        QTest::newRow("connect without server") << "CONN scott/tiger"
+                                                << "CONN scott/*****";
+        QTest::newRow("nothing to hide") << "select a/b from t where c = '@x'"
+                                         << "select a/b from t where c = '@x'";
+        QTest::newRow("identified externally") << "create user ops$x identified externally"
+                                               << "create user ops$x identified externally";
+    }
+    void mask() {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(StatementMonitor::maskSecrets(text), masked);
+    }
+
+    void monitorMasksWhatItSends() {
+        QSignalSpy spy(StatementMonitor::instance(), &StatementMonitor::statementSent);
+        StatementMonitor::instance()->report(QStringLiteral("alter user x identified by hush"));
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy[0][0].toString(), QStringLiteral("alter user x identified by *****"));
+        QVERIFY(spy[0][1].toDateTime().isValid());
+    }
+
+    void connectString_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("plain") << "scott/tiger@orcl"
+                               << "scott"
+                               << "tiger"
+                               << "orcl";
+        QTest::newRow("slash and at in password") << "sys/p/w@x@embedded:demo"
+                                                  << "sys"
+                                                  << "p/w@x"
+                                                  << "embedded:demo";
+        QTest::newRow("empty password") << "system/@embedded:/tmp/a.odb"
+                                        << "system"
+                                        << ""
+                                        << "embedded:/tmp/a.odb";
+        QTest::newRow("no server") << "scott/tiger"
+                                   << "scott"
+                                   << "tiger"
+                                   << "";
+        QTest::newRow("no password") << "scott@db"
+                                     << "scott"
+                                     << ""
+                                     << "db";
+    }
+    void connectString() {
+        QFETCH(QString, text);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, server);
+        Session s;
+        s.setConnectString(text);
+        QCOMPARE(s.userName(), user);
+        QCOMPARE(s.password(), password);
+        QCOMPARE(s.server(), server);
+        if (text.contains(u'/') && text.contains(u'@')) QCOMPARE(s.connectString(), text);
+    }
+
+    void embeddedNames_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>(
+            "file"); // relative to the data folder, or absolute; empty: refused
+        QTest::newRow("name") << "embedded:demo"
+                              << "demo.odb";
+        QTest::newRow("case folded") << "EMBEDDED:Sales_2"
+                                     << "sales_2.odb";
+        QTest::newRow("dots allowed") << "embedded:a.b-c"
+                                      << "a.b-c.odb";
+        QTest::newRow("absolute") << "embedded:/tmp/x/../y.odb"
+                                  << "/tmp/y.odb";
+        QTest::newRow("parent") << "embedded:.."
+                                << "";
+        QTest::newRow("dot dot inside") << "embedded:a..b"
+                                        << "";
+        QTest::newRow("relative path") << "embedded:../x"
+                                       << "";
+        QTest::newRow("sub folder") << "embedded:a/b"
+                                    << "";
+        QTest::newRow("backslash") << "embedded:a\\b"
+                                   << "";
+        QTest::newRow("hidden") << "embedded:.x"
+                                << "";
+        QTest::newRow("empty") << "embedded:"
+                               << "";
+        QTest::newRow("not embedded") << "orcl"
+                                      << "";
+    }
+    void embeddedNames() {
+        QFETCH(QString, server);
+        QFETCH(QString, file);
+        const QString path = embeddedPathFor(server);
+        if (file.isEmpty())
+            QVERIFY2(path.isEmpty(), qPrintable(path));
+        else if (file.startsWith(u'/'))
+            QCOMPARE(path, file);
+        else
+            QCOMPARE(path, embeddedDataFolder() + u'/' + file);
+    }
+
+    void dataFolder() {
+        const QString folder = embeddedDataFolder();
+        QVERIFY(folder.endsWith(QLatin1String("/Zelqor/Orvistor/databases")));
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    void refusedNameIsAClearError() {
+        Session s;
+        s.setConnectString(QStringLiteral("system/x@embedded:../../etc/passwd"));
+        try {
+            s.connect();
+            QFAIL("connected");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("Invalid embedded database name")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!s.isConnected());
+    }
+
+    void noOracleClient() {
+        Session s;
+        s.setConnectString(QStringLiteral("scott/tiger@orcl"));
+        try {
+            s.connect();
+            QFAIL("connected");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.code(), 0);
+            QVERIFY2(e.message().contains(QLatin1String("libclntsh")), qPrintable(e.message()));
+        }
+    }
+
+    void numbers_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << 1.0 << "1";
+        QTest::newRow("1.5") << 1.5 << "1.5";
+        QTest::newRow("-0.25") << -0.25 << "-0.25";
+        QTest::newRow("0") << 0.0 << "0";
+        QTest::newRow("sum") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("big") << 123456789012.0 << "123456789012";
+        QTest::newRow("1e20") << 1e20 << "100000000000000000000";
+        QTest::newRow("small") << 0.000125 << "0.000125";
+        QTest::newRow("third") << 1.0 / 3 << "0.333333333333333";
+        QTest::newRow("huge") << 1.5e40 << "1.5E+40";
+    }
+    void numbers() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(numberText(value), text);
+    }
+
+    void dates_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("default") << ""
+                                 << "2024-03-05 07:08:09";
+        QTest::newRow("oracle default") << "DD-MON-RR"
+                                        << "05-MAR-24";
+        QTest::newRow("full") << "YYYY-MM-DD HH24:MI:SS"
+                              << "2024-03-05 07:08:09";
+        QTest::newRow("words") << "Day, Month DD YYYY HH:MI AM"
+                               << "Tuesday  , March     05 2024 07:08 AM";
+        QTest::newRow("fill mode") << "fmDay, Month DD HH:MI pm"
+                                   << "Tuesday, March 5 7:8 am";
+        QTest::newRow("quoted text") << "\"day\" DDD"
+                                     << "day 065";
+    }
+    void dates() {
+        QFETCH(QString, mask);
+        QFETCH(QString, text);
+        const QDateTime dt(QDate(2024, 3, 5), QTime(7, 8, 9));
+        QCOMPARE(dateText(dt, mask), text);
+    }
+
+    void charOffsets() {
+        const QByteArray utf8 = QStringLiteral("select 'ÄÖ€𝄞' x from nowhere").toUtf8();
+        const int byteAt = int(utf8.indexOf("nowhere"));
+        const int charAt = int(QStringLiteral("select 'ÄÖ€𝄞' x from nowhere").indexOf(u"nowhere"));
+        QCOMPARE(Driver::charOffset(utf8, byteAt), charAt);
+        QCOMPARE(Driver::charOffset(utf8, 0), 0);
+        QCOMPARE(Driver::charOffset(utf8, -1), -1);
+        QCOMPARE(Driver::charOffset(utf8, 9), 8); // inside "Ä": the character's own position
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUnits)
+#include "tst_units.moc"
