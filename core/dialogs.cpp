@@ -71,3 +71,7 @@ Dialogs& dialogs() {
 void setDialogs(Dialogs* service) {
     installed = service;
 }
+
+Dialogs* installedDialogs() {
+    return installed;
+}

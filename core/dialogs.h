@@ -42,3 +42,5 @@ public:
 Dialogs& dialogs();
 // Not owned; nullptr returns to the widget service.
 void setDialogs(Dialogs* service);
+// The installed service, nullptr when none.
+Dialogs* installedDialogs();

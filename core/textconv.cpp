@@ -38,14 +38,20 @@ QString DictPrefix(const TOrabase* database) {
     return DictPrefix(static_cast<const orv::access::Session*>(database));
 }
 
+bool IsVersion8(const QString& versionText) {
+    return versionText.startsWith(QLatin1Char('8'));
+}
+
+bool IsVersion9or10(const QString& versionText) {
+    return versionText.startsWith(QLatin1Char('9')) || versionText.startsWith(QLatin1String("10"));
+}
+
 bool IsVersion8(const orv::access::Session* session) {
-    return session && session->serverVersion().startsWith(QLatin1Char('8'));
+    return session && IsVersion8(session->serverVersion());
 }
 
 bool IsVersion9or10(const orv::access::Session* session) {
-    if (!session) return false;
-    const QString v = session->serverVersion();
-    return v.startsWith(QLatin1Char('9')) || v.startsWith(QLatin1String("10"));
+    return session && IsVersion9or10(session->serverVersion());
 }
 
 bool IsHostInstalled(TOrabase* database) {

@@ -21,6 +21,9 @@ QString DictPrefix(const orv::access::Session* session);
 bool IsVersion8(const orv::access::Session* session);
 // The server version text begins with "9" or "10".
 bool IsVersion9or10(const orv::access::Session* session);
+// The same tests on a version text such as "10.2.0.1.0".
+bool IsVersion8(const QString& versionText);
+bool IsVersion9or10(const QString& versionText);
 // Whether this machine hosts the database: a DBA connection whose user and background dump
 // destinations both exist as local directories.
 bool IsHostInstalled(TOrabase* database);

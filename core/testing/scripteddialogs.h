@@ -20,7 +20,7 @@ public:
         Icon icon = Icon::Information;
     };
 
-    // Installs itself as the program's dialogs service; the destructor uninstalls it.
+    // Installs itself as the program's dialogs service; the destructor puts back the previous one.
     explicit ScriptedDialogs(bool install = true);
     ~ScriptedDialogs() override;
 
@@ -48,6 +48,7 @@ public:
 
 private:
     bool installed_;
+    Dialogs* previous_ = nullptr;
     QList<Shown> shown_;
     QQueue<bool> yesNo_;
     QQueue<std::optional<QString>> texts_;
