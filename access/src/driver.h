@@ -94,6 +94,9 @@ bool isEmbeddedServer(const QString& server);
 // The file for an embedded server name; on a refused name returns empty and sets *error.
 QString resolveEmbeddedPath(const QString& server, QString* error);
 
+// embeddedDataFolder() without creating it.
+QString embeddedDataFolderPath();
+
 // "ORA-00942: table or view does not exist"
 QString formatOraMessage(int code, const QString& text);
 

@@ -419,7 +419,7 @@ QString resolveEmbeddedPath(const QString& server, QString* error) {
         return {};
     }
     // Names are not case-sensitive, like the registered database names.
-    return embeddedDataFolder() + u'/' + name.toLower() + QStringLiteral(".odb");
+    return embeddedDataFolderPath() + u'/' + name.toLower() + QStringLiteral(".odb");
 }
 
 std::unique_ptr<Driver> createEmbeddedDriver() {

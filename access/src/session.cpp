@@ -185,9 +185,13 @@ Driver* Session::driver() const {
     return isConnected() ? d->driver.get() : nullptr;
 }
 
+QString embeddedDataFolderPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Zelqor/Orvistor/databases");
+}
+
 QString embeddedDataFolder() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/Zelqor/Orvistor/databases");
+    const QString folder = embeddedDataFolderPath();
     QDir().mkpath(folder);
     return folder;
 }

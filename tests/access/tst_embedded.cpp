@@ -1,0 +1,316 @@
+// Sessions, queries and scripts end to end on embedded databases in a temporary folder.
+#include "orv/access/monitor.h"
+#include "orv/access/query.h"
+#include "orv/access/script.h"
+#include "orv/access/session.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <thread>
+
+using namespace orv::access;
+
+class TestEmbedded : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp_;
+    QString server_;
+    const QString password_ = QStringLiteral("Sys_pw42");
+
+    void logon(Session& s, const QString& user = QStringLiteral("system")) {
+        s.setUserName(user);
+        s.setPassword(password_);
+        s.setServer(server_);
+        s.connect();
+    }
+
+    static void exec(Session& s, const QString& sql) {
+        Query q(&s);
+        q.setSql(sql);
+        q.execute();
+    }
+
+    static qint64 count(Session& s, const QString& table) {
+        Query q(&s);
+        q.setSql(QStringLiteral("select count(*) from ") + table);
+        q.open();
+        return q.asInteger(0);
+    }
+
+    static DatabaseError errorOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const DatabaseError& e) {
+            return e;
+        }
+        return DatabaseError(-1, QStringLiteral("no error"));
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(tmp_.isValid());
+        server_ = QStringLiteral("embedded:") + tmp_.filePath(QStringLiteral("t.odb"));
+        Session s;
+        s.setCreateIfMissing(true);
+        logon(s);
+        exec(s, QStringLiteral("create table items (id number(10), name varchar2(40), "
+                               "made date, price number(10,2))"));
+        Query ins(&s);
+        ins.setSql(QStringLiteral("insert into items values (:id, :name, :made, :price)"));
+        for (int i = 1; i <= 250; ++i) {
+            ins.setParam(QStringLiteral("id"), i);
+            ins.setParam(QStringLiteral("NAME"), QStringLiteral("item %1").arg(i));
+            ins.setParam(QStringLiteral(":made"),
+                         QDateTime(QDate(2024, 1, 1).addDays(i), QTime(12, 30, 5)));
+            ins.setParam(QStringLiteral("price"), i % 10 == 0 ? QVariant() : QVariant(i * 0.5));
+            ins.execute();
+            QCOMPARE(ins.rowsAffected(), 1);
+        }
+        s.commit();
+    }
+
+    void connectAndDisconnect() {
+        Session s;
+        QSignalSpy spy(&s, &Session::connectedChanged);
+        logon(s);
+        QVERIFY(s.isConnected());
+        QVERIFY(s.driver());
+        QCOMPARE(s.serverVersion(), QStringLiteral("10.2.0.1.0"));
+        QCOMPARE(s.schema(), QStringLiteral("SYSTEM"));
+        QVERIFY(!s.autoCommit());
+        s.disconnect();
+        QVERIFY(!s.isConnected());
+        QCOMPARE(s.serverVersion(), QString());
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(errorOf([&] { s.commit(); }).code(), 3114);
+    }
+
+    void logonErrors() {
+        Session s;
+        s.setConnectString(QStringLiteral("system/wrong@") + server_);
+        DatabaseError e = errorOf([&] { s.connect(); });
+        QCOMPARE(e.code(), 1017);
+        QVERIFY2(e.message().startsWith(QLatin1String("ORA-01017: ")), qPrintable(e.message()));
+        QVERIFY(!s.isConnected());
+
+        // A missing file is created only when asked, and only by SYS or SYSTEM.
+        const QString missing = tmp_.filePath(QStringLiteral("missing.odb"));
+        s.setConnectString(QStringLiteral("system/x@embedded:") + missing);
+        QCOMPARE(errorOf([&] { s.connect(); }).code(), 12154);
+        QVERIFY(!QFileInfo::exists(missing));
+        s.setConnectString(QStringLiteral("scott/tiger@embedded:") + missing);
+        s.setCreateIfMissing(true);
+        QVERIFY(errorOf([&] { s.connect(); }).code() != -1);
+        QVERIFY(!s.isConnected());
+    }
+
+    void sysdba() {
+        Session s;
+        s.setConnectMode(ConnectMode::SysDba);
+        logon(s, QStringLiteral("sys"));
+        Query q(&s);
+        q.setSql(QStringLiteral("select user from dual"));
+        q.open();
+        QCOMPARE(q.asString(0), QStringLiteral("SYS"));
+    }
+
+    void bindsAndValues() {
+        Session s;
+        logon(s);
+        Query q(&s);
+        q.setSql(QStringLiteral("select id, name, made, price from items where id = :k or id = "
+                                ":K + 100 order by id"));
+        QCOMPARE(q.statementType(), StatementType::Unknown);
+        for (int k : {10, 3}) {
+            q.setParam(QStringLiteral("k"), k);
+            q.open();
+            QCOMPARE(q.statementType(), StatementType::Select);
+            QCOMPARE(q.recordCount(), 2);
+            QCOMPARE(q.asInteger(0), k);
+            QCOMPARE(q.asString(1), QStringLiteral("item %1").arg(k));
+            QCOMPARE(q.asDateTime(2), QDateTime(QDate(2024, 1, 1).addDays(k), QTime(12, 30, 5)));
+            QCOMPARE(q.asString(2),
+                     QDate(2024, 1, 1).addDays(k).toString(QStringLiteral("yyyy-MM-dd")) +
+                         QStringLiteral(" 12:30:05"));
+            q.next();
+            QCOMPARE(q.asInteger(0), k + 100);
+            q.next();
+            QVERIFY(q.eof());
+        }
+        // 10 has a NULL price, 3 has 1.5.
+        QCOMPARE(q.valueAt(0, 3), QVariant(1.5));
+        QCOMPARE(q.fieldName(3), QStringLiteral("PRICE"));
+        QCOMPARE(q.fieldIndex(QStringLiteral("made")), 2);
+        QCOMPARE(q.fieldType(2), FieldType::DateTime);
+        QCOMPARE(q.fieldType(1), FieldType::String);
+        q.setParam(QStringLiteral("k"), 10);
+        q.open();
+        QVERIFY(q.isNull(3));
+        QCOMPARE(q.asString(3), QString());
+        QCOMPARE(q.asInteger(3), 0);
+
+        q.clearParams();
+        QCOMPARE(errorOf([&] { q.open(); }).code(), 1008);
+
+        // A session date format changes the text form.
+        s.setDateFormat(QStringLiteral("DD-MON-YYYY"));
+        q.setParam(QStringLiteral("k"), 1);
+        q.open();
+        QCOMPARE(q.asString(2), QStringLiteral("03-JAN-2024"));
+    }
+
+    void batchFetch() {
+        Session s;
+        logon(s);
+        Query q(&s);
+        q.setSql(QStringLiteral("select id from items order by id"));
+        q.setFetchAll(false);
+        q.setFetchRows(100);
+        q.open();
+        QCOMPARE(q.recordCount(), 100);
+        QVERIFY(!q.fetchedAll());
+        int seen = 0;
+        qint64 last = 0;
+        for (; !q.eof(); q.next()) {
+            ++seen;
+            QCOMPARE(q.asInteger(0), last + 1);
+            last = q.asInteger(0);
+        }
+        QCOMPARE(seen, 250);
+        QCOMPARE(q.recordCount(), 250);
+        QVERIFY(q.fetchedAll());
+        QVERIFY(!q.fetchMore());
+
+        // Fetching on demand without moving.
+        q.open();
+        QVERIFY(q.fetchMore());
+        QCOMPARE(q.recordCount(), 200);
+        QCOMPARE(q.valueAt(150, 0).toLongLong(), 151);
+    }
+
+    void errorOffsetsInCharacters() {
+        Session s;
+        logon(s);
+        const QString sql = QStringLiteral("select 'äöü€ 𝄞', name from no_such_table");
+        Query q(&s);
+        q.setSql(sql);
+        const DatabaseError e = errorOf([&] { q.open(); });
+        QCOMPARE(e.code(), 942);
+        QCOMPARE(e.message(), QStringLiteral("ORA-00942: table or view does not exist"));
+        QCOMPARE(e.offset(), int(sql.indexOf(QLatin1String("no_such_table"))));
+
+        q.setSql(QStringLiteral("select 'ß', bad_column from items"));
+        const DatabaseError e2 = errorOf([&] { q.open(); });
+        QCOMPARE(e2.code(), 904);
+        QCOMPARE(e2.offset(), 12);
+    }
+
+    void breakFromAnotherThread() {
+        Session s;
+        logon(s);
+        Query q(&s);
+        // Far too many rows to count before the break arrives.
+        q.setSql(QStringLiteral("select count(*) from items a, items b, items c, items d"));
+        std::thread breaker([&s] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            s.breakExecution();
+        });
+        const DatabaseError e = errorOf([&] { q.open(); });
+        breaker.join();
+        QCOMPARE(e.code(), 1013);
+        QVERIFY(e.message().startsWith(QLatin1String("ORA-01013: ")));
+        // The session is usable afterwards.
+        QCOMPARE(count(s, QStringLiteral("items")), 250);
+    }
+
+    void commitAndRollback() {
+        Session a, b;
+        logon(a);
+        logon(b);
+        exec(a, QStringLiteral("create table tx (n number)"));
+        exec(a, QStringLiteral("insert into tx values (1)"));
+        QCOMPARE(count(b, QStringLiteral("tx")), 0);
+        a.commit();
+        QCOMPARE(count(b, QStringLiteral("tx")), 1);
+        exec(a, QStringLiteral("insert into tx values (2)"));
+        a.rollback();
+        QCOMPARE(count(a, QStringLiteral("tx")), 1);
+        // Disconnecting commits.
+        exec(a, QStringLiteral("insert into tx values (3)"));
+        a.disconnect();
+        QCOMPARE(count(b, QStringLiteral("tx")), 2);
+        exec(b, QStringLiteral("drop table tx"));
+    }
+
+    void queryOutlivesItsConnection() {
+        auto s = std::make_unique<Session>();
+        logon(*s);
+        Query q(s.get());
+        q.setSql(QStringLiteral("select id from items"));
+        q.setFetchAll(false);
+        q.setFetchRows(10);
+        q.open();
+        s->disconnect();
+        QCOMPARE(errorOf([&] { q.open(); }).code(), 3114);
+        logon(*s);
+        q.open(); // prepared again on the new connection
+        QCOMPARE(q.recordCount(), 10);
+        s.reset();
+        QCOMPARE(errorOf([&] { q.open(); }).code(), 3114);
+    }
+
+    void monitorSeesStatementsMasked() {
+        Session s;
+        logon(s);
+        QSignalSpy spy(StatementMonitor::instance(), &StatementMonitor::statementSent);
+        exec(s, QStringLiteral("create user mon_u identified by Hidden_9"));
+        exec(s, QStringLiteral("drop user mon_u"));
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy[0][0].toString(), QStringLiteral("create user mon_u identified by *****"));
+    }
+
+    void scriptRun() {
+        Session s;
+        logon(s);
+        Script sc(&s);
+        sc.setText(QStringLiteral("create table sc (n number);\nprompt hello\n"
+                                  "insert into sc values (1);\ninsert into nowhere values (1);\n"
+                                  "insert into sc values (2);\nbegin\n  null;\nend;\n/\n"));
+        QStringList directives, errors;
+        QList<qint64> done;
+        sc.setDirectiveHandler([&](const ScriptStatement& d) { directives << d.text; });
+        sc.setStatementDone([&](const ScriptStatement&, qint64 rows) { done << rows; });
+        sc.setErrorHandler([&](const DatabaseError& e, const QString& st) {
+            errors << e.message().left(9) + u' ' + st;
+            return Script::ErrorAction::Continue;
+        });
+        sc.execute();
+        QCOMPARE(directives, QStringList{QStringLiteral("prompt hello")});
+        QCOMPARE(errors, QStringList{QStringLiteral("ORA-00942 insert into nowhere values (1)")});
+        QCOMPARE(done.size(), 4);
+        QCOMPARE(count(s, QStringLiteral("sc")), 2);
+
+        // Stop: the error comes out and later statements do not run.
+        sc.setText(QStringLiteral("insert into nowhere values (1);\ninsert into sc values (3);"));
+        sc.setErrorHandler(
+            [](const DatabaseError&, const QString&) { return Script::ErrorAction::Stop; });
+        QCOMPARE(errorOf([&] { sc.execute(); }).code(), 942);
+        QCOMPARE(count(s, QStringLiteral("sc")), 2);
+        exec(s, QStringLiteral("drop table sc"));
+    }
+
+    void embeddedByName() {
+        Session s;
+        s.setConnectString(QStringLiteral("system/Pw_12345@embedded:unit_named"));
+        s.setCreateIfMissing(true);
+        s.connect();
+        QVERIFY(QFileInfo::exists(embeddedDataFolder() + QStringLiteral("/unit_named.odb")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmbedded)
+#include "tst_embedded.moc"

@@ -1,0 +1,233 @@
+// The command-line SQL runner, run as a separate program against databases in a temporary folder.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestOrvistorSql : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp_;
+    QString dbPath_; // a database made once by initTestCase
+    QString logon_;
+
+    Run run(const QStringList& args, const QString& input = QString(),
+            const QStringList& extraEnv = {}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), tmp_.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), tmp_.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp_.filePath(QStringLiteral("config")));
+        env.remove(QStringLiteral("ORV_PASSWORD"));
+        for (const QString& kv : extraEnv)
+            env.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(tmp_.path());
+        p.start(QStringLiteral(ORVISTOR_SQL), args);
+        if (!p.waitForStarted()) return {};
+        p.write(input.toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        Run r;
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    QString writeFile(const QString& name, const QString& text) {
+        const QString path = tmp_.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return {};
+        f.write(text.toUtf8());
+        return path;
+    }
+
+    static QString show(const Run& r) {
+        return QStringLiteral("exit %1\n--- out\n%2--- err\n%3").arg(r.code).arg(r.out, r.err);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(tmp_.isValid());
+        dbPath_ = tmp_.filePath(QStringLiteral("main.odb"));
+        logon_ = QStringLiteral("system/Secret_1@embedded:") + dbPath_;
+        const Run r = run({QStringLiteral("--create"), logon_},
+                          QStringLiteral("create table emp (id number(6), name varchar2(30), "
+                                         "hired date, pay number(8,2));\n"
+                                         "insert into emp values (1, 'Ann', to_date('2024-03-05 "
+                                         "07:08:09', 'YYYY-MM-DD HH24:MI:SS'), 1500.5);\n"
+                                         "insert into emp values (2, 'Bo, \"the\" best', null, "
+                                         "-0.25);\n"
+                                         "commit;\n"));
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("Table created.")), qPrintable(show(r)));
+        QCOMPARE(r.out.count(QLatin1String("1 row created.")), 2);
+        QVERIFY(r.out.contains(QLatin1String("Commit complete.")));
+        QVERIFY(QFileInfo::exists(dbPath_));
+    }
+
+    void plainQuery() {
+        const QString script = QStringLiteral("select id, name, pay from emp order by id;\n"
+                                              "select name from emp where id = 99;\n");
+        const Run r = run({logon_}, script);
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("ID NAME")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("-- ")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String(" 1 Ann")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("1500.5")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("-0.25")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("2 rows selected.")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("no rows selected")), qPrintable(show(r)));
+        // Numbers right-aligned under a header that is as wide as the widest value.
+        const QStringList lines = r.out.split(u'\n');
+        const int header = int(lines.indexOf(QRegularExpression(QStringLiteral("^ID +NAME.*"))));
+        QVERIFY2(header >= 0, qPrintable(show(r)));
+        QCOMPARE(lines[header + 1],
+                 QStringLiteral("-- ") + QString(15, u'-') + u' ' + QString(6, u'-'));
+        QCOMPARE(lines[header], QStringLiteral("ID NAME               PAY"));
+        QCOMPARE(lines[header + 2], QStringLiteral(" 1 Ann             1500.5"));
+    }
+
+    void csvQuery() {
+        const Run r = run({QStringLiteral("--csv"), logon_},
+                          QStringLiteral("select id, name, hired, pay from emp order by id;"));
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        QCOMPARE(r.out, QStringLiteral("ID,NAME,HIRED,PAY\r\n"
+                                       "1,Ann,2024-03-05 07:08:09,1500.5\r\n"
+                                       "2,\"Bo, \"\"the\"\" best\",,-0.25\r\n"));
+        QVERIFY2(r.err.contains(QLatin1String("2 rows selected.")), qPrintable(show(r)));
+    }
+
+    void errorsAndExitCodes() {
+        const QString script = QStringLiteral("select 1 from dual;\n"
+                                              "select *\n  from no_such_table;\n"
+                                              "prompt after the error\n");
+        Run r = run({logon_}, script);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.out.contains(QLatin1String("ERROR at line 2:\nORA-00942: table or view does "
+                                              "not exist")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("  from no_such_table\n       *\n")),
+                 qPrintable(show(r)));
+        QVERIFY(r.out.contains(QLatin1String("after the error")));
+
+        r = run({QStringLiteral("--stop-on-error"), logon_}, script);
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.out.contains(QLatin1String("ORA-00942")));
+        QVERIFY2(!r.out.contains(QLatin1String("after the error")), qPrintable(show(r)));
+
+        r = run({logon_}, QStringLiteral("whenever sqlerror exit 7\nselect * from nothing_here;\n"
+                                         "prompt not reached\n"));
+        QCOMPARE(r.code, 7);
+        QVERIFY(!r.out.contains(QLatin1String("not reached")));
+
+        r = run({logon_}, QStringLiteral("frobnicate the database;\nprompt still here\n"));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(
+            r.err.contains(QLatin1String("SP2-0734: unknown command beginning \"frobnicate...\" "
+                                         "- rest of line ignored.")),
+            qPrintable(show(r)));
+        QVERIFY(r.out.contains(QLatin1String("still here")));
+    }
+
+    void usageErrors() {
+        for (const QStringList& args :
+             {QStringList{}, QStringList{QStringLiteral("--bogus"), logon_},
+              QStringList{QStringLiteral("system@embedded:x")},
+              QStringList{logon_, QStringLiteral("as"), QStringLiteral("sysadmin")},
+              QStringList{logon_, QStringLiteral("a.sql"), QStringLiteral("b.sql")}}) {
+            const Run r = run(args);
+            QVERIFY2(r.code == 2, qPrintable(args.join(u' ') + u'\n' + show(r)));
+            QVERIFY(r.err.contains(QLatin1String("Usage:")));
+        }
+    }
+
+    void missingDatabaseNeedsCreate() {
+        const QString path = tmp_.filePath(QStringLiteral("absent.odb"));
+        const Run r =
+            run({QStringLiteral("sys/pw@embedded:") + path}, QStringLiteral("select 1 from dual;"));
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QLatin1String("ORA-12154")), qPrintable(show(r)));
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void wrongPassword() {
+        const Run r = run({QStringLiteral("system/Wrong_pw9@embedded:") + dbPath_},
+                          QStringLiteral("select 1 from dual;"));
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QLatin1String("ORA-01017")), qPrintable(show(r)));
+        QVERIFY(!r.err.contains(QLatin1String("Wrong_pw9")));
+        QVERIFY(!r.out.contains(QLatin1String("Wrong_pw9")));
+    }
+
+    void passwordFromEnvironmentAndSysdba() {
+        const Run r = run({QStringLiteral("system@embedded:") + dbPath_, QStringLiteral("as"),
+                           QStringLiteral("sysdba")},
+                          QStringLiteral("select user from dual;"),
+                          {QStringLiteral("ORV_PASSWORD=Secret_1")});
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("\nSYS\n")), qPrintable(show(r)));
+    }
+
+    void scriptFileDirectivesAndIncludes() {
+        writeFile(QStringLiteral("scripts/sub/part.sql"),
+                  QStringLiteral("prompt in part &1\nselect name from emp where id = &id;\n"));
+        const QString main = writeFile(
+            QStringLiteral("scripts/main.sql"),
+            QStringLiteral("REM a remark\nset echo on\nset pagesize 100\ncolumn name format a10\n"
+                           "define id = 2\nprompt id is &id.!\n@@sub/part one\n"
+                           "set define off\nselect 'a&b' x from dual;\nexit\n"
+                           "prompt never printed\n"));
+        const Run r = run({logon_, main});
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        QVERIFY(r.out.contains(QLatin1String("id is 2!\n")));
+        QVERIFY(r.out.contains(QLatin1String("in part one\n")));
+        QVERIFY(r.out.contains(QLatin1String("Bo, \"the\" best")));
+        QVERIFY(r.out.contains(QLatin1String("a&b")));
+        QVERIFY(!r.out.contains(QLatin1String("never printed")));
+        QVERIFY2(r.err.isEmpty(), qPrintable(show(r)));
+    }
+
+    void plsqlAndDdlOutcomes() {
+        const Run r = run({logon_}, QStringLiteral("create table t2 (a number);\n"
+                                                   "update emp set pay = pay where id > 0;\n"
+                                                   "delete from t2;\n"
+                                                   "begin\n  null;\nend;\n/\n"
+                                                   "drop table t2;\nrollback;\n"));
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        for (const char* line :
+             {"Table created.", "2 rows updated.", "0 rows deleted.",
+              "PL/SQL procedure successfully completed.", "Table dropped.", "Rollback complete."})
+            QVERIFY2(r.out.contains(QLatin1String(line)), qPrintable(show(r)));
+    }
+
+    void demoDatabase() {
+        const Run r =
+            run({QStringLiteral("--create"), QStringLiteral("system/Demo_pw1@embedded:demo")},
+                QStringLiteral("select count(*) from dba_users;\n"));
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        QVERIFY(QFileInfo::exists(
+            tmp_.filePath(QStringLiteral("data/Zelqor/Orvistor/databases/demo.odb"))));
+        const QStringList lines = r.out.split(u'\n');
+        const int dash = int(lines.indexOf(QRegularExpression(QStringLiteral("^-+$"))));
+        QVERIFY2(dash > 0 && dash + 1 < lines.size(), qPrintable(show(r)));
+        QVERIFY2(lines[dash + 1].trimmed().toInt() > 2, qPrintable(show(r)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrvistorSql)
+#include "tst_orvistor_sql.moc"

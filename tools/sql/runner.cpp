@@ -1,0 +1,507 @@
+#include "runner.h"
+
+#include "orv/access/monitor.h"
+#include "orv/access/query.h"
+#include "outcome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace orv::tools {
+
+using namespace orv::access;
+
+namespace {
+
+constexpr int kMaxNesting = 20;
+
+struct Command {
+    const char* full;
+    int minLength;
+};
+
+// SQL*Plus commands and their shortest abbreviations, as the script splitter knows them.
+const Command kCommands[] = {
+    {"REMARK", 3},   {"PROMPT", 3},   {"SET", 3},     {"SPOOL", 3},      {"DEFINE", 3},
+    {"UNDEFINE", 5}, {"COLUMN", 3},   {"TTITLE", 3},  {"BTITLE", 3},     {"BREAK", 3},
+    {"COMPUTE", 4},  {"WHENEVER", 8}, {"ACCEPT", 3},  {"PAUSE", 3},      {"SHOW", 3},
+    {"EXIT", 4},     {"QUIT", 4},     {"CONNECT", 4}, {"DISCONNECT", 4}, {"DESCRIBE", 4},
+    {"EXECUTE", 4},  {"VARIABLE", 3}, {"PRINT", 3},   {"CLEAR", 2},      {"HOST", 2},
+    {"START", 3},    {"TIMING", 4},
+};
+
+QString canonical(const QString& word) {
+    const QString up = word.toUpper();
+    for (const auto& c : kCommands) {
+        const QString full = QString::fromLatin1(c.full);
+        if (up.size() >= c.minLength && full.startsWith(up)) return full;
+    }
+    return up;
+}
+
+QStringList words(const QString& text) {
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+QString unquoted(QString v) {
+    v = v.trimmed();
+    if (v.size() >= 2 &&
+        ((v.startsWith(u'\'') && v.endsWith(u'\'')) || (v.startsWith(u'"') && v.endsWith(u'"'))))
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+QString withoutSemicolon(QString v) {
+    v = v.trimmed();
+    while (v.endsWith(u';'))
+        v.chop(1);
+    return v.trimmed();
+}
+
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+QString csvField(const QString& v) {
+    if (!v.contains(u',') && !v.contains(u'"') && !v.contains(u'\n') && !v.contains(u'\r'))
+        return v;
+    QString q = v;
+    q.replace(u'"', QLatin1String("\"\""));
+    return u'"' + q + u'"';
+}
+
+} // namespace
+
+Logon parseLogon(const QStringList& args, int* used) {
+    Logon l;
+    if (used) *used = 0;
+    if (args.isEmpty() || args[0].isEmpty()) {
+        l.error = QStringLiteral("missing user/password@database");
+        return l;
+    }
+    const QString text = args[0];
+    const int at = int(text.lastIndexOf(u'@'));
+    const QString logon = at >= 0 ? text.left(at) : text;
+    l.server = at >= 0 ? text.mid(at + 1).trimmed() : QString();
+    const int slash = int(logon.indexOf(u'/'));
+    if (slash >= 0) {
+        l.user = logon.left(slash).trimmed();
+        l.password = logon.mid(slash + 1);
+    } else {
+        l.user = logon.trimmed();
+        if (!qEnvironmentVariableIsSet("ORV_PASSWORD")) {
+            l.error = QStringLiteral("no password given: write user/password@database or set "
+                                     "ORV_PASSWORD");
+            return l;
+        }
+        l.password = qEnvironmentVariable("ORV_PASSWORD");
+    }
+    if (l.user.isEmpty()) {
+        l.error = QStringLiteral("missing user name before \"/\"");
+        return l;
+    }
+    if (l.server.isEmpty()) {
+        l.error = QStringLiteral("missing database after \"@\"");
+        return l;
+    }
+    int n = 1;
+    QString as;
+    if (args.size() > 1 && args[1].compare(QLatin1String("as"), Qt::CaseInsensitive) == 0) {
+        if (args.size() < 3) {
+            l.error = QStringLiteral("\"as\" must be followed by sysdba or sysoper");
+            return l;
+        }
+        as = args[2];
+        n = 3;
+    } else if (args.size() > 1 &&
+               args[1].simplified().startsWith(QLatin1String("as "), Qt::CaseInsensitive)) {
+        as = args[1].simplified().mid(3);
+        n = 2;
+    }
+    if (!as.isEmpty()) {
+        if (as.compare(QLatin1String("sysdba"), Qt::CaseInsensitive) == 0) {
+            l.mode = ConnectMode::SysDba;
+        } else if (as.compare(QLatin1String("sysoper"), Qt::CaseInsensitive) == 0) {
+            l.mode = ConnectMode::SysOper;
+        } else {
+            l.error = QStringLiteral("\"as\" must be followed by sysdba or sysoper");
+            return l;
+        }
+    }
+    if (used) *used = n;
+    return l;
+}
+
+Runner::Runner(Session& session, RunnerOptions options, QTextStream& out, QTextStream& err)
+    : session_(session), options_(options), out_(out), err_(err) {
+    defines_.insert(QStringLiteral("_USER"), session.userName().toUpper());
+    defines_.insert(QStringLiteral("_CONNECT_IDENTIFIER"), session.server());
+}
+
+int Runner::exitCode() const {
+    if (explicitExit_ >= 0) return explicitExit_;
+    return failures_ > 0 ? 1 : 0;
+}
+
+bool Runner::run(const QString& text, const QString& baseDir, int depth) {
+    for (const auto& st : splitScript(text)) {
+        const bool goOn = st.kind == ScriptStatement::Kind::Directive
+                              ? directive(st, baseDir, depth)
+                              : statement(st);
+        out_.flush();
+        err_.flush();
+        if (!goOn) return false;
+    }
+    return true;
+}
+
+void Runner::feedback(const QString& text) {
+    QTextStream& s = options_.csv ? err_ : out_;
+    s << text << "\n\n";
+}
+
+bool Runner::fail() {
+    ++failures_;
+    if (exitOnSqlError_) {
+        exitWith(sqlErrorExit_, true);
+        return false;
+    }
+    return !options_.stopOnError;
+}
+
+bool Runner::statement(const ScriptStatement& st) {
+    QString text = st.text;
+    if (!substitute(text)) return fail();
+    if (st.kind == ScriptStatement::Kind::Sql && !text.startsWith(u'(') &&
+        !isSqlVerb(firstWord(text))) {
+        const QString line = text.section(u'\n', 0, 0);
+        err_ << "SP2-0734: unknown command beginning \"" << line.left(10)
+             << (line.size() > 10 ? "..." : "") << "\" - rest of line ignored.\n";
+        return fail();
+    }
+    if (!session_.isConnected()) {
+        (options_.csv ? err_ : out_) << "SP2-0640: Not connected\n";
+        return fail();
+    }
+    try {
+        Query q(&session_);
+        q.setSql(text);
+        q.setFetchAll(false);
+        q.setFetchRows(500);
+        q.execute();
+        if (q.statementType() == StatementType::Select)
+            printRows(q);
+        else
+            feedback(outcomeText(text, q.statementType(), q.rowsAffected()));
+        if (serverOutput_) {
+            for (const QString& line : q.output())
+                out_ << line << '\n';
+        }
+    } catch (const DatabaseError& e) {
+        printError(e, text);
+        return fail();
+    }
+    return true;
+}
+
+void Runner::printRows(Query& q) {
+    const int n = q.fieldCount();
+    QStringList header;
+    for (int i = 0; i < n; ++i)
+        header << q.fieldName(i);
+    qint64 count = 0;
+    if (options_.csv) {
+        if (!firstResult_) out_ << "\r\n";
+        QStringList fields;
+        for (const QString& h : header)
+            fields << csvField(h);
+        out_ << fields.join(u',') << "\r\n";
+        for (; !q.eof(); q.next()) {
+            fields.clear();
+            for (int i = 0; i < n; ++i)
+                fields << csvField(q.asString(i));
+            out_ << fields.join(u',') << "\r\n";
+            if (++count % 1000 == 0) out_.flush();
+        }
+    } else {
+        QList<QStringList> rows;
+        QList<int> width;
+        QList<bool> right;
+        for (int i = 0; i < n; ++i) {
+            width << int(header[i].size());
+            right << (q.fieldType(i) == FieldType::Integer || q.fieldType(i) == FieldType::Float);
+        }
+        for (; !q.eof(); q.next()) {
+            QStringList row;
+            for (int i = 0; i < n; ++i) {
+                row << q.asString(i);
+                width[i] = std::max(width[i], int(row.last().size()));
+            }
+            rows << row;
+        }
+        count = rows.size();
+        auto line = [&](const QStringList& cells) {
+            QString s;
+            for (int i = 0; i < n; ++i) {
+                if (i) s += u' ';
+                // Numbers and their headings are right-aligned, as SQL*Plus does.
+                s +=
+                    right[i] ? cells[i].rightJustified(width[i]) : cells[i].leftJustified(width[i]);
+            }
+            while (s.endsWith(u' '))
+                s.chop(1);
+            return s;
+        };
+        if (count > 0) {
+            out_ << line(header) << '\n';
+            QStringList dashes;
+            for (int i = 0; i < n; ++i)
+                dashes << QString(width[i], u'-');
+            out_ << dashes.join(u' ') << '\n';
+            for (const auto& r : rows)
+                out_ << line(r) << '\n';
+            out_ << '\n';
+        }
+    }
+    firstResult_ = false;
+    if (count == 0)
+        feedback(QStringLiteral("no rows selected"));
+    else
+        feedback(QStringLiteral("%1 %2 selected.").arg(count).arg(count == 1 ? "row" : "rows"));
+}
+
+void Runner::printError(const DatabaseError& e, const QString& statement) {
+    QTextStream& s = options_.csv ? err_ : out_;
+    int line = 1;
+    const int offset = e.offset();
+    if (offset >= 0 && offset <= statement.size()) {
+        line = 1 + int(statement.left(offset).count(u'\n'));
+        const int lineStart = int(statement.lastIndexOf(u'\n', offset - 1)) + 1;
+        const int lineEnd = int(statement.indexOf(u'\n', offset));
+        const QString failing =
+            statement.mid(lineStart, (lineEnd < 0 ? statement.size() : lineEnd) - lineStart);
+        s << StatementMonitor::maskSecrets(failing) << '\n'
+          << QString(offset - lineStart, u' ') << "*\n";
+    }
+    s << "ERROR at line " << line << ":\n" << StatementMonitor::maskSecrets(e.message()) << "\n\n";
+}
+
+bool Runner::substitute(QString& text) {
+    if (!substitution_ || !text.contains(u'&')) return true;
+    QString out;
+    out.reserve(text.size());
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n) {
+        if (text[i] != u'&') {
+            out += text[i++];
+            continue;
+        }
+        int k = i + 1;
+        if (k < n && text[k] == u'&') ++k;
+        const int nameStart = k;
+        while (k < n && isNameChar(text[k]))
+            ++k;
+        if (k == nameStart) { // a lone "&" is just text
+            out += text.mid(i, k - i);
+            i = k;
+            continue;
+        }
+        const QString name = text.mid(nameStart, k - nameStart).toUpper();
+        const auto it = defines_.constFind(name);
+        if (it == defines_.constEnd()) {
+            (options_.csv ? err_ : out_)
+                << "SP2-0546: substitution variable \"&" << text.mid(nameStart, k - nameStart)
+                << "\" is not defined (set it with DEFINE name = value)\n";
+            return false;
+        }
+        out += it.value();
+        if (k < n && text[k] == u'.') ++k; // "." ends a variable name and is dropped
+        i = k;
+    }
+    text = out;
+    return true;
+}
+
+bool Runner::exitWith(const QStringList& args, bool onError) {
+    int code = -1;
+    for (const QString& a : args) {
+        const QString w = withoutSemicolon(a).toUpper();
+        bool isNumber = false;
+        const int n = w.toInt(&isNumber);
+        if (isNumber)
+            code = n & 0xFF;
+        else if (w == u"SUCCESS")
+            code = 0;
+        else if (w == u"FAILURE")
+            code = 1;
+        else if (w == u"WARNING")
+            code = 2;
+        else if (w == u"ROLLBACK")
+            rollbackAtExit_ = true;
+        else if (w == u"COMMIT")
+            rollbackAtExit_ = false;
+    }
+    if (code < 0 && onError) code = 1;
+    explicitExit_ = code;
+    return false;
+}
+
+bool Runner::include(const QString& spec, const QString& baseDir, int depth) {
+    QStringList args = words(withoutSemicolon(spec));
+    if (args.isEmpty()) {
+        err_ << "SP2-1506: START, @ or @@ command has no arguments\n";
+        return fail();
+    }
+    if (depth + 1 >= kMaxNesting) {
+        err_ << "SP2-0309: scripts may only be nested to a depth of " << kMaxNesting << ".\n";
+        return fail();
+    }
+    QString name = unquoted(args.takeFirst());
+    QString path = QDir(baseDir).filePath(name);
+    if (!QFileInfo::exists(path) && QFileInfo(name).suffix().isEmpty())
+        path += QStringLiteral(".sql");
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        err_ << "SP2-0310: unable to open file \"" << name << "\"\n";
+        return fail();
+    }
+    // Arguments after the file name are &1, &2 ... in the called script.
+    for (int i = 0; i < args.size(); ++i)
+        defines_.insert(QString::number(i + 1), unquoted(args[i]));
+    const QString text = QString::fromUtf8(file.readAll());
+    return run(text, QFileInfo(path).absolutePath(), depth + 1);
+}
+
+bool Runner::directive(const ScriptStatement& st, const QString& baseDir, int depth) {
+    const QString text = st.text;
+    if (text == u"/") return true; // re-running the last statement would repeat it: skipped
+    if (text.startsWith(QLatin1String("@@"))) return include(text.mid(2), baseDir, depth);
+    if (text.startsWith(u'@')) return include(text.mid(1), baseDir, depth);
+
+    int wordEnd = 0;
+    while (wordEnd < text.size() && text[wordEnd].isLetter())
+        ++wordEnd;
+    const QString command = canonical(text.left(wordEnd));
+    QString rest = text.mid(wordEnd);
+    if (rest.startsWith(u' ') || rest.startsWith(u'\t')) rest.remove(0, 1);
+    const QStringList args = words(withoutSemicolon(rest));
+
+    if (command == u"REMARK") return true;
+    if (command == u"PROMPT") {
+        QString line = rest;
+        if (!substitute(line)) return fail();
+        out_ << line << '\n';
+        return true;
+    }
+    if (command == u"EXIT" || command == u"QUIT") {
+        exitWith(args, false);
+        return false;
+    }
+    if (command == u"START") return include(rest, baseDir, depth);
+
+    QString substituted = rest;
+    if (!substitute(substituted)) return fail();
+    const QStringList sargs = words(withoutSemicolon(substituted));
+
+    if (command == u"DEFINE") {
+        const QString body = withoutSemicolon(substituted);
+        const int eq = int(body.indexOf(u'='));
+        if (eq > 0) {
+            defines_.insert(body.left(eq).trimmed().toUpper(), unquoted(body.mid(eq + 1)));
+        } else if (body.isEmpty()) {
+            for (auto it = defines_.constBegin(); it != defines_.constEnd(); ++it)
+                out_ << "DEFINE " << it.key() << " = \"" << it.value() << "\" (CHAR)\n";
+        } else {
+            const QString name = body.trimmed().toUpper();
+            if (defines_.contains(name))
+                out_ << "DEFINE " << name << " = \"" << defines_.value(name) << "\" (CHAR)\n";
+            else
+                out_ << "SP2-0135: symbol " << body.trimmed() << " is UNDEFINED\n";
+        }
+        return true;
+    }
+    if (command == u"UNDEFINE") {
+        for (const QString& a : sargs)
+            defines_.remove(a.toUpper());
+        return true;
+    }
+    if (command == u"SET") {
+        const QString option = sargs.value(0).toUpper();
+        const QString value = sargs.value(1).toUpper();
+        if (option == u"DEFINE" || option == u"DEF" || option == u"SCAN" || option == u"SCA") {
+            if (value == u"OFF")
+                substitution_ = false;
+            else if (value == u"ON")
+                substitution_ = true;
+        } else if (QStringLiteral("SERVEROUTPUT").startsWith(option) && option.size() >= 9) {
+            serverOutput_ = value == u"ON";
+        }
+        return true; // other settings change nothing in this runner
+    }
+    if (command == u"WHENEVER") {
+        const QString kind = sargs.value(0).toUpper();
+        const QString action = sargs.value(1).toUpper();
+        if (kind == u"SQLERROR") {
+            exitOnSqlError_ = action == u"EXIT";
+            sqlErrorExit_ = sargs.mid(2);
+        }
+        return true;
+    }
+    if (command == u"CONNECT") {
+        int used = 0;
+        const Logon l = parseLogon(sargs, &used);
+        if (!l.error.isEmpty()) {
+            err_ << "SP2-0306: invalid option: " << l.error << '\n';
+            return fail();
+        }
+        try {
+            session_.commit();
+        } catch (const DatabaseError&) {
+        }
+        session_.disconnect();
+        session_.setUserName(l.user);
+        session_.setPassword(l.password);
+        session_.setServer(l.server);
+        session_.setConnectMode(l.mode);
+        try {
+            session_.connect();
+            defines_.insert(QStringLiteral("_USER"), session_.userName().toUpper());
+            defines_.insert(QStringLiteral("_CONNECT_IDENTIFIER"), session_.server());
+            feedback(QStringLiteral("Connected."));
+        } catch (const DatabaseError& e) {
+            (options_.csv ? err_ : out_) << "ERROR:\n"
+                                         << StatementMonitor::maskSecrets(e.message()) << "\n\n";
+            return fail();
+        }
+        return true;
+    }
+    if (command == u"DISCONNECT") {
+        try {
+            if (session_.isConnected()) session_.commit();
+        } catch (const DatabaseError& e) {
+            printError(e, QString());
+            return fail();
+        }
+        session_.disconnect();
+        return true;
+    }
+    if (command == u"EXECUTE") {
+        ScriptStatement block = st;
+        block.kind = ScriptStatement::Kind::PlSql;
+        block.text = QStringLiteral("BEGIN ") + withoutSemicolon(rest) + QStringLiteral("; END;");
+        return statement(block);
+    }
+    if (command == u"HOST" || command == u"DESCRIBE" || command == u"VARIABLE" ||
+        command == u"PRINT") {
+        err_ << command << " is not supported by orvistor-sql: command ignored.\n";
+        return true;
+    }
+    // SPOOL, COLUMN, TTITLE, BTITLE, BREAK, COMPUTE, CLEAR, TIMING, SHOW, ACCEPT, PAUSE: these
+    // shape interactive output only.
+    return true;
+}
+
+} // namespace orv::tools
