@@ -3,6 +3,7 @@
 #include "orv/access/query.h"
 #include "orv/access/script.h"
 #include "orv/access/session.h"
+#include "orv/access/table.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -301,6 +302,66 @@ private slots:
         QCOMPARE(errorOf([&] { sc.execute(); }).code(), 942);
         QCOMPARE(count(s, QStringLiteral("sc")), 2);
         exec(s, QStringLiteral("drop table sc"));
+    }
+
+    void editableTable() {
+        Session s;
+        logon(s);
+        exec(s, QStringLiteral("create table ed (id number(5), txt varchar2(20))"));
+        for (int i = 1; i <= 5; ++i)
+            exec(s, QStringLiteral("insert into ed values (%1, 'r%1')").arg(i));
+        EditableTable t(&s);
+        t.setTable(QStringLiteral("SYSTEM"), QStringLiteral("ED"));
+        t.setFetchRows(2);
+        t.open();
+        QCOMPARE(t.fieldCount(), 2);
+        QCOMPARE(t.fieldName(1), QStringLiteral("TXT"));
+        QCOMPARE(t.rowCount(), 2);
+        int walked = 0;
+        for (t.first(); !t.eof(); t.next())
+            ++walked;
+        QCOMPARE(walked, 5);
+        QVERIFY(t.fetchedAll());
+
+        // Update through the ROWID.
+        t.moveTo(2);
+        const int id = t.value(0).toInt();
+        t.setField(QStringLiteral("txt"), QStringLiteral("changed"));
+        QCOMPARE(t.state(), EditableTable::State::Edit);
+        t.post();
+        QCOMPARE(t.value(1).toString(), QStringLiteral("changed"));
+        Query q(&s);
+        q.setSql(QStringLiteral("select txt from ed where id = :id"));
+        q.setParam(QStringLiteral("id"), id);
+        q.open();
+        QCOMPARE(q.asString(0), QStringLiteral("changed"));
+
+        // Delete, with a check that first refuses.
+        t.setBeforeDelete([](int) { return false; });
+        t.remove();
+        QCOMPARE(t.rowCount(), 5);
+        t.setBeforeDelete({});
+        t.remove();
+        QCOMPARE(t.rowCount(), 4);
+        QCOMPARE(count(s, QStringLiteral("ed")), 4);
+
+        // Insert; cancel drops a pending change.
+        t.insert();
+        t.setField(0, 99);
+        t.setField(1, QStringLiteral("new"));
+        t.post();
+        QCOMPARE(count(s, QStringLiteral("ed where id = 99")), 1);
+        t.first();
+        t.setField(1, QStringLiteral("never"));
+        t.cancel();
+        QVERIFY(t.value(1).toString() != QStringLiteral("never"));
+        t.refresh();
+        QCOMPARE(t.rowCount(), 5);
+
+        // A name that would break out of its quotes is refused.
+        t.setTable(QStringLiteral("SYSTEM"), QStringLiteral("ED\" from dual --"));
+        QCOMPARE(errorOf([&] { t.open(); }).code(), 0);
+        exec(s, QStringLiteral("drop table ed"));
     }
 
     void embeddedByName() {
