@@ -37,10 +37,13 @@ void TOutputLog::write(const QString& message, const QColor& colour) {
     QPalette pal = palette();
     pal.setColor(QPalette::Text, colour);
     setPalette(pal);
-    // A CR left at a line's end is part of the line break, not something to draw.
+    // A CR left at a line's end is part of the line break, not something to draw; any other CR
+    // would start a new line in the widget, so one message line stays one shown line.
     QStringList shown = lines_;
-    for (QString& line : shown)
+    for (QString& line : shown) {
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    }
     setPlainText(shown.join(QLatin1Char('\n')));
 }
 

@@ -4,11 +4,14 @@
 #include <QtDebug>
 
 ScriptedDialogs::ScriptedDialogs(bool install) : installed_(install) {
-    if (installed_) setDialogs(this);
+    if (installed_) {
+        previous_ = installedDialogs();
+        setDialogs(this);
+    }
 }
 
 ScriptedDialogs::~ScriptedDialogs() {
-    if (installed_ && &dialogs() == this) setDialogs(nullptr);
+    if (installed_ && installedDialogs() == this) setDialogs(previous_);
 }
 
 void ScriptedDialogs::answerYesNo(bool yes) {

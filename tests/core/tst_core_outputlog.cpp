@@ -4,6 +4,7 @@
 
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <Qsci/qsciscintilla.h>
 
@@ -43,8 +44,10 @@ void TstCoreOutputLog::splitting() {
     QCOMPARE(log.colour(), clRed);
     // What the widget shows: the lines without the CR of a CR LF.
     QStringList shown = lines;
-    for (QString& l : shown)
+    for (QString& l : shown) {
         if (l.endsWith('\r')) l.chop(1);
+        l.replace('\r', ' ');
+    }
     QCOMPARE(log.toPlainText(), shown.join('\n'));
 }
 
@@ -108,8 +111,9 @@ void TstCoreOutputLog::selection() {
     plain.setPlainText(text);
     WriteLog("ORA-00904", &log, clRed, position, &plain);
     QTextCursor pc = plain.textCursor();
-    QCOMPARE(pc.block().blockNumber(), line);
-    QCOMPARE(pc.selectionStart() - pc.block().position(), column);
+    const QTextBlock startBlock = plain.document()->findBlock(pc.selectionStart());
+    QCOMPARE(startBlock.blockNumber(), line);
+    QCOMPARE(pc.selectionStart() - startBlock.position(), column);
     QString plainSelected = pc.selectedText().replace(QChar::ParagraphSeparator, '\n');
     QCOMPARE(plainSelected, selected);
 
