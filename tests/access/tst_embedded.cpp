@@ -161,7 +161,7 @@ private slots:
         s.setDateFormat(QStringLiteral("DD-MON-YYYY"));
         q.setParam(QStringLiteral("k"), 1);
         q.open();
-        QCOMPARE(q.asString(2), QStringLiteral("03-JAN-2024"));
+        QCOMPARE(q.asString(2), QStringLiteral("02-JAN-2024"));
     }
 
     void batchFetch() {

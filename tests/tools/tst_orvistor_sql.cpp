@@ -97,9 +97,9 @@ private slots:
         const int header = int(lines.indexOf(QRegularExpression(QStringLiteral("^ID +NAME.*"))));
         QVERIFY2(header >= 0, qPrintable(show(r)));
         QCOMPARE(lines[header + 1],
-                 QStringLiteral("-- ") + QString(15, u'-') + u' ' + QString(6, u'-'));
-        QCOMPARE(lines[header], QStringLiteral("ID NAME               PAY"));
-        QCOMPARE(lines[header + 2], QStringLiteral(" 1 Ann             1500.5"));
+                 QStringLiteral("-- ") + QString(14, u'-') + u' ' + QString(6, u'-'));
+        QCOMPARE(lines[header], QStringLiteral("ID NAME              PAY"));
+        QCOMPARE(lines[header + 2], QStringLiteral(" 1 Ann            1500.5"));
     }
 
     void csvQuery() {

@@ -412,8 +412,10 @@ bool Runner::directive(const ScriptStatement& st, const QString& baseDir, int de
         if (eq > 0) {
             defines_.insert(body.left(eq).trimmed().toUpper(), unquoted(body.mid(eq + 1)));
         } else if (body.isEmpty()) {
-            for (auto it = defines_.constBegin(); it != defines_.constEnd(); ++it)
-                out_ << "DEFINE " << it.key() << " = \"" << it.value() << "\" (CHAR)\n";
+            QStringList names = defines_.keys();
+            names.sort();
+            for (const QString& name : names)
+                out_ << "DEFINE " << name << " = \"" << defines_.value(name) << "\" (CHAR)\n";
         } else {
             const QString name = body.trimmed().toUpper();
             if (defines_.contains(name))
