@@ -1,0 +1,219 @@
+// Syntax tree of the SQL dialect. Every node keeps the byte offset of its first token so that
+// errors found after parsing (name resolution, privileges) still point at the right spot.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv::engine::ast {
+
+struct Select;
+
+// A possibly qualified name; each part is already case-normalised by the lexer.
+struct Name {
+    std::vector<std::string> parts;
+    std::vector<int> offsets;
+    int offset() const { return offsets.empty() ? -1 : offsets.front(); }
+    const std::string& last() const { return parts.back(); }
+};
+
+enum class ExprKind {
+    Null,
+    Number,
+    String,
+    Bind,
+    Column, // name with 1..3 parts; outerJoin when followed by (+)
+    Star,   // * or qualifier.*
+    Func,
+    Unary,  // op "-" "+" or "NOT"
+    Binary, // op: + - * / || = <> < > <= >= AND OR LIKE NOT LIKE
+    IsNull, // negated for IS NOT NULL
+    Between,
+    InList,
+    InSelect,
+    Exists,
+    Subquery,
+    Case, // args: [operand?] when/then pairs [else]; hasOperand, hasElse
+};
+
+struct Expr {
+    ExprKind kind = ExprKind::Null;
+    int offset = 0;
+    int endOffset = 0; // one past the last byte, for column headings
+    std::string text;  // literal text, bind name, function name or operator
+    Name name;         // Column / Star qualifier
+    bool outerJoin = false;
+    bool negated = false;
+    bool distinct = false; // COUNT(DISTINCT x)
+    bool starArg = false;  // COUNT(*)
+    bool hasOperand = false, hasElse = false;
+    std::string escape; // LIKE ... ESCAPE
+    std::vector<std::unique_ptr<Expr>> args;
+    std::shared_ptr<Select> select; // subqueries
+};
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct SelectItem {
+    ExprPtr expr;
+    std::string alias;
+    bool hasAlias = false;
+    int offset = 0;
+};
+
+enum class JoinKind { Comma, Inner, Left, Right, Full, Cross };
+
+struct TableRef {
+    Name name;                      // when not a subquery
+    std::shared_ptr<Select> select; // inline view
+    std::string alias;
+    int offset = 0;
+    JoinKind join = JoinKind::Comma; // how it joins the items before it
+    ExprPtr on;
+    std::vector<std::string> usingCols;
+};
+
+struct OrderItem {
+    ExprPtr expr;
+    bool desc = false;
+    int nulls = 0; // 0 default, 1 first, 2 last
+};
+
+struct Select {
+    int offset = 0;
+    bool distinct = false;
+    std::vector<SelectItem> items;
+    std::vector<TableRef> from;
+    ExprPtr where;
+    ExprPtr startWith, connectBy;
+    std::vector<ExprPtr> groupBy;
+    ExprPtr having;
+    // set operation chain: this block op next
+    std::string setOp; // "UNION", "UNION ALL", "INTERSECT", "MINUS"
+    std::shared_ptr<Select> next;
+    std::vector<OrderItem> orderBy; // on the whole chain (kept on the first block)
+    bool forUpdate = false;
+};
+
+struct ColumnDef {
+    std::string name;
+    int offset = 0;
+    std::string type; // NUMBER, VARCHAR2, CHAR, DATE, TIMESTAMP, CLOB, BLOB, RAW, LONG, INTEGER ...
+    int typeOffset = 0;
+    int length = 0, precision = 0, scale = 0;
+    bool hasPrecision = false;
+    std::string defaultSql; // Oracle text of the DEFAULT expression, empty when none
+    bool notNull = false, primaryKey = false, unique = false;
+    std::string pkName, uniqueName, notNullName;
+    // REFERENCES owner.table(col)
+    Name refTable;
+    std::vector<std::string> refCols;
+    std::string checkSql;
+};
+
+struct TableConstraint {
+    std::string name;
+    std::string type; // P U R C
+    std::vector<std::string> columns;
+    Name refTable;
+    std::vector<std::string> refCols;
+    std::string checkSql;
+    int offset = 0;
+};
+
+struct CreateTable {
+    Name name;
+    std::vector<ColumnDef> columns;
+    std::vector<TableConstraint> constraints;
+    std::string tablespace;
+    std::shared_ptr<Select> asSelect;
+};
+
+struct Insert {
+    Name table;
+    std::string alias;
+    std::vector<std::string> columns;
+    std::vector<int> columnOffsets;
+    std::vector<ExprPtr> values;
+    std::shared_ptr<Select> select;
+};
+
+struct Assignment {
+    std::string column;
+    int offset = 0;
+    ExprPtr value;
+};
+
+struct Update {
+    Name table;
+    std::string alias;
+    std::vector<Assignment> sets;
+    ExprPtr where;
+};
+
+struct Delete {
+    Name table;
+    std::string alias;
+    ExprPtr where;
+};
+
+struct UserSpec {
+    std::string name;
+    int nameOffset = 0;
+    std::optional<std::string> password;
+    std::optional<std::string> defaultTs, tempTs, profile;
+    int defaultTsOffset = 0, tempTsOffset = 0;
+    std::optional<bool> lock;
+    bool expire = false;
+    bool cascade = false;
+};
+
+struct GrantSpec {
+    bool revoke = false;
+    std::vector<std::string> privileges; // "CREATE TABLE", "CONNECT", "SELECT" ...
+    std::vector<int> privOffsets;
+    Name object; // empty for system privileges and roles
+    std::vector<std::string> grantees;
+    std::vector<int> granteeOffsets;
+    bool adminOption = false;
+};
+
+enum class StmtKind {
+    Select,
+    Insert,
+    Update,
+    Delete,
+    CreateTable,
+    DropTable,
+    TruncateTable,
+    CreateUser,
+    AlterUser,
+    DropUser,
+    CreateRole,
+    DropRole,
+    Grant,
+    Commit,
+    Rollback,
+    Savepoint,
+    AlterSession,
+    SetRole,
+    Ignored, // accepted and ignored (SET TRANSACTION ...)
+};
+
+struct Statement {
+    StmtKind kind = StmtKind::Select;
+    int offset = 0;
+    std::shared_ptr<Select> select;
+    std::unique_ptr<Insert> insert;
+    std::unique_ptr<Update> update;
+    std::unique_ptr<Delete> del;
+    std::unique_ptr<CreateTable> createTable;
+    Name object; // DROP TABLE / TRUNCATE / DROP ROLE target
+    bool cascade = false;
+    std::unique_ptr<UserSpec> user;
+    std::unique_ptr<GrantSpec> grant;
+    std::string savepoint;
+};
+
+} // namespace orv::engine::ast

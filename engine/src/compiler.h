@@ -1,0 +1,98 @@
+// Name resolution and SQLite SQL generation for queries and DML.
+#pragma once
+
+#include "ast.h"
+#include "catalog.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orv::engine {
+
+// The value domain of an expression, as far as it is known when compiling.
+enum class VType { Unknown, Null, Number, Text, Char, Date, Timestamp, Clob, Blob, RowId };
+
+struct OutColumn {
+    Column meta;
+    VType vt = VType::Unknown;
+};
+
+// What the compiler needs to know about the session it compiles for.
+struct SessionState {
+    Catalog* catalog = nullptr;
+    int userId = 0; // the logged-on user (SYS for SYSDBA)
+    std::string user;
+    int schemaId = 0; // current schema
+    std::string schema;
+    bool sysdba = false;
+    std::set<std::string> privileges; // system privileges and role names
+    std::set<int> ids;                // user, PUBLIC and enabled roles
+    bool has(const std::string& p) const { return sysdba || privileges.count(p) > 0; }
+};
+
+struct Compiled {
+    std::string sql;
+    std::vector<OutColumn> columns;
+    // for DML: the target table (used to map constraint failures)
+    std::string targetStorage;
+};
+
+enum class TableAccess { Select, Insert, Update, Delete, Alter, Drop };
+
+struct ResolvedTable {
+    bool dictionary = false;
+    int objId = -1;
+    int ownerId = -1;
+    std::string owner, name, storage; // storage: SQLite table name, or a parenthesised SELECT
+    std::vector<ColumnRow> columns;   // for tables
+    const struct DictView* view = nullptr;
+};
+
+class Compiler {
+public:
+    Compiler(SessionState& session, const std::string& text) : s_(session), text_(text) {}
+
+    Compiled select(const ast::Select& sel);
+    Compiled insert(const ast::Insert& ins);
+    Compiled update(const ast::Update& upd);
+    Compiled remove(const ast::Delete& del);
+    // A DEFAULT or CHECK expression of a table's column (no binds, no subqueries).
+    std::string columnExpression(const ast::Expr& e, const ResolvedTable* table, VType* type);
+
+    ResolvedTable resolveTable(const ast::Name& name, TableAccess access);
+
+    // Bind names in order of first appearance; "?N" in the SQL is binds()[N-1].
+    const std::vector<std::string>& binds() const { return binds_; }
+
+    static VType typeOf(const std::string& oracleType);
+    static Column columnMeta(const ColumnRow& c);
+    // Wraps an expression of type `from` so that it stores correctly in column c.
+    std::string convertForColumn(const std::string& sql, VType from, const ColumnRow& c,
+                                 const std::string& qualifiedName, int offset);
+
+private:
+    struct Scope;
+    struct Source;
+    struct ColInfo;
+    SessionState& s_;
+    const std::string& text_;
+    std::vector<std::string> binds_;
+    int aliasCounter_ = 0;
+
+    std::string compileSelect(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out);
+    std::string compileBlock(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out,
+                             std::vector<std::string>* headings, bool withOrder, Scope** keep);
+    std::string expr(const ast::Expr& e, Scope& sc, VType& t);
+    std::string func(const ast::Expr& e, Scope& sc, VType& t);
+    std::string column(const ast::Expr& e, Scope& sc, VType& t, Column* meta);
+    std::string heading(const ast::Expr& e) const;
+    std::string bind(const std::string& name);
+    void addSource(Scope& sc, const ast::TableRef& ref, Scope* parent);
+    int sourceOfOuterColumn(const ast::Expr& col, Scope& sc);
+};
+
+std::string quoteIdent(const std::string& s);
+std::string quoteLiteral(const std::string& s);
+
+} // namespace orv::engine

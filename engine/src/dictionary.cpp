@@ -1,0 +1,392 @@
+#include "dictionary.h"
+
+#include <map>
+
+namespace orv::engine {
+
+namespace {
+
+using CT = ColumnType;
+
+// SQL fragments used by several views.
+// Whether the session may see object o (owner column o.owner, id o.id).
+const char* kVisible =
+    "(o.owner = ora_uid() OR EXISTS (SELECT 1 FROM temp.orv_session_privs p WHERE p.name IN "
+    "('SELECT ANY TABLE','SYSDBA')) OR EXISTS (SELECT 1 FROM orv_objauth a WHERE a.obj = o.id AND "
+    "a.grantee IN (SELECT id FROM temp.orv_session_ids)))";
+
+std::string build(const std::vector<DictColumn>& cols, const std::string& from,
+                  const std::string& where) {
+    std::string s = "SELECT ";
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (i) s += ", ";
+        s += cols[i].expr + " AS \"" + cols[i].name + "\"";
+    }
+    if (!from.empty()) s += " FROM " + from;
+    if (!where.empty()) s += " WHERE " + where;
+    return s;
+}
+
+void add(std::vector<DictView>& out, const std::string& name, DictAccess access,
+         std::vector<DictColumn> cols, const std::string& from, const std::string& where = "",
+         bool publicSynonym = true) {
+    DictView v;
+    v.name = name;
+    v.access = access;
+    v.sql = build(cols, from, where);
+    v.columns = std::move(cols);
+    v.publicSynonym = publicSynonym;
+    out.push_back(std::move(v));
+}
+
+// DBA_x, ALL_x and USER_x from one definition whose first column is OWNER.
+void family(std::vector<DictView>& out, const std::string& base, std::vector<DictColumn> cols,
+            const std::string& from, const std::string& where = "") {
+    auto both = [&](const std::string& extra) {
+        if (where.empty()) return extra;
+        if (extra.empty()) return where;
+        return "(" + where + ") AND " + extra;
+    };
+    add(out, "DBA_" + base, DictAccess::Dictionary, cols, from, both(""));
+    add(out, "ALL_" + base, DictAccess::Public, cols, from, both(kVisible));
+    std::vector<DictColumn> userCols(cols.begin() + 1, cols.end());
+    add(out, "USER_" + base, DictAccess::Public, userCols, from, both("o.owner = ora_uid()"));
+}
+
+std::vector<DictView> makeViews() {
+    std::vector<DictView> v;
+    const auto P = DictAccess::Public;
+    const auto D = DictAccess::Dictionary;
+
+    add(v, "DUAL", P, {{"DUMMY", CT::Varchar2, 1, "'X'"}}, "");
+
+    add(v, "USER$", D,
+        {{"USER#", CT::Number, 22, "u.id"},
+         {"NAME", CT::Varchar2, 30, "u.name"},
+         {"TYPE#", CT::Number, 22, "u.type"},
+         {"PASSWORD", CT::Varchar2, 30, "NULL"},
+         {"DATATS#", CT::Number, 22, "coalesce(u.datats, 0)"},
+         {"TEMPTS#", CT::Number, 22, "coalesce(u.tempts, 0)"},
+         {"CTIME", CT::Date, 7, "u.ctime"},
+         {"PTIME", CT::Date, 7, "u.ptime"},
+         {"EXPTIME", CT::Date, 7, "u.expiry_date"},
+         {"LTIME", CT::Date, 7, "u.lock_date"},
+         {"ASTATUS", CT::Number, 22,
+          "CASE u.status WHEN 'OPEN' THEN 0 WHEN 'EXPIRED' THEN 1 WHEN 'LOCKED' THEN 4 "
+          "WHEN 'EXPIRED & LOCKED' THEN 5 ELSE 0 END"}},
+        "orv_user u", "", false);
+
+    add(v, "V$TABLESPACE", D,
+        {{"TS#", CT::Number, 22, "t.ts"},
+         {"NAME", CT::Varchar2, 30, "t.name"},
+         {"INCLUDED_IN_DATABASE_BACKUP", CT::Varchar2, 3, "'YES'"},
+         {"BIGFILE", CT::Varchar2, 3, "'NO'"},
+         {"FLASHBACK_ON", CT::Varchar2, 3, "'YES'"},
+         {"ENCRYPT_IN_BACKUP", CT::Varchar2, 3, "NULL"}},
+        "orv_ts t");
+
+    add(v, "DBA_TABLESPACES", D,
+        {{"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"},
+         {"BLOCK_SIZE", CT::Number, 22, "t.block_size"},
+         {"INITIAL_EXTENT", CT::Number, 22, "65536"},
+         {"NEXT_EXTENT", CT::Number, 22, "NULL"},
+         {"MIN_EXTENTS", CT::Number, 22, "1"},
+         {"MAX_EXTENTS", CT::Number, 22, "2147483645"},
+         {"PCT_INCREASE", CT::Number, 22, "NULL"},
+         {"MIN_EXTLEN", CT::Number, 22, "65536"},
+         {"STATUS", CT::Varchar2, 9, "t.status"},
+         {"CONTENTS", CT::Varchar2, 9, "t.contents"},
+         {"LOGGING", CT::Varchar2, 9,
+          "CASE t.contents WHEN 'TEMPORARY' THEN 'NOLOGGING' ELSE 'LOGGING' END"},
+         {"FORCE_LOGGING", CT::Varchar2, 3, "'NO'"},
+         {"EXTENT_MANAGEMENT", CT::Varchar2, 10, "t.extent_management"},
+         {"ALLOCATION_TYPE", CT::Varchar2, 9,
+          "CASE t.contents WHEN 'TEMPORARY' THEN 'UNIFORM' ELSE 'SYSTEM' END"},
+         {"PLUGGED_IN", CT::Varchar2, 3, "'NO'"},
+         {"SEGMENT_SPACE_MANAGEMENT", CT::Varchar2, 6,
+          "CASE t.contents WHEN 'PERMANENT' THEN 'AUTO' ELSE 'MANUAL' END"},
+         {"DEF_TAB_COMPRESSION", CT::Varchar2, 8, "'DISABLED'"},
+         {"RETENTION", CT::Varchar2, 11,
+          "CASE t.contents WHEN 'UNDO' THEN 'NOGUARANTEE' ELSE 'NOT APPLY' END"},
+         {"BIGFILE", CT::Varchar2, 3, "'NO'"}},
+        "orv_ts t");
+
+    const std::vector<DictColumn> users = {
+        {"USERNAME", CT::Varchar2, 30, "u.name"},
+        {"USER_ID", CT::Number, 22, "u.id"},
+        {"PASSWORD", CT::Varchar2, 30, "NULL"},
+        {"ACCOUNT_STATUS", CT::Varchar2, 32, "u.status"},
+        {"LOCK_DATE", CT::Date, 7, "u.lock_date"},
+        {"EXPIRY_DATE", CT::Date, 7, "u.expiry_date"},
+        {"DEFAULT_TABLESPACE", CT::Varchar2, 30, "(SELECT name FROM orv_ts WHERE ts = u.datats)"},
+        {"TEMPORARY_TABLESPACE", CT::Varchar2, 30, "(SELECT name FROM orv_ts WHERE ts = u.tempts)"},
+        {"CREATED", CT::Date, 7, "u.ctime"},
+        {"PROFILE", CT::Varchar2, 30, "u.profile"},
+        {"INITIAL_RSRC_CONSUMER_GROUP", CT::Varchar2, 30, "'DEFAULT_CONSUMER_GROUP'"},
+        {"EXTERNAL_NAME", CT::Varchar2, 4000, "NULL"}};
+    add(v, "DBA_USERS", D, users, "orv_user u", "u.type = 1");
+    add(v, "ALL_USERS", P,
+        {{"USERNAME", CT::Varchar2, 30, "u.name"},
+         {"USER_ID", CT::Number, 22, "u.id"},
+         {"CREATED", CT::Date, 7, "u.ctime"}},
+        "orv_user u", "u.type = 1");
+    {
+        std::vector<DictColumn> uu;
+        for (const auto& c : users)
+            if (c.name != "PASSWORD" && c.name != "PROFILE" && c.name != "EXTERNAL_NAME")
+                uu.push_back(c);
+        add(v, "USER_USERS", P, uu, "orv_user u", "u.id = ora_uid()");
+    }
+
+    add(v, "DBA_ROLES", D,
+        {{"ROLE", CT::Varchar2, 30, "u.name"},
+         {"PASSWORD_REQUIRED", CT::Varchar2, 8, "coalesce(u.password_required, 'NO')"}},
+        "orv_user u", "u.type = 0 AND u.id <> 1");
+
+    add(v, "DBA_SYS_PRIVS", D,
+        {{"GRANTEE", CT::Varchar2, 30, "u.name"},
+         {"PRIVILEGE", CT::Varchar2, 40, "a.privilege"},
+         {"ADMIN_OPTION", CT::Varchar2, 3, "CASE a.admin_option WHEN 1 THEN 'YES' ELSE 'NO' END"}},
+        "orv_sysauth a JOIN orv_user u ON u.id = a.grantee",
+        "a.is_role = 0 AND a.privilege NOT IN ('SYSDBA','SYSOPER')");
+    add(v, "DBA_ROLE_PRIVS", D,
+        {{"GRANTEE", CT::Varchar2, 30, "u.name"},
+         {"GRANTED_ROLE", CT::Varchar2, 30, "a.privilege"},
+         {"ADMIN_OPTION", CT::Varchar2, 3, "CASE a.admin_option WHEN 1 THEN 'YES' ELSE 'NO' END"},
+         {"DEFAULT_ROLE", CT::Varchar2, 3, "'YES'"}},
+        "orv_sysauth a JOIN orv_user u ON u.id = a.grantee", "a.is_role = 1");
+    add(v, "USER_SYS_PRIVS", P,
+        {{"USERNAME", CT::Varchar2, 30, "u.name"},
+         {"PRIVILEGE", CT::Varchar2, 40, "a.privilege"},
+         {"ADMIN_OPTION", CT::Varchar2, 3, "CASE a.admin_option WHEN 1 THEN 'YES' ELSE 'NO' END"}},
+        "orv_sysauth a JOIN orv_user u ON u.id = a.grantee",
+        "a.is_role = 0 AND a.privilege NOT IN ('SYSDBA','SYSOPER') AND a.grantee IN (ora_uid(), "
+        "1)");
+    add(v, "USER_ROLE_PRIVS", P,
+        {{"USERNAME", CT::Varchar2, 30, "u.name"},
+         {"GRANTED_ROLE", CT::Varchar2, 30, "a.privilege"},
+         {"ADMIN_OPTION", CT::Varchar2, 3, "CASE a.admin_option WHEN 1 THEN 'YES' ELSE 'NO' END"},
+         {"DEFAULT_ROLE", CT::Varchar2, 3, "'YES'"},
+         {"OS_GRANTED", CT::Varchar2, 3, "'NO'"}},
+        "orv_sysauth a JOIN orv_user u ON u.id = a.grantee",
+        "a.is_role = 1 AND a.grantee IN (ora_uid(), 1)");
+    add(v, "SESSION_PRIVS", P, {{"PRIVILEGE", CT::Varchar2, 40, "p.name"}},
+        "temp.orv_session_privs p", "p.is_role = 0");
+    add(v, "SESSION_ROLES", P, {{"ROLE", CT::Varchar2, 30, "p.name"}}, "temp.orv_session_privs p",
+        "p.is_role = 1");
+    add(v, "V$PWFILE_USERS", D,
+        {{"USERNAME", CT::Varchar2, 30, "u.name"},
+         {"SYSDBA", CT::Varchar2, 5,
+          "CASE WHEN EXISTS (SELECT 1 FROM orv_sysauth s WHERE s.grantee = u.id AND s.privilege = "
+          "'SYSDBA') THEN 'TRUE' ELSE 'FALSE' END"},
+         {"SYSOPER", CT::Varchar2, 5,
+          "CASE WHEN EXISTS (SELECT 1 FROM orv_sysauth s WHERE s.grantee = u.id AND s.privilege = "
+          "'SYSOPER') THEN 'TRUE' ELSE 'FALSE' END"}},
+        "orv_user u",
+        "EXISTS (SELECT 1 FROM orv_sysauth s WHERE s.grantee = u.id AND s.privilege IN "
+        "('SYSDBA','SYSOPER'))");
+
+    add(v, "DBA_PROFILES", D,
+        {{"PROFILE", CT::Varchar2, 30, "'DEFAULT'"},
+         {"RESOURCE_NAME", CT::Varchar2, 32, "r.column1"},
+         {"RESOURCE_TYPE", CT::Varchar2, 8, "r.column2"},
+         {"LIMIT", CT::Varchar2, 40, "r.column3"}},
+        "(VALUES "
+        "('COMPOSITE_LIMIT','KERNEL','UNLIMITED'),('SESSIONS_PER_USER','KERNEL','UNLIMITED'),"
+        "('CPU_PER_SESSION','KERNEL','UNLIMITED'),('CPU_PER_CALL','KERNEL','UNLIMITED'),"
+        "('LOGICAL_READS_PER_SESSION','KERNEL','UNLIMITED'),('LOGICAL_READS_PER_CALL','KERNEL','"
+        "UNLIMITED'),"
+        "('IDLE_TIME','KERNEL','UNLIMITED'),('CONNECT_TIME','KERNEL','UNLIMITED'),"
+        "('PRIVATE_SGA','KERNEL','UNLIMITED'),('FAILED_LOGIN_ATTEMPTS','PASSWORD','10'),"
+        "('PASSWORD_LIFE_TIME','PASSWORD','UNLIMITED'),('PASSWORD_REUSE_TIME','PASSWORD','"
+        "UNLIMITED'),"
+        "('PASSWORD_REUSE_MAX','PASSWORD','UNLIMITED'),('PASSWORD_VERIFY_FUNCTION','PASSWORD','"
+        "NULL'),"
+        "('PASSWORD_LOCK_TIME','PASSWORD','UNLIMITED'),('PASSWORD_GRACE_TIME','PASSWORD','"
+        "UNLIMITED')) r");
+
+    add(v, "V$INSTANCE", D,
+        {{"INSTANCE_NUMBER", CT::Number, 22, "1"},
+         {"INSTANCE_NAME", CT::Varchar2, 16, "ora_db_name()"},
+         {"HOST_NAME", CT::Varchar2, 64, "ora_host_name()"},
+         {"VERSION", CT::Varchar2, 17, "ora_version()"},
+         {"STARTUP_TIME", CT::Date, 7, "ora_startup_time()"},
+         {"STATUS", CT::Varchar2, 12, "'OPEN'"},
+         {"PARALLEL", CT::Varchar2, 3, "'NO'"},
+         {"THREAD#", CT::Number, 22, "1"},
+         {"ARCHIVER", CT::Varchar2, 7, "'STOPPED'"},
+         {"LOG_SWITCH_WAIT", CT::Varchar2, 15, "NULL"},
+         {"LOGINS", CT::Varchar2, 10, "'ALLOWED'"},
+         {"SHUTDOWN_PENDING", CT::Varchar2, 3, "'NO'"},
+         {"DATABASE_STATUS", CT::Varchar2, 17, "'ACTIVE'"},
+         {"INSTANCE_ROLE", CT::Varchar2, 18, "'PRIMARY_INSTANCE'"},
+         {"ACTIVE_STATE", CT::Varchar2, 9, "'NORMAL'"},
+         {"BLOCKED", CT::Varchar2, 3, "'NO'"}},
+        "");
+    add(v, "V$DATABASE", D,
+        {{"DBID", CT::Number, 22, "(SELECT CAST(value AS INTEGER) FROM orv_db WHERE key = 'dbid')"},
+         {"NAME", CT::Varchar2, 9, "upper(ora_db_name())"},
+         {"CREATED", CT::Date, 7, "(SELECT value FROM orv_db WHERE key = 'created')"},
+         {"LOG_MODE", CT::Varchar2, 12, "'NOARCHIVELOG'"},
+         {"OPEN_MODE", CT::Varchar2, 10, "'READ WRITE'"},
+         {"DATABASE_ROLE", CT::Varchar2, 16, "'PRIMARY'"},
+         {"PLATFORM_NAME", CT::Varchar2, 101, "'Linux x86 64-bit'"}},
+        "");
+    add(v, "V$VERSION", P, {{"BANNER", CT::Varchar2, 64, "r.column1"}},
+        "(VALUES ('Oracle Database ' || ora_version() || ' - Embedded Edition'),"
+        "('PL/SQL Release ' || ora_version() || ' - Production'),"
+        "('CORE	' || ora_version() || '	Production'))"
+        " r");
+    add(v, "V$PARAMETER", D,
+        {{"NUM", CT::Number, 22, "p.num"},
+         {"NAME", CT::Varchar2, 80, "p.name"},
+         {"TYPE", CT::Number, 22, "p.type"},
+         {"VALUE", CT::Varchar2, 512,
+          "CASE WHEN p.name IN ('user_dump_dest','background_dump_dest','core_dump_dest') "
+          "THEN ora_dbdir() || '/' || p.value ELSE nullif(p.value, '') END"},
+         {"DISPLAY_VALUE", CT::Varchar2, 512,
+          "CASE WHEN p.name IN ('user_dump_dest','background_dump_dest','core_dump_dest') "
+          "THEN ora_dbdir() || '/' || p.value ELSE nullif(p.value, '') END"},
+         {"ISDEFAULT", CT::Varchar2, 9, "p.isdefault"},
+         {"ISSES_MODIFIABLE", CT::Varchar2, 5, "'FALSE'"},
+         {"ISSYS_MODIFIABLE", CT::Varchar2, 9, "'IMMEDIATE'"},
+         {"ISINSTANCE_MODIFIABLE", CT::Varchar2, 5, "'TRUE'"},
+         {"ISMODIFIED", CT::Varchar2, 10, "'FALSE'"},
+         {"ISADJUSTED", CT::Varchar2, 5, "'FALSE'"},
+         {"ISDEPRECATED", CT::Varchar2, 5, "'FALSE'"},
+         {"DESCRIPTION", CT::Varchar2, 255, "p.description"}},
+        "orv_param p");
+
+    const std::string objFrom = "orv_obj o JOIN orv_user ou ON ou.id = o.owner";
+    family(v, "OBJECTS",
+           {{"OWNER", CT::Varchar2, 30, "ou.name"},
+            {"OBJECT_NAME", CT::Varchar2, 128, "o.name"},
+            {"SUBOBJECT_NAME", CT::Varchar2, 30, "NULL"},
+            {"OBJECT_ID", CT::Number, 22, "o.id"},
+            {"DATA_OBJECT_ID", CT::Number, 22, "CASE WHEN o.storage IS NOT NULL THEN o.id END"},
+            {"OBJECT_TYPE", CT::Varchar2, 19, "o.type"},
+            {"CREATED", CT::Date, 7, "o.created"},
+            {"LAST_DDL_TIME", CT::Date, 7, "o.last_ddl"},
+            {"TIMESTAMP", CT::Varchar2, 19, "replace(o.last_ddl, ' ', ':')"},
+            {"STATUS", CT::Varchar2, 7, "o.status"},
+            {"TEMPORARY", CT::Varchar2, 1, "'N'"},
+            {"GENERATED", CT::Varchar2, 1, "'N'"},
+            {"SECONDARY", CT::Varchar2, 1, "'N'"}},
+           objFrom);
+    family(v, "TABLES",
+           {{"OWNER", CT::Varchar2, 30, "ou.name"},
+            {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
+            {"TABLESPACE_NAME", CT::Varchar2, 30, "(SELECT name FROM orv_ts WHERE ts = o.ts)"},
+            {"CLUSTER_NAME", CT::Varchar2, 30, "NULL"},
+            {"IOT_NAME", CT::Varchar2, 30, "NULL"},
+            {"STATUS", CT::Varchar2, 8, "'VALID'"},
+            {"PCT_FREE", CT::Number, 22, "10"},
+            {"PCT_USED", CT::Number, 22, "NULL"},
+            {"INI_TRANS", CT::Number, 22, "1"},
+            {"MAX_TRANS", CT::Number, 22, "255"},
+            {"INITIAL_EXTENT", CT::Number, 22, "65536"},
+            {"NEXT_EXTENT", CT::Number, 22, "NULL"},
+            {"MIN_EXTENTS", CT::Number, 22, "1"},
+            {"MAX_EXTENTS", CT::Number, 22, "2147483645"},
+            {"PCT_INCREASE", CT::Number, 22, "NULL"},
+            {"FREELISTS", CT::Number, 22, "NULL"},
+            {"FREELIST_GROUPS", CT::Number, 22, "NULL"},
+            {"LOGGING", CT::Varchar2, 3, "'YES'"},
+            {"BACKED_UP", CT::Varchar2, 1, "'N'"},
+            {"NUM_ROWS", CT::Number, 22, "NULL"},
+            {"BLOCKS", CT::Number, 22, "NULL"},
+            {"EMPTY_BLOCKS", CT::Number, 22, "NULL"},
+            {"AVG_SPACE", CT::Number, 22, "NULL"},
+            {"CHAIN_CNT", CT::Number, 22, "NULL"},
+            {"AVG_ROW_LEN", CT::Number, 22, "NULL"},
+            {"DEGREE", CT::Varchar2, 10, "'         1'"},
+            {"INSTANCES", CT::Varchar2, 10, "'         1'"},
+            {"CACHE", CT::Varchar2, 5, "'    N'"},
+            {"TABLE_LOCK", CT::Varchar2, 8, "'ENABLED'"},
+            {"SAMPLE_SIZE", CT::Number, 22, "NULL"},
+            {"LAST_ANALYZED", CT::Date, 7, "NULL"},
+            {"PARTITIONED", CT::Varchar2, 3, "'NO'"},
+            {"IOT_TYPE", CT::Varchar2, 12, "NULL"},
+            {"TEMPORARY", CT::Varchar2, 1, "'N'"},
+            {"SECONDARY", CT::Varchar2, 1, "'N'"},
+            {"NESTED", CT::Varchar2, 3, "'NO'"},
+            {"BUFFER_POOL", CT::Varchar2, 7, "'DEFAULT'"},
+            {"ROW_MOVEMENT", CT::Varchar2, 8, "'DISABLED'"},
+            {"GLOBAL_STATS", CT::Varchar2, 3, "'NO'"},
+            {"USER_STATS", CT::Varchar2, 3, "'NO'"},
+            {"DURATION", CT::Varchar2, 15, "NULL"},
+            {"SKIP_CORRUPT", CT::Varchar2, 8, "'DISABLED'"},
+            {"MONITORING", CT::Varchar2, 3, "'YES'"},
+            {"CLUSTER_OWNER", CT::Varchar2, 30, "NULL"},
+            {"DEPENDENCIES", CT::Varchar2, 8, "'DISABLED'"},
+            {"COMPRESSION", CT::Varchar2, 8, "'DISABLED'"},
+            {"DROPPED", CT::Varchar2, 3, "'NO'"}},
+           objFrom, "o.type = 'TABLE'");
+    family(
+        v, "TAB_COLUMNS",
+        {{"OWNER", CT::Varchar2, 30, "ou.name"},
+         {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
+         {"COLUMN_NAME", CT::Varchar2, 30, "c.name"},
+         {"DATA_TYPE", CT::Varchar2, 106,
+          "CASE c.type WHEN 'TIMESTAMP' THEN 'TIMESTAMP(' || c.scale || ')' ELSE c.type END"},
+         {"DATA_TYPE_MOD", CT::Varchar2, 3, "NULL"},
+         {"DATA_TYPE_OWNER", CT::Varchar2, 30, "NULL"},
+         {"DATA_LENGTH", CT::Number, 22, "c.length"},
+         {"DATA_PRECISION", CT::Number, 22, "c.precision"},
+         {"DATA_SCALE", CT::Number, 22,
+          "CASE WHEN c.type IN ('NUMBER','TIMESTAMP') THEN c.scale END"},
+         {"NULLABLE", CT::Varchar2, 1, "CASE c.nullable WHEN 1 THEN 'Y' ELSE 'N' END"},
+         {"COLUMN_ID", CT::Number, 22, "c.col"},
+         {"DEFAULT_LENGTH", CT::Number, 22, "length(c.default_sql)"},
+         {"DATA_DEFAULT", CT::Long, 0, "c.default_sql"},
+         {"NUM_DISTINCT", CT::Number, 22, "NULL"},
+         {"CHAR_LENGTH", CT::Number, 22,
+          "CASE WHEN c.type IN ('VARCHAR2','CHAR','NVARCHAR2','NCHAR') THEN c.length ELSE 0 END"},
+         {"CHAR_USED", CT::Varchar2, 1,
+          "CASE WHEN c.type IN ('VARCHAR2','CHAR','NVARCHAR2','NCHAR') THEN 'B' END"}},
+        objFrom + " JOIN orv_col c ON c.obj = o.id", "o.type IN ('TABLE','VIEW')");
+    family(v, "CONSTRAINTS",
+           {{"OWNER", CT::Varchar2, 30, "ou.name"},
+            {"CONSTRAINT_NAME", CT::Varchar2, 30, "k.name"},
+            {"CONSTRAINT_TYPE", CT::Varchar2, 1, "k.type"},
+            {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
+            {"SEARCH_CONDITION", CT::Long, 0, "k.search_condition"},
+            {"R_OWNER", CT::Varchar2, 30,
+             "(SELECT ru.name FROM orv_con r JOIN orv_user ru ON ru.id = r.owner WHERE r.id = "
+             "k.ref_con)"},
+            {"R_CONSTRAINT_NAME", CT::Varchar2, 30,
+             "(SELECT r.name FROM orv_con r WHERE r.id = k.ref_con)"},
+            {"DELETE_RULE", CT::Varchar2, 9, "k.delete_rule"},
+            {"STATUS", CT::Varchar2, 8, "'ENABLED'"},
+            {"DEFERRABLE", CT::Varchar2, 14, "'NOT DEFERRABLE'"},
+            {"DEFERRED", CT::Varchar2, 9, "'IMMEDIATE'"},
+            {"VALIDATED", CT::Varchar2, 13, "'VALIDATED'"},
+            {"GENERATED", CT::Varchar2, 14, "k.generated"},
+            {"BAD", CT::Varchar2, 3, "NULL"},
+            {"RELY", CT::Varchar2, 4, "NULL"},
+            {"LAST_CHANGE", CT::Date, 7, "o.last_ddl"},
+            {"INDEX_OWNER", CT::Varchar2, 30, "CASE WHEN k.type IN ('P','U') THEN ou.name END"},
+            {"INDEX_NAME", CT::Varchar2, 30, "CASE WHEN k.type IN ('P','U') THEN k.name END"}},
+           "orv_con k JOIN orv_obj o ON o.id = k.obj JOIN orv_user ou ON ou.id = o.owner");
+    return v;
+}
+
+} // namespace
+
+const std::vector<DictView>& dictViews() {
+    static const std::vector<DictView> views = makeViews();
+    return views;
+}
+
+const DictView* findDictView(const std::string& name) {
+    static const std::map<std::string, const DictView*> index = [] {
+        std::map<std::string, const DictView*> m;
+        for (const auto& v : dictViews())
+            m[v.name] = &v;
+        return m;
+    }();
+    auto it = index.find(name);
+    return it == index.end() ? nullptr : it->second;
+}
+
+} // namespace orv::engine

@@ -1,0 +1,30 @@
+// Tokenizer for the SQL dialect; every token keeps its byte offset in the statement.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orv::engine {
+
+enum class Tok {
+    End,
+    Ident,  // text upper-cased unless quoted
+    String, // text is the literal's value (quotes removed, '' collapsed)
+    Number,
+    Bind, // text is the bind name upper-cased, without ':'
+    Op    // punctuation and operators: ( ) , . ; + - * / || = <> != ^= < > <= >= (+) @ %
+};
+
+struct Token {
+    Tok kind = Tok::End;
+    std::string text;
+    int offset = 0;
+    int length = 0;
+    bool quoted = false; // identifier in double quotes
+};
+
+// Throws OraError on an unterminated literal or quoted name, or a character the language does not
+// use.
+std::vector<Token> tokenize(const std::string& sql);
+
+} // namespace orv::engine

@@ -1,0 +1,1290 @@
+#include "parser.h"
+
+#include "orv/engine/engine.h"
+
+#include <set>
+
+namespace orv::engine {
+
+using namespace ast;
+
+namespace {
+
+// Words that end an expression or a select item and so never serve as an alias.
+const std::set<std::string>& reserved() {
+    static const std::set<std::string> r = {
+        "FROM",    "WHERE",      "GROUP",    "ORDER", "HAVING",     "UNION",      "INTERSECT",
+        "MINUS",   "CONNECT",    "START",    "JOIN",  "LEFT",       "RIGHT",      "FULL",
+        "INNER",   "CROSS",      "ON",       "USING", "FOR",        "INTO",       "VALUES",
+        "SET",     "AND",        "OR",       "NOT",   "IS",         "IN",         "LIKE",
+        "BETWEEN", "AS",         "SELECT",   "WITH",  "THEN",       "WHEN",       "ELSE",
+        "END",     "BY",         "DISTINCT", "ALL",   "NULL",       "OUTER",      "NATURAL",
+        "ESCAPE",  "PRIOR",      "ASC",      "DESC",  "NULLS",      "TABLESPACE", "UNIQUE",
+        "PRIMARY", "CONSTRAINT", "DEFAULT",  "CHECK", "REFERENCES", "RETURNING",  "NOCYCLE",
+        "EXISTS",  "CASE"};
+    return r;
+}
+
+class Parser {
+public:
+    explicit Parser(const std::string& sql) : sql_(sql), toks_(tokenize(sql)) {}
+
+    ast::Statement statement();
+    ExprPtr lone() {
+        auto e = expr();
+        if (!atEnd()) fail(933, "SQL command not properly ended");
+        return e;
+    }
+
+private:
+    const std::string& sql_;
+    std::vector<Token> toks_;
+    size_t pos_ = 0;
+
+    const Token& cur() const { return toks_[pos_]; }
+    const Token& peek(size_t k = 1) const { return toks_[std::min(pos_ + k, toks_.size() - 1)]; }
+    bool atEnd() const { return cur().kind == Tok::End; }
+    [[noreturn]] void fail(int code, const std::string& text) const {
+        throw OraError(code, text, cur().offset);
+    }
+    void advance() {
+        if (!atEnd()) ++pos_;
+    }
+    int prevEnd() const {
+        if (pos_ == 0) return 0;
+        return toks_[pos_ - 1].offset + toks_[pos_ - 1].length;
+    }
+    bool isWord(const char* w) const {
+        return cur().kind == Tok::Ident && !cur().quoted && cur().text == w;
+    }
+    bool isWordAt(size_t k, const char* w) const {
+        const auto& t = peek(k);
+        return t.kind == Tok::Ident && !t.quoted && t.text == w;
+    }
+    bool acceptWord(const char* w) {
+        if (isWord(w)) {
+            advance();
+            return true;
+        }
+        return false;
+    }
+    void expectWord(const char* w, int code, const char* text) {
+        if (!acceptWord(w)) fail(code, text);
+    }
+    bool isOp(const char* o) const { return cur().kind == Tok::Op && cur().text == o; }
+    bool acceptOp(const char* o) {
+        if (isOp(o)) {
+            advance();
+            return true;
+        }
+        return false;
+    }
+    void expectOp(const char* o) {
+        if (acceptOp(o)) return;
+        std::string s = o;
+        if (s == ")") fail(907, "missing right parenthesis");
+        if (s == "(") fail(906, "missing left parenthesis");
+        if (s == ",") fail(917, "missing comma");
+        fail(933, "SQL command not properly ended");
+    }
+    // A name usable as an identifier (reserved words allowed only when quoted).
+    bool isIdent() const {
+        return cur().kind == Tok::Ident && (cur().quoted || !reserved().count(cur().text));
+    }
+    std::string ident(int code = 904, const char* text = "invalid identifier") {
+        if (cur().kind != Tok::Ident) {
+            if (code == 904) fail(904, "\"" + cur().text + "\": invalid identifier");
+            fail(code, text);
+        }
+        std::string s = cur().text;
+        advance();
+        return s;
+    }
+    Name name(int code, const char* text) {
+        Name n;
+        if (cur().kind != Tok::Ident) fail(code, text);
+        n.parts.push_back(cur().text);
+        n.offsets.push_back(cur().offset);
+        advance();
+        while (isOp(".") && peek().kind == Tok::Ident) {
+            advance();
+            n.parts.push_back(cur().text);
+            n.offsets.push_back(cur().offset);
+            advance();
+        }
+        if (n.parts.size() > 2) throw OraError(code, text, n.offsets.front());
+        if (acceptOp("@")) fail(933, "SQL command not properly ended"); // no database links
+        return n;
+    }
+    void finish() {
+        acceptOp(";");
+        if (!atEnd()) fail(933, "SQL command not properly ended");
+    }
+
+    // expressions
+    ExprPtr expr() { return orExpr(); }
+    ExprPtr orExpr();
+    ExprPtr andExpr();
+    ExprPtr notExpr();
+    ExprPtr comparison();
+    ExprPtr additive();
+    ExprPtr multiplicative();
+    ExprPtr unary();
+    ExprPtr primary();
+    ExprPtr make(ExprKind k, int offset) {
+        auto e = std::make_unique<Expr>();
+        e->kind = k;
+        e->offset = offset;
+        return e;
+    }
+    ExprPtr binary(std::string op, ExprPtr l, ExprPtr r) {
+        auto e = make(ExprKind::Binary, l->offset);
+        e->text = std::move(op);
+        e->endOffset = r->endOffset;
+        e->args.push_back(std::move(l));
+        e->args.push_back(std::move(r));
+        return e;
+    }
+    bool startsSelect() const {
+        if (isWord("SELECT") || isWord("WITH")) return true;
+        if (isOp("(")) {
+            size_t k = 1;
+            while (peek(k).kind == Tok::Op && peek(k).text == "(")
+                ++k;
+            return isWordAt(k, "SELECT");
+        }
+        return false;
+    }
+
+    // queries
+    std::shared_ptr<Select> query();
+    std::shared_ptr<Select> queryBlock();
+    void fromClause(Select& s);
+    TableRef tableRef();
+    std::string typeName(ColumnDef& c);
+
+    ast::Statement createStatement(int start);
+    ast::Statement dropStatement(int start);
+    ast::Statement alterStatement(int start);
+    ast::Statement grantStatement(int start, bool revoke);
+    void userClauses(UserSpec& u, bool create);
+    std::string password();
+    void skipPhysical();
+};
+
+ExprPtr Parser::orExpr() {
+    auto l = andExpr();
+    while (isWord("OR")) {
+        advance();
+        l = binary("OR", std::move(l), andExpr());
+    }
+    return l;
+}
+
+ExprPtr Parser::andExpr() {
+    auto l = notExpr();
+    while (isWord("AND")) {
+        advance();
+        l = binary("AND", std::move(l), notExpr());
+    }
+    return l;
+}
+
+ExprPtr Parser::notExpr() {
+    if (isWord("NOT")) {
+        int off = cur().offset;
+        advance();
+        auto inner = notExpr();
+        auto e = make(ExprKind::Unary, off);
+        e->text = "NOT";
+        e->endOffset = inner->endOffset;
+        e->args.push_back(std::move(inner));
+        return e;
+    }
+    return comparison();
+}
+
+ExprPtr Parser::comparison() {
+    if (isWord("EXISTS")) {
+        int off = cur().offset;
+        advance();
+        expectOp("(");
+        auto e = make(ExprKind::Exists, off);
+        e->select = query();
+        expectOp(")");
+        e->endOffset = prevEnd();
+        return e;
+    }
+    auto l = additive();
+    for (;;) {
+        if (cur().kind == Tok::Op && (isOp("=") || isOp("<>") || isOp("!=") || isOp("^=") ||
+                                      isOp("<") || isOp(">") || isOp("<=") || isOp(">="))) {
+            std::string op = cur().text;
+            if (op == "!=" || op == "^=") op = "<>";
+            advance();
+            // = ANY / = ALL / = SOME are not supported yet
+            l = binary(op, std::move(l), additive());
+            continue;
+        }
+        bool neg = false;
+        size_t save = pos_;
+        if (isWord("NOT")) {
+            neg = true;
+            advance();
+        }
+        if (isWord("LIKE")) {
+            advance();
+            auto e = binary(neg ? "NOT LIKE" : "LIKE", std::move(l), additive());
+            if (acceptWord("ESCAPE")) {
+                if (cur().kind != Tok::String) fail(936, "missing expression");
+                e->escape = cur().text;
+                advance();
+                e->endOffset = prevEnd();
+            }
+            l = std::move(e);
+            continue;
+        }
+        if (isWord("BETWEEN")) {
+            advance();
+            auto e = make(ExprKind::Between, l->offset);
+            e->negated = neg;
+            e->args.push_back(std::move(l));
+            e->args.push_back(additive());
+            expectWord("AND", 905, "missing keyword");
+            e->args.push_back(additive());
+            e->endOffset = e->args.back()->endOffset;
+            l = std::move(e);
+            continue;
+        }
+        if (isWord("IN")) {
+            advance();
+            expectOp("(");
+            ExprPtr e;
+            if (startsSelect()) {
+                e = make(ExprKind::InSelect, l->offset);
+                e->args.push_back(std::move(l));
+                e->select = query();
+            } else {
+                e = make(ExprKind::InList, l->offset);
+                e->args.push_back(std::move(l));
+                do {
+                    e->args.push_back(expr());
+                } while (acceptOp(","));
+            }
+            expectOp(")");
+            e->negated = neg;
+            e->endOffset = prevEnd();
+            l = std::move(e);
+            continue;
+        }
+        if (neg) {
+            pos_ = save;
+            break;
+        }
+        if (isWord("IS")) {
+            advance();
+            bool n2 = acceptWord("NOT");
+            if (!acceptWord("NULL")) fail(908, "missing NULL keyword");
+            auto e = make(ExprKind::IsNull, l->offset);
+            e->negated = n2;
+            e->args.push_back(std::move(l));
+            e->endOffset = prevEnd();
+            l = std::move(e);
+            continue;
+        }
+        break;
+    }
+    return l;
+}
+
+ExprPtr Parser::additive() {
+    auto l = multiplicative();
+    while (isOp("+") || isOp("-") || isOp("||")) {
+        std::string op = cur().text;
+        advance();
+        l = binary(op, std::move(l), multiplicative());
+    }
+    return l;
+}
+
+ExprPtr Parser::multiplicative() {
+    auto l = unary();
+    while (isOp("*") || isOp("/")) {
+        std::string op = cur().text;
+        advance();
+        l = binary(op, std::move(l), unary());
+    }
+    return l;
+}
+
+ExprPtr Parser::unary() {
+    if (isOp("-") || isOp("+") || isWord("PRIOR")) {
+        int off = cur().offset;
+        std::string op = cur().text;
+        advance();
+        auto inner = unary();
+        auto e = make(ExprKind::Unary, off);
+        e->text = op;
+        e->endOffset = inner->endOffset;
+        e->args.push_back(std::move(inner));
+        return e;
+    }
+    return primary();
+}
+
+ExprPtr Parser::primary() {
+    const Token& t = cur();
+    int off = t.offset;
+    ExprPtr e;
+    switch (t.kind) {
+    case Tok::Number:
+        e = make(ExprKind::Number, off);
+        e->text = t.text;
+        advance();
+        break;
+    case Tok::String:
+        e = make(ExprKind::String, off);
+        e->text = t.text;
+        advance();
+        break;
+    case Tok::Bind:
+        e = make(ExprKind::Bind, off);
+        e->text = t.text;
+        advance();
+        break;
+    case Tok::Op:
+        if (t.text == "(") {
+            advance();
+            if (startsSelect()) {
+                e = make(ExprKind::Subquery, off);
+                e->select = query();
+            } else {
+                e = expr();
+                if (isOp(",")) fail(907, "missing right parenthesis");
+            }
+            expectOp(")");
+            e->offset = off;
+            break;
+        }
+        if (t.text == "*") {
+            e = make(ExprKind::Star, off);
+            advance();
+            break;
+        }
+        fail(936, "missing expression");
+    case Tok::Ident: {
+        if (!t.quoted) {
+            if (t.text == "NULL") {
+                e = make(ExprKind::Null, off);
+                advance();
+                break;
+            }
+            if (t.text == "CASE") {
+                advance();
+                e = make(ExprKind::Case, off);
+                if (!isWord("WHEN")) {
+                    e->hasOperand = true;
+                    e->args.push_back(expr());
+                }
+                if (!isWord("WHEN")) fail(905, "missing keyword");
+                while (acceptWord("WHEN")) {
+                    e->args.push_back(expr());
+                    expectWord("THEN", 905, "missing keyword");
+                    e->args.push_back(expr());
+                }
+                if (acceptWord("ELSE")) {
+                    e->hasElse = true;
+                    e->args.push_back(expr());
+                }
+                expectWord("END", 905, "missing keyword");
+                break;
+            }
+            if ((t.text == "DATE" || t.text == "TIMESTAMP") && peek().kind == Tok::String) {
+                e = make(ExprKind::Func, off);
+                e->text = t.text == "DATE" ? "ORV$DATE_LITERAL" : "ORV$TIMESTAMP_LITERAL";
+                advance();
+                auto s = make(ExprKind::String, cur().offset);
+                s->text = cur().text;
+                advance();
+                s->endOffset = prevEnd();
+                e->args.push_back(std::move(s));
+                break;
+            }
+            if (reserved().count(t.text) && t.text != "EXISTS") fail(936, "missing expression");
+        }
+        Name n;
+        n.parts.push_back(t.text);
+        n.offsets.push_back(off);
+        advance();
+        bool star = false;
+        while (isOp(".")) {
+            advance();
+            if (isOp("*")) {
+                advance();
+                star = true;
+                break;
+            }
+            if (cur().kind != Tok::Ident) fail(904, "\"" + cur().text + "\": invalid identifier");
+            n.parts.push_back(cur().text);
+            n.offsets.push_back(cur().offset);
+            advance();
+        }
+        if (star) {
+            e = make(ExprKind::Star, off);
+            e->name = std::move(n);
+            break;
+        }
+        if (isOp("(") && n.parts.size() <= 3) {
+            advance();
+            e = make(ExprKind::Func, off);
+            std::string fname;
+            for (size_t i = 0; i < n.parts.size(); ++i)
+                fname += (i ? "." : "") + n.parts[i];
+            e->text = fname;
+            e->name = std::move(n);
+            if (fname == "CAST") {
+                e->args.push_back(expr());
+                expectWord("AS", 905, "missing keyword");
+                ColumnDef cd;
+                auto ty = make(ExprKind::String, cur().offset);
+                ty->text = typeName(cd);
+                e->args.push_back(std::move(ty));
+            } else if (fname == "EXTRACT") {
+                auto what = make(ExprKind::String, cur().offset);
+                what->text = ident();
+                e->args.push_back(std::move(what));
+                expectWord("FROM", 923, "FROM keyword not found where expected");
+                e->args.push_back(expr());
+            } else if (fname == "TRIM" &&
+                       (isWord("LEADING") || isWord("TRAILING") || isWord("BOTH"))) {
+                std::string mode = cur().text;
+                advance();
+                ExprPtr ch;
+                if (!isWord("FROM")) ch = expr();
+                expectWord("FROM", 923, "FROM keyword not found where expected");
+                e->text = mode == "LEADING" ? "LTRIM" : mode == "TRAILING" ? "RTRIM" : "TRIM";
+                e->args.push_back(expr());
+                if (ch) e->args.push_back(std::move(ch));
+            } else if (!isOp(")")) {
+                if (isOp("*")) {
+                    e->starArg = true;
+                    advance();
+                } else {
+                    if (acceptWord("DISTINCT"))
+                        e->distinct = true;
+                    else
+                        acceptWord("ALL");
+                    do {
+                        e->args.push_back(expr());
+                    } while (acceptOp(","));
+                }
+            }
+            expectOp(")");
+            if (isWord("OVER")) fail(900, "invalid SQL statement"); // analytic functions: later
+            break;
+        }
+        if (n.parts.size() > 3)
+            throw OraError(904, "\"" + n.parts.back() + "\": invalid identifier", n.offsets.back());
+        e = make(ExprKind::Column, off);
+        e->name = std::move(n);
+        if (acceptOp("(+)")) e->outerJoin = true;
+        break;
+    }
+    case Tok::End:
+    default:
+        fail(936, "missing expression");
+    }
+    e->endOffset = prevEnd();
+    return e;
+}
+
+std::shared_ptr<Select> Parser::query() {
+    std::shared_ptr<Select> first;
+    if (isOp("(")) {
+        advance();
+        first = query();
+        expectOp(")");
+    } else {
+        first = queryBlock();
+    }
+    Select* last = first.get();
+    while (last->next)
+        last = last->next.get();
+    for (;;) {
+        std::string op;
+        if (isWord("UNION")) {
+            advance();
+            op = acceptWord("ALL") ? "UNION ALL" : "UNION";
+        } else if (isWord("INTERSECT") || isWord("MINUS")) {
+            op = cur().text;
+            advance();
+        } else {
+            break;
+        }
+        std::shared_ptr<Select> nxt;
+        if (isOp("(")) {
+            advance();
+            nxt = query();
+            expectOp(")");
+        } else {
+            nxt = queryBlock();
+        }
+        last->setOp = op;
+        last->next = nxt;
+        while (last->next)
+            last = last->next.get();
+    }
+    if (isWord("ORDER")) {
+        advance();
+        expectWord("BY", 924, "missing BY keyword");
+        do {
+            OrderItem oi;
+            oi.expr = expr();
+            if (acceptWord("DESC"))
+                oi.desc = true;
+            else
+                acceptWord("ASC");
+            if (acceptWord("NULLS")) {
+                if (acceptWord("FIRST"))
+                    oi.nulls = 1;
+                else if (acceptWord("LAST"))
+                    oi.nulls = 2;
+                else
+                    fail(933, "SQL command not properly ended");
+            }
+            first->orderBy.push_back(std::move(oi));
+        } while (acceptOp(","));
+    }
+    if (isWord("FOR") && isWordAt(1, "UPDATE")) {
+        advance();
+        advance();
+        first->forUpdate = true;
+        if (acceptWord("OF")) {
+            do {
+                name(904, "invalid identifier");
+            } while (acceptOp(","));
+        }
+        if (!acceptWord("NOWAIT") && acceptWord("WAIT")) {
+            if (cur().kind == Tok::Number) advance();
+        }
+    }
+    return first;
+}
+
+std::shared_ptr<Select> Parser::queryBlock() {
+    auto s = std::make_shared<Select>();
+    s->offset = cur().offset;
+    if (!acceptWord("SELECT")) fail(928, "missing SELECT keyword");
+    if (acceptWord("DISTINCT") || acceptWord("UNIQUE"))
+        s->distinct = true;
+    else
+        acceptWord("ALL");
+    do {
+        SelectItem it;
+        it.offset = cur().offset;
+        if (isWord("FROM")) fail(936, "missing expression");
+        it.expr = expr();
+        if (acceptWord("AS")) {
+            if (cur().kind != Tok::Ident) fail(923, "FROM keyword not found where expected");
+            it.alias = cur().text;
+            it.hasAlias = true;
+            advance();
+        } else if (isIdent()) {
+            it.alias = cur().text;
+            it.hasAlias = true;
+            advance();
+        }
+        s->items.push_back(std::move(it));
+    } while (acceptOp(","));
+    if (!acceptWord("FROM")) fail(923, "FROM keyword not found where expected");
+    fromClause(*s);
+    if (acceptWord("WHERE")) s->where = expr();
+    for (int k = 0; k < 2; ++k) {
+        if (isWord("START") && isWordAt(1, "WITH")) {
+            advance();
+            advance();
+            s->startWith = expr();
+        }
+        if (isWord("CONNECT") && isWordAt(1, "BY")) {
+            advance();
+            advance();
+            acceptWord("NOCYCLE");
+            s->connectBy = expr();
+        }
+    }
+    if (isWord("GROUP")) {
+        advance();
+        expectWord("BY", 924, "missing BY keyword");
+        do {
+            s->groupBy.push_back(expr());
+        } while (acceptOp(","));
+    }
+    if (acceptWord("HAVING")) s->having = expr();
+    return s;
+}
+
+void Parser::fromClause(Select& s) {
+    s.from.push_back(tableRef());
+    for (;;) {
+        if (acceptOp(",")) {
+            s.from.push_back(tableRef());
+            continue;
+        }
+        JoinKind jk;
+        if (isWord("JOIN") || isWord("INNER")) {
+            acceptWord("INNER");
+            jk = JoinKind::Inner;
+        } else if (isWord("LEFT") || isWord("RIGHT") || isWord("FULL")) {
+            jk = isWord("LEFT")    ? JoinKind::Left
+                 : isWord("RIGHT") ? JoinKind::Right
+                                   : JoinKind::Full;
+            advance();
+            acceptWord("OUTER");
+        } else if (isWord("CROSS")) {
+            advance();
+            jk = JoinKind::Cross;
+        } else {
+            break;
+        }
+        expectWord("JOIN", 905, "missing keyword");
+        TableRef r = tableRef();
+        r.join = jk;
+        if (jk != JoinKind::Cross) {
+            if (acceptWord("ON")) {
+                r.on = expr();
+            } else if (acceptWord("USING")) {
+                expectOp("(");
+                do {
+                    r.usingCols.push_back(ident());
+                } while (acceptOp(","));
+                expectOp(")");
+            } else {
+                fail(905, "missing keyword");
+            }
+        }
+        s.from.push_back(std::move(r));
+    }
+}
+
+TableRef Parser::tableRef() {
+    TableRef r;
+    r.offset = cur().offset;
+    if (isOp("(")) {
+        advance();
+        if (!startsSelect()) fail(903, "invalid table name");
+        r.select = query();
+        expectOp(")");
+    } else {
+        if (cur().kind != Tok::Ident || (!cur().quoted && reserved().count(cur().text)))
+            fail(903, "invalid table name");
+        r.name = name(903, "invalid table name");
+    }
+    if (isIdent()) {
+        r.alias = cur().text;
+        advance();
+    }
+    return r;
+}
+
+std::string Parser::typeName(ColumnDef& c) {
+    c.typeOffset = cur().offset;
+    if (cur().kind != Tok::Ident) fail(902, "invalid datatype");
+    std::string t = cur().text;
+    advance();
+    auto number = [&]() -> int {
+        if (cur().kind != Tok::Number) fail(910, "specified length too long for its datatype");
+        long long v = 0;
+        try {
+            v = std::stoll(cur().text);
+        } catch (...) {
+            fail(910, "specified length too long for its datatype");
+        }
+        if (v > 1000000) fail(910, "specified length too long for its datatype");
+        advance();
+        return int(v);
+    };
+    if (t == "LONG" && isWord("RAW")) {
+        advance();
+        t = "LONG RAW";
+    } else if (t == "DOUBLE" && isWord("PRECISION")) {
+        advance();
+        t = "FLOAT";
+    } else if (t == "CHARACTER" && isWord("VARYING")) {
+        advance();
+        t = "VARCHAR2";
+    }
+    if (t == "NUMBER" || t == "NUMERIC" || t == "DECIMAL" || t == "DEC") {
+        t = "NUMBER";
+        if (acceptOp("(")) {
+            if (acceptOp("*"))
+                c.precision = 0;
+            else
+                c.precision = number();
+            c.hasPrecision = true;
+            if (acceptOp(",")) {
+                bool neg = acceptOp("-");
+                c.scale = number() * (neg ? -1 : 1);
+            }
+            expectOp(")");
+            if (c.precision > 38)
+                throw OraError(1727, "numeric precision specifier is out of range (1 to 38)",
+                               c.typeOffset);
+        }
+    } else if (t == "INTEGER" || t == "INT" || t == "SMALLINT") {
+        t = "NUMBER";
+        c.precision = 38;
+        c.hasPrecision = true;
+    } else if (t == "FLOAT" || t == "REAL" || t == "BINARY_FLOAT" || t == "BINARY_DOUBLE") {
+        if (t == "FLOAT" && acceptOp("(")) {
+            c.precision = number();
+            expectOp(")");
+        }
+        t = t == "BINARY_FLOAT" || t == "BINARY_DOUBLE" ? t : "FLOAT";
+    } else if (t == "VARCHAR2" || t == "VARCHAR" || t == "NVARCHAR2" || t == "CHAR" ||
+               t == "NCHAR" || t == "RAW") {
+        if (t == "VARCHAR") t = "VARCHAR2";
+        bool needs = t == "VARCHAR2" || t == "NVARCHAR2" || t == "RAW";
+        if (acceptOp("(")) {
+            c.length = number();
+            if (!acceptWord("BYTE")) acceptWord("CHAR");
+            expectOp(")");
+            if (c.length < 1)
+                throw OraError(1723, "zero-length columns are not allowed", c.typeOffset);
+            int max = (t == "CHAR" || t == "NCHAR") ? 2000 : 4000;
+            if (t == "RAW") max = 2000;
+            if (c.length > max)
+                throw OraError(910, "specified length too long for its datatype", c.typeOffset);
+        } else if (needs) {
+            fail(906, "missing left parenthesis");
+        } else {
+            c.length = 1;
+        }
+    } else if (t == "DATE" || t == "CLOB" || t == "NCLOB" || t == "BLOB" || t == "LONG" ||
+               t == "LONG RAW" || t == "ROWID" || t == "XMLTYPE") {
+        if (t == "XMLTYPE") t = "CLOB";
+    } else if (t == "TIMESTAMP") {
+        c.scale = 6;
+        if (acceptOp("(")) {
+            c.scale = number();
+            expectOp(")");
+        }
+        if (isWord("WITH")) fail(902, "invalid datatype"); // time zones: not supported
+    } else {
+        throw OraError(902, "invalid datatype", c.typeOffset);
+    }
+    return t;
+}
+
+void Parser::skipPhysical() {
+    // Physical attributes that have no meaning in this storage: accepted and ignored.
+    static const std::set<std::string> single = {
+        "LOGGING",    "NOLOGGING",       "COMPRESS",         "NOCOMPRESS",
+        "CACHE",      "NOCACHE",         "MONITORING",       "NOMONITORING",
+        "NOPARALLEL", "ROWDEPENDENCIES", "NOROWDEPENDENCIES"};
+    static const std::set<std::string> withNumber = {"PCTFREE", "PCTUSED", "INITRANS", "MAXTRANS",
+                                                     "PARALLEL"};
+    for (;;) {
+        if (cur().kind != Tok::Ident || cur().quoted) return;
+        const std::string w = cur().text;
+        if (single.count(w)) {
+            advance();
+        } else if (withNumber.count(w)) {
+            advance();
+            if (cur().kind == Tok::Number) advance();
+        } else if (w == "STORAGE") {
+            advance();
+            expectOp("(");
+            int depth = 1;
+            while (depth > 0) {
+                if (atEnd()) fail(907, "missing right parenthesis");
+                if (isOp("(")) ++depth;
+                if (isOp(")")) --depth;
+                advance();
+            }
+        } else {
+            return;
+        }
+    }
+}
+
+std::string Parser::password() {
+    if (cur().kind != Tok::Ident) fail(988, "missing or invalid password(s)");
+    // Passwords keep the case they were typed in, quoted or not.
+    std::string p =
+        cur().quoted ? cur().text : sql_.substr(size_t(cur().offset), size_t(cur().length));
+    advance();
+    return p;
+}
+
+void Parser::userClauses(UserSpec& u, bool create) {
+    for (;;) {
+        if (acceptWord("IDENTIFIED")) {
+            if (acceptWord("EXTERNALLY") || acceptWord("GLOBALLY"))
+                fail(900, "invalid SQL statement");
+            expectWord("BY", 924, "missing BY keyword");
+            u.password = password();
+        } else if (isWord("DEFAULT") && isWordAt(1, "TABLESPACE")) {
+            advance();
+            advance();
+            u.defaultTsOffset = cur().offset;
+            u.defaultTs = ident();
+        } else if (isWord("TEMPORARY") && isWordAt(1, "TABLESPACE")) {
+            advance();
+            advance();
+            u.tempTsOffset = cur().offset;
+            u.tempTs = ident();
+        } else if (acceptWord("QUOTA")) {
+            if (!acceptWord("UNLIMITED")) {
+                if (cur().kind != Tok::Number) fail(2187, "invalid quota specification");
+                advance();
+                if (cur().kind == Tok::Ident && !cur().quoted &&
+                    (cur().text == "K" || cur().text == "M" || cur().text == "G" ||
+                     cur().text == "T"))
+                    advance();
+            }
+            expectWord("ON", 969, "missing ON keyword");
+            ident();
+        } else if (acceptWord("PROFILE")) {
+            u.profile = ident();
+        } else if (isWord("PASSWORD") && isWordAt(1, "EXPIRE")) {
+            advance();
+            advance();
+            u.expire = true;
+        } else if (acceptWord("ACCOUNT")) {
+            if (acceptWord("LOCK"))
+                u.lock = true;
+            else if (acceptWord("UNLOCK"))
+                u.lock = false;
+            else
+                fail(922, "missing or invalid option");
+        } else {
+            break;
+        }
+    }
+    if (create && !u.password) fail(1938, "IDENTIFIED BY must be specified for CREATE USER");
+}
+
+ast::Statement Parser::createStatement(int start) {
+    ast::Statement st;
+    st.offset = start;
+    acceptWord("GLOBAL"); // GLOBAL TEMPORARY tables: stored as ordinary tables for now
+    acceptWord("TEMPORARY");
+    if (acceptWord("TABLE")) {
+        st.kind = StmtKind::CreateTable;
+        st.createTable = std::make_unique<CreateTable>();
+        auto& ct = *st.createTable;
+        ct.name = name(903, "invalid table name");
+        if (acceptWord("AS")) {
+            ct.asSelect = query();
+            finish();
+            return st;
+        }
+        expectOp("(");
+        do {
+            int off = cur().offset;
+            std::string cname;
+            if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") ||
+                isWord("FOREIGN") || isWord("CHECK")) {
+                TableConstraint tc;
+                tc.offset = off;
+                if (acceptWord("CONSTRAINT")) tc.name = ident();
+                if (acceptWord("PRIMARY")) {
+                    expectWord("KEY", 905, "missing keyword");
+                    tc.type = "P";
+                } else if (acceptWord("UNIQUE")) {
+                    tc.type = "U";
+                } else if (acceptWord("FOREIGN")) {
+                    expectWord("KEY", 905, "missing keyword");
+                    tc.type = "R";
+                } else if (acceptWord("CHECK")) {
+                    tc.type = "C";
+                    expectOp("(");
+                    int b = cur().offset;
+                    expr();
+                    tc.checkSql = sql_.substr(b, prevEnd() - b);
+                    expectOp(")");
+                } else {
+                    fail(902, "invalid datatype");
+                }
+                if (tc.type != "C") {
+                    expectOp("(");
+                    do {
+                        tc.columns.push_back(ident());
+                    } while (acceptOp(","));
+                    expectOp(")");
+                }
+                if (tc.type == "R") {
+                    expectWord("REFERENCES", 905, "missing keyword");
+                    tc.refTable = name(903, "invalid table name");
+                    if (acceptOp("(")) {
+                        do {
+                            tc.refCols.push_back(ident());
+                        } while (acceptOp(","));
+                        expectOp(")");
+                    }
+                    if (acceptWord("ON")) {
+                        expectWord("DELETE", 905, "missing keyword");
+                        if (!acceptWord("CASCADE")) {
+                            expectWord("SET", 905, "missing keyword");
+                            expectWord("NULL", 905, "missing keyword");
+                        }
+                    }
+                }
+                if (acceptWord("USING")) {
+                    expectWord("INDEX", 905, "missing keyword");
+                    if (acceptWord("TABLESPACE")) ident();
+                    skipPhysical();
+                }
+                acceptWord("ENABLE");
+                ct.constraints.push_back(std::move(tc));
+                continue;
+            }
+            ColumnDef c;
+            c.offset = off;
+            if (cur().kind != Tok::Ident || (!cur().quoted && reserved().count(cur().text)))
+                fail(904, "invalid identifier");
+            c.name = ident();
+            c.type = typeName(c);
+            if (acceptWord("DEFAULT")) {
+                int b = cur().offset;
+                expr();
+                c.defaultSql = sql_.substr(b, prevEnd() - b);
+            }
+            for (;;) {
+                std::string cons;
+                if (acceptWord("CONSTRAINT")) cons = ident();
+                if (isWord("NOT") && isWordAt(1, "NULL")) {
+                    advance();
+                    advance();
+                    c.notNull = true;
+                    c.notNullName = cons;
+                } else if (acceptWord("NULL")) {
+                } else if (acceptWord("PRIMARY")) {
+                    expectWord("KEY", 905, "missing keyword");
+                    c.primaryKey = true;
+                    c.pkName = cons;
+                } else if (acceptWord("UNIQUE")) {
+                    c.unique = true;
+                    c.uniqueName = cons;
+                } else if (acceptWord("REFERENCES")) {
+                    c.refTable = name(903, "invalid table name");
+                    if (acceptOp("(")) {
+                        c.refCols.push_back(ident());
+                        expectOp(")");
+                    }
+                    if (acceptWord("ON")) {
+                        expectWord("DELETE", 905, "missing keyword");
+                        if (!acceptWord("CASCADE")) {
+                            expectWord("SET", 905, "missing keyword");
+                            expectWord("NULL", 905, "missing keyword");
+                        }
+                    }
+                } else if (acceptWord("CHECK")) {
+                    expectOp("(");
+                    int b = cur().offset;
+                    expr();
+                    c.checkSql = sql_.substr(b, prevEnd() - b);
+                    expectOp(")");
+                } else {
+                    if (!cons.empty()) fail(902, "invalid datatype");
+                    break;
+                }
+                acceptWord("ENABLE");
+            }
+            ct.columns.push_back(std::move(c));
+        } while (acceptOp(","));
+        expectOp(")");
+        for (;;) {
+            if (acceptWord("TABLESPACE")) {
+                ct.tablespace = ident();
+                continue;
+            }
+            size_t before = pos_;
+            skipPhysical();
+            if (pos_ == before) break;
+        }
+        finish();
+        return st;
+    }
+    if (acceptWord("USER")) {
+        st.kind = StmtKind::CreateUser;
+        st.user = std::make_unique<UserSpec>();
+        st.user->nameOffset = cur().offset;
+        st.user->name = ident(1935, "missing user or role name");
+        userClauses(*st.user, true);
+        finish();
+        return st;
+    }
+    if (acceptWord("ROLE")) {
+        st.kind = StmtKind::CreateRole;
+        st.user = std::make_unique<UserSpec>();
+        st.user->nameOffset = cur().offset;
+        st.user->name = ident(1935, "missing user or role name");
+        if (acceptWord("NOT")) {
+            expectWord("IDENTIFIED", 905, "missing keyword");
+        } else if (acceptWord("IDENTIFIED")) {
+            expectWord("BY", 924, "missing BY keyword");
+            st.user->password = password();
+        }
+        finish();
+        return st;
+    }
+    fail(901, "invalid CREATE command");
+}
+
+ast::Statement Parser::dropStatement(int start) {
+    ast::Statement st;
+    st.offset = start;
+    if (acceptWord("TABLE")) {
+        st.kind = StmtKind::DropTable;
+        st.object = name(903, "invalid table name");
+        if (acceptWord("CASCADE")) {
+            expectWord("CONSTRAINTS", 905, "missing keyword");
+            st.cascade = true;
+        }
+        acceptWord("PURGE");
+        finish();
+        return st;
+    }
+    if (acceptWord("USER")) {
+        st.kind = StmtKind::DropUser;
+        st.user = std::make_unique<UserSpec>();
+        st.user->nameOffset = cur().offset;
+        st.user->name = ident(1935, "missing user or role name");
+        st.user->cascade = acceptWord("CASCADE");
+        finish();
+        return st;
+    }
+    if (acceptWord("ROLE")) {
+        st.kind = StmtKind::DropRole;
+        st.user = std::make_unique<UserSpec>();
+        st.user->nameOffset = cur().offset;
+        st.user->name = ident(1935, "missing user or role name");
+        finish();
+        return st;
+    }
+    fail(950, "invalid DROP option");
+}
+
+ast::Statement Parser::alterStatement(int start) {
+    ast::Statement st;
+    st.offset = start;
+    if (acceptWord("USER")) {
+        st.kind = StmtKind::AlterUser;
+        st.user = std::make_unique<UserSpec>();
+        st.user->nameOffset = cur().offset;
+        st.user->name = ident(1935, "missing user or role name");
+        size_t before = pos_;
+        userClauses(*st.user, false);
+        if (pos_ == before) fail(922, "missing or invalid option");
+        finish();
+        return st;
+    }
+    if (acceptWord("SESSION")) {
+        st.kind = StmtKind::AlterSession;
+        if (!acceptWord("SET")) {
+            if (!(acceptWord("ENABLE") || acceptWord("DISABLE") || acceptWord("CLOSE") ||
+                  acceptWord("ADVISE") || acceptWord("FORCE")))
+                fail(922, "missing or invalid option");
+        }
+        while (!atEnd())
+            advance();
+        return st;
+    }
+    fail(940, "invalid ALTER command");
+}
+
+ast::Statement Parser::grantStatement(int start, bool revoke) {
+    ast::Statement st;
+    st.offset = start;
+    st.kind = StmtKind::Grant;
+    st.grant = std::make_unique<GrantSpec>();
+    auto& g = *st.grant;
+    g.revoke = revoke;
+    do {
+        if (cur().kind != Tok::Ident) fail(990, "missing or invalid privilege");
+        int off = cur().offset;
+        std::string p;
+        while (cur().kind == Tok::Ident && !isWord("ON") && !isWord("TO") && !isWord("FROM")) {
+            p += (p.empty() ? "" : " ") + cur().text;
+            advance();
+        }
+        if (p.empty()) fail(990, "missing or invalid privilege");
+        if (acceptOp("(")) { // column lists of object privileges: accepted, applied to the table
+            do {
+                ident();
+            } while (acceptOp(","));
+            expectOp(")");
+        }
+        g.privileges.push_back(p);
+        g.privOffsets.push_back(off);
+    } while (acceptOp(","));
+    if (acceptWord("ON")) g.object = name(903, "invalid table name");
+    if (revoke)
+        expectWord("FROM", 905, "missing keyword");
+    else
+        expectWord("TO", 905, "missing keyword");
+    do {
+        g.granteeOffsets.push_back(cur().offset);
+        g.grantees.push_back(ident(987, "missing or invalid username(s)"));
+    } while (acceptOp(","));
+    if (!revoke && acceptWord("WITH")) {
+        if (!(acceptWord("ADMIN") || acceptWord("GRANT"))) fail(905, "missing keyword");
+        expectWord("OPTION", 905, "missing keyword");
+        g.adminOption = true;
+    }
+    finish();
+    return st;
+}
+
+ast::Statement Parser::statement() {
+    ast::Statement st;
+    st.offset = cur().offset;
+    if (atEnd()) fail(900, "invalid SQL statement");
+    if (startsSelect()) {
+        if (isWord("WITH")) fail(900, "invalid SQL statement"); // subquery factoring: later
+        st.kind = StmtKind::Select;
+        st.select = query();
+        finish();
+        return st;
+    }
+    if (cur().kind != Tok::Ident || cur().quoted) fail(900, "invalid SQL statement");
+    const std::string w = cur().text;
+    int start = cur().offset;
+    advance();
+    if (w == "INSERT") {
+        expectWord("INTO", 925, "missing INTO keyword");
+        st.kind = StmtKind::Insert;
+        st.insert = std::make_unique<Insert>();
+        auto& in = *st.insert;
+        in.table = name(903, "invalid table name");
+        if (isIdent() && !isWord("VALUES")) {
+            in.alias = cur().text;
+            advance();
+        }
+        if (isOp("(") && !startsSelect()) {
+            advance();
+            do {
+                in.columnOffsets.push_back(cur().offset);
+                in.columns.push_back(ident());
+            } while (acceptOp(","));
+            expectOp(")");
+        }
+        if (acceptWord("VALUES")) {
+            expectOp("(");
+            do {
+                in.values.push_back(expr());
+            } while (acceptOp(","));
+            expectOp(")");
+        } else if (startsSelect()) {
+            in.select = query();
+        } else {
+            fail(926, "missing VALUES keyword");
+        }
+        finish();
+        return st;
+    }
+    if (w == "UPDATE") {
+        st.kind = StmtKind::Update;
+        st.update = std::make_unique<Update>();
+        auto& up = *st.update;
+        up.table = name(903, "invalid table name");
+        if (isIdent()) {
+            up.alias = cur().text;
+            advance();
+        }
+        expectWord("SET", 971, "missing SET keyword");
+        do {
+            Assignment a;
+            a.offset = cur().offset;
+            Name n = name(904, "invalid identifier");
+            a.column = n.last();
+            if (!acceptOp("=")) fail(927, "missing equal sign");
+            a.value = expr();
+            up.sets.push_back(std::move(a));
+        } while (acceptOp(","));
+        if (acceptWord("WHERE")) up.where = expr();
+        finish();
+        return st;
+    }
+    if (w == "DELETE") {
+        acceptWord("FROM");
+        st.kind = StmtKind::Delete;
+        st.del = std::make_unique<Delete>();
+        st.del->table = name(903, "invalid table name");
+        if (isIdent()) {
+            st.del->alias = cur().text;
+            advance();
+        }
+        if (acceptWord("WHERE")) st.del->where = expr();
+        finish();
+        return st;
+    }
+    if (w == "CREATE") {
+        if (acceptWord("OR")) {
+            expectWord("REPLACE", 922, "missing or invalid option");
+            fail(900, "invalid SQL statement");
+        }
+        return createStatement(start);
+    }
+    if (w == "DROP") return dropStatement(start);
+    if (w == "ALTER") return alterStatement(start);
+    if (w == "GRANT") return grantStatement(start, false);
+    if (w == "REVOKE") return grantStatement(start, true);
+    if (w == "TRUNCATE") {
+        expectWord("TABLE", 905, "missing keyword");
+        st.kind = StmtKind::TruncateTable;
+        st.object = name(903, "invalid table name");
+        finish();
+        return st;
+    }
+    if (w == "COMMIT") {
+        st.kind = StmtKind::Commit;
+        acceptWord("WORK");
+        finish();
+        return st;
+    }
+    if (w == "ROLLBACK") {
+        st.kind = StmtKind::Rollback;
+        acceptWord("WORK");
+        if (acceptWord("TO")) {
+            acceptWord("SAVEPOINT");
+            st.savepoint = ident();
+        }
+        finish();
+        return st;
+    }
+    if (w == "SAVEPOINT") {
+        st.kind = StmtKind::Savepoint;
+        st.savepoint = ident();
+        finish();
+        return st;
+    }
+    if (w == "SET") {
+        if (acceptWord("ROLE")) {
+            st.kind = StmtKind::SetRole;
+        } else if (acceptWord("TRANSACTION")) {
+            st.kind = StmtKind::Ignored;
+        } else {
+            fail(922, "missing or invalid option");
+        }
+        while (!atEnd())
+            advance();
+        return st;
+    }
+    throw OraError(900, "invalid SQL statement", start);
+}
+
+} // namespace
+
+ast::Statement parseStatement(const std::string& sql) {
+    Parser p(sql);
+    return p.statement();
+}
+
+ast::ExprPtr parseExpression(const std::string& sql) {
+    Parser p(sql);
+    return p.lone();
+}
+
+} // namespace orv::engine

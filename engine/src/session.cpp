@@ -1,0 +1,1491 @@
+#include "orv/engine/engine.h"
+
+#include "catalog.h"
+#include "compiler.h"
+#include "context.h"
+#include "demo.h"
+#include "dictionary.h"
+#include "parser.h"
+#include "values.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace orv::engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string processStartup() {
+    static const std::string t = dateToStorage(nowLocal());
+    return t;
+}
+
+std::string hostName() {
+    char b[256] = {};
+    if (gethostname(b, sizeof b - 1) != 0) return "localhost";
+    return b;
+}
+
+// The shared SQLite connection of one session; statements keep it alive.
+struct Core {
+    sqlite3* db = nullptr;
+    SessionContext ctx;
+    std::atomic<bool> interrupted{false};
+    std::chrono::steady_clock::time_point busySince;
+    ~Core() {
+        if (db) sqlite3_close_v2(db);
+    }
+};
+
+int busyHandler(void* p, int count) {
+    auto* core = static_cast<Core*>(p);
+    if (core->interrupted) return 0;
+    if (count == 0) core->busySince = std::chrono::steady_clock::now();
+    if (std::chrono::steady_clock::now() - core->busySince > std::chrono::milliseconds(1500))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 1;
+}
+
+std::string nameOf(const std::string& logon) {
+    // quoted names keep their case; others are upper-cased as the server does
+    if (logon.size() >= 2 && logon.front() == '"' && logon.back() == '"')
+        return logon.substr(1, logon.size() - 2);
+    return upperAscii(logon);
+}
+
+bool isSystemPrivilege(const std::string& p);
+
+} // namespace
+
+const std::vector<std::string>& systemPrivileges();
+
+namespace {
+bool isSystemPrivilege(const std::string& p) {
+    for (const auto& s : systemPrivileges())
+        if (s == p) return true;
+    return false;
+}
+} // namespace
+
+class SessionImpl;
+
+class StatementImpl : public Statement {
+public:
+    StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql);
+    ~StatementImpl() override {
+        if (st_) sqlite3_finalize(st_);
+    }
+
+    StatementKind kind() const override { return kind_; }
+    const std::vector<std::string>& parameterNames() const override { return binds_; }
+    void bind(const std::string& name, const Value& value) override;
+    void bind(int position, const Value& value) override;
+    void execute() override;
+    bool fetch() override;
+    const std::vector<Column>& columns() const override { return columns_; }
+    const Value& value(int column) const override;
+    std::int64_t rowsAffected() const override { return rowsAffected_; }
+
+private:
+    SessionImpl* session_;
+    std::shared_ptr<Core> core_;
+    std::string sql_;
+    ast::Statement ast_;
+    StatementKind kind_ = StatementKind::Other;
+    std::vector<std::string> binds_;
+    std::vector<Value> values_;
+    std::vector<bool> bound_;
+    std::string compiledSql_;
+    std::string targetStorage_;
+    std::vector<Column> columns_;
+    std::vector<VType> vtypes_;
+    sqlite3_stmt* st_ = nullptr;
+    std::vector<Value> row_;
+    bool pending_ = false; // a row read by execute() waits for the first fetch()
+    bool done_ = true;
+    std::int64_t rowsAffected_ = 0;
+
+    void prepareSqlite();
+    void bindAll();
+    bool step();
+    void readRow();
+    [[noreturn]] void fail(int rc);
+    friend class SessionImpl;
+};
+
+class SessionImpl : public Session {
+public:
+    SessionImpl(std::shared_ptr<Core> core, const std::string& version)
+        : core_(std::move(core)), version_(version) {}
+    ~SessionImpl() override {
+        try {
+            if (inTxn_) exec(core_->db, "COMMIT");
+        } catch (...) {
+        }
+    }
+
+    std::string serverVersion() const override { return version_; }
+    std::string userName() const override { return state_.user; }
+    std::string currentSchema() const override { return state_.schema; }
+    ConnectMode mode() const override { return mode_; }
+    bool autoCommit() const override { return autoCommit_; }
+    void setAutoCommit(bool on) override { autoCommit_ = on; }
+    void commit() override {
+        if (inTxn_) {
+            exec(core_->db, "COMMIT");
+            inTxn_ = false;
+        }
+    }
+    void rollback() override {
+        if (inTxn_) {
+            exec(core_->db, "ROLLBACK");
+            inTxn_ = false;
+        }
+    }
+    void interrupt() override {
+        core_->interrupted = true;
+        sqlite3_interrupt(core_->db);
+    }
+    std::unique_ptr<Statement> prepare(const std::string& sql) override {
+        refreshPrivileges(false);
+        return std::make_unique<StatementImpl>(this, core_, sql);
+    }
+
+    void logon(const std::string& user, const std::string& password, ConnectMode mode);
+    void beginWrite();
+    void afterDml() {
+        if (autoCommit_) commit();
+    }
+    void syncTxnState() {
+        // SQLite may end a transaction on its own (interrupt, I/O error)
+        if (inTxn_ && sqlite3_get_autocommit(core_->db)) inTxn_ = false;
+    }
+    void runDdl(const ast::Statement& st, const std::string& sql);
+    void runTransactionControl(const ast::Statement& st);
+
+    SessionState state_;
+    std::shared_ptr<Core> core_;
+
+private:
+    std::string version_;
+    ConnectMode mode_ = ConnectMode::Normal;
+    bool autoCommit_ = false;
+    bool inTxn_ = false;
+    long long dataVersion_ = -1;
+    std::unique_ptr<Catalog> catalog_;
+
+    void refreshPrivileges(bool force);
+    void ddlCreateTable(const ast::Statement& st);
+    void ddlDropTable(const ast::Statement& st, bool truncate);
+    void ddlCreateUser(const ast::UserSpec& u);
+    void ddlAlterUser(const ast::UserSpec& u);
+    void ddlDropUser(const ast::UserSpec& u);
+    void ddlCreateRole(const ast::UserSpec& u);
+    void ddlDropRole(const ast::UserSpec& u);
+    void ddlGrant(const ast::GrantSpec& g);
+    void requirePrivilege(const std::string& p, int offset) {
+        if (!state_.has(p)) throw OraError(1031, "insufficient privileges", offset);
+    }
+    friend std::unique_ptr<Session> Session::open(const OpenOptions&, const std::string&,
+                                                  const std::string&, ConnectMode);
+};
+
+// ================================================================= open and logon
+
+std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::string& user,
+                                       const std::string& password, ConnectMode mode) {
+    const std::string logonName = nameOf(user);
+    std::error_code ec;
+    fs::path path = fs::absolute(fs::path(options.path), ec);
+    if (options.path.empty() || ec)
+        throw OraError(12154, "TNS:could not resolve the connect identifier specified");
+    bool exists = fs::exists(path, ec);
+    if (exists && fs::is_directory(path, ec))
+        throw OraError(12154, "TNS:could not resolve the connect identifier specified");
+    bool creating = false;
+    if (!exists) {
+        if (!options.createIfMissing || (logonName != "SYS" && logonName != "SYSTEM"))
+            throw OraError(12154, "TNS:could not resolve the connect identifier specified");
+        if (password.empty()) throw OraError(1005, "null password given; logon denied");
+        creating = true;
+        fs::create_directories(path.parent_path(), ec);
+    }
+    auto core = std::make_shared<Core>();
+    int flags = SQLITE_OPEN_READWRITE | (creating ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    int rc = sqlite3_open_v2(path.string().c_str(), &core->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (creating)
+            throw OraError(12154, "TNS:could not resolve the connect identifier specified");
+        throw OraError(1115, "IO error reading block from file");
+    }
+    sqlite3_extended_result_codes(core->db, 1);
+    sqlite3_busy_handler(core->db, busyHandler, core.get());
+    const std::string stem = path.stem().string();
+    core->ctx.dbDir = path.parent_path().string();
+    core->ctx.dbName = stem;
+    core->ctx.hostName = hostName();
+    core->ctx.startupTime = processStartup();
+    core->ctx.statementTime = nowLocal();
+    registerFunctions(core->db, &core->ctx);
+    Catalog cat(core->db);
+    std::string version = options.versionText.empty() ? "10.2.0.1.0" : options.versionText;
+    try {
+        exec(core->db, "PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON; "
+                       "PRAGMA synchronous = FULL");
+        if (creating) {
+            exec(core->db, "PRAGMA journal_mode = WAL");
+            exec(core->db, "BEGIN IMMEDIATE");
+            cat.create(password, version, stem);
+            exec(core->db, "COMMIT");
+        } else {
+            if (!cat.isDatabase()) throw OraError(1507, "database not mounted");
+            exec(core->db, "PRAGMA journal_mode = WAL");
+            version = cat.fact("version");
+        }
+    } catch (const OraError& e) {
+        if (creating) {
+            core.reset();
+            fs::remove(path, ec);
+            fs::remove(fs::path(path.string() + "-wal"), ec);
+            fs::remove(fs::path(path.string() + "-shm"), ec);
+        }
+        if (e.code() == 1578) throw OraError(1507, "database not mounted");
+        throw;
+    }
+    core->ctx.version = version;
+    // dump folders the server would keep next to its files
+    for (const char* d : {"udump", "bdump", "cdump"})
+        fs::create_directories(path.parent_path() / (stem + "_dump") / d, ec);
+
+    auto s = std::make_unique<SessionImpl>(core, version);
+    s->catalog_ = std::make_unique<Catalog>(core->db);
+    s->state_.catalog = s->catalog_.get();
+    s->logon(logonName, password, mode);
+    if (creating && options.withDemo) {
+        fillDemo(*s, core->db);
+        s->commit();
+    }
+    return s;
+}
+
+void SessionImpl::logon(const std::string& name, const std::string& password, ConnectMode mode) {
+    const OraError denied(1017, "invalid username/password; logon denied");
+    if (password.empty()) throw OraError(1005, "null password given; logon denied");
+    auto u = catalog_->findUser(name);
+    // unknown user and wrong password look the same; both still pay for one hash
+    if (!u || u->type != 1 || u->passwordHash.empty()) {
+        verifyPassword(password,
+                       "pbkdf2-sha256$100000$00000000000000000000000000000000$"
+                       "0000000000000000000000000000000000000000000000000000000000000000");
+        throw denied;
+    }
+    if (!verifyPassword(password, u->passwordHash)) throw denied;
+    mode_ = mode;
+    if (mode == ConnectMode::SysDba || mode == ConnectMode::SysOper) {
+        const char* priv = mode == ConnectMode::SysDba ? "SYSDBA" : "SYSOPER";
+        if (!catalog_->holdsDirect(u->id, priv)) throw OraError(1031, "insufficient privileges");
+        if (mode == ConnectMode::SysDba) {
+            state_.userId = state_.schemaId = kSysId;
+            state_.user = state_.schema = "SYS";
+            state_.sysdba = true;
+        } else {
+            state_.userId = state_.schemaId = kPublicId;
+            state_.user = state_.schema = "PUBLIC";
+        }
+    } else {
+        if (u->status.find("LOCKED") != std::string::npos)
+            throw OraError(28000, "the account is locked");
+        state_.userId = state_.schemaId = u->id;
+        state_.user = state_.schema = u->name;
+    }
+    exec(
+        core_->db,
+        "CREATE TEMP TABLE IF NOT EXISTS orv_session_privs(name TEXT PRIMARY KEY, is_role INTEGER);"
+        "CREATE TEMP TABLE IF NOT EXISTS orv_session_ids(id INTEGER PRIMARY KEY)");
+    refreshPrivileges(true);
+    if (mode == ConnectMode::Normal && !state_.has("CREATE SESSION"))
+        throw OraError(1045,
+                       "user " + state_.user + " lacks CREATE SESSION privilege; logon denied");
+    if (mode == ConnectMode::SysOper) {
+        state_.privileges = {"CREATE SESSION", "SYSOPER", "ALTER DATABASE", "RESTRICTED SESSION"};
+    }
+    core_->ctx.user = state_.user;
+    core_->ctx.userId = state_.userId;
+}
+
+void SessionImpl::refreshPrivileges(bool force) {
+    long long dv = 0;
+    {
+        Stmt v(core_->db, "PRAGMA data_version");
+        if (v.step()) dv = v.integer(0);
+    }
+    if (!force && dv == dataVersion_) return;
+    dataVersion_ = dv;
+    if (mode_ == ConnectMode::SysOper) return;
+    state_.ids = catalog_->enabledIds(state_.userId);
+    state_.privileges = catalog_->privilegesOf(state_.userId);
+    if (state_.sysdba) {
+        for (const auto& p : systemPrivileges())
+            state_.privileges.insert(p);
+    }
+    exec(core_->db, "DELETE FROM temp.orv_session_privs; DELETE FROM temp.orv_session_ids");
+    Stmt ins(core_->db, "INSERT OR IGNORE INTO temp.orv_session_privs VALUES(?, ?)");
+    for (const auto& p : state_.privileges) {
+        ins.bind(1, p).bind(2, isSystemPrivilege(p) ? 0 : 1).run();
+        sqlite3_reset(ins.handle());
+    }
+    Stmt id(core_->db, "INSERT OR IGNORE INTO temp.orv_session_ids VALUES(?)");
+    for (int i : state_.ids) {
+        id.bind(1, i).run();
+        sqlite3_reset(id.handle());
+    }
+    // our own writes bump nothing; read the version after them so they do not count
+    Stmt v(core_->db, "PRAGMA data_version");
+    if (v.step()) dataVersion_ = v.integer(0);
+}
+
+void SessionImpl::beginWrite() {
+    if (inTxn_) return;
+    core_->interrupted = false;
+    int rc = sqlite3_exec(core_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (core_->interrupted) throw OraError(1013, "user requested cancel of current operation");
+        throwSqlite(core_->db, rc);
+    }
+    inTxn_ = true;
+}
+
+void SessionImpl::runTransactionControl(const ast::Statement& st) {
+    switch (st.kind) {
+    case ast::StmtKind::Commit:
+        commit();
+        break;
+    case ast::StmtKind::Rollback:
+        if (st.savepoint.empty()) {
+            rollback();
+        } else {
+            if (!inTxn_)
+                throw OraError(1086, "savepoint '" + st.savepoint +
+                                         "' never established in this session or is invalid");
+            int rc = sqlite3_exec(core_->db, ("ROLLBACK TO " + quoteIdent(st.savepoint)).c_str(),
+                                  nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                throw OraError(1086, "savepoint '" + st.savepoint +
+                                         "' never established in this session or is invalid");
+        }
+        break;
+    case ast::StmtKind::Savepoint:
+        beginWrite();
+        exec(core_->db, "SAVEPOINT " + quoteIdent(st.savepoint));
+        break;
+    default:
+        break;
+    }
+}
+
+// ================================================================= DDL
+
+void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
+    (void)sql;
+    commit(); // DDL commits what came before, even when it fails itself
+    beginWrite();
+    try {
+        switch (st.kind) {
+        case ast::StmtKind::CreateTable:
+            ddlCreateTable(st);
+            break;
+        case ast::StmtKind::DropTable:
+            ddlDropTable(st, false);
+            break;
+        case ast::StmtKind::TruncateTable:
+            ddlDropTable(st, true);
+            break;
+        case ast::StmtKind::CreateUser:
+            ddlCreateUser(*st.user);
+            break;
+        case ast::StmtKind::AlterUser:
+            ddlAlterUser(*st.user);
+            break;
+        case ast::StmtKind::DropUser:
+            ddlDropUser(*st.user);
+            break;
+        case ast::StmtKind::CreateRole:
+            ddlCreateRole(*st.user);
+            break;
+        case ast::StmtKind::DropRole:
+            ddlDropRole(*st.user);
+            break;
+        case ast::StmtKind::Grant:
+            ddlGrant(*st.grant);
+            break;
+        default:
+            throw OraError(900, "invalid SQL statement", st.offset);
+        }
+        exec(core_->db, "COMMIT");
+        inTxn_ = false;
+    } catch (...) {
+        sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        inTxn_ = false;
+        throw;
+    }
+    refreshPrivileges(true);
+}
+
+namespace {
+
+std::string affinity(const std::string& type) {
+    VType t = Compiler::typeOf(type);
+    if (t == VType::Number) return "NUMERIC";
+    if (t == VType::Blob) return "BLOB";
+    return "TEXT";
+}
+
+std::string joinCols(const std::vector<std::string>& c) {
+    std::string s;
+    for (size_t i = 0; i < c.size(); ++i)
+        s += (i ? "," : "") + c[i];
+    return s;
+}
+
+} // namespace
+
+void SessionImpl::ddlCreateTable(const ast::Statement& st) {
+    const ast::CreateTable& ct = *st.createTable;
+    const int off = ct.name.offset();
+    int ownerId = state_.schemaId;
+    std::string owner = state_.schema;
+    if (ct.name.parts.size() == 2) {
+        auto u = catalog_->findUser(ct.name.parts[0]);
+        if (!u || u->type != 1)
+            throw OraError(1918, "user '" + ct.name.parts[0] + "' does not exist", off);
+        ownerId = u->id;
+        owner = u->name;
+    }
+    if (ownerId == state_.userId && !state_.sysdba) {
+        if (!state_.has("CREATE TABLE") && !state_.has("CREATE ANY TABLE"))
+            requirePrivilege("CREATE TABLE", st.offset);
+    } else if (!state_.sysdba) {
+        requirePrivilege("CREATE ANY TABLE", st.offset);
+    }
+    const std::string& name = ct.name.last();
+    if (catalog_->findObject(ownerId, name))
+        throw OraError(955, "name is already used by an existing object", off);
+    if (ct.asSelect) throw OraError(3001, "unimplemented feature", ct.asSelect->offset);
+    auto owningUser = catalog_->userById(ownerId);
+    int ts = owningUser ? owningUser->defaultTs : 4;
+    if (!ct.tablespace.empty()) {
+        auto t = catalog_->tablespaceId(ct.tablespace);
+        if (!t) throw OraError(959, "tablespace '" + ct.tablespace + "' does not exist", st.offset);
+        ts = *t;
+    }
+    const int objId = catalog_->nextObjectId();
+    const std::string storage = "T" + std::to_string(objId);
+    const std::string now = dateToStorage(nowLocal());
+    // columns
+    std::vector<ColumnRow> cols;
+    for (const auto& c : ct.columns) {
+        for (const auto& prev : cols)
+            if (prev.name == c.name) throw OraError(957, "duplicate column name", c.offset);
+        ColumnRow r;
+        r.colNo = int(cols.size()) + 1;
+        r.name = c.name;
+        r.type = c.type;
+        r.hasPrecision = c.hasPrecision && c.precision > 0;
+        r.precision = c.precision;
+        r.scale = c.scale;
+        r.nullable = !c.notNull && !c.primaryKey;
+        r.defaultSql = c.defaultSql;
+        if (c.type == "NUMBER" || c.type == "FLOAT")
+            r.length = 22;
+        else if (c.type == "DATE")
+            r.length = 7;
+        else if (c.type == "TIMESTAMP")
+            r.length = 11;
+        else if (c.type == "CLOB" || c.type == "BLOB" || c.type == "NCLOB")
+            r.length = 4000;
+        else if (c.type == "LONG" || c.type == "LONG RAW")
+            r.length = 0;
+        else
+            r.length = c.length;
+        if (c.type == "FLOAT") r.precision = c.precision ? c.precision : 126, r.hasPrecision = true;
+        cols.push_back(std::move(r));
+    }
+    if (cols.size() > 1000)
+        throw OraError(1792, "maximum number of columns in a table or view is 1000", off);
+    // constraints, gathered from column and table clauses
+    struct Con {
+        std::string name, type;
+        std::vector<std::string> cols;
+        std::string checkSql, refSql, deleteRule;
+        int refCon = 0;
+        int offset = 0;
+        bool generated = false;
+    };
+    std::vector<Con> cons;
+    for (const auto& c : ct.columns) {
+        if (c.notNull)
+            cons.push_back({c.notNullName,
+                            "C",
+                            {c.name},
+                            "\"" + c.name + "\" IS NOT NULL",
+                            "",
+                            "",
+                            0,
+                            c.offset,
+                            c.notNullName.empty()});
+        if (c.primaryKey)
+            cons.push_back({c.pkName, "P", {c.name}, "", "", "", 0, c.offset, c.pkName.empty()});
+        if (c.unique)
+            cons.push_back(
+                {c.uniqueName, "U", {c.name}, "", "", "", 0, c.offset, c.uniqueName.empty()});
+        if (!c.checkSql.empty())
+            cons.push_back({"", "C", {c.name}, c.checkSql, "", "", 0, c.offset, true});
+        if (!c.refTable.parts.empty()) {
+            Con k{"", "R", {c.name}, "", "", "", 0, c.offset, true};
+            // resolved below with the table constraints
+            cons.push_back(k);
+            cons.back().refSql = joinCols(c.refTable.parts) + "|" + joinCols(c.refCols);
+        }
+    }
+    for (const auto& tc : ct.constraints) {
+        Con k{tc.name, tc.type, tc.columns, tc.checkSql, "", "", 0, tc.offset, tc.name.empty()};
+        if (tc.type == "R") k.refSql = joinCols(tc.refTable.parts) + "|" + joinCols(tc.refCols);
+        cons.push_back(k);
+    }
+    int pkCount = 0;
+    for (const auto& k : cons)
+        if (k.type == "P") ++pkCount;
+    if (pkCount > 1) throw OraError(2260, "table can have only one primary key", st.offset);
+    // build the SQLite table
+    ResolvedTable self;
+    self.columns = cols;
+    self.owner = owner;
+    self.name = name;
+    std::string ddl = "CREATE TABLE " + quoteIdent(storage) + " (";
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const auto& c = cols[i];
+        bool notNull = !c.nullable;
+        ddl += (i ? ", " : "") + quoteIdent(c.name) + " " + affinity(c.type) +
+               (notNull ? " NOT NULL" : "");
+        if (!c.defaultSql.empty()) {
+            // the DEFAULT is applied by INSERT; check here that it compiles
+            Compiler dc(state_, c.defaultSql);
+            VType vt;
+            auto e = parseExpression(c.defaultSql);
+            dc.columnExpression(*e, nullptr, &vt);
+        }
+    }
+    int conId = catalog_->nextConstraintId();
+    Stmt insCon(core_->db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,ref_con,delete_rule,"
+                           "search_condition,generated) VALUES(?,?,?,?,?,?,?,?,?,?)");
+    for (auto& k : cons) {
+        for (const auto& col : k.cols) {
+            bool ok = false;
+            for (const auto& c : cols)
+                if (c.name == col) ok = true;
+            if (!ok) throw OraError(904, "\"" + col + "\": invalid identifier", k.offset);
+        }
+        int id = conId++;
+        if (k.name.empty()) {
+            char b[32];
+            std::snprintf(b, sizeof b, "SYS_C%07d", id);
+            k.name = b;
+        }
+        {
+            Stmt chk(core_->db, "SELECT 1 FROM orv_con WHERE owner=? AND name=?");
+            chk.bind(1, ownerId).bind(2, k.name);
+            if (chk.step())
+                throw OraError(2264, "name already used by an existing constraint", k.offset);
+            for (const auto& other : cons)
+                if (&other != &k && other.name == k.name)
+                    throw OraError(2264, "name already used by an existing constraint", k.offset);
+        }
+        std::vector<std::string> q;
+        for (const auto& c : k.cols)
+            q.push_back(quoteIdent(c));
+        if (k.type == "P") {
+            ddl += ", CONSTRAINT " + quoteIdent("K" + std::to_string(id)) + " PRIMARY KEY (" +
+                   joinCols(q) + ")";
+            for (auto& c : cols)
+                for (const auto& kc : k.cols)
+                    if (c.name == kc) c.nullable = false;
+        } else if (k.type == "U") {
+            ddl += ", CONSTRAINT " + quoteIdent("K" + std::to_string(id)) + " UNIQUE (" +
+                   joinCols(q) + ")";
+        } else if (k.type == "C" && !k.checkSql.empty() &&
+                   k.checkSql.find(" IS NOT NULL") == std::string::npos) {
+            Compiler cc(state_, k.checkSql);
+            auto e = parseExpression(k.checkSql);
+            VType vt;
+            std::string x = cc.columnExpression(*e, &self, &vt);
+            ddl += ", CONSTRAINT " + quoteIdent("K" + std::to_string(id)) + " CHECK (" + x + ")";
+        } else if (k.type == "R") {
+            auto bar = k.refSql.find('|');
+            std::string tname = k.refSql.substr(0, bar), rcols = k.refSql.substr(bar + 1);
+            ast::Name rn;
+            size_t p = 0;
+            while (true) {
+                size_t d = tname.find(',', p);
+                rn.parts.push_back(
+                    tname.substr(p, d == std::string::npos ? std::string::npos : d - p));
+                rn.offsets.push_back(k.offset);
+                if (d == std::string::npos) break;
+                p = d + 1;
+            }
+            std::vector<std::string> refCols;
+            p = 0;
+            while (!rcols.empty()) {
+                size_t d = rcols.find(',', p);
+                refCols.push_back(
+                    rcols.substr(p, d == std::string::npos ? std::string::npos : d - p));
+                if (d == std::string::npos) break;
+                p = d + 1;
+            }
+            Compiler rc(state_, "");
+            bool selfRef = (rn.parts.size() == 1 && rn.parts[0] == name) ||
+                           (rn.parts.size() == 2 && rn.parts[0] == owner && rn.parts[1] == name);
+            std::string parentStorage;
+            std::vector<ConstraintRow> parentCons;
+            if (selfRef) {
+                parentStorage = storage;
+                // the table's own keys are being created with it
+                for (const auto& other : cons)
+                    if (other.type == "P" || other.type == "U") {
+                        ConstraintRow cr;
+                        cr.type = other.type;
+                        cr.columns = other.cols;
+                        cr.name = other.name;
+                        parentCons.push_back(cr);
+                    }
+            } else {
+                ResolvedTable parent = rc.resolveTable(rn, TableAccess::Select);
+                if (parent.dictionary)
+                    throw OraError(942, "table or view does not exist", k.offset);
+                parentStorage = parent.storage.substr(1, parent.storage.size() - 2);
+                parentCons = catalog_->constraintsOf(parent.objId);
+            }
+            const ConstraintRow* match = nullptr;
+            for (const auto& pc : parentCons) {
+                if (pc.type != "P" && pc.type != "U") continue;
+                if (refCols.empty() ? pc.type == "P" : pc.columns == refCols) match = &pc;
+            }
+            if (!match || match->columns.size() != k.cols.size())
+                throw OraError(2270, "no matching unique or primary key for this column-list",
+                               k.offset);
+            std::vector<std::string> pq;
+            for (const auto& c : match->columns)
+                pq.push_back(quoteIdent(c));
+            k.refCon = match->id;
+            ddl += ", CONSTRAINT " + quoteIdent("K" + std::to_string(id)) + " FOREIGN KEY (" +
+                   joinCols(q) + ") REFERENCES " + quoteIdent(parentStorage) + " (" + joinCols(pq) +
+                   ")";
+            k.deleteRule = "NO ACTION";
+        }
+        insCon.bind(1, id)
+            .bind(2, ownerId)
+            .bind(3, k.name)
+            .bind(4, objId)
+            .bind(5, k.type)
+            .bind(6, joinCols(k.cols));
+        if (k.refCon)
+            insCon.bind(7, k.refCon);
+        else
+            insCon.bindNull(7);
+        if (k.type == "R")
+            insCon.bind(8, k.deleteRule);
+        else
+            insCon.bindNull(8);
+        if (k.type == "C")
+            insCon.bind(9, k.checkSql);
+        else
+            insCon.bindNull(9);
+        insCon.bind(10, std::string(k.generated ? "GENERATED NAME" : "USER NAME"));
+        insCon.run();
+        sqlite3_reset(insCon.handle());
+        sqlite3_clear_bindings(insCon.handle());
+    }
+    ddl += ")";
+    exec(core_->db, ddl);
+    {
+        Stmt o(
+            core_->db,
+            "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status,storage,ts)"
+            " VALUES(?,?,?,'TABLE',1,?,?,'VALID',?,?)");
+        o.bind(1, objId)
+            .bind(2, ownerId)
+            .bind(3, name)
+            .bind(4, now)
+            .bind(5, now)
+            .bind(6, storage)
+            .bind(7, ts)
+            .run();
+    }
+    Stmt c(core_->db,
+           "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable,default_sql)"
+           " VALUES(?,?,?,?,?,?,?,?,?)");
+    for (const auto& col : cols) {
+        c.bind(1, objId).bind(2, col.colNo).bind(3, col.name).bind(4, col.type).bind(5, col.length);
+        if (col.hasPrecision)
+            c.bind(6, col.precision);
+        else
+            c.bindNull(6);
+        if (col.type == "NUMBER" && !col.hasPrecision && col.scale == 0)
+            c.bindNull(7);
+        else
+            c.bind(7, col.scale);
+        c.bind(8, col.nullable ? 1 : 0);
+        if (col.defaultSql.empty())
+            c.bindNull(9);
+        else
+            c.bind(9, col.defaultSql);
+        c.run();
+        sqlite3_reset(c.handle());
+        sqlite3_clear_bindings(c.handle());
+    }
+}
+
+void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
+    Compiler comp(state_, "");
+    ResolvedTable t;
+    try {
+        t = comp.resolveTable(st.object, truncate ? TableAccess::Delete : TableAccess::Drop);
+    } catch (const OraError& e) {
+        if (e.code() == 1031 && !truncate) {
+            // the dictionary views are no tables of the user's
+            throw;
+        }
+        throw;
+    }
+    if (t.dictionary) throw OraError(1031, "insufficient privileges", st.object.offset());
+    if (t.ownerId != state_.userId && !state_.sysdba &&
+        !state_.has(truncate ? "DELETE ANY TABLE" : "DROP ANY TABLE"))
+        throw OraError(1031, "insufficient privileges", st.object.offset());
+    std::string storage = t.storage;
+    if (truncate) {
+        exec(core_->db, "DELETE FROM " + storage);
+        Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
+        u.bind(1, dateToStorage(nowLocal())).bind(2, t.objId).run();
+        return;
+    }
+    // tables whose foreign keys point here
+    {
+        Stmt ch(core_->db, "SELECT k.obj FROM orv_con k JOIN orv_con p ON p.id = k.ref_con "
+                           "WHERE k.type = 'R' AND p.obj = ? AND k.obj <> ?");
+        ch.bind(1, t.objId).bind(2, t.objId);
+        if (ch.step()) {
+            if (!st.cascade)
+                throw OraError(2449, "unique/primary keys in table referenced by foreign keys",
+                               st.object.offset());
+            throw OraError(3001, "unimplemented feature", st.object.offset());
+        }
+    }
+    exec(core_->db, "DROP TABLE " + storage);
+    for (const char* q :
+         {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_con WHERE obj=?",
+          "DELETE FROM orv_objauth WHERE obj=?", "DELETE FROM orv_obj WHERE id=?"}) {
+        Stmt d(core_->db, q);
+        d.bind(1, t.objId).run();
+    }
+}
+
+void SessionImpl::ddlCreateUser(const ast::UserSpec& u) {
+    requirePrivilege("CREATE USER", u.nameOffset);
+    if (catalog_->findUser(u.name))
+        throw OraError(1920, "user name '" + u.name + "' conflicts with another user or role name",
+                       u.nameOffset);
+    int dts = 4, tts = 3;
+    if (u.defaultTs) {
+        auto t = catalog_->tablespaceId(*u.defaultTs);
+        if (!t)
+            throw OraError(959, "tablespace '" + *u.defaultTs + "' does not exist",
+                           u.defaultTsOffset);
+        dts = *t;
+    }
+    if (u.tempTs) {
+        auto t = catalog_->tablespaceId(*u.tempTs);
+        if (!t)
+            throw OraError(959, "tablespace '" + *u.tempTs + "' does not exist", u.tempTsOffset);
+        tts = *t;
+    }
+    if (u.profile && *u.profile != "DEFAULT")
+        throw OraError(2380, "profile " + *u.profile + " does not exist", u.nameOffset);
+    const std::string now = dateToStorage(nowLocal());
+    bool lock = u.lock.value_or(false);
+    std::string status =
+        u.expire ? (lock ? "EXPIRED & LOCKED" : "EXPIRED") : (lock ? "LOCKED" : "OPEN");
+    Stmt s(core_->db,
+           "INSERT INTO orv_user(id,name,type,password,datats,tempts,ctime,ptime,status,lock_date,"
+           "expiry_date) VALUES(?,?,1,?,?,?,?,?,?,?,?)");
+    s.bind(1, catalog_->nextUserId())
+        .bind(2, u.name)
+        .bind(3, hashPassword(*u.password))
+        .bind(4, dts)
+        .bind(5, tts);
+    s.bind(6, now).bind(7, now).bind(8, status);
+    if (lock)
+        s.bind(9, now);
+    else
+        s.bindNull(9);
+    if (u.expire)
+        s.bind(10, now);
+    else
+        s.bindNull(10);
+    s.run();
+}
+
+void SessionImpl::ddlAlterUser(const ast::UserSpec& u) {
+    auto row = catalog_->findUser(u.name);
+    if (!row || row->type != 1)
+        throw OraError(1918, "user '" + u.name + "' does not exist", u.nameOffset);
+    bool onlyOwnPassword = row->id == state_.userId && u.password && !u.lock && !u.defaultTs &&
+                           !u.tempTs && !u.profile && !u.expire;
+    if (!onlyOwnPassword) requirePrivilege("ALTER USER", u.nameOffset);
+    std::string status = row->status;
+    bool expired = status.find("EXPIRED") != std::string::npos;
+    bool locked = status.find("LOCKED") != std::string::npos;
+    const std::string now = dateToStorage(nowLocal());
+    if (u.password) {
+        Stmt s(core_->db, "UPDATE orv_user SET password=?, ptime=? WHERE id=?");
+        s.bind(1, hashPassword(*u.password)).bind(2, now).bind(3, row->id).run();
+        if (!u.expire) expired = false;
+    }
+    if (u.expire) expired = true;
+    if (u.lock) {
+        Stmt s(core_->db, "UPDATE orv_user SET lock_date=? WHERE id=?");
+        if (*u.lock)
+            s.bind(1, now);
+        else
+            s.bindNull(1);
+        s.bind(2, row->id).run();
+        locked = *u.lock;
+    }
+    if (u.defaultTs) {
+        auto t = catalog_->tablespaceId(*u.defaultTs);
+        if (!t)
+            throw OraError(959, "tablespace '" + *u.defaultTs + "' does not exist",
+                           u.defaultTsOffset);
+        Stmt s(core_->db, "UPDATE orv_user SET datats=? WHERE id=?");
+        s.bind(1, *t).bind(2, row->id).run();
+    }
+    if (u.tempTs) {
+        auto t = catalog_->tablespaceId(*u.tempTs);
+        if (!t)
+            throw OraError(959, "tablespace '" + *u.tempTs + "' does not exist", u.tempTsOffset);
+        Stmt s(core_->db, "UPDATE orv_user SET tempts=? WHERE id=?");
+        s.bind(1, *t).bind(2, row->id).run();
+    }
+    if (u.profile && *u.profile != "DEFAULT")
+        throw OraError(2380, "profile " + *u.profile + " does not exist", u.nameOffset);
+    status = expired ? (locked ? "EXPIRED & LOCKED" : "EXPIRED") : (locked ? "LOCKED" : "OPEN");
+    Stmt s(core_->db, "UPDATE orv_user SET status=?, expiry_date=CASE WHEN ? THEN "
+                      "coalesce(expiry_date, ?) END WHERE id=?");
+    s.bind(1, status).bind(2, expired ? 1 : 0).bind(3, now).bind(4, row->id).run();
+}
+
+void SessionImpl::ddlDropUser(const ast::UserSpec& u) {
+    requirePrivilege("DROP USER", u.nameOffset);
+    auto row = catalog_->findUser(u.name);
+    if (!row || row->type != 1)
+        throw OraError(1918, "user '" + u.name + "' does not exist", u.nameOffset);
+    if (row->id == kSysId || row->id == kSystemId)
+        throw OraError(1031, "insufficient privileges", u.nameOffset);
+    if (row->id == state_.userId)
+        throw OraError(1940, "cannot drop a user that is currently connected", u.nameOffset);
+    std::vector<std::pair<int, std::string>> objects;
+    {
+        Stmt s(core_->db, "SELECT id, storage FROM orv_obj WHERE owner=? ORDER BY id DESC");
+        s.bind(1, row->id);
+        while (s.step())
+            objects.emplace_back(int(s.integer(0)), s.text(1));
+    }
+    if (!objects.empty() && !u.cascade)
+        throw OraError(1922, "CASCADE must be specified to drop '" + u.name + "'", u.nameOffset);
+    for (const auto& [id, storage] : objects) {
+        Stmt ch(core_->db, "SELECT 1 FROM orv_con k JOIN orv_con p ON p.id = k.ref_con JOIN "
+                           "orv_obj o ON o.id = k.obj "
+                           "WHERE k.type='R' AND p.obj=? AND o.owner<>?");
+        ch.bind(1, id).bind(2, row->id);
+        if (ch.step()) throw OraError(3001, "unimplemented feature", u.nameOffset);
+    }
+    // children first so that foreign keys never dangle
+    exec(core_->db, "PRAGMA defer_foreign_keys = ON");
+    for (const auto& [id, storage] : objects) {
+        if (!storage.empty()) exec(core_->db, "DROP TABLE IF EXISTS " + quoteIdent(storage));
+        for (const char* q :
+             {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_con WHERE obj=?",
+              "DELETE FROM orv_objauth WHERE obj=?", "DELETE FROM orv_obj WHERE id=?"}) {
+            Stmt d(core_->db, q);
+            d.bind(1, id).run();
+        }
+    }
+    for (const char* q :
+         {"DELETE FROM orv_sysauth WHERE grantee=?", "DELETE FROM orv_objauth WHERE grantee=?",
+          "DELETE FROM orv_user WHERE id=?"}) {
+        Stmt d(core_->db, q);
+        d.bind(1, row->id).run();
+    }
+}
+
+void SessionImpl::ddlCreateRole(const ast::UserSpec& u) {
+    requirePrivilege("CREATE ROLE", u.nameOffset);
+    if (catalog_->findUser(u.name))
+        throw OraError(1921, "role name '" + u.name + "' conflicts with another user or role name",
+                       u.nameOffset);
+    int id = catalog_->nextUserId();
+    Stmt s(
+        core_->db,
+        "INSERT INTO orv_user(id,name,type,password,ctime,password_required) VALUES(?,?,0,?,?,?)");
+    s.bind(1, id).bind(2, u.name);
+    if (u.password)
+        s.bind(3, hashPassword(*u.password));
+    else
+        s.bindNull(3);
+    s.bind(4, dateToStorage(nowLocal())).bind(5, std::string(u.password ? "YES" : "NO")).run();
+    Stmt g(core_->db,
+           "INSERT INTO orv_sysauth(grantee,privilege,is_role,admin_option) VALUES(?,?,1,1)");
+    g.bind(1, state_.userId).bind(2, u.name).run();
+}
+
+void SessionImpl::ddlDropRole(const ast::UserSpec& u) {
+    auto row = catalog_->findUser(u.name);
+    if (!row || row->type != 0 || row->id == kPublicId)
+        throw OraError(1919, "role '" + u.name + "' does not exist", u.nameOffset);
+    if (!state_.has("DROP ANY ROLE")) {
+        Stmt a(core_->db,
+               "SELECT 1 FROM orv_sysauth WHERE grantee=? AND privilege=? AND admin_option=1");
+        a.bind(1, state_.userId).bind(2, u.name);
+        if (!a.step()) throw OraError(1031, "insufficient privileges", u.nameOffset);
+    }
+    for (const char* q :
+         {"DELETE FROM orv_sysauth WHERE grantee=?", "DELETE FROM orv_objauth WHERE grantee=?",
+          "DELETE FROM orv_user WHERE id=?"}) {
+        Stmt d(core_->db, q);
+        d.bind(1, row->id).run();
+    }
+    Stmt d(core_->db, "DELETE FROM orv_sysauth WHERE privilege=? AND is_role=1");
+    d.bind(1, u.name).run();
+}
+
+void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
+    // grantees
+    std::vector<UserRow> grantees;
+    for (size_t i = 0; i < g.grantees.size(); ++i) {
+        auto r = catalog_->findUser(g.grantees[i]);
+        if (!r)
+            throw OraError(1917, "user or role '" + g.grantees[i] + "' does not exist",
+                           g.granteeOffsets[i]);
+        grantees.push_back(*r);
+    }
+    if (!g.object.parts.empty()) {
+        // object privileges
+        Compiler comp(state_, "");
+        ResolvedTable t = comp.resolveTable(g.object, TableAccess::Select);
+        if (t.dictionary) {
+            if (!state_.sysdba) throw OraError(1031, "insufficient privileges", g.object.offset());
+            throw OraError(3001, "unimplemented feature", g.object.offset());
+        }
+        std::vector<std::string> privs;
+        for (size_t i = 0; i < g.privileges.size(); ++i) {
+            const std::string& p = g.privileges[i];
+            if (p == "ALL" || p == "ALL PRIVILEGES") {
+                for (const char* x :
+                     {"ALTER", "DELETE", "INDEX", "INSERT", "SELECT", "UPDATE", "REFERENCES"})
+                    privs.push_back(x);
+            } else if (p == "SELECT" || p == "INSERT" || p == "UPDATE" || p == "DELETE" ||
+                       p == "ALTER" || p == "INDEX" || p == "REFERENCES") {
+                privs.push_back(p);
+            } else {
+                throw OraError(990, "missing or invalid privilege", g.privOffsets[i]);
+            }
+        }
+        bool owner = t.ownerId == state_.userId;
+        auto held = catalog_->objectPrivileges(t.objId, state_.ids);
+        for (const auto& p : privs) {
+            if (!owner && !state_.has("GRANT ANY OBJECT PRIVILEGE")) {
+                Stmt a(core_->db, "SELECT 1 FROM orv_objauth WHERE obj=? AND grantee=? AND "
+                                  "privilege=? AND grantable=1");
+                a.bind(1, t.objId).bind(2, state_.userId).bind(3, p);
+                if (!a.step()) throw OraError(1031, "insufficient privileges", g.object.offset());
+            }
+            for (const auto& ge : grantees) {
+                if (g.revoke) {
+                    Stmt d(core_->db,
+                           "DELETE FROM orv_objauth WHERE obj=? AND grantee=? AND privilege=?");
+                    d.bind(1, t.objId).bind(2, ge.id).bind(3, p).run();
+                    if (sqlite3_changes(core_->db) == 0)
+                        throw OraError(1927, "cannot REVOKE privileges you did not grant",
+                                       g.object.offset());
+                } else {
+                    Stmt s(core_->db,
+                           "INSERT INTO orv_objauth(obj,grantee,privilege,grantor,grantable) "
+                           "VALUES(?,?,?,?,?)"
+                           " ON CONFLICT(obj,grantee,privilege) DO UPDATE SET "
+                           "grantable=max(grantable, excluded.grantable)");
+                    s.bind(1, t.objId)
+                        .bind(2, ge.id)
+                        .bind(3, p)
+                        .bind(4, state_.userId)
+                        .bind(5, g.adminOption ? 1 : 0)
+                        .run();
+                }
+            }
+        }
+        return;
+    }
+    // system privileges and roles
+    for (size_t i = 0; i < g.privileges.size(); ++i) {
+        const std::string& p = g.privileges[i];
+        const int off = g.privOffsets[i];
+        std::vector<std::string> items;
+        bool role = false;
+        if (p == "ALL PRIVILEGES") {
+            for (const auto& x : systemPrivileges())
+                if (x != "SYSDBA" && x != "SYSOPER") items.push_back(x);
+        } else if (isSystemPrivilege(p)) {
+            items.push_back(p);
+        } else {
+            auto r = catalog_->findUser(p);
+            if (!r || r->type != 0 || r->id == kPublicId) {
+                if (p.find(' ') != std::string::npos)
+                    throw OraError(990, "missing or invalid privilege", off);
+                throw OraError(1919, "role '" + p + "' does not exist", off);
+            }
+            role = true;
+            items.push_back(p);
+        }
+        for (const auto& item : items) {
+            // authority to grant it
+            if (item == "SYSDBA" || item == "SYSOPER") {
+                if (!state_.sysdba) throw OraError(1031, "insufficient privileges", off);
+            } else if (!state_.has(role ? "GRANT ANY ROLE" : "GRANT ANY PRIVILEGE")) {
+                Stmt a(
+                    core_->db,
+                    "SELECT 1 FROM orv_sysauth WHERE privilege=? AND admin_option=1 AND grantee IN "
+                    "(SELECT id FROM temp.orv_session_ids)");
+                a.bind(1, item);
+                if (!a.step()) throw OraError(1031, "insufficient privileges", off);
+            }
+            for (size_t k = 0; k < grantees.size(); ++k) {
+                const auto& ge = grantees[k];
+                if (role && ge.name == item)
+                    throw OraError(1934, "circular role grant detected", g.granteeOffsets[k]);
+                if (role && ge.type == 0) {
+                    auto reach = catalog_->enabledIds(catalog_->findUser(item)->id);
+                    if (reach.count(ge.id))
+                        throw OraError(1934, "circular role grant detected", g.granteeOffsets[k]);
+                }
+                if (g.revoke) {
+                    Stmt d(core_->db, "DELETE FROM orv_sysauth WHERE grantee=? AND privilege=?");
+                    d.bind(1, ge.id).bind(2, item).run();
+                    if (sqlite3_changes(core_->db) == 0) {
+                        if (role)
+                            throw OraError(
+                                1951, "ROLE '" + item + "' not granted to '" + ge.name + "'", off);
+                        throw OraError(1952, "system privileges not granted to '" + ge.name + "'",
+                                       off);
+                    }
+                } else {
+                    if ((item == "SYSDBA" || item == "SYSOPER") && ge.type != 1)
+                        throw OraError(1031, "insufficient privileges", g.granteeOffsets[k]);
+                    Stmt s(core_->db,
+                           "INSERT INTO orv_sysauth(grantee,privilege,is_role,admin_option) "
+                           "VALUES(?,?,?,?)"
+                           " ON CONFLICT(grantee,privilege) DO UPDATE SET "
+                           "admin_option=max(admin_option, excluded.admin_option)");
+                    s.bind(1, ge.id)
+                        .bind(2, item)
+                        .bind(3, role ? 1 : 0)
+                        .bind(4, g.adminOption ? 1 : 0)
+                        .run();
+                }
+            }
+        }
+    }
+}
+
+// ================================================================= statements
+
+StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql)
+    : session_(s), core_(std::move(core)), sql_(sql) {
+    ast_ = parseStatement(sql_);
+    Compiler comp(session_->state_, sql_);
+    Compiled c;
+    switch (ast_.kind) {
+    case ast::StmtKind::Select:
+        kind_ = StatementKind::Select;
+        c = comp.select(*ast_.select);
+        break;
+    case ast::StmtKind::Insert:
+        kind_ = StatementKind::Insert;
+        c = comp.insert(*ast_.insert);
+        break;
+    case ast::StmtKind::Update:
+        kind_ = StatementKind::Update;
+        c = comp.update(*ast_.update);
+        break;
+    case ast::StmtKind::Delete:
+        kind_ = StatementKind::Delete;
+        c = comp.remove(*ast_.del);
+        break;
+    case ast::StmtKind::Commit:
+        kind_ = StatementKind::Commit;
+        return;
+    case ast::StmtKind::Rollback:
+        kind_ = StatementKind::Rollback;
+        return;
+    case ast::StmtKind::Savepoint:
+    case ast::StmtKind::AlterSession:
+    case ast::StmtKind::SetRole:
+    case ast::StmtKind::Ignored:
+        kind_ = StatementKind::Session;
+        return;
+    default:
+        kind_ = StatementKind::Ddl;
+        return;
+    }
+    compiledSql_ = c.sql;
+    targetStorage_ = c.targetStorage;
+    binds_ = comp.binds();
+    values_.assign(binds_.size(), Value());
+    bound_.assign(binds_.size(), false);
+    for (const auto& oc : c.columns) {
+        columns_.push_back(oc.meta);
+        vtypes_.push_back(oc.vt);
+    }
+    prepareSqlite();
+}
+
+void StatementImpl::prepareSqlite() {
+    int rc = sqlite3_prepare_v2(core_->db, compiledSql_.c_str(), int(compiledSql_.size()), &st_,
+                                nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+}
+
+void StatementImpl::bind(const std::string& name, const Value& value) {
+    std::string n = name;
+    if (!n.empty() && n[0] == ':') n.erase(0, 1);
+    n = upperAscii(n);
+    for (size_t i = 0; i < binds_.size(); ++i)
+        if (upperAscii(binds_[i]) == n) {
+            values_[i] = value;
+            bound_[i] = true;
+            return;
+        }
+    throw OraError(1036, "illegal variable name/number");
+}
+
+void StatementImpl::bind(int position, const Value& value) {
+    if (position < 1 || position > int(binds_.size()))
+        throw OraError(1036, "illegal variable name/number");
+    values_[size_t(position - 1)] = value;
+    bound_[size_t(position - 1)] = true;
+}
+
+void StatementImpl::bindAll() {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (!bound_[i]) throw OraError(1008, "not all variables bound");
+        const auto& v = values_[i].v;
+        int idx = int(i) + 1;
+        switch (v.index()) {
+        case 0:
+            sqlite3_bind_null(st_, idx);
+            break;
+        case 1:
+            sqlite3_bind_int64(st_, idx, std::get<1>(v));
+            break;
+        case 2:
+            sqlite3_bind_double(st_, idx, std::get<2>(v));
+            break;
+        case 3: {
+            const auto& s = std::get<3>(v);
+            if (s.empty())
+                sqlite3_bind_null(st_, idx); // '' is NULL
+            else
+                sqlite3_bind_text(st_, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case 4: {
+            const auto& d = std::get<4>(v);
+            if (!validDate(d))
+                throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+            std::string s = d.nanosecond ? timestampToStorage(d) : dateToStorage(d);
+            sqlite3_bind_text(st_, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case 5: {
+            const auto& b = std::get<5>(v);
+            if (b.empty())
+                sqlite3_bind_null(st_, idx);
+            else
+                sqlite3_bind_blob(st_, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+}
+
+[[noreturn]] void StatementImpl::fail(int rc) {
+    session_->syncTxnState();
+    const char* msg = sqlite3_errmsg(core_->db);
+    std::string m = msg ? msg : "";
+    int ext = sqlite3_extended_errcode(core_->db);
+    if ((rc & 0xff) == SQLITE_CONSTRAINT || (ext & 0xff) == SQLITE_CONSTRAINT) {
+        Catalog& cat = *session_->state_.catalog;
+        auto after = [&](const char* prefix) {
+            auto p = m.find(prefix);
+            return p == std::string::npos ? std::string() : m.substr(p + std::strlen(prefix));
+        };
+        if (ext == SQLITE_CONSTRAINT_NOTNULL) {
+            std::string what = after("failed: ");
+            auto dot = what.find('.');
+            auto obj = cat.objectByStorage(what.substr(0, dot));
+            std::string col = dot == std::string::npos ? "" : what.substr(dot + 1);
+            std::string q =
+                obj ? "(\"" + obj->owner + "\".\"" + obj->name + "\".\"" + col + "\")" : "()";
+            if (kind_ == StatementKind::Update)
+                throw OraError(1407, "cannot update " + q + " to NULL");
+            throw OraError(1400, "cannot insert NULL into " + q);
+        }
+        if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            std::string what = after("failed: ");
+            std::vector<std::string> cols;
+            std::string storage;
+            size_t p = 0;
+            while (p < what.size()) {
+                size_t e = what.find(", ", p);
+                std::string item =
+                    what.substr(p, e == std::string::npos ? std::string::npos : e - p);
+                auto dot = item.find('.');
+                storage = item.substr(0, dot);
+                cols.push_back(dot == std::string::npos ? item : item.substr(dot + 1));
+                if (e == std::string::npos) break;
+                p = e + 2;
+            }
+            std::string name = "UNKNOWN";
+            if (auto obj = cat.objectByStorage(storage)) {
+                for (const auto& k : cat.constraintsOf(obj->id))
+                    if ((k.type == "P" || k.type == "U") && k.columns == cols)
+                        name = k.owner + "." + k.name;
+            }
+            throw OraError(1, "unique constraint (" + name + ") violated");
+        }
+        if (ext == SQLITE_CONSTRAINT_CHECK) {
+            std::string what = after("failed: ");
+            std::string name = "UNKNOWN";
+            if (!what.empty() && what[0] == 'K') {
+                Stmt s(core_->db, "SELECT u.name || '.' || c.name FROM orv_con c JOIN orv_user u "
+                                  "ON u.id = c.owner WHERE c.id=?");
+                s.bind(1, std::atoll(what.c_str() + 1));
+                if (s.step()) name = s.text(0);
+            }
+            throw OraError(2290, "check constraint (" + name + ") violated");
+        }
+        if (ext == SQLITE_CONSTRAINT_FOREIGNKEY) {
+            std::string name = "UNKNOWN";
+            auto obj = cat.objectByStorage(targetStorage_.size() > 2
+                                               ? targetStorage_.substr(1, targetStorage_.size() - 2)
+                                               : "");
+            if (kind_ == StatementKind::Delete) {
+                if (obj) {
+                    Stmt s(core_->db, "SELECT u.name || '.' || k.name FROM orv_con k JOIN orv_con "
+                                      "p ON p.id = k.ref_con "
+                                      "JOIN orv_user u ON u.id = k.owner WHERE k.type='R' AND "
+                                      "p.obj=? ORDER BY k.id");
+                    s.bind(1, obj->id);
+                    if (s.step()) name = s.text(0);
+                }
+                throw OraError(2292,
+                               "integrity constraint (" + name + ") violated - child record found");
+            }
+            if (obj)
+                for (const auto& k : cat.constraintsOf(obj->id))
+                    if (k.type == "R") {
+                        name = k.owner + "." + k.name;
+                        break;
+                    }
+            throw OraError(2291,
+                           "integrity constraint (" + name + ") violated - parent key not found");
+        }
+    }
+    if ((rc & 0xff) == SQLITE_ERROR && m.compare(0, 4, "ORA-") != 0) {
+        if (m.find("no such table") != std::string::npos)
+            throw OraError(942, "table or view does not exist");
+        if (m.find("no such column") != std::string::npos)
+            throw OraError(904, "invalid identifier");
+    }
+    throwSqlite(core_->db, rc);
+}
+
+bool StatementImpl::step() {
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    if (core_->interrupted && (rc & 0xff) != SQLITE_CONSTRAINT) {
+        sqlite3_reset(st_);
+        session_->syncTxnState();
+        throw OraError(1013, "user requested cancel of current operation");
+    }
+    sqlite3_reset(st_);
+    fail(rc);
+}
+
+void StatementImpl::readRow() {
+    row_.resize(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        int c = int(i);
+        int t = sqlite3_column_type(st_, c);
+        Value& out = row_[i];
+        if (t == SQLITE_NULL) {
+            out = Value();
+            continue;
+        }
+        VType vt = vtypes_[i];
+        auto text = [&] {
+            auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+            return std::string(p ? p : "", size_t(sqlite3_column_bytes(st_, c)));
+        };
+        switch (vt) {
+        case VType::Number:
+            if (t == SQLITE_INTEGER)
+                out = Value(std::int64_t(sqlite3_column_int64(st_, c)));
+            else if (t == SQLITE_FLOAT) {
+                double d = sqlite3_column_double(st_, c);
+                if (d == std::floor(d) && std::fabs(d) < 9.2e18)
+                    out = Value(std::int64_t(d));
+                else
+                    out = Value(d);
+            } else {
+                std::string s = text();
+                bool integral = false;
+                long long iv = 0;
+                auto n = textToNumber(s, &integral, &iv);
+                if (!n)
+                    out = Value(s);
+                else if (integral)
+                    out = Value(std::int64_t(iv));
+                else
+                    out = Value(*n);
+            }
+            break;
+        case VType::Date:
+        case VType::Timestamp: {
+            std::string s = text();
+            if (auto d = dateFromStorage(s))
+                out = Value(*d);
+            else
+                out = Value(s);
+            break;
+        }
+        case VType::Blob:
+            if (t == SQLITE_BLOB) {
+                auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st_, c));
+                out = Value(Bytes(p, p + sqlite3_column_bytes(st_, c)));
+            } else {
+                std::string s = text();
+                out = Value(Bytes(s.begin(), s.end()));
+            }
+            break;
+        case VType::Unknown:
+            if (t == SQLITE_INTEGER)
+                out = Value(std::int64_t(sqlite3_column_int64(st_, c)));
+            else if (t == SQLITE_FLOAT)
+                out = Value(sqlite3_column_double(st_, c));
+            else if (t == SQLITE_BLOB) {
+                auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st_, c));
+                out = Value(Bytes(p, p + sqlite3_column_bytes(st_, c)));
+            } else
+                out = Value(text());
+            break;
+        default:
+            if (t == SQLITE_FLOAT)
+                out = Value(numberToText(sqlite3_column_double(st_, c)));
+            else
+                out = Value(text());
+            break;
+        }
+    }
+}
+
+void StatementImpl::execute() {
+    core_->interrupted = false;
+    core_->ctx.statementTime = nowLocal();
+    rowsAffected_ = 0;
+    pending_ = false;
+    done_ = true;
+    switch (kind_) {
+    case StatementKind::Commit:
+    case StatementKind::Rollback:
+    case StatementKind::Session:
+        session_->runTransactionControl(ast_);
+        return;
+    case StatementKind::Ddl:
+        session_->runDdl(ast_, sql_);
+        return;
+    default:
+        break;
+    }
+    bindAll();
+    if (kind_ == StatementKind::Select) {
+        if (ast_.select->forUpdate) session_->beginWrite();
+        done_ = false;
+        pending_ = step();
+        if (pending_)
+            readRow();
+        else
+            done_ = true;
+        return;
+    }
+    session_->beginWrite();
+    // statement-level rollback on failure, as the server does
+    exec(core_->db, "SAVEPOINT orv_stmt");
+    try {
+        while (step()) {
+        }
+    } catch (...) {
+        session_->syncTxnState();
+        sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr, nullptr,
+                     nullptr);
+        throw;
+    }
+    exec(core_->db, "RELEASE orv_stmt");
+    rowsAffected_ = sqlite3_changes(core_->db);
+    session_->afterDml();
+}
+
+bool StatementImpl::fetch() {
+    if (kind_ != StatementKind::Select) return false;
+    if (pending_) {
+        pending_ = false;
+        ++rowsAffected_;
+        return true;
+    }
+    if (done_) return false;
+    if (step()) {
+        readRow();
+        ++rowsAffected_;
+        return true;
+    }
+    done_ = true;
+    sqlite3_reset(st_);
+    return false;
+}
+
+const Value& StatementImpl::value(int column) const {
+    static const Value null;
+    if (column < 0 || size_t(column) >= row_.size()) return null;
+    return row_[size_t(column)];
+}
+
+} // namespace orv::engine
