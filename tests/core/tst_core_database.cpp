@@ -350,7 +350,7 @@ void TstCoreDatabase::busyCursorWhileRunning() {
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::IBeamCursor);
     QGuiApplication::restoreOverrideCursor();
     disconnect(c);
-    QVERIFY(shapes.size() >= 6);
+    QVERIFY(shapes.size() >= 5); // the failing one stops before it is sent
     for (int s : shapes)
         QCOMPARE(s, int(Qt::WaitCursor));
 }
