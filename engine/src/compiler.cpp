@@ -604,6 +604,11 @@ std::string Compiler::expr(const Expr& e, Scope& sc, VType& t) {
                 }
                 throw OraError(932, "inconsistent datatypes: expected NUMBER got DATE", e.offset);
             }
+            if ((a == VType::Unknown || b == VType::Unknown) && (op == "+" || op == "-")) {
+                // a bind may hold a date: decided when the values are there
+                t = VType::Unknown;
+                return std::string(op == "+" ? "ora_add(" : "ora_sub(") + l + ", " + r + ")";
+            }
             if (isTextual(a) || a == VType::Unknown) l = "ora_num(" + l + ")";
             if (isTextual(b) || b == VType::Unknown) r = "ora_num(" + r + ")";
             t = VType::Number;

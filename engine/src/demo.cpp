@@ -186,7 +186,7 @@ void fillDemo(Session& s, sqlite3* db) {
     run(s, "CREATE TABLE oe.customers (customer_id NUMBER(6) CONSTRAINT customers_pk PRIMARY KEY, "
            "cust_first_name VARCHAR2(20) CONSTRAINT cust_fname_nn NOT NULL, cust_last_name "
            "VARCHAR2(20) "
-           "CONSTRAINT cust_lname_nn NOT NULL, cust_email VARCHAR2(30), credit_limit NUMBER(9,2) "
+           "CONSTRAINT cust_lname_nn NOT NULL, cust_email VARCHAR2(40), credit_limit NUMBER(9,2) "
            "CONSTRAINT cust_credit_limit_max CHECK (credit_limit <= 5000), nls_territory "
            "VARCHAR2(30))");
     run(s, "CREATE TABLE oe.product_information (product_id NUMBER(6) CONSTRAINT "

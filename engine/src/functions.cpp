@@ -721,6 +721,43 @@ ORV_FN(f_date_diff) {
     GUARD_END
 }
 
+// + and - when an operand's type is only known at run time (binds)
+void addSub(sqlite3_context* c, Args a, bool sub) {
+    GUARD_BEGIN
+    if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(c);
+    auto isDate = [](sqlite3_value* v) {
+        return sqlite3_value_type(v) == SQLITE_TEXT && looksLikeStorageDate(str(v));
+    };
+    bool d0 = isDate(a[0]), d1 = isDate(a[1]);
+    if (d0 && d1) {
+        if (!sub) throw OraError(975, "date + date not allowed");
+        double v = dateToDays(dateArg(c, a[0])) - dateToDays(dateArg(c, a[1]));
+        return setNumber(c, std::round(v * 86400.0) / 86400.0);
+    }
+    if (d0 || d1) {
+        if (d1 && sub) throw OraError(932, "inconsistent datatypes: expected NUMBER got DATE");
+        DateTime d = dateArg(c, d0 ? a[0] : a[1]);
+        double n = num(d0 ? a[1] : a[0]).d;
+        return setDate(c, daysToDate(dateToDays(d) + (sub ? -n : n)));
+    }
+    Num x = num(a[0]), y = num(a[1]);
+    if (x.isInt && y.isInt) {
+        long long r;
+        if (!(sub ? __builtin_sub_overflow(x.i, y.i, &r) : __builtin_add_overflow(x.i, y.i, &r)))
+            return sqlite3_result_int64(c, r);
+    }
+    setNumber(c, sub ? x.d - y.d : x.d + y.d);
+    GUARD_END
+}
+ORV_FN(f_add) {
+    (void)n;
+    addSub(c, a, false);
+}
+ORV_FN(f_sub) {
+    (void)n;
+    addSub(c, a, true);
+}
+
 ORV_FN(f_sysdate) {
     (void)n;
     (void)a;
@@ -933,6 +970,8 @@ const Entry kFunctions[] = {
     {"ora_last_day", 1, f_last_day},
     {"ora_next_day", 2, f_next_day},
     {"ora_date_add", 2, f_date_add},
+    {"ora_add", 2, f_add},
+    {"ora_sub", 2, f_sub},
     {"ora_date_diff", 2, f_date_diff},
     {"ora_sysdate", 0, f_sysdate},
     {"ora_systimestamp", 0, f_systimestamp},

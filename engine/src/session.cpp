@@ -16,11 +16,13 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace orv::engine {
 
 namespace fs = std::filesystem;
+class StatementImpl;
 
 namespace {
 
@@ -38,6 +40,7 @@ std::string hostName() {
 // The shared SQLite connection of one session; statements keep it alive.
 struct Core {
     sqlite3* db = nullptr;
+    std::set<StatementImpl*> statements; // open cursors, ended before DDL changes tables
     SessionContext ctx;
     std::atomic<bool> interrupted{false};
     std::chrono::steady_clock::time_point busySince;
@@ -83,7 +86,13 @@ class StatementImpl : public Statement {
 public:
     StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql);
     ~StatementImpl() override {
+        core_->statements.erase(this);
         if (st_) sqlite3_finalize(st_);
+    }
+    void endCursor() {
+        if (st_) sqlite3_reset(st_);
+        pending_ = false;
+        done_ = true;
     }
 
     StatementKind kind() const override { return kind_; }
@@ -272,8 +281,18 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     s->state_.catalog = s->catalog_.get();
     s->logon(logonName, password, mode);
     if (creating && options.withDemo) {
-        fillDemo(*s, core->db);
-        s->commit();
+        try {
+            fillDemo(*s, core->db);
+            s->commit();
+        } catch (...) {
+            // a half-filled demo is worse than none: start again on the next connection
+            s.reset();
+            core.reset();
+            fs::remove(path, ec);
+            fs::remove(fs::path(path.string() + "-wal"), ec);
+            fs::remove(fs::path(path.string() + "-shm"), ec);
+            throw;
+        }
     }
     return s;
 }
@@ -398,6 +417,8 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
 void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
     (void)sql;
     commit(); // DDL commits what came before, even when it fails itself
+    for (auto* st : core_->statements)
+        st->endCursor();
     beginWrite();
     try {
         switch (st.kind) {
@@ -1163,6 +1184,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         vtypes_.push_back(oc.vt);
     }
     prepareSqlite();
+    core_->statements.insert(this);
 }
 
 void StatementImpl::prepareSqlite() {
@@ -1398,7 +1420,14 @@ void StatementImpl::readRow() {
             }
             break;
         case VType::Unknown:
-            if (t == SQLITE_INTEGER)
+            if (t == SQLITE_TEXT) {
+                // a value of unknown type in the storage form of a date came from a date
+                std::string s = text();
+                if (auto d = looksLikeStorageDate(s) ? dateFromStorage(s) : std::nullopt)
+                    out = Value(*d);
+                else
+                    out = Value(std::move(s));
+            } else if (t == SQLITE_INTEGER)
                 out = Value(std::int64_t(sqlite3_column_int64(st_, c)));
             else if (t == SQLITE_FLOAT)
                 out = Value(sqlite3_column_double(st_, c));

@@ -1,0 +1,220 @@
+// Creation and logon rules, password storage, privileges.
+#include "engine_testutil.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orv::engine;
+using namespace orv::engine::test;
+
+namespace {
+int logonError(const QString& path, const std::string& user, const std::string& pw,
+               ConnectMode mode, bool create = false) {
+    try {
+        openDb(path, user, pw, mode, create);
+    } catch (const OraError& e) {
+        return e.code();
+    }
+    return 0;
+}
+} // namespace
+
+class TstEngineSecurity : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString db_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        db_ = dir_.filePath("sec.db");
+        auto sys = openDb(db_, "SYSTEM", "Manager#1", ConnectMode::Normal, true);
+        exec(*sys, "create user app identified by \"s3cret/@pw\" default tablespace users "
+                   "temporary tablespace temp");
+        exec(*sys, "grant connect, resource to app");
+        exec(*sys, "create user weak identified by weakpw");
+        exec(*sys, "grant create session to weak");
+        exec(*sys, "create user locked identified by lockedpw account lock");
+        exec(*sys, "grant connect to locked");
+        exec(*sys, "create user nosession identified by nosessionpw");
+    }
+
+    void creationRules() {
+        const QString fresh = dir_.filePath("sub/fresh.db");
+        // only SYS or SYSTEM may create, and only when asked to
+        QCOMPARE(logonError(fresh, "sys", "pw1", ConnectMode::SysDba, false), 12154);
+        QCOMPARE(logonError(fresh, "scott", "tiger", ConnectMode::Normal, true), 12154);
+        QVERIFY(!QFile::exists(fresh));
+        QCOMPARE(logonError(fresh, "sys", "", ConnectMode::SysDba, true), 1005);
+        QVERIFY(!QFile::exists(fresh));
+        {
+            auto s = openDb(fresh, "sys", "FirstPw9", ConnectMode::SysDba, true);
+            QCOMPARE(s->userName(), std::string("SYS"));
+            QCOMPARE(s->serverVersion(), std::string("10.2.0.1.0"));
+            // both administrators got the password and SYSDBA
+            QCOMPARE(query(*s, "select username, sysdba from v$pwfile_users order by 1"),
+                     std::string("SYS|TRUE\nSYSTEM|TRUE"));
+            QCOMPARE(query(*s, "select tablespace_name, contents from dba_tablespaces order by 1"),
+                     std::string("SYSAUX|PERMANENT\nSYSTEM|PERMANENT\nTEMP|TEMPORARY\nUNDOTBS1|"
+                                 "UNDO\nUSERS|PERMANENT"));
+            // the dump folders exist on this machine
+            auto dirs =
+                query(*s, "select a.value, b.value from (select value from  v$parameter p where "
+                          "p.name ='user_dump_dest') a, (select value from  v$parameter p where "
+                          "p.name ='background_dump_dest') b");
+            auto bar = dirs.find('|');
+            QVERIFY(bar != std::string::npos);
+            QVERIFY(QFileInfo(QString::fromStdString(dirs.substr(0, bar))).isDir());
+            QVERIFY(QFileInfo(QString::fromStdString(dirs.substr(bar + 1))).isDir());
+        }
+        auto system = openDb(fresh, "system", "FirstPw9", ConnectMode::SysDba);
+        QCOMPARE(system->userName(), std::string("SYS"));
+        QCOMPARE(logonError(fresh, "system", "firstpw9", ConnectMode::Normal),
+                 1017); // case matters
+        // a file that is no database is refused without touching it
+        const QString junk = dir_.filePath("junk.db");
+        {
+            QFile f(junk);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("this is not a database file at all, just some text.......................");
+        }
+        int code = logonError(junk, "sys", "x", ConnectMode::SysDba, true);
+        QVERIFY(code == 1507 || code == 1578);
+        QVERIFY(QFile(junk).size() > 0);
+    }
+
+    void logonRules_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("code");
+        auto row = [](const char* name, const char* u, const char* p, ConnectMode m, int code) {
+            QTest::newRow(name) << QString(u) << QString(p) << int(m) << code;
+        };
+        row("normal ok", "app", "s3cret/@pw", ConnectMode::Normal, 0);
+        row("wrong password", "app", "wrong", ConnectMode::Normal, 1017);
+        row("unknown user", "nobody", "s3cret/@pw", ConnectMode::Normal, 1017);
+        row("role name is no user", "dba", "x", ConnectMode::Normal, 1017);
+        row("locked", "locked", "lockedpw", ConnectMode::Normal, 28000);
+        row("locked with wrong password says 1017", "locked", "nope", ConnectMode::Normal, 1017);
+        row("sysdba without privilege", "app", "s3cret/@pw", ConnectMode::SysDba, 1031);
+        row("sysoper without privilege", "app", "s3cret/@pw", ConnectMode::SysOper, 1031);
+        row("no create session", "nosession", "nosessionpw", ConnectMode::Normal, 1045);
+        row("system as sysdba", "system", "Manager#1", ConnectMode::SysDba, 0);
+        row("sys normal", "SYS", "Manager#1", ConnectMode::Normal, 0);
+    }
+
+    void logonRules() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(int, mode);
+        QFETCH(int, code);
+        QCOMPARE(logonError(db_, user.toStdString(), password.toStdString(), ConnectMode(mode)),
+                 code);
+    }
+
+    void passwordsNeverInClear() {
+        {
+            auto sys = openDb(db_, "sys", "Manager#1", ConnectMode::SysDba);
+            exec(*sys, "alter user weak identified by VeryDistinctivePassword42");
+            QCOMPARE(query(*sys, "select password from dba_users where username = 'WEAK'"),
+                     std::string("<null>"));
+        }
+        auto weak = openDb(db_, "weak", "VeryDistinctivePassword42", ConnectMode::Normal);
+        weak.reset();
+        for (const QString& f : {db_, db_ + "-wal"}) {
+            QFile file(f);
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            QByteArray bytes = file.readAll();
+            QVERIFY(!bytes.contains("VeryDistinctivePassword42"));
+            QVERIFY(!bytes.contains("s3cret/@pw"));
+            QVERIFY(!bytes.contains("Manager#1"));
+        }
+    }
+
+    void sysdbaIsCheckedAgainstAGrant() {
+        auto sys = openDb(db_, "sys", "Manager#1", ConnectMode::SysDba);
+        exec(*sys, "create user dba2 identified by dba2pw");
+        QCOMPARE(logonError(db_, "dba2", "dba2pw", ConnectMode::SysDba), 1031);
+        exec(*sys, "grant sysdba to dba2");
+        auto s = openDb(db_, "dba2", "dba2pw", ConnectMode::SysDba);
+        QCOMPARE(s->userName(), std::string("SYS"));
+        QCOMPARE(s->mode(), ConnectMode::SysDba);
+        exec(*sys, "revoke sysdba from dba2");
+        QCOMPARE(logonError(db_, "dba2", "dba2pw", ConnectMode::SysDba), 1031);
+        // only a SYSDBA session hands out SYSDBA
+        auto system = openDb(db_, "system", "Manager#1", ConnectMode::Normal);
+        QCOMPARE(failure(*system, "grant sysdba to dba2").code, 1031);
+    }
+
+    void accountsLockAndUnlock() {
+        auto sys = openDb(db_, "system", "Manager#1", ConnectMode::Normal);
+        exec(*sys, "alter user locked account unlock");
+        QCOMPARE(query(*sys, "select account_status from dba_users where username = 'LOCKED'"),
+                 std::string("OPEN"));
+        QCOMPARE(logonError(db_, "locked", "lockedpw", ConnectMode::Normal), 0);
+        exec(*sys, "alter user locked account lock");
+        QCOMPARE(logonError(db_, "locked", "lockedpw", ConnectMode::Normal), 28000);
+        QCOMPARE(failure(*sys, "alter user nobody account lock").code, 1918);
+        QCOMPARE(failure(*sys, "create user app identified by x").code, 1920);
+        QCOMPARE(failure(*sys, "create user z identified by z default tablespace nosuch").code,
+                 959);
+        QCOMPARE(failure(*sys, "grant nosuchrole to app").code, 1919);
+        QCOMPARE(failure(*sys, "grant connect to nobody").code, 1917);
+        QCOMPARE(failure(*sys, "revoke dba from app").code, 1951);
+    }
+
+    void privilegesOnObjects() {
+        auto app = openDb(db_, "app", "s3cret/@pw", ConnectMode::Normal);
+        QCOMPARE(app->userName(), std::string("APP"));
+        exec(*app, "create table notes (id number primary key, txt varchar2(100))");
+        exec(*app, "insert into notes values (1, 'mine')");
+        app->commit();
+        // normal users do not see DBA and V$ views
+        QCOMPARE(failure(*app, "select * from dba_users").code, 942);
+        QCOMPARE(failure(*app, "select * from v$instance").code, 942);
+        QCOMPARE(failure(*app, "select * from sys.user$").code, 942);
+        QCOMPARE(query(*app, "select username from user_users"), std::string("APP"));
+        QVERIFY(query(*app, "select count(*) from all_users") != "0");
+        // a user without CREATE TABLE cannot create one
+        auto weak = openDb(db_, "weak", "VeryDistinctivePassword42", ConnectMode::Normal);
+        QCOMPARE(failure(*weak, "create table t (x number)").code, 1031);
+        QCOMPARE(failure(*weak, "select * from app.notes").code, 942);
+        QCOMPARE(failure(*weak, "create table app.t (x number)").code, 1031);
+        QCOMPARE(query(*weak, "select count(*) from all_tables where owner = 'APP'"),
+                 std::string("0"));
+        exec(*app, "grant select on notes to weak");
+        QCOMPARE(query(*weak, "select txt from app.notes"), std::string("mine"));
+        QCOMPARE(query(*weak, "select table_name from all_tables where owner = 'APP'"),
+                 std::string("NOTES"));
+        QCOMPARE(failure(*weak, "delete from app.notes").code, 1031);
+        exec(*app, "revoke select on notes from weak");
+        QCOMPARE(failure(*weak, "select * from app.notes").code, 942);
+        // drop user needs CASCADE when it owns objects
+        auto sys = openDb(db_, "sys", "Manager#1", ConnectMode::SysDba);
+        QCOMPARE(failure(*sys, "drop user app").code, 1922);
+    }
+
+    void demoAccountsAreLocked() {
+        const QString demo = dir_.filePath("demo.db");
+        auto sys = openDb(demo, "sys", "DemoPw1", ConnectMode::SysDba, true, true);
+        QCOMPARE(query(*sys, "select username, account_status from dba_users where username in "
+                             "('HR', 'OE') order by 1"),
+                 std::string("HR|EXPIRED & LOCKED\nOE|EXPIRED & LOCKED"));
+        QCOMPARE(logonError(demo, "hr", "hr", ConnectMode::Normal), 1017);
+        QVERIFY(std::stoi(query(*sys, "select count(*) from hr.employees")) >= 100);
+        QVERIFY(std::stoi(query(*sys, "select count(*) from oe.order_items")) >= 100);
+        QCOMPARE(query(*sys, "select count(*) from hr.employees e, hr.departments d where "
+                             "e.department_id = d.department_id(+) and d.department_id is null"),
+                 std::string("0"));
+        // after unlocking with a password the account works
+        exec(*sys, "alter user hr identified by Hr_pw1 account unlock");
+        auto hr = openDb(demo, "hr", "Hr_pw1", ConnectMode::Normal);
+        QCOMPARE(query(*hr, "select count(*) from user_tables"), std::string("6"));
+        QCOMPARE(query(*hr, "select count(*) from oe.customers") != "0", true);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstEngineSecurity)
+#include "tst_engine_security.moc"

@@ -1,0 +1,339 @@
+// SQL in, rows or an ORA error out.
+#include "engine_testutil.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orv::engine;
+using namespace orv::engine::test;
+
+class TstEngineSql : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    std::unique_ptr<Session> sys_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        sys_ = openDb(dir_.filePath("sql.db"), "sys", "Change_me1", ConnectMode::SysDba, true);
+        for (const char* sql : {
+                 "create table dept (deptno number(2) primary key, dname varchar2(14), loc "
+                 "char(8))",
+                 "create table emp (empno number(4) constraint emp_pk primary key, ename "
+                 "varchar2(10) "
+                 "not null, sal number(7,2), deptno number(2) references dept(deptno), hiredate "
+                 "date, comm number, big number)",
+                 "insert into dept values (10, 'ACCOUNTING', 'NEW YORK')",
+                 "insert into dept values (20, 'RESEARCH', 'DALLAS')",
+                 "insert into dept values (40, 'OPERATIONS', 'BOSTON')",
+                 "insert into emp values (7369, 'SMITH', 800, 20, to_date('17-12-1980', "
+                 "'DD-MM-YYYY'), null, 9007199254740993)",
+                 "insert into emp values (7499, 'ALLEN', 1600.5, 10, to_date('1981-02-20 "
+                 "13:45:00', 'YYYY-MM-DD HH24:MI:SS'), 300, null)",
+                 "insert into emp values (7521, 'WARD', 1250, 10, date '1981-02-22', 500, null)",
+             })
+            exec(*sys_, sql);
+        sys_->commit();
+    }
+
+    void rows_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        auto row = [](const char* name, const char* sql, const char* expected) {
+            QTest::newRow(name) << QString(sql) << QString(expected);
+        };
+        row("dual", "select 1, 'a', null from dual", "1|a|<null>");
+        row("empty string is null", "select nvl('', 'was null') from dual", "was null");
+        row("concat skips nulls", "select 'a' || null || 'b' from dual", "ab");
+        row("decode null matches null", "select decode(null, null, 'yes', 'no') from dual", "yes");
+        row("decode default", "select decode(3, 1, 'one', 2, 'two', 'many') from dual", "many");
+        row("text functions",
+            "select substr('hello', 2, 3), substr('hello', -3), instr('hello', 'l', 1, 2), "
+            "length('hello'), upper('x'), lower('X'), initcap('hello world') from dual",
+            "ell|llo|4|5|X|x|Hello World");
+        row("trim and pad",
+            "select trim('  a  '), ltrim('xxa', 'x'), lpad('7', 3, '0'), rpad('ab', 4, '*') from "
+            "dual",
+            "a|a|007|ab**");
+        row("length of empty is null", "select length('') from dual", "<null>");
+        row("replace", "select replace('a.b.c', '.', '::'), replace('abc', 'b') from dual",
+            "a::b::c|ac");
+        row("arithmetic",
+            "select 7/2, 6/3, mod(7, 2), round(2.567, 2), trunc(2.567, 1), -3 + 1 from dual",
+            "3.5|2|1|2.57|2.5|-2");
+        row("integer precision kept", "select big, big + 0 from emp where empno = 7369",
+            "9007199254740993|9007199254740993");
+        row("to_char of date",
+            "select to_char(hiredate, 'DD-MON-YYYY HH24:MI:SS') from emp where empno = 7499",
+            "20-FEB-1981 13:45:00");
+        row("to_char of number", "select to_char(1234.5, '9,999.99'), to_char(42) from dual",
+            " 1,234.50|42");
+        row("date plus days", "select to_char(date '2021-01-31' + 1, 'YYYY-MM-DD') from dual",
+            "2021-02-01");
+        row("date minus date", "select date '2021-03-01' - date '2021-02-01' from dual", "28");
+        row("add_months end of month", "select add_months(date '2021-01-31', 1) from dual",
+            "2021-02-28 00:00:00");
+        row("date compare with time",
+            "select ename from emp where hiredate > date '1981-02-20' order by 1", "ALLEN\nWARD");
+        row("trunc date", "select trunc(hiredate) from emp where empno = 7499",
+            "1981-02-20 00:00:00");
+        row("where and order by position",
+            "select ename, sal from emp where sal > 1000 order by 2 desc",
+            "ALLEN|1600.5\nWARD|1250");
+        row("order by alias", "select ename as who from emp order by who", "ALLEN\nSMITH\nWARD");
+        row("order by nulls last", "select comm from emp order by comm", "300\n500\n<null>");
+        row("group by having",
+            "select deptno, count(*), sum(sal) from emp group by deptno having count(*) > 1 order "
+            "by deptno",
+            "10|2|2850.5");
+        row("outer join (+)",
+            "select d.dname, e.ename from dept d, emp e where d.deptno = e.deptno(+) order by 1, 2",
+            "ACCOUNTING|ALLEN\nACCOUNTING|WARD\nOPERATIONS|<null>\nRESEARCH|SMITH");
+        row("outer join with constant in (+)",
+            "select d.deptno, e.ename from dept d, emp e where e.deptno(+) = d.deptno and e.sal(+) "
+            "> 1500 order by 1",
+            "10|ALLEN\n20|<null>\n40|<null>");
+        row("ansi join",
+            "select e.ename, d.dname from emp e join dept d on d.deptno = e.deptno where e.empno = "
+            "7369",
+            "SMITH|RESEARCH");
+        row("inline view", "select x.n from (select ename n, sal from emp) x where x.sal < 1000",
+            "SMITH");
+        row("scalar subquery", "select (select count(*) from emp) from dual", "3");
+        row("in subquery",
+            "select dname from dept where deptno in (select deptno from emp) order by 1",
+            "ACCOUNTING\nRESEARCH");
+        row("not exists",
+            "select dname from dept d where not exists (select 1 from emp e where e.deptno = "
+            "d.deptno)",
+            "OPERATIONS");
+        row("rownum limit", "select count(*) from (select ename from emp where rownum <= 2)", "2");
+        row("union and minus", "select deptno from dept minus select deptno from emp", "40");
+        row("union all order", "select 2 from dual union all select 1 from dual order by 1",
+            "1\n2");
+        row("case",
+            "select case when sal > 1000 then 'high' else 'low' end from emp where empno = 7369",
+            "low");
+        row("between and in list",
+            "select ename from emp where sal between 1000 and 1300 or empno in (7369) order by 1",
+            "SMITH\nWARD");
+        row("like is case sensitive", "select count(*) from emp where ename like 's%'", "0");
+        row("char column compares padded", "select dname from dept where loc = 'DALLAS'",
+            "RESEARCH");
+        row("text compared with number", "select ename from emp where empno = '7369'", "SMITH");
+        row("quoted and unquoted names", "select \"ENAME\" from emp where \"EMPNO\" = 7521",
+            "WARD");
+        row("dictionary: own tables", "select table_name from user_tables order by 1", "DEPT\nEMP");
+        row("dictionary: columns",
+            "select column_name, data_type, data_length, nullable from all_tab_columns "
+            "where owner = 'SYS' and table_name = 'DEPT' order by column_id",
+            "DEPTNO|NUMBER|22|N\nDNAME|VARCHAR2|14|Y\nLOC|CHAR|8|Y");
+        row("dictionary: constraints",
+            "select constraint_type, constraint_name from user_constraints where table_name = "
+            "'EMP' "
+            "and constraint_type in ('P', 'R') order by 1",
+            "P|EMP_PK\nR|SYS_C0005003");
+        row("charset names",
+            "select nls_charset_name(1), nls_charset_name(31), nls_charset_name(0), "
+            "nls_charset_name(24) from dual",
+            "US7ASCII|WE8ISO8859P1|<null>|<null>");
+        row("tablespaces", "select name from v$tablespace order by ts#",
+            "SYSTEM\nUNDOTBS1\nSYSAUX\nTEMP\nUSERS");
+        row("users query of the tree",
+            "select a.name, b.name, c.name, u.account_status, u.profile from sys.user$ a, "
+            "v$tablespace b, "
+            "v$tablespace c, dba_users u where a.datats# = b.ts#(+) and a.user# = u.user_id and "
+            "a.tempts# = c.ts# and a.type# = 1 order by a.name",
+            "SYS|SYSTEM|TEMP|OPEN|DEFAULT\nSYSTEM|SYSTEM|TEMP|OPEN|DEFAULT");
+        row("normal connection users query",
+            "select 'APP', null, null, null, 'OPEN', null from dual",
+            "APP|<null>|<null>|<null>|OPEN|<null>");
+        row("roles",
+            "select role, password_required from dba_roles where role in ('CONNECT', 'DBA') order "
+            "by 1",
+            "CONNECT|NO\nDBA|NO");
+        row("instance", "select instance_name, version, archiver from v$instance",
+            "sql|10.2.0.1.0|STOPPED");
+    }
+
+    void rows() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        std::string got;
+        try {
+            got = query(*sys_, sql.toStdString());
+        } catch (const OraError& e) {
+            QFAIL(qPrintable(QString::fromStdString(e.what())));
+        }
+        QCOMPARE(QString::fromStdString(got), expected);
+    }
+
+    void errors_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("offset");
+        auto row = [](const char* sql, int code, int offset) {
+            QTest::newRow(sql) << QString(sql) << code << offset;
+        };
+        row("selec 1 from dual", 900, 0);
+        row("select * from nosuch", 942, 14);
+        row("select nosuch from dual", 904, 7);
+        row("select e.nosuch from emp e", 904, 9);
+        row("select 1 from dual where", 936, 24);
+        row("select from dual", 936, 7);
+        row("select 1 2 from dual", 923, 9);
+        row("select 1 from dual a b", 933, 21);
+        row("select deptno from emp, dept", 918, 7);
+        row("select (1 from dual", 907, 10);
+        row("select 'abc from dual", 1756, 7);
+        row("select nosuchfn(1) from dual", 904, 7);
+        row("create table emp (x number)", 955, 13);
+        row("create table t (x number, x number)", 957, 26);
+        row("create table t (x nosuchtype)", 902, 18);
+        row("insert into emp (empno, ename) values (7369, 'DUP')", 1, -1);
+        row("insert into emp (empno) values (1)", 1400, -1);
+        row("insert into emp (empno, ename, deptno) values (1, 'X', 99)", 2291, -1);
+        row("insert into emp (empno, ename) values (1)", 947, 39);
+        row("insert into emp (nosuch) values (1)", 904, 17);
+        row("insert into dept (deptno, dname) values (1, 'A name much too long')", 12899, -1);
+        row("update emp set ename = null where empno = 7369", 1407, -1);
+        row("delete from dept where deptno = 10", 2292, -1);
+        row("select 1/0 from dual", 1476, -1);
+        row("select to_number('abc') from dual", 1722, -1);
+        row("select to_date('31-02-2020', 'DD-MM-YYYY') from dual", 1847, -1);
+        row("drop table nosuch", 942, 11);
+        row("select * from v$nosuch", 942, 14);
+    }
+
+    void errors() {
+        QFETCH(QString, sql);
+        QFETCH(int, code);
+        QFETCH(int, offset);
+        Failure f = failure(*sys_, sql.toStdString());
+        QCOMPARE(f.code, code);
+        QCOMPARE(f.offset, offset);
+        QVERIFY(f.text.rfind("ORA-", 0) == 0);
+        sys_->rollback();
+    }
+
+    void noStorageMessagesLeak() {
+        // whatever text comes in, the error text is an ORA- message of the engine
+        for (const char* sql :
+             {"select 'x' from dual where 1 = (select 1 from dual union all select 2 from dual)",
+              "select * from (select 1 a, 2 a from dual)", "select substr() from dual",
+              "select sum(*) from emp", "insert into emp select * from dept"}) {
+            Failure f = failure(*sys_, sql);
+            if (f.code == 0) continue;
+            QVERIFY2(f.text.rfind("ORA-", 0) == 0, sql);
+            QVERIFY2(f.text.find("sqlite") == std::string::npos &&
+                         f.text.find("SQLite") == std::string::npos,
+                     sql);
+        }
+    }
+
+    void bindsAndKinds() {
+        auto st =
+            sys_->prepare("select ename from emp where deptno = :d and sal > :min or empno = :D");
+        QCOMPARE(st->kind(), StatementKind::Select);
+        QCOMPARE(st->parameterNames(), (std::vector<std::string>{"D", "MIN"}));
+        st->bind("d", Value(10));
+        st->bind(":MIN", Value(1500));
+        st->execute();
+        QVERIFY(st->fetch());
+        QCOMPARE(render(st->value(0)), std::string("ALLEN"));
+        QVERIFY(!st->fetch());
+        QCOMPARE(st->columns().at(0).name, std::string("ENAME"));
+        QCOMPARE(st->columns().at(0).type, ColumnType::Varchar2);
+        QCOMPARE(st->columns().at(0).size, 10);
+
+        auto missing = sys_->prepare("select :a from dual");
+        try {
+            missing->execute();
+            QFAIL("unbound variable accepted");
+        } catch (const OraError& e) {
+            QCOMPARE(e.code(), 1008);
+        }
+        try {
+            missing->bind("nosuch", Value(1));
+            QFAIL("unknown bind accepted");
+        } catch (const OraError& e) {
+            QCOMPARE(e.code(), 1036);
+        }
+        // the charset drop-down runs one statement 101 times with a new value
+        auto cs = sys_->prepare("select nls_charset_name(:aa) from dual");
+        int names = 0;
+        for (int i = 0; i <= 100; ++i) {
+            cs->bind("aa", Value(i));
+            cs->execute();
+            QVERIFY(cs->fetch());
+            if (!cs->value(0).isNull()) ++names;
+            QVERIFY(!cs->fetch());
+        }
+        QVERIFY(names > 50 && names < 100);
+
+        // a DateTime bind round-trips, an empty string binds as NULL
+        DateTime when{1999, 12, 31, 23, 59, 58, 0};
+        QCOMPARE(query(*sys_, "select :1, nvl(:2, 'null') from dual", {Value(when), Value("")}),
+                 std::string("1999-12-31 23:59:58|null"));
+        QCOMPARE(std::get<DateTime>([&] {
+                     auto q = sys_->prepare("select :x + 1 from dual");
+                     q->bind(1, Value(when));
+                     q->execute();
+                     q->fetch();
+                     return q->value(0);
+                 }()
+                                        .v),
+                 (DateTime{2000, 1, 1, 23, 59, 58, 0}));
+    }
+
+    void dmlCountsAndRowid() {
+        QCOMPARE(exec(*sys_, "update emp set comm = nvl(comm, 0) + 1 where deptno = 10"),
+                 std::int64_t(2));
+        QCOMPARE(exec(*sys_, "delete from emp where empno = 7521"), std::int64_t(1));
+        QCOMPARE(query(*sys_, "select count(*) from emp"), std::string("2"));
+        sys_->rollback();
+        QCOMPARE(query(*sys_, "select count(*), sum(comm) from emp"), std::string("3|800"));
+        // a row can be found again by its ROWID
+        std::string rid = query(*sys_, "select rowid from emp where empno = 7499");
+        QCOMPARE(rid.size(), size_t(18));
+        QCOMPARE(query(*sys_, "select ename from emp where rowid = :r", {Value(rid)}),
+                 std::string("ALLEN"));
+        QCOMPARE(exec(*sys_,
+                      "insert into dept (deptno, dname) select deptno + 1, dname || '2' from dept"),
+                 std::int64_t(3));
+        QCOMPARE(query(*sys_, "select count(*) from dept where dname like '%2'"), std::string("3"));
+        // a failing statement undoes only itself
+        QCOMPARE(failure(*sys_, "insert into dept (deptno) select deptno + 50 from dept").code, 0);
+        QCOMPARE(failure(*sys_, "insert into dept (deptno) select 99 from dept").code, 1);
+        QCOMPARE(query(*sys_, "select count(*) from dept"), std::string("12"));
+        sys_->rollback();
+        QCOMPARE(query(*sys_, "select count(*) from dept"), std::string("3"));
+    }
+
+    void defaultsAndTypes() {
+        exec(*sys_,
+             "create table typed (id integer, d date default sysdate, s varchar2(5) default 'x', "
+             "c char(3), t timestamp, n number(10,2), cl clob, bl blob) tablespace users");
+        exec(*sys_, "insert into typed (id, c, n, cl) values (1, 'a', 12.5, 'long text')");
+        auto st = sys_->prepare("select id, d, s, c, n, cl, t from typed");
+        st->execute();
+        QVERIFY(st->fetch());
+        QCOMPARE(st->columns().at(1).type, ColumnType::Date);
+        QCOMPARE(st->columns().at(3).type, ColumnType::Char);
+        QCOMPARE(st->columns().at(4).precision, 10);
+        QCOMPARE(st->columns().at(4).scale, 2);
+        QCOMPARE(st->columns().at(5).type, ColumnType::Clob);
+        QCOMPARE(st->columns().at(6).type, ColumnType::Timestamp);
+        QVERIFY(std::holds_alternative<DateTime>(st->value(1).v));
+        QCOMPARE(render(st->value(2)), std::string("x"));
+        QCOMPARE(render(st->value(3)), std::string("a  "));
+        QCOMPARE(render(st->value(4)), std::string("12.5"));
+        QCOMPARE(render(st->value(5)), std::string("long text"));
+        QVERIFY(st->value(6).isNull());
+        exec(*sys_, "drop table typed");
+        QCOMPARE(failure(*sys_, "select * from typed").code, 942);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstEngineSql)
+#include "tst_engine_sql.moc"
