@@ -278,7 +278,8 @@ void Runner::printError(const DatabaseError& e, const QString& statement) {
     const int offset = e.offset();
     if (offset >= 0 && offset <= statement.size()) {
         line = 1 + int(statement.left(offset).count(u'\n'));
-        const int lineStart = int(statement.lastIndexOf(u'\n', offset - 1)) + 1;
+        // (lastIndexOf from -1 would search from the end)
+        const int lineStart = offset > 0 ? int(statement.lastIndexOf(u'\n', offset - 1)) + 1 : 0;
         const int lineEnd = int(statement.indexOf(u'\n', offset));
         const QString failing =
             statement.mid(lineStart, (lineEnd < 0 ? statement.size() : lineEnd) - lineStart);
