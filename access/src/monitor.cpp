@@ -1,11 +1,17 @@
 #include "orv/access/monitor.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace orv::access {
 
 StatementMonitor* StatementMonitor::instance() {
-    static StatementMonitor* monitor = new StatementMonitor;
+    static StatementMonitor* monitor = [] {
+        auto* m = new StatementMonitor;
+        // Made by whichever thread reports first; it belongs with the application's thread.
+        if (auto* app = QCoreApplication::instance()) m->moveToThread(app->thread());
+        return m;
+    }();
     return monitor;
 }
 

@@ -117,6 +117,24 @@ void Session::connect() {
     auto driver = createDriver(d->server);
     driver->connect(p);
     driver->setAutoCommit(d->autoCommit);
+    // The date settings go to the server too, so its own conversions agree with ours. A value the
+    // server refuses fails the connection, as it would on a real client.
+    auto alter = [&](const char* parameter, const QString& value) {
+        if (value.trimmed().isEmpty()) return;
+        QString literal = value;
+        literal.replace(u'\'', QLatin1String("''"));
+        const QString sql =
+            QStringLiteral("alter session set %1 = '%2'").arg(QLatin1String(parameter), literal);
+        StatementMonitor::instance()->report(sql);
+        driver->prepare(sql)->execute();
+    };
+    try {
+        alter("nls_date_format", d->dateFormat);
+        alter("nls_date_language", d->dateLanguage);
+    } catch (...) {
+        driver->disconnect();
+        throw;
+    }
     {
         std::lock_guard lock(d->breakMutex);
         d->driver = std::move(driver);

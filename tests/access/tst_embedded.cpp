@@ -157,11 +157,19 @@ private slots:
         q.clearParams();
         QCOMPARE(errorOf([&] { q.open(); }).code(), 1008);
 
-        // A session date format changes the text form.
-        s.setDateFormat(QStringLiteral("DD-MON-YYYY"));
-        q.setParam(QStringLiteral("k"), 1);
-        q.open();
-        QCOMPARE(q.asString(2), QStringLiteral("02-JAN-2024"));
+        // A session date format changes the text form, on the server as here.
+        Session f;
+        f.setDateFormat(QStringLiteral("DD-MON-YYYY"));
+        logon(f);
+        Query fq(&f);
+        fq.setSql(QStringLiteral("select made, to_char(made) from items where id = 1"));
+        fq.open();
+        QCOMPARE(fq.asString(0), QStringLiteral("02-JAN-2024"));
+        QCOMPARE(fq.asString(1), QStringLiteral("02-JAN-2024"));
+        Session bad;
+        bad.setDateFormat(QStringLiteral("no such ' format"));
+        QVERIFY(errorOf([&] { logon(bad); }).code() > 0);
+        QVERIFY(!bad.isConnected());
     }
 
     void batchFetch() {
@@ -380,7 +388,8 @@ private slots:
 
     void embeddedByName() {
         const QString file = embeddedDataFolder() + QStringLiteral("/unit_named.odb");
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(file + suffix);
         Session s;
         s.setConnectString(QStringLiteral("system/Pw_12345@embedded:Unit_Named"));
         s.setCreateIfMissing(true);
@@ -388,7 +397,8 @@ private slots:
         QVERIFY2(e.code() == -1, qPrintable(e.message()));
         QVERIFY(QFileInfo::exists(file));
         s.disconnect();
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(file + suffix);
     }
 };
 
