@@ -8,6 +8,7 @@
 #include "core/textconv.h"
 #include "orv/access/monitor.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -42,6 +43,7 @@ private slots:
     void passwordWithSeparators();
     void expiredAccount();
     void wrongPasswordThrows();
+    void hostInstalled();
 
     void execStatement();
     void execStatementLines();
@@ -215,6 +217,28 @@ void TstCoreDatabase::wrongPasswordThrows() {
         QCOMPARE(e.code(), 1017);
         QVERIFY(e.message().startsWith("ORA-01017"));
     }
+}
+
+void TstCoreDatabase::hostInstalled() {
+    TOrabase db(params("sys", sysPassword, cmSysDBA));
+    auto q =
+        OpenQuery(db.Immediator(), "select value from v$parameter where name in ('user_dump_dest', "
+                                   "'background_dump_dest')");
+    QStringList dirs;
+    for (; !q->eof(); q->next())
+        dirs << q->asString(0);
+    QCOMPARE(dirs.size(), 2);
+    for (const QString& d : dirs) {
+        // Only ever remove inside this test's own folder.
+        QVERIFY2(!d.isEmpty() && d.startsWith(dir_.path() + "/"), qPrintable(d));
+        QDir(d).removeRecursively();
+    }
+    QVERIFY(!IsHostInstalled(&db));
+    QVERIFY(QDir().mkpath(dirs[0]));
+    QVERIFY(!IsHostInstalled(&db)); // both must exist
+    QVERIFY(QDir().mkpath(dirs[1]));
+    QVERIFY(IsHostInstalled(&db));
+    QVERIFY(!IsHostInstalled(nullptr));
 }
 
 void TstCoreDatabase::execStatement() {
