@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -175,6 +176,24 @@ bool ListFindKeyDown(QTreeWidget* list, int key, Qt::KeyboardModifiers shift) {
         return true;
     }
     return false;
+}
+
+namespace {
+class ListFindFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        return ListFindKeyDown(qobject_cast<QTreeWidget*>(watched), key->key(), key->modifiers());
+    }
+};
+} // namespace
+
+void InstallListFind(QTreeWidget* list) {
+    if (list) list->installEventFilter(new ListFindFilter(list));
 }
 
 void ToggleYesNo(QTreeWidget* list) {

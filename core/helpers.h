@@ -55,6 +55,8 @@ TCheckCommand CheckCommand(const QString& command);
 // text (case-sensitive), selects it, scrolls to it and focuses the list; it does not wrap.
 // Returns true when the key was one of the two.
 bool ListFindKeyDown(QTreeWidget* list, int key, Qt::KeyboardModifiers shift);
+// Makes the list answer Ctrl+F and F3 itself (an event filter owned by the list).
+void InstallListFind(QTreeWidget* list);
 // The remembered search text, shared by every list of the program.
 QString ListFindText();
 void SetListFindText(const QString& text);

@@ -38,6 +38,7 @@ private slots:
     void findIsCaseSensitiveAndDoesNotWrap();
     void findCancelledOrEmpty();
     void findTextIsSharedByAllLists();
+    void keysReachTheListThroughTheFilter();
     void checkCommand_data();
     void checkCommand();
     void pleaseWaitClosesAtIdle();
@@ -161,6 +162,19 @@ void TstCoreHelpers::findTextIsSharedByAllLists() {
     QCOMPARE(selectedRow(first.get()), 0);
     ListFindKeyDown(second.get(), Qt::Key_F3, Qt::NoModifier);
     QCOMPARE(selectedRow(second.get()), 1);
+}
+
+void TstCoreHelpers::keysReachTheListThroughTheFilter() {
+    ScriptedDialogs dlg;
+    std::unique_ptr<QTreeWidget> list(makeList({"A1", "B", "A2"}));
+    InstallListFind(list.get());
+    list->show();
+    dlg.answerText("A");
+    QTest::keyClick(list.get(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(selectedRow(list.get()), 0);
+    QTest::keyClick(list.get(), Qt::Key_F3);
+    QCOMPARE(selectedRow(list.get()), 2);
+    QVERIFY(dlg.allAnswersUsed());
 }
 
 void TstCoreHelpers::checkCommand_data() {
