@@ -3,6 +3,7 @@
 
 #include "core/databaselist.h"
 #include "core/orabase.h"
+#include "workspace/logoform.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -17,7 +18,6 @@ class QMenu;
 class QSplitter;
 class QToolBar;
 class QTreeWidget;
-class TLogoForm;
 
 namespace orv::access {
 class Session;

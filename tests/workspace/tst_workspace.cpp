@@ -1,0 +1,678 @@
+// The main window and the connect dialog, driven as a user would: registered databases, connecting
+// and disconnecting against embedded databases in a temporary folder.
+#include "core/settings/secretstore.h"
+#include "core/settings/settingsstore.h"
+#include "core/testing/scripteddialogs.h"
+#include "orv/access/monitor.h"
+#include "orv/access/session.h"
+#include "workspace/appsettings.h"
+#include "workspace/connectform.h"
+#include "workspace/logoform.h"
+#include "workspace/mainform.h"
+#include "workspace/nodekinds.h"
+#include "workspace/reginfo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+using namespace orv::settings;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Secret_1");
+
+// What the user does in the next connect dialog: change it, then press Connect/Register or Cancel.
+struct DialogScript {
+    std::function<void(TConnectF&)> fill;
+    bool confirm = true;
+    // What the dialog showed when it came up, for checks.
+    QString shownUser, shownPassword, shownBase, shownButton;
+    int shownMode = -2, shownHome = -2;
+    bool baseEnabled = false;
+    int runs = 0;
+};
+
+void scriptDialog(const std::shared_ptr<DialogScript>& script) {
+    TConnectF::setShowHook([script](TConnectF& dlg) {
+        script->runs++;
+        script->shownUser = dlg.leUserName->text();
+        script->shownPassword = dlg.lePassword->text();
+        script->shownBase = dlg.leBase->text();
+        script->shownButton = dlg.sbtOkay->text();
+        script->shownMode = dlg.connectIndex();
+        script->shownHome = dlg.cbHome->currentIndex();
+        script->baseEnabled = dlg.leBase->isEnabled();
+        if (script->fill) script->fill(dlg);
+        (script->confirm ? dlg.sbtOkay : dlg.sbtCancel)->click();
+    });
+}
+
+std::shared_ptr<DialogScript> typeLogon(const QString& user, const QString& password, int mode = 1,
+                                        bool confirm = true) {
+    auto s = std::make_shared<DialogScript>();
+    s->confirm = confirm;
+    s->fill = [=](TConnectF& dlg) {
+        dlg.leUserName->setText(user);
+        dlg.lePassword->setText(password);
+        dlg.setConnectIndex(mode);
+    };
+    scriptDialog(s);
+    return s;
+}
+
+QString readRaw(const KeyPath& path, const QString& value) {
+    auto key = RegKey::open(path);
+    return key ? key->readString(value) : QStringLiteral("<no key>");
+}
+
+} // namespace
+
+class TestWorkspace : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    MemorySecretStore* secrets_ = nullptr;
+    std::unique_ptr<TMainForm> main_;
+    int dbCounter_ = 0;
+
+    // A new embedded database with SYS and SYSTEM holding kPassword.
+    QString newDatabase() {
+        const QString name = QStringLiteral("embedded:") +
+                             dir_.filePath(QStringLiteral("db%1.odb").arg(++dbCounter_));
+        orv::access::Session s;
+        s.setUserName(QStringLiteral("SYS"));
+        s.setPassword(kPassword);
+        s.setServer(name);
+        s.setConnectMode(orv::access::ConnectMode::SysDba);
+        s.setCreateIfMissing(true);
+        s.connect();
+        s.disconnect();
+        return name;
+    }
+
+    void registerRaw(const QString& name, const QString& user = QStringLiteral("SYS")) {
+        TConnectResult r;
+        r.userName = user;
+        r.database = name;
+        r.connectMode = cmSysDBA;
+        r.joinConnectString();
+        SaveRegInfo(r);
+    }
+
+    TMainForm& openMain() {
+        main_ = std::make_unique<TMainForm>();
+        main_->show();
+        return *main_;
+    }
+
+    QTreeWidgetItem* root(const QString& name) { return main_->RootNamed(name); }
+
+    // Selects the database's root and connects it through the dialog.
+    bool connectAs(const QString& name, const QString& user, const QString& password,
+                   int mode = 1) {
+        QTreeWidgetItem* node = root(name);
+        if (!node) return false;
+        main_->tvObjects->setCurrentItem(node);
+        auto s = typeLogon(user, password, mode);
+        main_->aConnect->trigger();
+        return s->runs == 1 && TMainForm::NodeKind(node) == NodeKind::ConnectedDatabase;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(dir_.isValid());
+    }
+
+    void init() {
+        const QString file =
+            dir_.filePath(QStringLiteral("store-%1.ini").arg(QTest::currentTestFunction()));
+        QFile::remove(file);
+        setStoreFile(file);
+        dialogs_ = std::make_unique<ScriptedDialogs>();
+        secrets_ = new MemorySecretStore;
+        setSecretStore(secrets_);
+    }
+
+    void cleanup() {
+        main_.reset();
+        TConnectF::setShowHook({});
+        setSecretStore(nullptr);
+        delete secrets_;
+        secrets_ = nullptr;
+        if (dialogs_) QCOMPARE(dialogs_->unanswered(), 0);
+        dialogs_.reset();
+    }
+
+    void cleanupTestCase() { setStoreFile(QString()); }
+
+    // ---- start ----
+
+    void startShowsRegisteredDatabases() {
+        registerRaw(QStringLiteral("ORCL"));
+        // An old entry whose connect string has no "@": the node still shows the key name.
+        RegKey::create(regInfoPath(QStringLiteral("embedded:/tmp/x.odb")))
+            .writeString("ConStr", QStringLiteral("scott/tiger"));
+        TMainForm& m = openMain();
+        QCOMPARE(m.windowTitle(), QStringLiteral("Zelqor Orvistor for Oracle"));
+        QCOMPARE(m.tvObjects->headerItem()->text(0), QStringLiteral("Databases"));
+        QCOMPARE(m.tvObjects->topLevelItemCount(), 2);
+        QStringList names;
+        for (int i = 0; i < 2; ++i) {
+            QTreeWidgetItem* n = m.tvObjects->topLevelItem(i);
+            names << n->text(0);
+            QCOMPARE(n->data(0, NodeKindRole).toInt(), NodeKind::RegisteredDatabase);
+            QCOMPARE(n->childCount(), 0);
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList{"ORCL", "embedded:/tmp/x.odb"}));
+        QVERIFY(!names.contains("scott/tiger"));
+
+        // Database actions off, connect actions follow the selection.
+        QAction probe(QStringLiteral("probe"));
+        m.addDatabaseAction(&probe);
+        QVERIFY(!m.databaseActionsEnabled());
+        QVERIFY(!probe.isEnabled());
+        QVERIFY(!m.aConnect->isEnabled());
+        QVERIFY(!m.aDisconnect->isEnabled());
+        m.tvObjects->setCurrentItem(root("ORCL"));
+        QVERIFY(m.aConnect->isEnabled());
+        QVERIFY(!m.aDisconnect->isEnabled());
+        QCOMPARE(m.aRegisterDatabase->text(), QStringLiteral("Add Database to Tree"));
+        QCOMPARE(m.aUnregisterDatabase->text(), QStringLiteral("Remove Database from Tree"));
+        QCOMPARE(m.aConnect->text(), QStringLiteral("Connect To..."));
+        QCOMPARE(m.aDisconnect->text(), QStringLiteral("Disconnect From..."));
+
+        // The splash: borderless, on top, gone after its second.
+        QPointer<TLogoForm> logo = m.logoForm();
+        QVERIFY(logo);
+        QVERIFY(logo->isVisible());
+        QVERIFY(logo->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(logo->windowFlags() & Qt::WindowStaysOnTopHint);
+        QTRY_VERIFY_WITH_TIMEOUT(logo.isNull(), 5000);
+    }
+
+    void startAppliesTheSettings() {
+        RegKey g = RegKey::create({"Settings", "General"});
+        g.writeString("ShowFields", "0");
+        g.writeInteger("TreeWidth", 180);
+        TMainForm& m = openMain();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QVERIFY(!m.AssPad->isVisible());
+        QCOMPARE(m.paTreePad->width(), 180);
+        QCOMPARE(AppSettings().TreeWidth, 180);
+    }
+
+    void settingsDefaultsAndFlags() {
+        TAppSettings s;
+        s.ShowFields = false;
+        LoadSettings(s); // no keys at all
+        QVERIFY(s.ConfirmExit && s.ShowFields && s.SyntaxHighLight && s.CodeCompletion);
+        QVERIFY(!s.KeepHistory && !s.ResultTab && s.UseTransactions && s.ConfirmDeleteRecords);
+        QCOMPARE(s.TreeWidth, 250);
+        QCOMPARE(s.Font, QStringLiteral("Courier New"));
+        QCOMPARE(s.FontSize, 10);
+        QCOMPARE(s.CodeDelay, 500);
+        QCOMPARE(s.OutputDir, ProgramDirectory());
+        // Only "1" is on; a General key without OutputDir gives an empty one.
+        RegKey g = RegKey::create({"Settings", "General"});
+        g.writeString("ConfirmExit", "true");
+        LoadSettings(s);
+        QVERIFY(!s.ConfirmExit);
+        QCOMPARE(s.OutputDir, QString());
+        s.CodeDelay = 1000;
+        s.ConfirmExit = true;
+        SaveSettings(s);
+        TAppSettings back;
+        LoadSettings(back);
+        QCOMPARE(back.CodeDelay, 1000);
+        QVERIFY(back.ConfirmExit);
+    }
+
+    void firstStartOffersTheDemoOnce() {
+        QVERIFY(OfferDemoDatabase());
+        {
+            TMainForm& m = openMain();
+            QCOMPARE(m.tvObjects->topLevelItemCount(), 1);
+            QCOMPARE(m.tvObjects->topLevelItem(0)->text(0), QStringLiteral("embedded:demo"));
+            QCOMPARE(TMainForm::NodeKind(m.tvObjects->topLevelItem(0)), 0);
+            QCOMPARE(ReadRegInfo("embedded:demo").value(riUserName), QStringLiteral("system"));
+            // Removing it is for good.
+            m.tvObjects->setCurrentItem(m.tvObjects->topLevelItem(0));
+            m.aUnregisterDatabase->trigger();
+            QCOMPARE(m.tvObjects->topLevelItemCount(), 0);
+        }
+        QVERIFY(!OfferDemoDatabase());
+        QVERIFY(RegisteredDatabases().isEmpty());
+    }
+
+    void noDemoWhenSomethingIsRegistered() {
+        registerRaw(QStringLiteral("ORCL"));
+        QVERIFY(!OfferDemoDatabase());
+        QCOMPARE(RegisteredDatabases(), QStringList{"ORCL"});
+    }
+
+    // ---- the store ----
+
+    void readRegInfoDefaults() {
+        QVERIFY(ReadRegInfo(QStringLiteral("NOPE")).isEmpty());
+        RegKey k = RegKey::create(regInfoPath(QStringLiteral("ORCL")));
+        k.writeString("ConStr", QStringLiteral("scott/@ORCL"));
+        k.writeString("ConMode", QString());
+        const QStringList info = ReadRegInfo(QStringLiteral("ORCL"));
+        QCOMPARE(info.size(), int(riCount));
+        QCOMPARE(info[riUserName], QStringLiteral("scott"));
+        QCOMPARE(info[riPassword], QString());
+        QCOMPARE(info[riDatabase], QStringLiteral("ORCL"));
+        QCOMPARE(info[riMode], QStringLiteral("1"));
+        QCOMPARE(info[riHome], QStringLiteral("0"));
+
+        // The dialog comes up on SysDBA and DEFAULT, Connect, the name fixed; cancel saves nothing.
+        k.writeString("ConMode", QStringLiteral("0"));
+        k.writeString("ConHome", QStringLiteral("2"));
+        auto s = std::make_shared<DialogScript>();
+        s->confirm = false;
+        scriptDialog(s);
+        const TConnectResult r = RunConnectDialog(false, QStringLiteral("ORCL"));
+        QVERIFY(!r.ok);
+        QCOMPARE(s->shownUser, QStringLiteral("scott"));
+        QCOMPARE(s->shownMode, 0);
+        QCOMPARE(s->shownHome, 2);
+        QCOMPARE(s->shownBase, QStringLiteral("ORCL"));
+        QCOMPARE(s->shownButton, QStringLiteral("Connect"));
+        QVERIFY(!s->baseEnabled);
+        QCOMPARE(readRaw(regInfoPath("ORCL"), "ConStr"), QStringLiteral("scott/@ORCL"));
+
+        RegKey::create(regInfoPath(QStringLiteral("NOHOME"))).writeString("ConMode", "");
+        auto s2 = std::make_shared<DialogScript>();
+        s2->confirm = false;
+        scriptDialog(s2);
+        RunConnectDialog(false, QStringLiteral("NOHOME"));
+        QCOMPARE(s2->shownMode, 1);
+        QCOMPARE(s2->shownHome, 0);
+    }
+
+    void passwordsGoToTheSecretStore() {
+        TConnectResult r;
+        r.userName = QStringLiteral("scott");
+        r.password = QStringLiteral("ti/g@er");
+        r.database = QStringLiteral("embedded:/tmp/a.odb");
+        r.connectMode = cmSysOper;
+        r.homeChoice = 3;
+        r.charset = QStringLiteral("AL32UTF8");
+        r.joinConnectString();
+        SaveRegInfo(r);
+        const KeyPath path = regInfoPath(r.database);
+        QCOMPARE(readRaw(path, "ConStr"), QStringLiteral("scott/@embedded:/tmp/a.odb"));
+        QCOMPARE(readRaw(path, "ConMode"), QStringLiteral("2"));
+        QCOMPARE(readRaw(path, "ConHome"), QStringLiteral("3"));
+        QCOMPARE(readRaw(path, "ConCharset"), QStringLiteral("AL32UTF8"));
+        QString secret;
+        QCOMPARE(secretStore().read(r.database, secret), SecretStore::Status::Ok);
+        QCOMPARE(secret, r.password);
+        const QStringList info = ReadRegInfo(r.database);
+        QCOMPARE(info[riPassword], r.password);
+        QCOMPARE(info[riMode], QStringLiteral("2"));
+        QFile f(dir_.filePath(QStringLiteral("store-passwordsGoToTheSecretStore.ini")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains("ti/g@er"));
+
+        DeleteRegInfo(r.database);
+        QVERIFY(!RegKey::exists(path));
+        QVERIFY(!secrets_->contains(r.database));
+    }
+
+    void legacyConnectStringIsMigrated_data() {
+        QTest::addColumn<bool>("keychain");
+        QTest::newRow("keychain") << true;
+        QTest::newRow("no keychain") << false;
+    }
+    void legacyConnectStringIsMigrated() {
+        QFETCH(bool, keychain);
+        secrets_->setAvailable(keychain);
+        RegKey::create(regInfoPath(QStringLiteral("ORCL")))
+            .writeString("ConStr", QStringLiteral("scott/tiger@ORCL"));
+        QStringList info = ReadRegInfo(QStringLiteral("ORCL"));
+        QCOMPARE(info[riUserName], QStringLiteral("scott"));
+        QCOMPARE(info[riPassword], QStringLiteral("tiger"));
+        QCOMPARE(readRaw(regInfoPath("ORCL"), "ConStr"), QStringLiteral("scott/@ORCL"));
+        QCOMPARE(secrets_->contains(QStringLiteral("ORCL")), keychain);
+        // Next time the password comes from the keychain, or the user types it again.
+        info = ReadRegInfo(QStringLiteral("ORCL"));
+        QCOMPARE(info[riPassword], keychain ? QStringLiteral("tiger") : QString());
+    }
+
+    // ---- the dialog ----
+
+    void connectDialogControls() {
+        TConnectF dlg;
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Connect To..."));
+        QCOMPARE(dlg.leUserName->text(), QStringLiteral("system"));
+        QCOMPARE(dlg.lePassword->text(), QString()); // no password built in
+        QCOMPARE(dlg.lePassword->echoMode(), QLineEdit::Password);
+        QCOMPARE(dlg.leBase->text(), QStringLiteral("baza"));
+        QCOMPARE(dlg.cbHome->count(), 4);
+        QCOMPARE(dlg.cbHome->currentText(), QStringLiteral("DEFAULT"));
+        QCOMPARE(dlg.rgConnect->title(), QStringLiteral("Connect as..."));
+        QCOMPARE(dlg.connectIndex(), 1);
+        QCOMPARE(dlg.connectMode(), cmSysDBA);
+        QCOMPARE(dlg.cbChangeDefault->text(), QStringLiteral("Change Default"));
+        QCOMPARE(dlg.sbtCancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dlg.lCharset->text(), QStringLiteral("Charset"));
+        for (QString name :
+             {"leUserName", "lePassword", "leBase", "cbHome", "rgConnect", "cbChangeDefault",
+              "cbCharset", "lCharset", "ledDateFormat", "ledDateLang", "sbtOkay", "sbtCancel"})
+            QVERIFY2(dlg.findChild<QWidget*>(name), qPrintable(name));
+
+        QList<QWidget*> governed{dlg.lCharset, dlg.cbCharset, dlg.ledDateFormat, dlg.ledDateLang};
+        for (QWidget* w : governed)
+            QVERIFY(!w->isEnabled());
+        dlg.cbChangeDefault->click();
+        for (QWidget* w : governed)
+            QVERIFY(w->isEnabled());
+        dlg.cbChangeDefault->click();
+        for (QWidget* w : governed)
+            QVERIFY(!w->isEnabled());
+        dlg.setConnectIndex(-1);
+        QCOMPARE(dlg.connectMode(), cmNormal);
+
+        // A prefilled password is a setting of the user's.
+        RegKey::create({"Settings", "General"}).writeString("ConnectDialogPassword", "mine");
+        TConnectF withDefault;
+        QCOMPARE(withDefault.lePassword->text(), QStringLiteral("mine"));
+    }
+
+    void enterConfirmsTheDialog() {
+        TConnectF::setShowHook(
+            [](TConnectF& dlg) { QTest::keyClick(dlg.leUserName, Qt::Key_Return); });
+        const TConnectResult r = RunConnectDialog(true, QString());
+        QVERIFY(r.ok);
+        QCOMPARE(r.userName, QStringLiteral("system"));
+        QCOMPARE(r.database, QString());
+        QCOMPARE(r.connectMode, cmSysDBA);
+        QCOMPARE(r.homeChoice, 0);
+    }
+
+    void charsetListNeedsUserAndDatabase() {
+        const QString db = newDatabase();
+        TConnectF dlg;
+        dlg.cbCharset->addItem(QStringLiteral("KEEP"));
+        dlg.leBase->setText(db);
+        dlg.leUserName->clear();
+        int sent = 0;
+        auto c = connect(orv::access::StatementMonitor::instance(),
+                         &orv::access::StatementMonitor::statementSent, this, [&] { ++sent; });
+        dlg.cbCharsetDropDown();
+        QCOMPARE(sent, 0);
+        QCOMPARE(dlg.cbCharset->count(), 1);
+        QCOMPARE(dlg.cbCharset->itemText(0), QStringLiteral("KEEP"));
+        QVERIFY(dialogs_->errors().isEmpty());
+
+        // With both: the character sets of the database, sorted, one query per id 0..100.
+        dlg.leUserName->setText(QStringLiteral("sys"));
+        dlg.lePassword->setText(kPassword);
+        dlg.cbCharset->setEditText(QStringLiteral("typed"));
+        dlg.cbCharsetDropDown();
+        disconnect(c);
+        QVERIFY2(dialogs_->errors().isEmpty(), qPrintable(dialogs_->errors().join("\n")));
+        QVERIFY(sent >= 101);
+        QStringList items;
+        for (int i = 0; i < dlg.cbCharset->count(); ++i)
+            items << dlg.cbCharset->itemText(i);
+        QVERIFY(!items.isEmpty());
+        QVERIFY(!items.contains("KEEP"));
+        QStringList sorted = items;
+        sorted.sort();
+        QCOMPARE(items, sorted);
+        QCOMPARE(dlg.cbCharset->currentText(), QStringLiteral("typed"));
+
+        // A wrong password shows the error and keeps the list.
+        dlg.lePassword->setText(QStringLiteral("wrong"));
+        dlg.cbCharsetDropDown();
+        QCOMPARE(dialogs_->errors().size(), 1);
+        QVERIFY(dialogs_->errors().first().contains("ORA-01017"));
+        QCOMPARE(dlg.cbCharset->count(), items.size());
+    }
+
+    // ---- registering ----
+
+    void registering_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("roots");
+        QTest::newRow("duplicate, other case")
+            << "orcl" << true << "Database orcl already registered." << 1;
+        QTest::newRow("empty") << "   " << true << "Not defined database SID (server name)" << 1;
+        QTest::newRow("cancel") << "NEWDB" << false << "" << 1;
+        QTest::newRow("new") << "embedded:/tmp/new.odb" << true << "" << 2;
+    }
+    void registering() {
+        QFETCH(QString, typed);
+        QFETCH(bool, confirm);
+        QFETCH(QString, message);
+        QFETCH(int, roots);
+        registerRaw(QStringLiteral("ORCL"));
+        TMainForm& m = openMain();
+        auto s = std::make_shared<DialogScript>();
+        s->confirm = confirm;
+        s->fill = [typed](TConnectF& dlg) {
+            dlg.leBase->setText(typed);
+            dlg.leUserName->setText(QStringLiteral("scott"));
+            dlg.lePassword->setText(QStringLiteral("tiger"));
+        };
+        scriptDialog(s);
+        m.aRegisterDatabase->trigger();
+        QCOMPARE(s->runs, 1);
+        QCOMPARE(s->shownButton, QStringLiteral("Register"));
+        QVERIFY(s->baseEnabled);
+        QCOMPARE(s->shownBase, QString());
+        QCOMPARE(dialogs_->messages(), message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(m.tvObjects->topLevelItemCount(), roots);
+        QStringList expected{"ORCL"};
+        if (roots == 2) expected << typed;
+        QStringList stored = RegisteredDatabases();
+        stored.sort();
+        expected.sort();
+        QCOMPARE(stored, expected);
+        if (roots == 2) {
+            QCOMPARE(TMainForm::NodeKind(root(typed)), 0);
+            QCOMPARE(readRaw(regInfoPath(typed), "ConStr"), "scott/@" + typed);
+            QCOMPARE(ReadRegInfo(typed).value(riPassword), QStringLiteral("tiger"));
+        }
+        QCOMPARE(readRaw(regInfoPath("ORCL"), "ConStr"), QStringLiteral("SYS/@ORCL"));
+    }
+
+    // ---- connecting ----
+
+    void wrongPasswordChangesNothing() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(!connectAs(db, QStringLiteral("sys"), QStringLiteral("bad")));
+        QCOMPARE(dialogs_->errors().size(), 1);
+        QVERIFY2(dialogs_->errors().first().startsWith("ORA-01017"),
+                 qPrintable(dialogs_->errors().first()));
+        QCOMPARE(m.databases().count(), 0);
+        QCOMPARE(TMainForm::NodeKind(root(db)), 0);
+        QCOMPARE(m.windowTitle(), QStringLiteral("Zelqor Orvistor for Oracle"));
+        QVERIFY(!secrets_->contains(db));
+        QCOMPARE(readRaw(regInfoPath(db), "ConStr"), "SYS/@" + db);
+        QVERIFY(!m.databaseActionsEnabled());
+    }
+
+    void unknownEmbeddedDatabaseIsAnError() {
+        const QString db = QStringLiteral("embedded:") + dir_.filePath("missing.odb");
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(!connectAs(db, QStringLiteral("scott"), QStringLiteral("tiger"), 0));
+        QCOMPARE(dialogs_->errors().size(), 1);
+        QVERIFY(!QFile::exists(dir_.filePath("missing.odb")));
+        QCOMPARE(m.databases().count(), 0);
+    }
+
+    void connectingBuildsTheDatabaseNode() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QAction probe(QStringLiteral("probe"));
+        m.addDatabaseAction(&probe);
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        QVERIFY2(dialogs_->errors().isEmpty(), qPrintable(dialogs_->errors().join("\n")));
+        QCOMPARE(m.windowTitle(), "Zelqor Orvistor for Oracle(sys@" + db + ")");
+        QTreeWidgetItem* node = root(db);
+        QCOMPARE(TMainForm::NodeKind(node), NodeKind::ConnectedDatabase);
+        QVERIFY(node->isExpanded());
+        QCOMPARE(node->childCount(), 1);
+        QTreeWidgetItem* schemas = node->child(0);
+        QCOMPARE(schemas->text(0), QStringLiteral("Schemas (Users)"));
+        QCOMPARE(TMainForm::NodeKind(schemas), NodeKind::SchemasFolder);
+        QStringList users;
+        for (int i = 0; i < schemas->childCount(); ++i) {
+            QCOMPARE(TMainForm::NodeKind(schemas->child(i)), NodeKind::Schema);
+            users << schemas->child(i)->text(0);
+        }
+        QVERIFY2(users.contains("SYS") && users.contains("SYSTEM"), qPrintable(users.join(",")));
+        QVERIFY(m.databaseActionsEnabled());
+        QVERIFY(probe.isEnabled());
+        QVERIFY(!m.aConnect->isEnabled());
+        QVERIFY(m.aDisconnect->isEnabled());
+        QCOMPARE(m.databases().count(), 1);
+        TOrabase* base = m.databases().at(0);
+        QVERIFY(base && base->isConnected());
+        QCOMPARE(base->UnicalIndex(), 0);
+        QCOMPARE(m.databases().CurrentDatabase(), 0);
+        QCOMPARE(base->connectMode(), cmSysDBA);
+        // What the user entered is stored, the password apart.
+        QCOMPARE(readRaw(regInfoPath(db), "ConStr"), "sys/@" + db);
+        QCOMPARE(readRaw(regInfoPath(db), "ConMode"), QStringLiteral("1"));
+        QString secret;
+        QCOMPARE(secretStore().read(db, secret), SecretStore::Status::Ok);
+        QCOMPARE(secret, kPassword);
+    }
+
+    void sysOperIsStoredAsTwo() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY2(connectAs(db, QStringLiteral("sys"), kPassword, 2),
+                 qPrintable(dialogs_->errors().join("\n")));
+        QCOMPARE(readRaw(regInfoPath(db), "ConMode"), QStringLiteral("2"));
+        QCOMPARE(m.databases().at(0)->connectMode(), cmSysOper);
+    }
+
+    void doubleClickConnects() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QTreeWidgetItem* node = root(db);
+        auto s = typeLogon(QStringLiteral("system"), kPassword);
+        const QRect r = m.tvObjects->visualItemRect(node);
+        // A real double click: the first click, then the double-click event.
+        QTest::mouseClick(m.tvObjects->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(m.tvObjects->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(s->runs, 1);
+        QCOMPARE(TMainForm::NodeKind(node), NodeKind::ConnectedDatabase);
+    }
+
+    void disconnectAndUnregisterTheSelectedDatabase() {
+        const QString a = newDatabase();
+        const QString b = newDatabase();
+        const QString c = newDatabase();
+        registerRaw(a);
+        registerRaw(b);
+        registerRaw(c);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(a, QStringLiteral("sys"), kPassword));
+        QVERIFY(connectAs(b, QStringLiteral("sys"), kPassword));
+        QVERIFY(connectAs(c, QStringLiteral("sys"), kPassword));
+        QPointer<TOrabase> baseA = m.databases().at(0);
+        QPointer<TOrabase> baseB = m.databases().at(1);
+        QPointer<TOrabase> baseC = m.databases().at(2);
+        QCOMPARE(m.databases().CurrentDatabase(), 2);
+
+        // Disconnect A through a node below it, while C is current.
+        m.tvObjects->setCurrentItem(root(a)->child(0));
+        m.databases().setCurrentDatabase(2);
+        m.tvObjects->setCurrentItem(root(a));
+        QVERIFY(m.aDisconnect->isEnabled());
+        m.aDisconnect->trigger();
+        QVERIFY(baseA.isNull());
+        QCOMPARE(TMainForm::NodeKind(root(a)), 0);
+        QCOMPARE(root(a)->childCount(), 0);
+        QCOMPARE(m.databases().count(), 2);
+        QVERIFY(baseB && baseB->isConnected() && baseC && baseC->isConnected());
+        QCOMPARE(baseB->UnicalIndex(), 0);
+        QCOMPARE(baseC->UnicalIndex(), 1);
+        QCOMPARE(m.windowTitle(), QStringLiteral("Zelqor Orvistor for Oracle"));
+        QVERIFY(!m.databaseActionsEnabled());
+        QVERIFY(m.aConnect->isEnabled());
+        QCOMPARE(TMainForm::NodeKind(root(b)), NodeKind::ConnectedDatabase);
+
+        // Selecting B's schema makes it current again.
+        m.tvObjects->setCurrentItem(root(b)->child(0)->child(0));
+        QCOMPARE(m.databases().current(), baseB.data());
+        QVERIFY(m.databaseActionsEnabled());
+        QCOMPARE(m.windowTitle(), "Zelqor Orvistor for Oracle(sys@" + b + ")");
+
+        // Unregister B from a schema node while C is current: exactly B goes, with its key.
+        m.databases().setCurrentDatabase(1);
+        m.aUnregisterDatabase->trigger();
+        QVERIFY(baseB.isNull());
+        QVERIFY(!root(b));
+        QVERIFY(!RegKey::exists(regInfoPath(b)));
+        QVERIFY(!secrets_->contains(b));
+        QVERIFY(baseC && baseC->isConnected());
+        QCOMPARE(baseC->UnicalIndex(), 0);
+        QCOMPARE(m.databases().count(), 1);
+        QCOMPARE(m.databases().current(), baseC.data());
+
+        // Unregistering an unconnected database removes its node and key only.
+        m.tvObjects->setCurrentItem(root(a));
+        m.aUnregisterDatabase->trigger();
+        QVERIFY(!root(a));
+        QVERIFY(!RegKey::exists(regInfoPath(a)));
+        QCOMPARE(m.databases().count(), 1);
+        QCOMPARE(m.tvObjects->topLevelItemCount(), 1);
+    }
+
+    void popupShowsTheEntriesOfTheNode() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        auto visible = [&m] {
+            QStringList names;
+            for (QAction* a : m.PopupMenu1->actions())
+                if (a->isVisible() && !a->isSeparator()) names << a->objectName();
+            return names;
+        };
+        m.tvObjects->setCurrentItem(nullptr);
+        m.SetVisibleMenuItems();
+        QCOMPARE(visible(), (QStringList{"RegisterDatabase1", "UnregisterDatabase1"}));
+        m.tvObjects->setCurrentItem(root(db));
+        m.SetVisibleMenuItems();
+        QCOMPARE(visible(),
+                 (QStringList{"ConnectTo2", "RegisterDatabase1", "UnregisterDatabase1"}));
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        m.SetVisibleMenuItems();
+        QCOMPARE(visible(),
+                 (QStringList{"DisconnectFrom2", "RegisterDatabase1", "UnregisterDatabase1"}));
+    }
+};
+
+QTEST_MAIN(TestWorkspace)
+#include "tst_workspace.moc"
