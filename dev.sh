@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config
-          qt6-base-dev qt6-charts-dev libqscintilla2-qt6-dev qtkeychain-qt6-dev libgl-dev
+          qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqscintilla2-qt6-dev qtkeychain-qt6-dev libgl-dev
           libsqlite3-dev libssl-dev
           xvfb xauth)
 BUILD_DIR=${BUILD_DIR:-build}
