@@ -214,6 +214,9 @@ struct Statement {
     std::unique_ptr<UserSpec> user;
     std::unique_ptr<GrantSpec> grant;
     std::string savepoint;
+    // ALTER SESSION SET name = value ...
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::vector<int> settingOffsets;
 };
 
 } // namespace orv::engine::ast

@@ -297,7 +297,7 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
     }
     if (obj->type != "TABLE") throw OraError(942, "table or view does not exist", off);
     // privileges
-    if (obj->ownerId != s_.userId && obj->ownerId != s_.schemaId && !s_.sysdba) {
+    if (obj->ownerId != s_.userId && !s_.sysdba) {
         static const std::map<TableAccess, std::pair<const char*, const char*>> need = {
             {TableAccess::Select, {"SELECT", "SELECT ANY TABLE"}},
             {TableAccess::Insert, {"INSERT", "INSERT ANY TABLE"}},

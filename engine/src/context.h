@@ -15,7 +15,7 @@ struct SessionContext {
     std::string dbDir; // folder of the database file
     std::string dbName;
     std::string nlsDateFormat = "DD-MON-RR";
-    std::string nlsTimestampFormat = "DD-MON-RR HH.MI.SSXFF AM";
+    std::string nlsTimestampFormat = "DD-MON-RR HH.MI.SS.FF AM";
     DateTime statementTime; // SYSDATE is fixed for one statement
     std::string startupTime;
     std::string hostName;

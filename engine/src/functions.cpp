@@ -332,7 +332,7 @@ ORV_FN(f_to_char_ts) {
     GUARD_BEGIN
     if (isNull(a[0])) return sqlite3_result_null(c);
     DateTime d = dateArg(c, a[0]);
-    std::string fmt = n > 1 && !isNull(a[1]) ? str(a[1]) : "DD-MON-RR HH.MI.SS.FF AM";
+    std::string fmt = n > 1 && !isNull(a[1]) ? str(a[1]) : sc(c)->nlsTimestampFormat;
     setText(c, formatDate(d, fmt));
     GUARD_END
 }

@@ -40,6 +40,16 @@ private:
     const std::string& sql_;
     std::vector<Token> toks_;
     size_t pos_ = 0;
+    int depth_ = 0;
+
+    // Nesting deeper than any real statement would exhaust the stack of the recursive descent.
+    struct Depth {
+        Parser& p;
+        explicit Depth(Parser& parser) : p(parser) {
+            if (++p.depth_ > 200) throw OraError(3001, "unimplemented feature", p.cur().offset);
+        }
+        ~Depth() { --p.depth_; }
+    };
 
     const Token& cur() const { return toks_[pos_]; }
     const Token& peek(size_t k = 1) const { return toks_[std::min(pos_ + k, toks_.size() - 1)]; }
@@ -191,6 +201,7 @@ ExprPtr Parser::andExpr() {
 }
 
 ExprPtr Parser::notExpr() {
+    Depth guard(*this);
     if (isWord("NOT")) {
         int off = cur().offset;
         advance();
@@ -318,6 +329,7 @@ ExprPtr Parser::multiplicative() {
 }
 
 ExprPtr Parser::unary() {
+    Depth guard(*this);
     if (isOp("-") || isOp("+") || isWord("PRIOR")) {
         int off = cur().offset;
         std::string op = cur().text;
@@ -499,6 +511,7 @@ ExprPtr Parser::primary() {
 }
 
 std::shared_ptr<Select> Parser::query() {
+    Depth guard(*this);
     std::shared_ptr<Select> first;
     if (isOp("(")) {
         advance();
@@ -1086,9 +1099,23 @@ ast::Statement Parser::alterStatement(int start) {
             if (!(acceptWord("ENABLE") || acceptWord("DISABLE") || acceptWord("CLOSE") ||
                   acceptWord("ADVISE") || acceptWord("FORCE")))
                 fail(922, "missing or invalid option");
+            while (!atEnd())
+                advance();
+            return st;
         }
-        while (!atEnd())
+        do {
+            if (cur().kind != Tok::Ident) fail(922, "missing or invalid option");
+            int off = cur().offset;
+            std::string n = cur().text;
             advance();
+            if (!acceptOp("=")) fail(922, "missing or invalid option");
+            if (cur().kind != Tok::Ident && cur().kind != Tok::String && cur().kind != Tok::Number)
+                fail(922, "missing or invalid option");
+            st.settings.emplace_back(n, cur().text);
+            st.settingOffsets.push_back(off);
+            advance();
+        } while (!atEnd() && !isOp(";"));
+        finish();
         return st;
     }
     fail(940, "invalid ALTER command");

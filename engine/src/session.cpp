@@ -10,7 +10,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -191,6 +193,7 @@ private:
     bool autoCommit_ = false;
     bool inTxn_ = false;
     long long dataVersion_ = -1;
+    const std::string* ddlText_ = nullptr;
     std::unique_ptr<Catalog> catalog_;
 
     void refreshPrivileges(bool force);
@@ -407,6 +410,25 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
         beginWrite();
         exec(core_->db, "SAVEPOINT " + quoteIdent(st.savepoint));
         break;
+    case ast::StmtKind::AlterSession:
+        for (size_t i = 0; i < st.settings.size(); ++i) {
+            const auto& [name, value] = st.settings[i];
+            if (name == "NLS_DATE_FORMAT") {
+                formatDate(DateTime{2000, 1, 1, 0, 0, 0, 0}, value); // rejects a bad model now
+                core_->ctx.nlsDateFormat = value;
+            } else if (name == "NLS_TIMESTAMP_FORMAT") {
+                formatDate(DateTime{2000, 1, 1, 0, 0, 0, 0}, value);
+                core_->ctx.nlsTimestampFormat = value;
+            } else if (name == "CURRENT_SCHEMA") {
+                auto u = catalog_->findUser(value);
+                if (!u || u->type != 1)
+                    throw OraError(1435, "user does not exist", st.settingOffsets[i]);
+                state_.schema = u->name;
+                state_.schemaId = u->id;
+            }
+            // other parameters (optimizer, SQL trace ...) have no effect here
+        }
+        break;
     default:
         break;
     }
@@ -415,7 +437,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
 // ================================================================= DDL
 
 void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
-    (void)sql;
+    ddlText_ = &sql;
     commit(); // DDL commits what came before, even when it fails itself
     for (auto* st : core_->statements)
         st->endCursor();
@@ -501,7 +523,74 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
     const std::string& name = ct.name.last();
     if (catalog_->findObject(ownerId, name))
         throw OraError(955, "name is already used by an existing object", off);
-    if (ct.asSelect) throw OraError(3001, "unimplemented feature", ct.asSelect->offset);
+    // CREATE TABLE ... AS SELECT: the columns come from the query
+    std::vector<ast::ColumnDef> columnDefs = ct.columns;
+    std::string fillSql;
+    if (ct.asSelect) {
+        Compiler q(state_, *ddlText_);
+        Compiled c = q.select(*ct.asSelect);
+        if (!q.binds().empty())
+            throw OraError(1027, "bind variables not allowed for data definition operations",
+                           ct.asSelect->offset);
+        std::string list;
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            const Column& m = c.columns[i].meta;
+            ast::ColumnDef d;
+            d.offset = ct.asSelect->offset;
+            d.name = m.name;
+            bool plain = !m.name.empty();
+            for (char ch : m.name)
+                if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$' ||
+                      ch == '#' || static_cast<unsigned char>(ch) >= 0x80 || ch == ' '))
+                    plain = false;
+            if (!plain)
+                throw OraError(998, "must name this expression with a column alias",
+                               ct.asSelect->items.size() == c.columns.size()
+                                   ? ct.asSelect->items[i].offset
+                                   : ct.asSelect->offset);
+            switch (m.type) {
+            case ColumnType::Number:
+                d.type = "NUMBER";
+                d.precision = m.precision;
+                d.scale = m.scale;
+                d.hasPrecision = m.precision > 0;
+                break;
+            case ColumnType::Char:
+                d.type = "CHAR";
+                d.length = std::max(1, m.size);
+                break;
+            case ColumnType::Date:
+                d.type = "DATE";
+                break;
+            case ColumnType::Timestamp:
+                d.type = "TIMESTAMP";
+                d.scale = 6;
+                break;
+            case ColumnType::Clob:
+            case ColumnType::Long:
+                d.type = "CLOB";
+                break;
+            case ColumnType::Blob:
+                d.type = "BLOB";
+                break;
+            case ColumnType::Raw:
+                d.type = "RAW";
+                d.length = std::max(1, m.size);
+                break;
+            default:
+                d.type = "VARCHAR2";
+                d.length = m.size > 0 && m.size <= 4000 ? m.size : 4000;
+                break;
+            }
+            d.notNull = !m.nullable;
+            columnDefs.push_back(d);
+            list += (i ? ", " : "") + quoteIdent(m.name);
+        }
+        std::string src;
+        for (size_t i = 0; i < c.columns.size(); ++i)
+            src += (i ? ", " : "") + std::string("s.c") + std::to_string(i + 1);
+        fillSql = "(" + list + ") SELECT " + src + " FROM (" + c.sql + ") AS s";
+    }
     auto owningUser = catalog_->userById(ownerId);
     int ts = owningUser ? owningUser->defaultTs : 4;
     if (!ct.tablespace.empty()) {
@@ -514,7 +603,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
     const std::string now = dateToStorage(nowLocal());
     // columns
     std::vector<ColumnRow> cols;
-    for (const auto& c : ct.columns) {
+    for (const auto& c : columnDefs) {
         for (const auto& prev : cols)
             if (prev.name == c.name) throw OraError(957, "duplicate column name", c.offset);
         ColumnRow r;
@@ -553,7 +642,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         bool generated = false;
     };
     std::vector<Con> cons;
-    for (const auto& c : ct.columns) {
+    for (const auto& c : columnDefs) {
         if (c.notNull)
             cons.push_back({c.notNullName,
                             "C",
@@ -751,6 +840,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             .bind(7, ts)
             .run();
     }
+    if (!fillSql.empty()) exec(core_->db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
     Stmt c(core_->db,
            "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable,default_sql)"
            " VALUES(?,?,?,?,?,?,?,?,?)");

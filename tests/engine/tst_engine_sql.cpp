@@ -310,6 +310,32 @@ private slots:
         QCOMPARE(query(*sys_, "select count(*) from dept"), std::string("3"));
     }
 
+    void createAsSelectAndSessionSettings() {
+        QCOMPARE(failure(*sys_, "create table c1 as select ename, sal * 2 from emp").code, 998);
+        exec(*sys_,
+             "create table c1 as select ename, sal * 2 twice, hiredate from emp where deptno = 10");
+        QCOMPARE(query(*sys_, "select ename, twice from c1 order by 1"),
+                 std::string("ALLEN|3201\nWARD|2500"));
+        QCOMPARE(query(*sys_,
+                       "select data_type, nullable from user_tab_columns where table_name = 'C1' "
+                       "order by column_id"),
+                 std::string("VARCHAR2|N\nNUMBER|Y\nDATE|Y"));
+        exec(*sys_, "drop table c1");
+        // the session's date format drives implicit conversions both ways
+        exec(*sys_, "alter session set nls_date_format = 'YYYY/MM/DD HH24:MI'");
+        QCOMPARE(query(*sys_, "select to_char(hiredate) from emp where empno = 7499"),
+                 std::string("1981/02/20 13:45"));
+        QCOMPARE(query(*sys_, "select ename from emp where hiredate = '1981/02/20 13:45'"),
+                 std::string("ALLEN"));
+        exec(*sys_, "alter session set nls_date_format = 'DD-MON-RR'");
+        QCOMPARE(query(*sys_, "select to_char(hiredate) from emp where empno = 7499"),
+                 std::string("20-FEB-81"));
+        QCOMPARE(failure(*sys_, "alter session set nls_date_format = 'XYZ'").code, 1821);
+        QCOMPARE(query(*sys_,
+                       "select rownum, ename from emp where empno in (7369, 7499) order by empno"),
+                 std::string("1|SMITH\n2|ALLEN"));
+    }
+
     void defaultsAndTypes() {
         exec(*sys_,
              "create table typed (id integer, d date default sysdate, s varchar2(5) default 'x', "

@@ -1,0 +1,1 @@
+select a.name, b.name, c.name, a.ctime, u.account_status, u.profile from sys.user$ a, v$tablespace b, v$tablespace c, dba_users u where a.datats# = b.ts#(+) and a.user# = u.user_id and a.tempts# = c.ts# and a.type# = 1 order by a.name

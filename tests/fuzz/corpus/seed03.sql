@@ -1,0 +1,1 @@
+select nls_charset_name(:aa) from dual

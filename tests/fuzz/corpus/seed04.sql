@@ -1,0 +1,1 @@
+select a.value, b.value from (select value from  v$parameter p where p.name ='user_dump_dest') a, (select value from  v$parameter p where p.name ='background_dump_dest') b

@@ -1,0 +1,1 @@
+select d.dname, count(*) from emp e join dept d on d.deptno = e.deptno where e.sal between 1 and 2 group by d.dname having count(*) > 1 order by 2 desc nulls first

@@ -1,0 +1,1 @@
+select case when x is null then 'a' || 'b' else decode(y, 1, 'one', 'other') end "Quoted Alias" from t where z in (select q from r) and not exists (select 1 from s)

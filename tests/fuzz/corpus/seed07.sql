@@ -1,0 +1,1 @@
+insert into t (a, b, c) values (1, 'it''s', date '2020-01-01')

@@ -1,0 +1,1 @@
+update t x set x.a = x.a + 1, b = null where rowid = :r

@@ -1,0 +1,1 @@
+delete from "Mixed Case" where c like 'a\%' escape '\'

@@ -1,0 +1,1 @@
+create table t (id number(10,2) constraint t_pk primary key, n varchar2(30 char) default 'x' not null, d date, constraint u unique (n), foreign key (d) references o(p)) tablespace users pctfree 10 storage (initial 64k)

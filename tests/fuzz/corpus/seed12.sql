@@ -1,0 +1,1 @@
+grant connect, resource, create table to u with admin option

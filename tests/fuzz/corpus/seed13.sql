@@ -1,0 +1,1 @@
+revoke select on s.t from u
