@@ -3,6 +3,7 @@
 #include "orv/access/query.h"
 #include "orv/access/session.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <vector>
 
@@ -271,10 +272,20 @@ void Script::setStatementDone(StatementDone h) {
 
 void Script::execute() {
     const auto statements = splitScript(text_);
-    for (const auto& st : statements) {
+    for (ScriptStatement st : statements) {
         if (st.kind == ScriptStatement::Kind::Directive) {
-            if (onDirective_) onDirective_(st);
-            continue;
+            // EXEC[UTE] call is a block in disguise: run it rather than drop it.
+            static const QRegularExpression exec(
+                QStringLiteral("^EXEC(?:U(?:T(?:E)?)?)?\\s+(.*?)[\\s;]*$"),
+                QRegularExpression::CaseInsensitiveOption |
+                    QRegularExpression::DotMatchesEverythingOption);
+            const auto m = exec.match(st.text);
+            if (!m.hasMatch()) {
+                if (onDirective_) onDirective_(st);
+                continue;
+            }
+            st.kind = ScriptStatement::Kind::PlSql;
+            st.text = QStringLiteral("BEGIN ") + m.captured(1) + QStringLiteral("; END;");
         }
         try {
             Query q(session_);

@@ -303,6 +303,18 @@ private slots:
         QCOMPARE(done.size(), 3);
         QCOMPARE(count(s, QStringLiteral("sc")), 2);
 
+        // EXEC runs as a block (whether or not the server accepts the call).
+        QStringList sent;
+        sc.setText(QStringLiteral("exec dbms_output.put_line('x');\nexecute null"));
+        sc.setStatementDone([&](const ScriptStatement& st, qint64) { sent << st.text; });
+        sc.setErrorHandler([&](const DatabaseError&, const QString& st) {
+            sent << st;
+            return Script::ErrorAction::Continue;
+        });
+        sc.execute();
+        QCOMPARE(sent, (QStringList{QStringLiteral("BEGIN dbms_output.put_line('x'); END;"),
+                                    QStringLiteral("BEGIN null; END;")}));
+
         // Stop: the error comes out and later statements do not run.
         sc.setText(QStringLiteral("insert into nowhere values (1);\ninsert into sc values (3);"));
         sc.setErrorHandler(

@@ -213,6 +213,18 @@ private slots:
             QVERIFY2(r.out.contains(QLatin1String(line)), qPrintable(show(r)));
     }
 
+    void describeTable() {
+        const Run r = run({logon_}, QStringLiteral("desc emp\ndescribe system.no_such\n"));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.out.contains(QLatin1String(" Name Null?    Type\n")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String(" NAME          VARCHAR2(30)\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String(" PAY           NUMBER(8,2)\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("ORA-04043: object system.no_such does not exist")),
+                 qPrintable(show(r)));
+    }
+
     void plsqlBlock() {
         const Run r = run({logon_}, QStringLiteral("begin\n  null;\nend;\n/\nexec null\n"));
         if (r.out.contains(QLatin1String("ORA-00900")))

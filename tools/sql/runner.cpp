@@ -376,6 +376,66 @@ bool Runner::include(const QString& spec, const QString& baseDir, int depth) {
     return run(text, QFileInfo(path).absolutePath(), depth + 1);
 }
 
+// DESCRIBE [owner.]name: the columns of a table or view from the dictionary.
+bool Runner::describe(const QString& object) {
+    QTextStream& s = options_.csv ? err_ : out_;
+    if (object.isEmpty()) {
+        s << "Usage: DESCRIBE [schema.]object\n";
+        return fail();
+    }
+    if (!session_.isConnected()) {
+        s << "SP2-0640: Not connected\n";
+        return fail();
+    }
+    // Unquoted parts are upper-cased, quoted ones kept, as the server names them.
+    auto part = [](QString p) {
+        p = p.trimmed();
+        if (p.size() >= 2 && p.startsWith(u'"') && p.endsWith(u'"')) return p.mid(1, p.size() - 2);
+        return p.toUpper();
+    };
+    const int dot = int(object.indexOf(u'.'));
+    const QString owner = dot >= 0 ? part(object.left(dot)) : session_.schema();
+    const QString name = part(dot >= 0 ? object.mid(dot + 1) : object);
+    try {
+        Query q(&session_);
+        q.setSql(QStringLiteral("select column_name, nullable, data_type, data_length, "
+                                "data_precision, data_scale from all_tab_columns "
+                                "where owner = :o and table_name = :t order by column_id"));
+        q.setParam(QStringLiteral("o"), owner);
+        q.setParam(QStringLiteral("t"), name);
+        q.open();
+        if (q.eof()) {
+            s << "ERROR:\nORA-04043: object " << object << " does not exist\n\n";
+            return fail();
+        }
+        QList<QStringList> rows;
+        int width = 4;
+        for (; !q.eof(); q.next()) {
+            QString type = q.asString(2);
+            const QString length = q.asString(3), precision = q.asString(4), scale = q.asString(5);
+            if (type == u"NUMBER" && !precision.isEmpty())
+                type += u'(' + precision +
+                        (scale.isEmpty() || scale == u"0" ? QString() : u',' + scale) + u')';
+            else if (type.contains(QLatin1String("CHAR")) || type == u"RAW")
+                type += u'(' + length + u')';
+            rows << QStringList{q.asString(0),
+                                q.asString(1) == u"N" ? QStringLiteral("NOT NULL") : QString(),
+                                type};
+            width = std::max(width, int(rows.last()[0].size()));
+        }
+        s << ' ' << QStringLiteral("Name").leftJustified(width) << " Null?    Type\n";
+        s << ' ' << QString(width, u'-') << " -------- " << QString(28, u'-') << '\n';
+        for (const auto& r : rows)
+            s << ' ' << r[0].leftJustified(width) << ' ' << r[1].leftJustified(8) << ' ' << r[2]
+              << '\n';
+        s << '\n';
+    } catch (const DatabaseError& e) {
+        printError(e, QString());
+        return fail();
+    }
+    return true;
+}
+
 bool Runner::directive(const ScriptStatement& st, const QString& baseDir, int depth) {
     const QString text = st.text;
     if (text == u"/") return true; // re-running the last statement would repeat it: skipped
@@ -497,8 +557,8 @@ bool Runner::directive(const ScriptStatement& st, const QString& baseDir, int de
         block.text = QStringLiteral("BEGIN ") + withoutSemicolon(rest) + QStringLiteral("; END;");
         return statement(block);
     }
-    if (command == u"HOST" || command == u"DESCRIBE" || command == u"VARIABLE" ||
-        command == u"PRINT") {
+    if (command == u"DESCRIBE") return describe(withoutSemicolon(substituted));
+    if (command == u"HOST" || command == u"VARIABLE" || command == u"PRINT") {
         err_ << command << " is not supported by orvistor-sql: command ignored.\n";
         return true;
     }

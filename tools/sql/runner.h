@@ -53,6 +53,7 @@ private:
     void printError(const access::DatabaseError& e, const QString& statement);
     void printRows(access::Query& q);
     void feedback(const QString& text);
+    bool describe(const QString& object);
     bool exitWith(const QStringList& words, bool onError);
 
     access::Session& session_;
