@@ -216,10 +216,10 @@ private slots:
     void describeTable() {
         const Run r = run({logon_}, QStringLiteral("desc emp\ndescribe system.no_such\n"));
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.out.contains(QLatin1String(" Name Null?    Type\n")), qPrintable(show(r)));
-        QVERIFY2(r.out.contains(QLatin1String(" NAME          VARCHAR2(30)\n")),
+        QVERIFY2(r.out.contains(QLatin1String(" Name  Null?    Type\n")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String(" NAME           VARCHAR2(30)\n")),
                  qPrintable(show(r)));
-        QVERIFY2(r.out.contains(QLatin1String(" PAY           NUMBER(8,2)\n")),
+        QVERIFY2(r.out.contains(QLatin1String(" PAY            NUMBER(8,2)\n")),
                  qPrintable(show(r)));
         QVERIFY2(r.out.contains(QLatin1String("ORA-04043: object system.no_such does not exist")),
                  qPrintable(show(r)));
