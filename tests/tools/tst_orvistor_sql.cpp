@@ -135,6 +135,10 @@ private slots:
         QCOMPARE(r.code, 7);
         QVERIFY(!r.out.contains(QLatin1String("not reached")));
 
+        r = run({logon_}, QStringLiteral("whenever sqlerror exit sql.sqlcode rollback\n"
+                                         "select * from nothing_here;\n"));
+        QCOMPARE(r.code, 942 % 256);
+
         r = run({logon_}, QStringLiteral("frobnicate the database;\nprompt still here\n"));
         QCOMPARE(r.code, 1);
         QVERIFY2(
@@ -211,6 +215,19 @@ private slots:
         for (const char* line : {"Table created.", "2 rows updated.", "0 rows deleted.",
                                  "Table dropped.", "Rollback complete."})
             QVERIFY2(r.out.contains(QLatin1String(line)), qPrintable(show(r)));
+    }
+
+    void transactionAtTheEnd() {
+        run({logon_}, QStringLiteral("create table ta (n number);\n"));
+        // The end of a run commits; EXIT ROLLBACK and a failing WHENEVER ... ROLLBACK do not.
+        run({logon_}, QStringLiteral("insert into ta values (1);\n"));
+        run({logon_}, QStringLiteral("insert into ta values (2);\nexit rollback\n"));
+        run({logon_}, QStringLiteral("whenever sqlerror exit failure rollback\n"
+                                     "insert into ta values (3);\nselect * from nowhere;\n"));
+        run({logon_}, QStringLiteral("insert into ta values (4);\nexit\n"));
+        const Run r = run({QStringLiteral("--csv"), logon_},
+                          QStringLiteral("select n from ta order by n;\ndrop table ta;\n"));
+        QCOMPARE(r.out, QStringLiteral("N\r\n1\r\n4\r\n"));
     }
 
     void describeTable() {

@@ -274,6 +274,7 @@ void Runner::printRows(Query& q) {
 
 void Runner::printError(const DatabaseError& e, const QString& statement) {
     QTextStream& s = options_.csv ? err_ : out_;
+    lastErrorCode_ = e.code();
     int line = 1;
     const int offset = e.offset();
     if (offset >= 0 && offset <= statement.size()) {
@@ -340,6 +341,8 @@ bool Runner::exitWith(const QStringList& args, bool onError) {
             code = 1;
         else if (w == u"WARNING")
             code = 2;
+        else if (w == u"SQL.SQLCODE") // the status keeps 8 bits; an error never reads as 0
+            code = (lastErrorCode_ & 0xFF) != 0 ? (lastErrorCode_ & 0xFF) : (failures_ ? 1 : 0);
         else if (w == u"ROLLBACK")
             rollbackAtExit_ = true;
         else if (w == u"COMMIT")

@@ -66,6 +66,7 @@ private:
     bool exitOnSqlError_ = false;
     QStringList sqlErrorExit_; // the words after WHENEVER SQLERROR EXIT
     int failures_ = 0;
+    int lastErrorCode_ = 0; // for EXIT SQL.SQLCODE
     int explicitExit_ = -1;
     bool rollbackAtExit_ = false;
     bool firstResult_ = true;
