@@ -118,6 +118,27 @@ private slots:
         QCOMPARE(describe(splitScript(script)), expected);
     }
 
+    // Every cut of a script, however unfinished, splits into statements that stand where they
+    // were found, in order, and never blank.
+    void everyPrefixKeepsPositions() {
+        const QString script = QStringLiteral(
+            "rem start\nselect 'a;b' x, q'{c;}' from dual; -- note ;\n/* c; */ create or replace "
+            "package body k is\n  procedure p is begin null; end;\nend;\n/\nprompt hi\n"
+            "insert into \"T;\" values (1)\n/\ndeclare x varchar2(3) := '/';\nbegin null; end;"
+            "\n/\n@x.sql\nselect 1 from dual;");
+        for (int cut = 0; cut <= script.size(); ++cut) {
+            const QString part = script.left(cut);
+            int last = -1;
+            for (const auto& st : splitScript(part)) {
+                QVERIFY(!st.text.isEmpty());
+                QVERIFY2(st.offset > last, qPrintable(part));
+                QVERIFY2(part.mid(st.offset).startsWith(st.text), qPrintable(part));
+                QCOMPARE(st.line, int(part.left(st.offset).count(u'\n')) + 1);
+                last = st.offset;
+            }
+        }
+    }
+
     void positions() {
         const QString text = QStringLiteral("-- héader\nselect 'é' from dual;\n\n  begin\n null;\n"
                                             "end;\n/\nprompt done");
