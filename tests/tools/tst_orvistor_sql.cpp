@@ -160,6 +160,25 @@ private slots:
         }
     }
 
+    void createAsSysdba() {
+        const QString path = tmp_.filePath(QStringLiteral("bysys.odb"));
+        Run r = run({QStringLiteral("--create"), QStringLiteral("sys/Sys_pw1@embedded:") + path,
+                     QStringLiteral("as sysdba")},
+                    QStringLiteral("select user from dual;\n"));
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        QVERIFY(r.out.contains(QLatin1String("\nSYS\n")));
+        // SYSTEM got the same password; a user other than SYS or SYSTEM cannot create one.
+        r = run({QStringLiteral("system/Sys_pw1@embedded:") + path},
+                QStringLiteral("select 1 from dual;"));
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        const QString other = tmp_.filePath(QStringLiteral("byscott.odb"));
+        r = run({QStringLiteral("--create"), QStringLiteral("scott/tiger@embedded:") + other},
+                QStringLiteral("select 1 from dual;"));
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains(QLatin1String("ORA-")));
+        QVERIFY(!QFileInfo::exists(other));
+    }
+
     void missingDatabaseNeedsCreate() {
         const QString path = tmp_.filePath(QStringLiteral("absent.odb"));
         const Run r =
