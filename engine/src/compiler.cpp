@@ -23,6 +23,16 @@ std::string quoteIdent(const std::string& s) {
 }
 
 std::string quoteLiteral(const std::string& s) {
+    if (s.find('\0') != std::string::npos) {
+        // SQLite's parser would stop at the NUL: spell the bytes in hex
+        static const char* d = "0123456789ABCDEF";
+        std::string r = "CAST(X'";
+        for (unsigned char c : s) {
+            r += d[c >> 4];
+            r += d[c & 15];
+        }
+        return r + "' AS TEXT)";
+    }
     std::string r = "'";
     for (char c : s) {
         if (c == '\'') r += '\'';
@@ -1359,10 +1369,14 @@ std::string Compiler::convertForColumn(const std::string& sql, VType from, const
     VType to = typeOf(c.type);
     if (from == VType::Null) return "NULL";
     switch (to) {
-    case VType::Number:
+    case VType::Number: {
         if (isDateish(from)) inconsistent(VType::Number, from, offset);
-        if (from == VType::Number) return sql;
-        return "ora_num(" + sql + ")";
+        std::string x = from == VType::Number ? sql : "ora_num(" + sql + ")";
+        if (c.type == "NUMBER" && (c.hasPrecision || c.scale != 0))
+            x = "ora_num_fit(" + x + ", " + std::to_string(c.hasPrecision ? c.precision : 0) +
+                ", " + std::to_string(c.scale) + ")";
+        return x;
+    }
     case VType::Date:
         if (from == VType::Number) inconsistent(VType::Date, from, offset);
         if (from == VType::Date) return sql;

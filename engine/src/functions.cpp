@@ -876,6 +876,25 @@ ORV_FN(f_rowid_row) {
     GUARD_END
 }
 
+// A value as NUMBER(p,s) stores it: rounded to s places, at most p-s digits before the point.
+ORV_FN(f_num_fit) {
+    GUARD_BEGIN(void) n;
+    if (isNull(a[0])) return sqlite3_result_null(c);
+    Num v = num(a[0]);
+    long long precision = sqlite3_value_int64(a[1]);
+    long long scale = sqlite3_value_int64(a[2]);
+    double r = v.d;
+    if (!(v.isInt && scale >= 0)) r = roundTo(v.d, int(scale), false);
+    if (precision > 0) {
+        double limit = std::pow(10.0, double(precision - scale));
+        if (std::fabs(r) >= limit)
+            throw OraError(1438, "value larger than specified precision allowed for this column");
+    }
+    if (v.isInt && scale >= 0) return sqlite3_result_int64(c, v.i);
+    setNumber(c, r);
+    GUARD_END
+}
+
 // Raises the error given as text: used for checks generated into statements.
 ORV_FN(f_raise) {
     (void)n;
@@ -988,6 +1007,7 @@ const Entry kFunctions[] = {
     {"ora_rowid", 2, f_rowid},
     {"ora_rowid_row", 1, f_rowid_row},
     {"ora_raise", 1, f_raise},
+    {"ora_num_fit", 3, f_num_fit},
     {"ora_check_len", 3, f_check_len},
 };
 

@@ -76,6 +76,8 @@ std::vector<Token> tokenize(const std::string& sql) {
             t.kind = Tok::Ident;
             t.quoted = true;
             t.text = sql.substr(i + 1, e - i - 1);
+            if (t.text.find('\0') != std::string::npos)
+                throw OraError(911, "invalid character", t.offset);
             i = e + 1;
         } else if (identStart(c)) {
             size_t j = i;

@@ -355,6 +355,11 @@ private slots:
         QCOMPARE(render(st->value(3)), std::string("a  "));
         QCOMPARE(render(st->value(4)), std::string("12.5"));
         QCOMPARE(render(st->value(5)), std::string("long text"));
+        // NUMBER(p,s) rounds to its scale and refuses too many digits
+        exec(*sys_, "update typed set n = 2.345");
+        QCOMPARE(query(*sys_, "select n from typed"), std::string("2.35"));
+        QCOMPARE(failure(*sys_, "update typed set n = 123456789").code, 1438);
+        QCOMPARE(failure(*sys_, "insert into dept (deptno) values (100)").code, 1438);
         QVERIFY(st->value(6).isNull());
         exec(*sys_, "drop table typed");
         QCOMPARE(failure(*sys_, "select * from typed").code, 942);

@@ -1,0 +1,48 @@
+// libFuzzer entry point for the whole front end of a session: parse, resolve, generate and let
+// SQLite prepare the generated statement. Any text gives a prepared statement or an OraError;
+// ORA-00600 (the generated SQL was refused) counts as a fault.
+#include "orv/engine/engine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+orv::engine::Session& session() {
+    static std::unique_ptr<orv::engine::Session> s = [] {
+        auto dir =
+            std::filesystem::temp_directory_path() / ("orv-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        orv::engine::OpenOptions o;
+        o.path = (dir / "fuzz.db").string();
+        o.createIfMissing = true;
+        auto s = orv::engine::Session::open(o, "sys", "Fuzz_pw1", orv::engine::ConnectMode::SysDba);
+        for (const char* sql :
+             {"create table dept (deptno number(2) primary key, dname varchar2(14), loc char(8))",
+              "create table emp (empno number(4) primary key, ename varchar2(10), sal number(7,2), "
+              "deptno number(2) references dept(deptno), hiredate date, note clob, pic blob)"})
+            s->prepare(sql)->execute();
+        return s;
+    }();
+    return *s;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    try {
+        auto st = session().prepare(text);
+        (void)st->columns();
+    } catch (const orv::engine::OraError& e) {
+        if (e.code() == 600) __builtin_trap();
+        if (e.offset() < -1 || e.offset() > int(text.size())) __builtin_trap();
+    }
+    return 0;
+}
