@@ -191,14 +191,15 @@ bool Runner::statement(const ScriptStatement& st) {
         q.setFetchAll(false);
         q.setFetchRows(500);
         q.execute();
-        if (q.statementType() == StatementType::Select)
-            printRows(q);
-        else
-            feedback(outcomeText(text, q.statementType(), q.rowsAffected()));
+        // DBMS_OUTPUT lines come before the outcome, as in SQL*Plus.
         if (serverOutput_) {
             for (const QString& line : q.output())
                 out_ << line << '\n';
         }
+        if (q.statementType() == StatementType::Select)
+            printRows(q);
+        else
+            feedback(outcomeText(text, q.statementType(), q.rowsAffected()));
     } catch (const DatabaseError& e) {
         printError(e, text);
         return fail();
