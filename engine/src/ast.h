@@ -130,6 +130,23 @@ struct CreateTable {
     std::shared_ptr<Select> asSelect;
 };
 
+struct CreateIndex {
+    Name name, table;
+    bool unique = false, bitmap = false;
+    std::vector<std::string> columns;
+    std::vector<int> columnOffsets;
+    std::vector<bool> descending;
+    std::string tablespace;
+};
+
+struct CreateView {
+    Name name;
+    bool orReplace = false, force = false, readOnly = false;
+    std::vector<std::string> columns;
+    std::shared_ptr<Select> select;
+    std::string selectSql; // the query as written, kept as the view's text
+};
+
 struct Insert {
     Name table;
     std::string alias;
@@ -187,6 +204,10 @@ enum class StmtKind {
     CreateTable,
     DropTable,
     TruncateTable,
+    CreateIndex,
+    DropIndex,
+    CreateView,
+    DropView,
     CreateUser,
     AlterUser,
     DropUser,
@@ -209,6 +230,8 @@ struct Statement {
     std::unique_ptr<Update> update;
     std::unique_ptr<Delete> del;
     std::unique_ptr<CreateTable> createTable;
+    std::unique_ptr<CreateIndex> createIndex;
+    std::unique_ptr<CreateView> createView;
     Name object; // DROP TABLE / TRUNCATE / DROP ROLE target
     bool cascade = false;
     std::unique_ptr<UserSpec> user;

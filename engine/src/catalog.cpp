@@ -177,6 +177,11 @@ CREATE TABLE orv_con(id INTEGER PRIMARY KEY, owner INTEGER NOT NULL, name TEXT N
 CREATE TABLE orv_objauth(obj INTEGER NOT NULL, grantee INTEGER NOT NULL, privilege TEXT NOT NULL,
   grantor INTEGER NOT NULL, grantable INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(obj, grantee, privilege));
+CREATE TABLE orv_ind(obj INTEGER PRIMARY KEY, tab INTEGER NOT NULL, uniqueness TEXT NOT NULL,
+  index_type TEXT NOT NULL, con INTEGER);
+CREATE TABLE orv_icol(obj INTEGER NOT NULL, pos INTEGER NOT NULL, name TEXT NOT NULL,
+  descend TEXT NOT NULL, PRIMARY KEY(obj, pos));
+CREATE TABLE orv_view(obj INTEGER PRIMARY KEY, text TEXT NOT NULL, read_only INTEGER NOT NULL);
 CREATE TABLE orv_param(num INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, type INTEGER NOT NULL,
   value TEXT, isdefault TEXT NOT NULL DEFAULT 'TRUE', description TEXT);
 )SQL";
@@ -326,6 +331,51 @@ bool Catalog::isDatabase() {
     Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_db'");
     s.step();
     return s.integer(0) == 1;
+}
+
+void Catalog::upgrade() {
+    Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_view'");
+    s.step();
+    if (s.integer(0) == 1) return;
+    exec(db_, "CREATE TABLE IF NOT EXISTS orv_ind(obj INTEGER PRIMARY KEY, tab INTEGER NOT NULL, "
+              "uniqueness TEXT NOT NULL, index_type TEXT NOT NULL, con INTEGER);"
+              "CREATE TABLE IF NOT EXISTS orv_icol(obj INTEGER NOT NULL, pos INTEGER NOT NULL, "
+              "name TEXT NOT NULL, descend TEXT NOT NULL, PRIMARY KEY(obj, pos));"
+              "CREATE TABLE IF NOT EXISTS orv_view(obj INTEGER PRIMARY KEY, text TEXT NOT NULL, "
+              "read_only INTEGER NOT NULL)");
+}
+
+std::optional<int> Catalog::findIndex(int ownerId, const std::string& name) {
+    Stmt s(db_, "SELECT id FROM orv_obj WHERE owner=? AND name=? AND namespace=4");
+    s.bind(1, ownerId).bind(2, name);
+    if (!s.step()) return {};
+    return int(s.integer(0));
+}
+
+std::string Catalog::viewText(int objId) {
+    Stmt s(db_, "SELECT text FROM orv_view WHERE obj=?");
+    s.bind(1, objId);
+    return s.step() ? s.text(0) : std::string();
+}
+
+void Catalog::forgetObject(int objId) {
+    // indexes of a table go with it
+    std::vector<long long> indexes;
+    {
+        Stmt s(db_, "SELECT obj FROM orv_ind WHERE tab=?");
+        s.bind(1, objId);
+        while (s.step())
+            indexes.push_back(s.integer(0));
+    }
+    for (long long i : indexes)
+        forgetObject(int(i));
+    for (const char* q : {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_con WHERE obj=?",
+                          "DELETE FROM orv_objauth WHERE obj=?", "DELETE FROM orv_ind WHERE obj=?",
+                          "DELETE FROM orv_icol WHERE obj=?", "DELETE FROM orv_view WHERE obj=?",
+                          "DELETE FROM orv_obj WHERE id=?"}) {
+        Stmt d(db_, q);
+        d.bind(1, objId).run();
+    }
 }
 
 std::string Catalog::fact(const std::string& key) {

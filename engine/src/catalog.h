@@ -11,6 +11,8 @@
 //   orv_con       constraints
 //   orv_objauth   object privileges
 //   orv_param     initialisation parameters shown by V$PARAMETER
+//   orv_ind       indexes (also the ones behind primary and unique keys), orv_icol their columns
+//   orv_view      the text of views
 #pragma once
 
 #include "orv/engine/engine.h"
@@ -102,6 +104,8 @@ public:
     // Builds a new database's catalog with SYS and SYSTEM holding the given password.
     void create(const std::string& password, const std::string& version, const std::string& dbName);
     bool isDatabase(); // the file holds this engine's catalog
+    // Adds catalog tables that databases made by earlier versions lack.
+    void upgrade();
 
     std::string fact(const std::string& key);
 
@@ -117,6 +121,11 @@ public:
     bool holdsDirect(int granteeId, const std::string& privOrRole);
 
     std::optional<ObjectRow> findObject(int ownerId, const std::string& name);
+    // id of an index of that owner and name
+    std::optional<int> findIndex(int ownerId, const std::string& name);
+    std::string viewText(int objId);
+    // Removes an object's catalog rows (columns, constraints, grants, index and view rows).
+    void forgetObject(int objId);
     std::optional<ObjectRow> objectByStorage(const std::string& storage);
     std::vector<ConstraintRow> constraintsOf(int objId);
     int nextObjectId();

@@ -305,7 +305,8 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
         if ((n.parts.size() == 1 || ownerId == kSysId) && lookupDict(n.parts.size() == 2)) return r;
         throw OraError(942, "table or view does not exist", off);
     }
-    if (obj->type != "TABLE") throw OraError(942, "table or view does not exist", off);
+    if (obj->type != "TABLE" && obj->type != "VIEW")
+        throw OraError(942, "table or view does not exist", off);
     // privileges
     if (obj->ownerId != s_.userId && !s_.sysdba) {
         static const std::map<TableAccess, std::pair<const char*, const char*>> need = {
@@ -331,6 +332,38 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
     r.name = obj->name;
     r.storage = quoteIdent(obj->storage);
     r.columns = obj->columns;
+    if (obj->type == "VIEW") {
+        if (access == TableAccess::Drop) throw OraError(942, "table or view does not exist", off);
+        if (access != TableAccess::Select)
+            throw OraError(1732, "data manipulation operation not legal on this view", off);
+        // the view's query runs with its owner's rights
+        const OraError broken(4063, "view \"" + obj->owner + "." + obj->name + "\" has errors",
+                              off);
+        if (s_.viewDepth > 32) throw OraError(1731, "circular view definition encountered", off);
+        const std::string text = s_.catalog->viewText(obj->id);
+        SessionState definer;
+        definer.catalog = s_.catalog;
+        definer.userId = definer.schemaId = obj->ownerId;
+        definer.user = definer.schema = obj->owner;
+        definer.sysdba = obj->ownerId == kSysId;
+        definer.privileges = s_.catalog->privilegesOf(obj->ownerId);
+        definer.ids = s_.catalog->enabledIds(obj->ownerId);
+        definer.viewDepth = s_.viewDepth + 1;
+        Compiled c;
+        try {
+            auto st = parseStatement(text);
+            if (st.kind != StmtKind::Select) throw broken;
+            Compiler inner(definer, text);
+            c = inner.select(*st.select);
+            if (!inner.binds().empty()) throw broken;
+        } catch (const OraError& e) {
+            if (e.code() == 1731) throw OraError(1731, e.text(), off);
+            throw broken;
+        }
+        if (c.columns.size() != r.columns.size()) throw broken;
+        r.isView = true;
+        r.storage = "(" + c.sql + ")";
+    }
     return r;
 }
 
@@ -387,12 +420,12 @@ void Compiler::addSource(Scope& sc, const TableRef& ref, Scope* parent) {
                 src.cols.push_back(std::move(ci));
             }
         } else {
-            src.isTable = true;
+            src.isTable = !t.isView;
             src.objId = t.objId;
             for (const auto& c : t.columns) {
                 ColInfo ci;
                 ci.name = c.name;
-                ci.sqlName = c.name;
+                ci.sqlName = t.isView ? "c" + std::to_string(src.cols.size() + 1) : c.name;
                 ci.meta = columnMeta(c);
                 ci.vt = typeOf(c.type);
                 src.cols.push_back(std::move(ci));

@@ -28,6 +28,7 @@ struct SessionState {
     bool sysdba = false;
     std::set<std::string> privileges; // system privileges and role names
     std::set<int> ids;                // user, PUBLIC and enabled roles
+    int viewDepth = 0;                // views being expanded, against circular definitions
     bool has(const std::string& p) const { return sysdba || privileges.count(p) > 0; }
 };
 
@@ -42,6 +43,7 @@ enum class TableAccess { Select, Insert, Update, Delete, Alter, Drop };
 
 struct ResolvedTable {
     bool dictionary = false;
+    bool isView = false; // storage is the view's query; its columns are c1..cn
     int objId = -1;
     int ownerId = -1;
     std::string owner, name, storage; // storage: SQLite table name, or a parenthesised SELECT

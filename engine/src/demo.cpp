@@ -181,6 +181,16 @@ void fillDemo(Session& s, sqlite3* db) {
         ins->execute();
     }
     run(s, "UPDATE hr.departments SET manager_id = 100 + mod(department_id, 11)");
+    run(s, "CREATE INDEX hr.emp_department_ix ON hr.employees (department_id)");
+    run(s, "CREATE INDEX hr.emp_name_ix ON hr.employees (last_name, first_name)");
+    run(s, "CREATE INDEX hr.dept_location_ix ON hr.departments (location_id)");
+    run(s, "CREATE VIEW hr.emp_details_view AS SELECT e.employee_id, e.job_id, e.manager_id, "
+           "e.department_id, d.location_id, l.country_id, e.first_name, e.last_name, e.salary, "
+           "e.commission_pct, d.department_name, j.job_title, l.city, l.state_province, "
+           "c.country_name, r.region_name FROM hr.employees e, hr.departments d, hr.jobs j, "
+           "hr.locations l, hr.countries c, hr.regions r WHERE e.department_id = d.department_id "
+           "AND d.location_id = l.location_id AND l.country_id = c.country_id AND c.region_id = "
+           "r.region_id AND j.job_id = e.job_id WITH READ ONLY");
 
     // ---- OE: customers, products, orders, order items
     run(s, "CREATE TABLE oe.customers (customer_id NUMBER(6) CONSTRAINT customers_pk PRIMARY KEY, "
@@ -275,6 +285,14 @@ void fillDemo(Session& s, sqlite3* db) {
             item->execute();
         }
     }
+    run(s, "CREATE INDEX oe.ord_customer_ix ON oe.orders (customer_id)");
+    run(s, "CREATE INDEX oe.item_product_ix ON oe.order_items (product_id)");
+    run(s, "CREATE VIEW oe.customer_totals AS SELECT c.customer_id, c.cust_last_name, "
+           "COUNT(o.order_id) orders, NVL(SUM(o.order_total), 0) total FROM oe.customers c, "
+           "oe.orders o WHERE o.customer_id(+) = c.customer_id GROUP BY c.customer_id, "
+           "c.cust_last_name");
+    // a view whose table is gone, as schemas in use have
+    run(s, "CREATE FORCE VIEW oe.old_promotions AS SELECT promo_id, promo_name FROM oe.promotions");
     s.commit();
 }
 

@@ -880,6 +880,93 @@ void Parser::userClauses(UserSpec& u, bool create) {
 ast::Statement Parser::createStatement(int start) {
     ast::Statement st;
     st.offset = start;
+    bool orReplace = false;
+    if (acceptWord("OR")) {
+        expectWord("REPLACE", 922, "missing or invalid option");
+        orReplace = true;
+    }
+    bool force = false;
+    if (acceptWord("FORCE"))
+        force = true;
+    else
+        acceptWord("NOFORCE");
+    if (acceptWord("VIEW")) {
+        st.kind = StmtKind::CreateView;
+        st.createView = std::make_unique<CreateView>();
+        auto& v = *st.createView;
+        v.orReplace = orReplace;
+        v.force = force;
+        v.name = name(903, "invalid table name");
+        if (acceptOp("(")) {
+            do {
+                v.columns.push_back(ident());
+            } while (acceptOp(","));
+            expectOp(")");
+        }
+        expectWord("AS", 905, "missing keyword");
+        int b = cur().offset;
+        v.select = query();
+        v.selectSql = sql_.substr(size_t(b), size_t(prevEnd() - b));
+        if (acceptWord("WITH")) {
+            if (acceptWord("READ")) {
+                expectWord("ONLY", 905, "missing keyword");
+                v.readOnly = true;
+            } else {
+                expectWord("CHECK", 905, "missing keyword");
+                expectWord("OPTION", 905, "missing keyword");
+            }
+            if (acceptWord("CONSTRAINT")) ident();
+        }
+        finish();
+        return st;
+    }
+    // object kinds this engine does not create yet
+    for (const char* k :
+         {"PROCEDURE", "FUNCTION",  "PACKAGE",      "TRIGGER",    "TYPE",       "SYNONYM",
+          "PUBLIC",    "SEQUENCE",  "MATERIALIZED", "DATABASE",   "TABLESPACE", "PROFILE",
+          "DIRECTORY", "CLUSTER",   "CONTEXT",      "JAVA",       "LIBRARY",    "DIMENSION",
+          "OPERATOR",  "INDEXTYPE", "OUTLINE",      "EDITIONABLE"})
+        if (isWord(k)) fail(3001, "unimplemented feature");
+    if (orReplace || force) fail(922, "missing or invalid option");
+    bool unique = acceptWord("UNIQUE");
+    bool bitmap = !unique && acceptWord("BITMAP");
+    if (acceptWord("INDEX")) {
+        st.kind = StmtKind::CreateIndex;
+        st.createIndex = std::make_unique<CreateIndex>();
+        auto& ix = *st.createIndex;
+        ix.unique = unique;
+        ix.bitmap = bitmap;
+        ix.name = name(953, "invalid index name");
+        expectWord("ON", 969, "missing ON keyword");
+        ix.table = name(903, "invalid table name");
+        expectOp("(");
+        do {
+            ix.columnOffsets.push_back(cur().offset);
+            auto e = expr();
+            if (e->kind != ExprKind::Column || e->name.parts.size() != 1)
+                throw OraError(3001, "unimplemented feature", e->offset); // function-based: later
+            ix.columns.push_back(e->name.parts[0]);
+            bool desc = acceptWord("DESC");
+            if (!desc) acceptWord("ASC");
+            ix.descending.push_back(desc);
+        } while (acceptOp(","));
+        expectOp(")");
+        for (;;) {
+            if (acceptWord("TABLESPACE")) {
+                ix.tablespace = ident();
+                continue;
+            }
+            if (acceptWord("REVERSE") || acceptWord("NOSORT") || acceptWord("ONLINE") ||
+                acceptWord("COMPUTE") || acceptWord("STATISTICS"))
+                continue;
+            size_t before = pos_;
+            skipPhysical();
+            if (pos_ == before) break;
+        }
+        finish();
+        return st;
+    }
+    if (unique || bitmap) fail(901, "invalid CREATE command");
     acceptWord("GLOBAL"); // GLOBAL TEMPORARY tables: stored as ordinary tables for now
     acceptWord("TEMPORARY");
     if (acceptWord("TABLE")) {
@@ -1056,6 +1143,20 @@ ast::Statement Parser::dropStatement(int start) {
             st.cascade = true;
         }
         acceptWord("PURGE");
+        finish();
+        return st;
+    }
+    if (acceptWord("INDEX")) {
+        st.kind = StmtKind::DropIndex;
+        st.object = name(953, "invalid index name");
+        finish();
+        return st;
+    }
+    if (acceptWord("VIEW")) {
+        st.kind = StmtKind::DropView;
+        st.object = name(903, "invalid table name");
+        acceptWord("CASCADE");
+        acceptWord("CONSTRAINTS");
         finish();
         return st;
     }
@@ -1247,13 +1348,7 @@ ast::Statement Parser::statement() {
         finish();
         return st;
     }
-    if (w == "CREATE") {
-        if (acceptWord("OR")) {
-            expectWord("REPLACE", 922, "missing or invalid option");
-            fail(900, "invalid SQL statement");
-        }
-        return createStatement(start);
-    }
+    if (w == "CREATE") return createStatement(start);
     if (w == "DROP") return dropStatement(start);
     if (w == "ALTER") return alterStatement(start);
     if (w == "GRANT") return grantStatement(start, false);

@@ -205,6 +205,14 @@ private:
     void ddlCreateRole(const ast::UserSpec& u);
     void ddlDropRole(const ast::UserSpec& u);
     void ddlGrant(const ast::GrantSpec& g);
+    void ddlCreateIndex(const ast::CreateIndex& ix);
+    void ddlDropIndex(const ast::Statement& st);
+    void ddlCreateView(const ast::CreateView& v);
+    void ddlDropView(const ast::Statement& st);
+    SessionState definerState(int ownerId, const std::string& owner);
+    void addIndexRows(int indexId, int ownerId, const std::string& name, int tableId,
+                      const std::string& storage, bool unique, bool bitmap, int conId,
+                      const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts);
     void requirePrivilege(const std::string& p, int offset) {
         if (!state_.has(p)) throw OraError(1031, "insufficient privileges", offset);
     }
@@ -261,6 +269,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
             exec(core->db, "COMMIT");
         } else {
             if (!cat.isDatabase()) throw OraError(1507, "database not mounted");
+            cat.upgrade();
             exec(core->db, "PRAGMA journal_mode = WAL");
             version = cat.fact("version");
         }
@@ -470,6 +479,18 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             break;
         case ast::StmtKind::Grant:
             ddlGrant(*st.grant);
+            break;
+        case ast::StmtKind::CreateIndex:
+            ddlCreateIndex(*st.createIndex);
+            break;
+        case ast::StmtKind::DropIndex:
+            ddlDropIndex(st);
+            break;
+        case ast::StmtKind::CreateView:
+            ddlCreateView(*st.createView);
+            break;
+        case ast::StmtKind::DropView:
+            ddlDropView(st);
             break;
         default:
             throw OraError(900, "invalid SQL statement", st.offset);
@@ -696,6 +717,13 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         }
     }
     int conId = catalog_->nextConstraintId();
+    struct Backing {
+        std::string name;
+        int con;
+        std::vector<std::string> cols;
+        std::vector<bool> desc;
+    };
+    std::vector<Backing> backingIndexes; // primary and unique keys are kept by indexes
     Stmt insCon(core_->db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,ref_con,delete_rule,"
                            "search_condition,generated) VALUES(?,?,?,?,?,?,?,?,?,?)");
     for (auto& k : cons) {
@@ -723,6 +751,8 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         std::vector<std::string> q;
         for (const auto& c : k.cols)
             q.push_back(quoteIdent(c));
+        if (k.type == "P" || k.type == "U")
+            backingIndexes.push_back({k.name, id, k.cols, std::vector<bool>(k.cols.size(), false)});
         if (k.type == "P") {
             ddl += ", CONSTRAINT " + quoteIdent("K" + std::to_string(id)) + " PRIMARY KEY (" +
                    joinCols(q) + ")";
@@ -840,6 +870,11 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             .bind(7, ts)
             .run();
     }
+    for (size_t k = 0; k < backingIndexes.size(); ++k) {
+        const auto& b = backingIndexes[k];
+        addIndexRows(objId + 1 + int(k), ownerId, b.name, objId, "", true, false, b.con, b.cols,
+                     b.desc, ts);
+    }
     if (!fillSql.empty()) exec(core_->db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
     Stmt c(core_->db,
            "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable,default_sql)"
@@ -878,6 +913,7 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
         throw;
     }
     if (t.dictionary) throw OraError(1031, "insufficient privileges", st.object.offset());
+    if (t.isView) throw OraError(942, "table or view does not exist", st.object.offset());
     if (t.ownerId != state_.userId && !state_.sysdba &&
         !state_.has(truncate ? "DELETE ANY TABLE" : "DROP ANY TABLE"))
         throw OraError(1031, "insufficient privileges", st.object.offset());
@@ -901,12 +937,303 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
         }
     }
     exec(core_->db, "DROP TABLE " + storage);
-    for (const char* q :
-         {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_con WHERE obj=?",
-          "DELETE FROM orv_objauth WHERE obj=?", "DELETE FROM orv_obj WHERE id=?"}) {
-        Stmt d(core_->db, q);
-        d.bind(1, t.objId).run();
+    catalog_->forgetObject(t.objId);
+}
+
+SessionState SessionImpl::definerState(int ownerId, const std::string& owner) {
+    SessionState d;
+    d.catalog = catalog_.get();
+    d.userId = d.schemaId = ownerId;
+    d.user = d.schema = owner;
+    d.sysdba = ownerId == kSysId;
+    d.privileges = catalog_->privilegesOf(ownerId);
+    d.ids = catalog_->enabledIds(ownerId);
+    return d;
+}
+
+void SessionImpl::addIndexRows(int indexId, int ownerId, const std::string& name, int tableId,
+                               const std::string& storage, bool unique, bool bitmap, int conId,
+                               const std::vector<std::string>& cols, const std::vector<bool>& desc,
+                               int ts) {
+    if (catalog_->findIndex(ownerId, name))
+        throw OraError(955, "name is already used by an existing object");
+    const std::string now = dateToStorage(nowLocal());
+    Stmt o(core_->db, "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status,"
+                      "storage,ts) VALUES(?,?,?,'INDEX',4,?,?,'VALID',?,?)");
+    o.bind(1, indexId).bind(2, ownerId).bind(3, name).bind(4, now).bind(5, now);
+    if (storage.empty())
+        o.bindNull(6);
+    else
+        o.bind(6, storage);
+    o.bind(7, ts).run();
+    Stmt i(core_->db, "INSERT INTO orv_ind(obj,tab,uniqueness,index_type,con) VALUES(?,?,?,?,?)");
+    i.bind(1, indexId).bind(2, tableId).bind(3, std::string(unique ? "UNIQUE" : "NONUNIQUE"));
+    i.bind(4, std::string(bitmap ? "BITMAP" : "NORMAL"));
+    if (conId)
+        i.bind(5, conId);
+    else
+        i.bindNull(5);
+    i.run();
+    Stmt c(core_->db, "INSERT INTO orv_icol(obj,pos,name,descend) VALUES(?,?,?,?)");
+    for (size_t k = 0; k < cols.size(); ++k) {
+        c.bind(1, indexId).bind(2, int(k) + 1).bind(3, cols[k]);
+        c.bind(4, std::string(k < desc.size() && desc[k] ? "DESC" : "ASC")).run();
+        sqlite3_reset(c.handle());
     }
+}
+
+void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
+    Compiler comp(state_, "");
+    ResolvedTable t = comp.resolveTable(ix.table, TableAccess::Select);
+    if (t.dictionary) throw OraError(1031, "insufficient privileges", ix.table.offset());
+    if (t.isView) throw OraError(1702, "a view is not appropriate here", ix.table.offset());
+    int ownerId = state_.schemaId;
+    std::string owner = state_.schema;
+    if (ix.name.parts.size() == 2) {
+        auto u = catalog_->findUser(ix.name.parts[0]);
+        if (!u || u->type != 1)
+            throw OraError(1918, "user '" + ix.name.parts[0] + "' does not exist",
+                           ix.name.offset());
+        ownerId = u->id;
+        owner = u->name;
+    }
+    if ((ownerId != state_.userId || t.ownerId != state_.userId) && !state_.has("CREATE ANY INDEX"))
+        throw OraError(1031, "insufficient privileges", ix.name.offset());
+    for (size_t k = 0; k < ix.columns.size(); ++k) {
+        bool found = false;
+        for (const auto& c : t.columns)
+            if (c.name == ix.columns[k]) found = true;
+        if (!found)
+            throw OraError(904, "\"" + ix.columns[k] + "\": invalid identifier",
+                           ix.columnOffsets[k]);
+        for (size_t j = 0; j < k; ++j)
+            if (ix.columns[j] == ix.columns[k])
+                throw OraError(957, "duplicate column name", ix.columnOffsets[k]);
+    }
+    if (catalog_->findIndex(ownerId, ix.name.last()))
+        throw OraError(955, "name is already used by an existing object", ix.name.offset());
+    {
+        Stmt same(core_->db,
+                  "SELECT group_concat(name, ',') FROM (SELECT i.obj, c.name FROM orv_ind i "
+                  "JOIN orv_icol c ON c.obj = i.obj WHERE i.tab = ? ORDER BY i.obj, c.pos) "
+                  "GROUP BY obj");
+        same.bind(1, t.objId);
+        std::string mine;
+        for (size_t k = 0; k < ix.columns.size(); ++k)
+            mine += (k ? "," : "") + ix.columns[k];
+        while (same.step())
+            if (same.text(0) == mine)
+                throw OraError(1408, "such column list already indexed", ix.columnOffsets[0]);
+    }
+    int ts = 4;
+    if (!ix.tablespace.empty()) {
+        auto id = catalog_->tablespaceId(ix.tablespace);
+        if (!id)
+            throw OraError(959, "tablespace '" + ix.tablespace + "' does not exist",
+                           ix.name.offset());
+        ts = *id;
+    }
+    const int id = catalog_->nextObjectId();
+    const std::string storage = "I" + std::to_string(id);
+    std::string cols;
+    for (size_t k = 0; k < ix.columns.size(); ++k)
+        cols += (k ? ", " : "") + quoteIdent(ix.columns[k]) + (ix.descending[k] ? " DESC" : "");
+    int rc = sqlite3_exec(core_->db,
+                          ("CREATE " + std::string(ix.unique ? "UNIQUE " : "") + "INDEX " +
+                           quoteIdent(storage) + " ON " + t.storage + " (" + cols + ")")
+                              .c_str(),
+                          nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_CONSTRAINT ||
+            sqlite3_extended_errcode(core_->db) == SQLITE_CONSTRAINT_UNIQUE)
+            throw OraError(1452, "cannot CREATE UNIQUE INDEX; duplicate keys found",
+                           ix.name.offset());
+        throwSqlite(core_->db, rc);
+    }
+    addIndexRows(id, ownerId, ix.name.last(), t.objId, storage, ix.unique, ix.bitmap, 0, ix.columns,
+                 ix.descending, ts);
+}
+
+void SessionImpl::ddlDropIndex(const ast::Statement& st) {
+    int ownerId = state_.schemaId;
+    if (st.object.parts.size() == 2) {
+        auto u = catalog_->findUser(st.object.parts[0]);
+        if (!u || u->type != 1)
+            throw OraError(1418, "specified index does not exist", st.object.offset());
+        ownerId = u->id;
+    }
+    auto id = catalog_->findIndex(ownerId, st.object.last());
+    if (!id) throw OraError(1418, "specified index does not exist", st.object.offset());
+    if (ownerId != state_.userId && !state_.has("DROP ANY INDEX"))
+        throw OraError(1031, "insufficient privileges", st.object.offset());
+    std::string storage;
+    {
+        Stmt s(
+            core_->db,
+            "SELECT i.con, o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj WHERE i.obj=?");
+        s.bind(1, *id);
+        if (!s.step()) throw OraError(1418, "specified index does not exist", st.object.offset());
+        if (!s.isNull(0))
+            throw OraError(2429, "cannot drop index used for enforcement of unique/primary key",
+                           st.object.offset());
+        storage = s.text(1);
+    }
+    if (!storage.empty()) exec(core_->db, "DROP INDEX IF EXISTS " + quoteIdent(storage));
+    catalog_->forgetObject(*id);
+}
+
+void SessionImpl::ddlCreateView(const ast::CreateView& v) {
+    const int off = v.name.offset();
+    int ownerId = state_.schemaId;
+    std::string owner = state_.schema;
+    if (v.name.parts.size() == 2) {
+        auto u = catalog_->findUser(v.name.parts[0]);
+        if (!u || u->type != 1)
+            throw OraError(1918, "user '" + v.name.parts[0] + "' does not exist", off);
+        ownerId = u->id;
+        owner = u->name;
+    }
+    if (ownerId == state_.userId) {
+        if (!state_.has("CREATE VIEW") && !state_.has("CREATE ANY VIEW"))
+            throw OraError(1031, "insufficient privileges", off);
+    } else if (!state_.has("CREATE ANY VIEW")) {
+        throw OraError(1031, "insufficient privileges", off);
+    }
+    const std::string& name = v.name.last();
+    auto existing = catalog_->findObject(ownerId, name);
+    if (existing && !(existing->type == "VIEW" && v.orReplace))
+        throw OraError(955, "name is already used by an existing object", off);
+    // the query is checked with the owner's rights
+    SessionState definer = definerState(ownerId, owner);
+    std::vector<ColumnRow> cols;
+    std::string status = "VALID";
+    try {
+        Compiler comp(definer, *ddlText_);
+        Compiled c = comp.select(*v.select);
+        if (!comp.binds().empty())
+            throw OraError(1027, "bind variables not allowed for data definition operations", off);
+        if (!v.columns.empty() && v.columns.size() != c.columns.size())
+            throw OraError(1730, "invalid number of column names specified", off);
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            const Column& m = c.columns[i].meta;
+            ColumnRow r;
+            r.colNo = int(i) + 1;
+            r.name = v.columns.empty() ? m.name : v.columns[i];
+            bool plain = !r.name.empty();
+            for (char ch : r.name)
+                if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$' ||
+                      ch == '#' || static_cast<unsigned char>(ch) >= 0x80 || ch == ' '))
+                    plain = false;
+            if (!plain)
+                throw OraError(998, "must name this expression with a column alias",
+                               i < v.select->items.size() ? v.select->items[i].offset : off);
+            for (const auto& prev : cols)
+                if (prev.name == r.name) throw OraError(957, "duplicate column name", off);
+            switch (m.type) {
+            case ColumnType::Number:
+                r.type = "NUMBER";
+                r.length = 22;
+                r.precision = m.precision;
+                r.hasPrecision = m.precision > 0;
+                r.scale = m.scale;
+                break;
+            case ColumnType::Char:
+                r.type = "CHAR";
+                r.length = std::max(1, m.size);
+                break;
+            case ColumnType::Date:
+                r.type = "DATE";
+                r.length = 7;
+                break;
+            case ColumnType::Timestamp:
+                r.type = "TIMESTAMP";
+                r.length = 11;
+                r.scale = 6;
+                break;
+            case ColumnType::Clob:
+            case ColumnType::Long:
+                r.type = "CLOB";
+                r.length = 4000;
+                break;
+            case ColumnType::Blob:
+                r.type = "BLOB";
+                r.length = 4000;
+                break;
+            case ColumnType::Raw:
+                r.type = "RAW";
+                r.length = std::max(1, m.size);
+                break;
+            default:
+                r.type = "VARCHAR2";
+                r.length = m.size > 0 && m.size <= 4000 ? m.size : 4000;
+                break;
+            }
+            r.nullable = m.nullable;
+            cols.push_back(r);
+        }
+    } catch (const OraError&) {
+        if (!v.force) throw;
+        status = "INVALID";
+        cols.clear();
+    }
+    const std::string now = dateToStorage(nowLocal());
+    int id;
+    if (existing) {
+        id = existing->id;
+        for (const char* q :
+             {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_view WHERE obj=?"}) {
+            Stmt d(core_->db, q);
+            d.bind(1, id).run();
+        }
+        Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=?, status=? WHERE id=?");
+        u.bind(1, now).bind(2, status).bind(3, id).run();
+    } else {
+        id = catalog_->nextObjectId();
+        Stmt o(core_->db,
+               "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
+               " VALUES(?,?,?,'VIEW',1,?,?,?)");
+        o.bind(1, id)
+            .bind(2, ownerId)
+            .bind(3, name)
+            .bind(4, now)
+            .bind(5, now)
+            .bind(6, status)
+            .run();
+    }
+    Stmt t(core_->db, "INSERT INTO orv_view(obj,text,read_only) VALUES(?,?,?)");
+    t.bind(1, id).bind(2, v.selectSql).bind(3, v.readOnly ? 1 : 0).run();
+    Stmt c(core_->db, "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable) "
+                      "VALUES(?,?,?,?,?,?,?,?)");
+    for (const auto& col : cols) {
+        c.bind(1, id).bind(2, col.colNo).bind(3, col.name).bind(4, col.type).bind(5, col.length);
+        if (col.hasPrecision)
+            c.bind(6, col.precision);
+        else
+            c.bindNull(6);
+        if (col.type == "NUMBER" && !col.hasPrecision && col.scale == 0)
+            c.bindNull(7);
+        else
+            c.bind(7, col.scale);
+        c.bind(8, col.nullable ? 1 : 0).run();
+        sqlite3_reset(c.handle());
+        sqlite3_clear_bindings(c.handle());
+    }
+}
+
+void SessionImpl::ddlDropView(const ast::Statement& st) {
+    int ownerId = state_.schemaId;
+    if (st.object.parts.size() == 2) {
+        auto u = catalog_->findUser(st.object.parts[0]);
+        if (!u || u->type != 1)
+            throw OraError(942, "table or view does not exist", st.object.offset());
+        ownerId = u->id;
+    }
+    auto obj = catalog_->findObject(ownerId, st.object.last());
+    if (!obj || obj->type != "VIEW")
+        throw OraError(942, "table or view does not exist", st.object.offset());
+    if (ownerId != state_.userId && !state_.has("DROP ANY VIEW"))
+        throw OraError(1031, "insufficient privileges", st.object.offset());
+    catalog_->forgetObject(obj->id);
 }
 
 void SessionImpl::ddlCreateUser(const ast::UserSpec& u) {
@@ -1031,13 +1358,9 @@ void SessionImpl::ddlDropUser(const ast::UserSpec& u) {
     // children first so that foreign keys never dangle
     exec(core_->db, "PRAGMA defer_foreign_keys = ON");
     for (const auto& [id, storage] : objects) {
-        if (!storage.empty()) exec(core_->db, "DROP TABLE IF EXISTS " + quoteIdent(storage));
-        for (const char* q :
-             {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_con WHERE obj=?",
-              "DELETE FROM orv_objauth WHERE obj=?", "DELETE FROM orv_obj WHERE id=?"}) {
-            Stmt d(core_->db, q);
-            d.bind(1, id).run();
-        }
+        if (!storage.empty() && storage[0] == 'T')
+            exec(core_->db, "DROP TABLE IF EXISTS " + quoteIdent(storage));
+        catalog_->forgetObject(id);
     }
     for (const char* q :
          {"DELETE FROM orv_sysauth WHERE grantee=?", "DELETE FROM orv_objauth WHERE grantee=?",
@@ -1387,9 +1710,22 @@ void StatementImpl::bindAll() {
             }
             std::string name = "UNKNOWN";
             if (auto obj = cat.objectByStorage(storage)) {
-                for (const auto& k : cat.constraintsOf(obj->id))
-                    if ((k.type == "P" || k.type == "U") && k.columns == cols)
-                        name = k.owner + "." + k.name;
+                // the index whose columns failed (constraints own theirs under the same name)
+                Stmt ix(core_->db,
+                        "SELECT u.name || '.' || o.name, (SELECT group_concat(name, ',') "
+                        "FROM (SELECT name FROM orv_icol WHERE obj = i.obj ORDER BY pos)) "
+                        "FROM orv_ind i JOIN orv_obj o ON o.id = i.obj JOIN orv_user u "
+                        "ON u.id = o.owner WHERE i.tab = ? AND i.uniqueness = 'UNIQUE'");
+                ix.bind(1, obj->id);
+                std::string want;
+                for (size_t k = 0; k < cols.size(); ++k)
+                    want += (k ? "," : "") + cols[k];
+                while (ix.step())
+                    if (ix.text(1) == want) name = ix.text(0);
+                if (name == "UNKNOWN")
+                    for (const auto& k : cat.constraintsOf(obj->id))
+                        if ((k.type == "P" || k.type == "U") && k.columns == cols)
+                            name = k.owner + "." + k.name;
             }
             throw OraError(1, "unique constraint (" + name + ") violated");
         }

@@ -216,9 +216,11 @@ private slots:
         hr.reset();
         // dropping a schema with its tables, foreign keys and grants
         exec(*sys, "drop user hr cascade");
-        QCOMPARE(query(*sys, "select count(*) from dba_objects where owner = 'HR'"), std::string("0"));
+        QCOMPARE(query(*sys, "select count(*) from dba_objects where owner = 'HR'"),
+                 std::string("0"));
         QCOMPARE(failure(*sys, "select * from hr.employees").code, 942);
-        QCOMPARE(query(*sys, "select count(*) from dba_users where username = 'HR'"), std::string("0"));
+        QCOMPARE(query(*sys, "select count(*) from dba_users where username = 'HR'"),
+                 std::string("0"));
         QCOMPARE(logonError(demo, "hr", "Hr_pw1", ConnectMode::Normal), 1017);
     }
 };

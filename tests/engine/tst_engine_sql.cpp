@@ -336,6 +336,58 @@ private slots:
                  std::string("1|SMITH\n2|ALLEN"));
     }
 
+    void indexesAndViews() {
+        exec(*sys_, "create index emp_dept_ix on emp (deptno, ename desc)");
+        QCOMPARE(failure(*sys_, "create index emp_dept_ix2 on emp (deptno, ename desc)").code,
+                 1408);
+        QCOMPARE(failure(*sys_, "create index emp_dept_ix on emp (sal)").code, 955);
+        QCOMPARE(failure(*sys_, "create unique index emp_dept_uk on emp (deptno)").code, 1452);
+        exec(*sys_, "create unique index emp_name_uk on emp (ename)");
+        Failure dup = failure(*sys_, "insert into emp (empno, ename) values (1, 'SMITH')");
+        QCOMPARE(dup.code, 1);
+        QCOMPARE(dup.text, std::string("ORA-00001: unique constraint (SYS.EMP_NAME_UK) violated"));
+        QCOMPARE(query(*sys_, "select index_name, uniqueness from user_indexes where table_name = "
+                              "'EMP' order by 1"),
+                 std::string("EMP_DEPT_IX|NONUNIQUE\nEMP_NAME_UK|UNIQUE\nEMP_PK|UNIQUE"));
+        QCOMPARE(query(*sys_,
+                       "select column_name, descend from user_ind_columns where index_name = "
+                       "'EMP_DEPT_IX' order by column_position"),
+                 std::string("DEPTNO|ASC\nENAME|DESC"));
+        QCOMPARE(failure(*sys_, "drop index emp_pk").code, 2429);
+        exec(*sys_, "drop index emp_name_uk");
+        QCOMPARE(failure(*sys_, "drop index emp_name_uk").code, 1418);
+
+        exec(*sys_, "create view v_rich (who, dept) as select e.ename, d.dname from emp e, dept d "
+                    "where e.deptno = d.deptno and e.sal > 1000");
+        QCOMPARE(query(*sys_, "select who, dept from v_rich order by who"),
+                 std::string("ALLEN|ACCOUNTING\nWARD|ACCOUNTING"));
+        QCOMPARE(query(*sys_, "select count(*) from v_rich r, dept d where r.dept = d.dname"),
+                 std::string("2"));
+        QCOMPARE(failure(*sys_, "create view v_rich as select 1 x from dual").code, 955);
+        exec(*sys_, "create or replace view v_rich as select ename from emp where sal > 1500");
+        QCOMPARE(query(*sys_, "select * from v_rich"), std::string("ALLEN"));
+        QCOMPARE(query(*sys_, "select text from user_views where view_name = 'V_RICH'"),
+                 std::string("select ename from emp where sal > 1500"));
+        QCOMPARE(failure(*sys_, "create view v2 as select ename, sal + 1 from emp").code, 998);
+        QCOMPARE(failure(*sys_, "create view v2 (a) as select ename, sal from emp").code, 1730);
+        QCOMPARE(failure(*sys_, "create view v2 as select * from nosuch").code, 942);
+        exec(*sys_, "create force view v2 as select * from nosuch");
+        QCOMPARE(query(*sys_, "select status from user_objects where object_name = 'V2'"),
+                 std::string("INVALID"));
+        Failure broken = failure(*sys_, "select * from v2");
+        QCOMPARE(broken.code, 4063);
+        QCOMPARE(broken.offset, 14);
+        QCOMPARE(failure(*sys_, "delete from v_rich").code, 1732);
+        // a view that ends up reading itself is refused, not followed forever
+        exec(*sys_, "create or replace view v2 as select * from v_rich");
+        exec(*sys_, "create or replace view v_rich as select * from v2");
+        QCOMPARE(failure(*sys_, "select * from v_rich").code, 1731);
+        exec(*sys_, "drop view v2");
+        exec(*sys_, "drop view v_rich");
+        QCOMPARE(failure(*sys_, "select * from v_rich").code, 942);
+        exec(*sys_, "drop index emp_dept_ix");
+    }
+
     void defaultsAndTypes() {
         exec(*sys_,
              "create table typed (id integer, d date default sysdate, s varchar2(5) default 'x', "
