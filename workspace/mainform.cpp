@@ -171,6 +171,7 @@ void TMainForm::createActions() {
 
     ToolBar = addToolBar(QStringLiteral("ToolBar"));
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar->addAction(aRegisterDatabase);
     ToolBar->addAction(aUnregisterDatabase);
     ToolBar->addAction(aConnect);

@@ -150,7 +150,14 @@ QString RegKey::readString(const QString& name) const {
 }
 
 void RegKey::writeString(const QString& name, const QString& value) {
-    openStore()->setValue(valueKey(group_, name), value);
+    write(name, value);
+}
+
+void RegKey::write(const QString& name, const QVariant& value) {
+    auto s = openStore();
+    s->setValue(valueKey(group_, name), value);
+    // A real value now keeps the key in existence.
+    if (!group_.isEmpty()) s->remove(valueKey(group_, kKeyMarker));
 }
 
 int RegKey::readInteger(const QString& name, int defaultValue) const {
@@ -173,7 +180,7 @@ int RegKey::readInteger(const QString& name, int defaultValue) const {
 }
 
 void RegKey::writeInteger(const QString& name, int value) {
-    openStore()->setValue(valueKey(group_, name), value);
+    write(name, value);
 }
 
 bool RegKey::readBool(const QString& name, bool defaultValue) const {
@@ -198,7 +205,7 @@ bool RegKey::readBool(const QString& name, bool defaultValue) const {
 }
 
 void RegKey::writeBool(const QString& name, bool value) {
-    openStore()->setValue(valueKey(group_, name), value);
+    write(name, value);
 }
 
 void RegKey::deleteValue(const QString& name) {

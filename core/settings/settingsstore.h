@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 #include <optional>
 
@@ -58,6 +59,7 @@ public:
     KeyPath path() const { return path_; }
 
 private:
+    void write(const QString& name, const QVariant& value);
     RegKey(QString group, KeyPath path) : group_(std::move(group)), path_(std::move(path)) {}
     QString group_; // QSettings group: encoded segments joined with "/"
     KeyPath path_;
