@@ -249,6 +249,32 @@ private slots:
         QCOMPARE(r.out, QStringLiteral("N\r\n1\r\n4\r\n"));
     }
 
+    void settingsForRawOutput() {
+        const Run r = run({logon_}, QStringLiteral("set heading off feedback off\n"
+                                                   "select name from emp order by id;\n"
+                                                   "set pagesize 0 heading on feedback on\n"
+                                                   "select id from emp where id = 1;\n"));
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        QCOMPARE(r.out, QStringLiteral("Ann\nBo, \"the\" best\n 1\n\n1 row selected.\n\n"));
+
+        const Run csv = run({QStringLiteral("--csv"), logon_},
+                            QStringLiteral("set heading off\nselect id from emp order by id;\n"));
+        QCOMPARE(csv.out, QStringLiteral("1\r\n2\r\n"));
+    }
+
+    void autocommit() {
+        run({logon_}, QStringLiteral("create table ac (n number);\n"));
+        // Killed before the end, the run would lose nothing that was committed as it went; here
+        // the proof is another session seeing the row while the first holds no transaction.
+        const Run r = run({logon_}, QStringLiteral("set autocommit on\ninsert into ac values (1);\n"
+                                                   "exit rollback\n"));
+        QVERIFY2(r.out.contains(QLatin1String("1 row created.\n\nCommit complete.")),
+                 qPrintable(show(r)));
+        const Run check = run({QStringLiteral("--csv"), logon_},
+                              QStringLiteral("select count(*) n from ac;\ndrop table ac;\n"));
+        QCOMPARE(check.out, QStringLiteral("N\r\n1\r\n"));
+    }
+
     void describeTable() {
         const Run r = run({logon_}, QStringLiteral("desc emp\ndescribe system.no_such\n"));
         QCOMPARE(r.code, 1);

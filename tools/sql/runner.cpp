@@ -158,6 +158,7 @@ bool Runner::run(const QString& text, const QString& baseDir, int depth) {
 }
 
 void Runner::feedback(const QString& text) {
+    if (!feedback_) return;
     QTextStream& s = options_.csv ? err_ : out_;
     s << text << "\n\n";
 }
@@ -200,6 +201,11 @@ bool Runner::statement(const ScriptStatement& st) {
             printRows(q);
         else
             feedback(outcomeText(text, q.statementType(), q.rowsAffected()));
+        const StatementType t = q.statementType();
+        if (autoCommit_ &&
+            (t == StatementType::Insert || t == StatementType::Update ||
+             t == StatementType::Delete || t == StatementType::Merge || t == StatementType::PlSql))
+            feedback(QStringLiteral("Commit complete."));
     } catch (const DatabaseError& e) {
         printError(e, text);
         return fail();
@@ -218,7 +224,7 @@ void Runner::printRows(Query& q) {
         QStringList fields;
         for (const QString& h : header)
             fields << csvField(h);
-        out_ << fields.join(u',') << "\r\n";
+        if (heading_ && !pageSizeZero_) out_ << fields.join(u',') << "\r\n";
         for (; !q.eof(); q.next()) {
             fields.clear();
             for (int i = 0; i < n; ++i)
@@ -256,14 +262,16 @@ void Runner::printRows(Query& q) {
             return s;
         };
         if (count > 0) {
-            out_ << line(header) << '\n';
-            QStringList dashes;
-            for (int i = 0; i < n; ++i)
-                dashes << QString(width[i], u'-');
-            out_ << dashes.join(u' ') << '\n';
+            if (heading_ && !pageSizeZero_) {
+                out_ << line(header) << '\n';
+                QStringList dashes;
+                for (int i = 0; i < n; ++i)
+                    dashes << QString(width[i], u'-');
+                out_ << dashes.join(u' ') << '\n';
+            }
             for (const auto& r : rows)
                 out_ << line(r) << '\n';
-            out_ << '\n';
+            if (feedback_) out_ << '\n';
         }
     }
     firstResult_ = false;
@@ -496,17 +504,35 @@ bool Runner::directive(const ScriptStatement& st, const QString& baseDir, int de
         return true;
     }
     if (command == u"SET") {
-        const QString option = sargs.value(0).toUpper();
-        const QString value = sargs.value(1).toUpper();
-        if (option == u"DEFINE" || option == u"DEF" || option == u"SCAN" || option == u"SCA") {
-            if (value == u"OFF")
-                substitution_ = false;
-            else if (value == u"ON")
-                substitution_ = true;
-        } else if (QStringLiteral("SERVEROUTPUT").startsWith(option) && option.size() >= 9) {
-            serverOutput_ = value == u"ON";
+        // SET option value [option value ...]; options may be abbreviated as in SQL*Plus.
+        auto is = [](const QString& option, const char* full, int minLength) {
+            return option.size() >= minLength && QLatin1String(full).startsWith(option);
+        };
+        for (int i = 0; i + 1 < sargs.size(); i += 2) {
+            const QString option = sargs[i].toUpper();
+            const QString value = sargs[i + 1].toUpper();
+            const bool on = value == u"ON";
+            const bool off = value == u"OFF";
+            if (is(option, "DEFINE", 3) || is(option, "SCAN", 3)) {
+                if (on || off) substitution_ = on;
+            } else if (is(option, "SERVEROUTPUT", 9)) {
+                if (on || off) serverOutput_ = on;
+                if (value == u"SIZE") --i; // SET SERVEROUTPUT ON SIZE n: the size is one word on
+            } else if (is(option, "FEEDBACK", 4)) {
+                feedback_ = !off && value != u"0";
+            } else if (is(option, "HEADING", 3)) {
+                if (on || off) heading_ = on;
+            } else if (is(option, "PAGESIZE", 5)) {
+                pageSizeZero_ = value == u"0";
+            } else if (is(option, "AUTOCOMMIT", 4)) {
+                if (on || off || value.startsWith(QLatin1String("IMM"))) {
+                    autoCommit_ = !off;
+                    session_.setAutoCommit(autoCommit_);
+                }
+            }
+            // other settings shape interactive output only
         }
-        return true; // other settings change nothing in this runner
+        return true;
     }
     if (command == u"WHENEVER") {
         const QString kind = sargs.value(0).toUpper();

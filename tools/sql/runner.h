@@ -63,6 +63,10 @@ private:
     QHash<QString, QString> defines_; // upper-case names
     bool substitution_ = true;
     bool serverOutput_ = false;
+    bool feedback_ = true;
+    bool heading_ = true;
+    bool pageSizeZero_ = false; // SET PAGESIZE 0: rows only
+    bool autoCommit_ = false;
     bool exitOnSqlError_ = false;
     QStringList sqlErrorExit_; // the words after WHENEVER SQLERROR EXIT
     int failures_ = 0;
