@@ -3,7 +3,6 @@
 #include "core/dialogs.h"
 #include "orv/access/query.h"
 #include "orv/access/session.h"
-#include "workspace/appsettings.h"
 #include "workspace/reginfo.h"
 
 #include <QApplication>

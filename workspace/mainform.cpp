@@ -3,8 +3,8 @@
 #include "core/dialogs.h"
 #include "core/helpers.h"
 #include "core/images.h"
+#include "core/settings/settingsstore.h"
 #include "orv/access/session.h"
-#include "workspace/appsettings.h"
 #include "workspace/connectform.h"
 #include "workspace/logoform.h"
 #include "workspace/nodekinds.h"
@@ -57,12 +57,12 @@ TMainForm::TMainForm(QWidget* parent)
     ReadRegisteredDatabases();
 
     // 3-5. Settings, title, actions.
-    LoadSettings(AppSettings());
+    LoadWindowSettings();
     setWindowTitle(kMainTitle);
     setDatabaseActionsEnabled(false);
-    ShowAssistant(AppSettings().ShowFields);
+    ShowAssistant(showFields_);
     auto* central = static_cast<QSplitter*>(centralWidget());
-    central->setSizes({AppSettings().TreeWidth, qMax(100, width() - AppSettings().TreeWidth)});
+    central->setSizes({treeWidth_, qMax(100, width() - treeWidth_)});
     UpdateConnectActions();
 }
 
@@ -70,6 +70,20 @@ TMainForm::~TMainForm() {
     // The databases go before the tree that points at them.
     databaseList_->clear();
     if (logo_) delete logo_.data();
+}
+
+void TMainForm::LoadWindowSettings() {
+    // Read without creating the key; flags are on only when exactly "1".
+    auto general =
+        orv::settings::RegKey::open({QStringLiteral("Settings"), QStringLiteral("General")});
+    if (!general) return;
+    auto flag = [&](const char* name, bool defaultValue) {
+        return general->valueExists(name) ? general->readString(name) == QLatin1String("1")
+                                          : defaultValue;
+    };
+    confirmExit_ = flag("ConfirmExit", true);
+    showFields_ = flag("ShowFields", true);
+    treeWidth_ = general->readInteger("TreeWidth", 250);
 }
 
 void TMainForm::createTree() {
@@ -458,14 +472,12 @@ void TMainForm::aUnregisterDatabaseExecute() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (AppSettings().ConfirmExit &&
-        !dialogs().askYesNo(QStringLiteral("Really close application?"), kMainTitle,
-                            Dialogs::Icon::Warning)) {
+    if (confirmExit_ && !dialogs().askYesNo(QStringLiteral("Really close application?"), kMainTitle,
+                                            Dialogs::Icon::Warning)) {
         event->ignore();
         return;
     }
-    if (paTreePad->isVisible()) AppSettings().TreeWidth = paTreePad->width();
-    SaveSettings(AppSettings());
+    if (paTreePad->isVisible()) treeWidth_ = paTreePad->width();
     for (QMdiSubWindow* w : MDIArea->subWindowList())
         w->close();
     databaseList_->clear();
@@ -477,5 +489,5 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
     const int w = lvFieldAssistant->viewport()->width();
     lvFieldAssistant->setColumnWidth(0, qRound(w / 2.0) - 1);
     lvFieldAssistant->setColumnWidth(1, qRound(w / 2.0) - 5);
-    if (isVisible() && paTreePad->isVisible()) AppSettings().TreeWidth = paTreePad->width();
+    if (isVisible() && paTreePad->isVisible()) treeWidth_ = paTreePad->width();
 }

@@ -130,6 +130,12 @@ QStringList RegisteredDatabases() {
     return names;
 }
 
+QString DefaultConnectPassword() {
+    if (auto g = RegKey::open({QStringLiteral("Settings"), QStringLiteral("General")}))
+        return g->readString("ConnectDialogPassword");
+    return QString();
+}
+
 bool OfferDemoDatabase() {
     RegKey start = RegKey::create(kStartKey);
     if (start.readString("DemoOffered") == QLatin1String("1")) return false;

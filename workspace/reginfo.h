@@ -36,6 +36,9 @@ QStringList ReadRegInfo(const QString& name);
 void SaveRegInfo(const TConnectResult& result);
 // Removes the database's key and its stored password.
 void DeleteRegInfo(const QString& name);
+// Password the connect dialog starts with when nothing is stored ("Settings\\General" value
+// "ConnectDialogPassword"); empty unless the user set one. No password is built in.
+QString DefaultConnectPassword();
 // The names of the registered databases, in the store's order.
 QStringList RegisteredDatabases();
 

@@ -23,11 +23,13 @@ SecretStore::Status statusOf(QKeychain::Error error) {
         return SecretStore::Status::Ok;
     case QKeychain::EntryNotFound:
         return SecretStore::Status::NotFound;
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
-        return SecretStore::Status::Unavailable;
-    default:
+    case QKeychain::AccessDeniedByUser:
+    case QKeychain::AccessDenied:
+    case QKeychain::CouldNotDeleteEntry:
         return SecretStore::Status::Failed;
+    default:
+        // No backend, or no way to reach one (no session bus gives OtherError).
+        return SecretStore::Status::Unavailable;
     }
 }
 
@@ -49,7 +51,7 @@ SecretStore::Status runJob(QKeychain::Job* job, int timeoutMs, QString* text) {
     job->start();
     if (!outcome->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
     outcome->loop = nullptr;
-    if (!outcome->done) return SecretStore::Status::Failed;
+    if (!outcome->done) return SecretStore::Status::Unavailable; // hung service
     if (text) *text = outcome->text;
     return statusOf(outcome->error);
 }
@@ -59,27 +61,35 @@ SecretStore::Status runJob(QKeychain::Job* job, int timeoutMs, QString* text) {
 KeychainSecretStore::KeychainSecretStore(QString service, int timeoutMs)
     : service_(std::move(service)), timeoutMs_(timeoutMs) {}
 
+SecretStore::Status KeychainSecretStore::remember(Status st) {
+    if (st == Status::Unavailable) gone_ = true;
+    return gone_ ? Status::Unavailable : st;
+}
+
 SecretStore::Status KeychainSecretStore::read(const QString& key, QString& secret) {
     secret.clear();
+    if (gone_) return Status::Unavailable;
     auto* job = new QKeychain::ReadPasswordJob(service_);
     job->setKey(key);
     QString text;
-    const Status st = runJob(job, timeoutMs_, &text);
+    const Status st = remember(runJob(job, timeoutMs_, &text));
     if (st == Status::Ok) secret = text;
     return st;
 }
 
 SecretStore::Status KeychainSecretStore::write(const QString& key, const QString& secret) {
+    if (gone_) return Status::Unavailable;
     auto* job = new QKeychain::WritePasswordJob(service_);
     job->setKey(key);
     job->setTextData(secret);
-    return runJob(job, timeoutMs_, nullptr);
+    return remember(runJob(job, timeoutMs_, nullptr));
 }
 
 SecretStore::Status KeychainSecretStore::remove(const QString& key) {
+    if (gone_) return Status::Unavailable;
     auto* job = new QKeychain::DeletePasswordJob(service_);
     job->setKey(key);
-    return runJob(job, timeoutMs_, nullptr);
+    return remember(runJob(job, timeoutMs_, nullptr));
 }
 
 } // namespace orv::settings

@@ -9,14 +9,17 @@ namespace orv::settings {
 class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(QString service = QStringLiteral("Zelqor Orvistor"),
-                                 int timeoutMs = 15000);
+                                 int timeoutMs = 10000);
     Status read(const QString& key, QString& secret) override;
     Status write(const QString& key, const QString& secret) override;
     Status remove(const QString& key) override;
 
 private:
+    // Once the service is found missing or hung, later calls answer at once instead of waiting.
+    Status remember(Status st);
     QString service_;
     int timeoutMs_;
+    bool gone_ = false;
 };
 
 } // namespace orv::settings

@@ -12,8 +12,8 @@ public:
     enum class Status {
         Ok,
         NotFound,    // read or delete of a key that holds nothing
-        Unavailable, // no keychain service: nothing was stored or read
-        Failed       // the service refused or did not answer in time
+        Unavailable, // no keychain service, or it did not answer in time: nothing stored or read
+        Failed       // the service refused (access denied, entry not deletable)
     };
 
     virtual ~SecretStore() = default;

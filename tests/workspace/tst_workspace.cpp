@@ -5,7 +5,6 @@
 #include "core/testing/scripteddialogs.h"
 #include "orv/access/monitor.h"
 #include "orv/access/session.h"
-#include "workspace/appsettings.h"
 #include "workspace/connectform.h"
 #include "workspace/logoform.h"
 #include "workspace/mainform.h"
@@ -213,33 +212,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         QVERIFY(!m.AssPad->isVisible());
         QCOMPARE(m.paTreePad->width(), 180);
-        QCOMPARE(AppSettings().TreeWidth, 180);
-    }
-
-    void settingsDefaultsAndFlags() {
-        TAppSettings s;
-        s.ShowFields = false;
-        LoadSettings(s); // no keys at all
-        QVERIFY(s.ConfirmExit && s.ShowFields && s.SyntaxHighLight && s.CodeCompletion);
-        QVERIFY(!s.KeepHistory && !s.ResultTab && s.UseTransactions && s.ConfirmDeleteRecords);
-        QCOMPARE(s.TreeWidth, 250);
-        QCOMPARE(s.Font, QStringLiteral("Courier New"));
-        QCOMPARE(s.FontSize, 10);
-        QCOMPARE(s.CodeDelay, 500);
-        QCOMPARE(s.OutputDir, ProgramDirectory());
-        // Only "1" is on; a General key without OutputDir gives an empty one.
-        RegKey g = RegKey::create({"Settings", "General"});
-        g.writeString("ConfirmExit", "true");
-        LoadSettings(s);
-        QVERIFY(!s.ConfirmExit);
-        QCOMPARE(s.OutputDir, QString());
-        s.CodeDelay = 1000;
-        s.ConfirmExit = true;
-        SaveSettings(s);
-        TAppSettings back;
-        LoadSettings(back);
-        QCOMPARE(back.CodeDelay, 1000);
-        QVERIFY(back.ConfirmExit);
+        QCOMPARE(m.treeWidth(), 180);
     }
 
     void firstStartOffersTheDemoOnce() {
@@ -648,6 +621,24 @@ private slots:
         QVERIFY(!RegKey::exists(regInfoPath(a)));
         QCOMPARE(m.databases().count(), 1);
         QCOMPARE(m.tvObjects->topLevelItemCount(), 1);
+    }
+
+    void closingAsksThenReleasesEverything() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        QPointer<TOrabase> base = m.databases().at(0);
+        dialogs_->answerYesNo(false);
+        QVERIFY(!m.close());
+        QVERIFY(m.isVisible());
+        QVERIFY(base);
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::YesNo).last().text,
+                 QStringLiteral("Really close application?"));
+        dialogs_->answerYesNo(true);
+        QVERIFY(m.close());
+        QVERIFY(base.isNull());
+        QCOMPARE(m.databases().count(), 0);
     }
 
     void popupShowsTheEntriesOfTheNode() {
