@@ -141,11 +141,14 @@ bool OfferDemoDatabase() {
     if (start.readString("DemoOffered") == QLatin1String("1")) return false;
     start.writeString("DemoOffered", QStringLiteral("1"));
     if (RegKey::exists(orv::settings::regInfoPath())) return false;
-    TConnectResult demo;
-    demo.userName = QStringLiteral("system");
-    demo.database = QString::fromLatin1(kDemoDatabase);
-    demo.connectMode = cmSysDBA;
-    demo.joinConnectString();
-    SaveRegInfo(demo);
+    // No password yet: the first connection as SYS or SYSTEM creates the database with the one
+    // the user types.
+    const QString name = QString::fromLatin1(kDemoDatabase);
+    RegKey key = RegKey::create(orv::settings::regInfoPath(name));
+    key.writeString("ConStr", storedConStr(QStringLiteral("system"), name));
+    key.writeString("ConMode", ConnectModeDigit(cmSysDBA));
+    for (const char* value : {"ConCharset", "ConDateF", "ConDateL"})
+        key.writeString(value, QString());
+    key.writeString("ConHome", QStringLiteral("0"));
     return true;
 }

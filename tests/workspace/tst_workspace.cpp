@@ -497,6 +497,17 @@ private slots:
         QCOMPARE(m.databases().count(), 0);
     }
 
+    void administratorCreatesANewEmbeddedDatabase() {
+        const QString file = dir_.filePath("fresh.odb");
+        const QString db = QStringLiteral("embedded:") + file;
+        registerRaw(db, QStringLiteral("system"));
+        TMainForm& m = openMain();
+        QVERIFY2(connectAs(db, QStringLiteral("system"), kPassword),
+                 qPrintable(dialogs_->errors().join("\n")));
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(m.windowTitle(), "Zelqor Orvistor for Oracle(system@" + db + ")");
+    }
+
     void connectingBuildsTheDatabaseNode() {
         const QString db = newDatabase();
         registerRaw(db);
