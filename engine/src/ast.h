@@ -93,6 +93,14 @@ struct Select {
     std::string setOp; // "UNION", "UNION ALL", "INTERSECT", "MINUS"
     std::shared_ptr<Select> next;
     std::vector<OrderItem> orderBy; // on the whole chain (kept on the first block)
+    // WITH name AS (query), ... before the query (kept on the first block)
+    struct Factored {
+        std::string name;
+        std::vector<std::string> columns;
+        std::shared_ptr<Select> select;
+        int offset = 0;
+    };
+    std::vector<Factored> with;
     bool forUpdate = false;
 };
 
@@ -145,6 +153,15 @@ struct CreateView {
     std::vector<std::string> columns;
     std::shared_ptr<Select> select;
     std::string selectSql; // the query as written, kept as the view's text
+};
+
+struct CreateSequence {
+    Name name;
+    long long increment = 1;
+    std::optional<long long> start, minValue, maxValue;
+    bool cycle = false;
+    long long cache = 20;
+    bool order = false;
 };
 
 struct Insert {
@@ -208,6 +225,8 @@ enum class StmtKind {
     DropIndex,
     CreateView,
     DropView,
+    CreateSequence,
+    DropSequence,
     CreateUser,
     AlterUser,
     DropUser,
@@ -232,6 +251,7 @@ struct Statement {
     std::unique_ptr<CreateTable> createTable;
     std::unique_ptr<CreateIndex> createIndex;
     std::unique_ptr<CreateView> createView;
+    std::unique_ptr<CreateSequence> createSequence;
     Name object; // DROP TABLE / TRUNCATE / DROP ROLE target
     bool cascade = false;
     std::unique_ptr<UserSpec> user;

@@ -182,6 +182,9 @@ CREATE TABLE orv_ind(obj INTEGER PRIMARY KEY, tab INTEGER NOT NULL, uniqueness T
 CREATE TABLE orv_icol(obj INTEGER NOT NULL, pos INTEGER NOT NULL, name TEXT NOT NULL,
   descend TEXT NOT NULL, PRIMARY KEY(obj, pos));
 CREATE TABLE orv_view(obj INTEGER PRIMARY KEY, text TEXT NOT NULL, read_only INTEGER NOT NULL);
+CREATE TABLE orv_seq(obj INTEGER PRIMARY KEY, min_value INTEGER NOT NULL, max_value INTEGER NOT NULL,
+  increment INTEGER NOT NULL, cycle INTEGER NOT NULL, ord INTEGER NOT NULL, cache INTEGER NOT NULL,
+  next_value INTEGER NOT NULL);
 CREATE TABLE orv_param(num INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, type INTEGER NOT NULL,
   value TEXT, isdefault TEXT NOT NULL DEFAULT 'TRUE', description TEXT);
 )SQL";
@@ -334,9 +337,13 @@ bool Catalog::isDatabase() {
 }
 
 void Catalog::upgrade() {
-    Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_view'");
+    Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_seq'");
     s.step();
     if (s.integer(0) == 1) return;
+    exec(db_,
+         "CREATE TABLE IF NOT EXISTS orv_seq(obj INTEGER PRIMARY KEY, min_value INTEGER NOT "
+         "NULL, max_value INTEGER NOT NULL, increment INTEGER NOT NULL, cycle INTEGER NOT NULL, "
+         "ord INTEGER NOT NULL, cache INTEGER NOT NULL, next_value INTEGER NOT NULL)");
     exec(db_, "CREATE TABLE IF NOT EXISTS orv_ind(obj INTEGER PRIMARY KEY, tab INTEGER NOT NULL, "
               "uniqueness TEXT NOT NULL, index_type TEXT NOT NULL, con INTEGER);"
               "CREATE TABLE IF NOT EXISTS orv_icol(obj INTEGER NOT NULL, pos INTEGER NOT NULL, "
@@ -350,6 +357,21 @@ std::optional<int> Catalog::findIndex(int ownerId, const std::string& name) {
     s.bind(1, ownerId).bind(2, name);
     if (!s.step()) return {};
     return int(s.integer(0));
+}
+
+std::optional<ObjectRow> Catalog::findSequence(int ownerId, const std::string& name) {
+    Stmt s(db_,
+           "SELECT o.id, o.owner, u.name, o.name FROM orv_obj o JOIN orv_user u ON u.id=o.owner "
+           "WHERE o.owner=? AND o.name=? AND o.type='SEQUENCE'");
+    s.bind(1, ownerId).bind(2, name);
+    if (!s.step()) return {};
+    ObjectRow o;
+    o.id = int(s.integer(0));
+    o.ownerId = int(s.integer(1));
+    o.owner = s.text(2);
+    o.name = s.text(3);
+    o.type = "SEQUENCE";
+    return o;
 }
 
 std::string Catalog::viewText(int objId) {
@@ -372,7 +394,7 @@ void Catalog::forgetObject(int objId) {
     for (const char* q : {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_con WHERE obj=?",
                           "DELETE FROM orv_objauth WHERE obj=?", "DELETE FROM orv_ind WHERE obj=?",
                           "DELETE FROM orv_icol WHERE obj=?", "DELETE FROM orv_view WHERE obj=?",
-                          "DELETE FROM orv_obj WHERE id=?"}) {
+                          "DELETE FROM orv_seq WHERE obj=?", "DELETE FROM orv_obj WHERE id=?"}) {
         Stmt d(db_, q);
         d.bind(1, objId).run();
     }

@@ -13,6 +13,7 @@
 //   orv_param     initialisation parameters shown by V$PARAMETER
 //   orv_ind       indexes (also the ones behind primary and unique keys), orv_icol their columns
 //   orv_view      the text of views
+//   orv_seq       sequences and their next value
 #pragma once
 
 #include "orv/engine/engine.h"
@@ -124,6 +125,7 @@ public:
     // id of an index of that owner and name
     std::optional<int> findIndex(int ownerId, const std::string& name);
     std::string viewText(int objId);
+    std::optional<ObjectRow> findSequence(int ownerId, const std::string& name);
     // Removes an object's catalog rows (columns, constraints, grants, index and view rows).
     void forgetObject(int objId);
     std::optional<ObjectRow> objectByStorage(const std::string& storage);

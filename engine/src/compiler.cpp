@@ -372,7 +372,41 @@ void Compiler::addSource(Scope& sc, const TableRef& ref, Scope* parent) {
     src.offset = ref.offset;
     src.ref = &ref;
     src.sqlAlias = "t" + std::to_string(++aliasCounter_);
-    if (ref.select) {
+    const Select::Factored* fac = nullptr;
+    if (!ref.select && ref.name.parts.size() == 1)
+        for (auto it = factored_.rbegin(); it != factored_.rend() && !fac; ++it)
+            if ((*it)->name == ref.name.parts[0]) fac = *it;
+    if (fac) {
+        if (expanding_.count(fac))
+            throw OraError(32039, "recursive WITH clause must have column alias list", ref.offset);
+        expanding_.insert(fac);
+        std::vector<OutColumn> cols;
+        std::string sql;
+        try {
+            sql = compileSelect(*fac->select, nullptr, &cols);
+        } catch (...) {
+            expanding_.erase(fac);
+            throw;
+        }
+        expanding_.erase(fac);
+        if (!fac->columns.empty() && fac->columns.size() != cols.size())
+            throw OraError(32038,
+                           "number of WITH clause column names does not match number of elements "
+                           "in select list",
+                           fac->offset);
+        src.fromSql = "(" + sql + ")";
+        for (size_t i = 0; i < cols.size(); ++i) {
+            ColInfo ci;
+            ci.name = fac->columns.empty() ? cols[i].meta.name : fac->columns[i];
+            ci.vt = cols[i].vt;
+            ci.meta = cols[i].meta;
+            ci.meta.name = ci.name;
+            ci.sqlName = "c" + std::to_string(i + 1);
+            src.cols.push_back(std::move(ci));
+        }
+        src.tableName = fac->name;
+        src.alias = ref.alias.empty() ? fac->name : ref.alias;
+    } else if (ref.select) {
         std::vector<OutColumn> cols;
         std::string sql = compileSelect(*ref.select, parent, &cols);
         src.fromSql = "(" + sql + ")";
@@ -457,9 +491,41 @@ int Compiler::sourceOfOuterColumn(const Expr& col, Scope& sc) {
     return found;
 }
 
+std::string Compiler::sequence(const Expr& e, VType& t) {
+    const auto& p = e.name.parts;
+    const int off = e.offset;
+    int ownerId = s_.schemaId;
+    if (p.size() == 3) {
+        auto u = s_.catalog->findUser(p[0]);
+        if (!u || u->type != 1) throw OraError(2289, "sequence does not exist", off);
+        ownerId = u->id;
+    }
+    auto seq = s_.catalog->findSequence(ownerId, p[p.size() - 2]);
+    if (!seq) throw OraError(2289, "sequence does not exist", off);
+    if (seq->ownerId != s_.userId && !s_.has("SELECT ANY SEQUENCE") &&
+        !s_.catalog->objectPrivileges(seq->id, s_.ids).count("SELECT"))
+        throw OraError(2289, "sequence does not exist", off);
+    t = VType::Number;
+    const std::string id = std::to_string(seq->id);
+    const std::string shown = quoteLiteral(seq->owner + "." + seq->name);
+    if (p.back() == "NEXTVAL") {
+        usesSequences_ = true;
+        return "ora_nextval(" + id + ", " + shown + ")";
+    }
+    return "ora_currval(" + id + ", " + shown + ")";
+}
+
 std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
     const auto& p = e.name.parts;
     const int off = e.offset;
+    if (p.size() >= 2 && p.size() <= 3 && (p.back() == "NEXTVAL" || p.back() == "CURRVAL")) {
+        bool alias = false;
+        if (p.size() == 2)
+            for (Scope* s = &sc; s && !alias; s = s->parent)
+                for (const auto& src : s->sources)
+                    if (src.alias == p[0]) alias = true;
+        if (!alias) return sequence(e, t);
+    }
     if (p.size() == 1) {
         const std::string& n = p[0];
         if (n == "SYSDATE" || n == "CURRENT_DATE") {
@@ -1047,6 +1113,14 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
 // ------------------------------------------------------------------ queries
 
 std::string Compiler::compileSelect(const Select& sel, Scope* parent, std::vector<OutColumn>* out) {
+    const size_t mark = factored_.size();
+    for (const auto& f : sel.with)
+        factored_.push_back(&f);
+    struct Pop {
+        std::vector<const Select::Factored*>& v;
+        size_t mark;
+        ~Pop() { v.resize(mark); }
+    } pop{factored_, mark};
     if (!sel.next) return compileBlock(sel, parent, out, nullptr, true, nullptr);
     // compound: each block without ORDER BY, then ORDER BY positions on the whole
     std::string sql;

@@ -66,6 +66,8 @@ public:
 
     // Bind names in order of first appearance; "?N" in the SQL is binds()[N-1].
     const std::vector<std::string>& binds() const { return binds_; }
+    // NEXTVAL writes: the statement must run inside a write transaction
+    bool usesSequences() const { return usesSequences_; }
 
     static VType typeOf(const std::string& oracleType);
     static Column columnMeta(const ColumnRow& c);
@@ -81,6 +83,11 @@ private:
     const std::string& text_;
     std::vector<std::string> binds_;
     int aliasCounter_ = 0;
+    bool usesSequences_ = false;
+    // factored subqueries (WITH) visible where a query is being compiled, innermost last
+    std::vector<const ast::Select::Factored*> factored_;
+    std::set<const ast::Select::Factored*> expanding_;
+    std::string sequence(const ast::Expr& e, VType& t);
 
     std::string compileSelect(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out);
     std::string compileBlock(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out,

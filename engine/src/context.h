@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <string>
 
 namespace orv::engine {
@@ -20,6 +21,9 @@ struct SessionContext {
     std::string startupTime;
     std::string hostName;
     std::string version;
+    std::map<int, long long> currval; // last NEXTVAL of each sequence in this session
+    // next values handed out in the open transaction: a rollback must not give them out again
+    std::map<int, std::pair<long long, long long>> seqAdvance; // id -> (next value, increment)
 };
 
 void registerFunctions(sqlite3* db, SessionContext* ctx);

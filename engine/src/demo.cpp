@@ -181,6 +181,11 @@ void fillDemo(Session& s, sqlite3* db) {
         ins->execute();
     }
     run(s, "UPDATE hr.departments SET manager_id = 100 + mod(department_id, 11)");
+    run(s, "CREATE SEQUENCE hr.employees_seq START WITH 260 INCREMENT BY 1 NOCACHE");
+    run(s,
+        "CREATE SEQUENCE hr.departments_seq START WITH 280 INCREMENT BY 10 MAXVALUE 9990 NOCACHE");
+    run(s,
+        "CREATE SEQUENCE hr.locations_seq START WITH 3300 INCREMENT BY 100 MAXVALUE 9900 NOCACHE");
     run(s, "CREATE INDEX hr.emp_department_ix ON hr.employees (department_id)");
     run(s, "CREATE INDEX hr.emp_name_ix ON hr.employees (last_name, first_name)");
     run(s, "CREATE INDEX hr.dept_location_ix ON hr.departments (location_id)");
@@ -285,6 +290,7 @@ void fillDemo(Session& s, sqlite3* db) {
             item->execute();
         }
     }
+    run(s, "CREATE SEQUENCE oe.orders_seq START WITH 2550 NOCACHE");
     run(s, "CREATE INDEX oe.ord_customer_ix ON oe.orders (customer_id)");
     run(s, "CREATE INDEX oe.item_product_ix ON oe.order_items (product_id)");
     run(s, "CREATE VIEW oe.customer_totals AS SELECT c.customer_id, c.cust_last_name, "

@@ -454,6 +454,17 @@ std::vector<DictView> makeViews() {
             {"VIEW_TYPE", CT::Varchar2, 30, "NULL"},
             {"SUPERVIEW_NAME", CT::Varchar2, 30, "NULL"}},
            "orv_view w JOIN orv_obj o ON o.id = w.obj JOIN orv_user ou ON ou.id = o.owner");
+    family(v, "SEQUENCES",
+           {{"SEQUENCE_OWNER", CT::Varchar2, 30, "ou.name"},
+            {"SEQUENCE_NAME", CT::Varchar2, 30, "o.name"},
+            {"MIN_VALUE", CT::Number, 22, "q.min_value"},
+            {"MAX_VALUE", CT::Number, 22, "q.max_value"},
+            {"INCREMENT_BY", CT::Number, 22, "q.increment"},
+            {"CYCLE_FLAG", CT::Varchar2, 1, "CASE q.cycle WHEN 1 THEN 'Y' ELSE 'N' END"},
+            {"ORDER_FLAG", CT::Varchar2, 1, "CASE q.ord WHEN 1 THEN 'Y' ELSE 'N' END"},
+            {"CACHE_SIZE", CT::Number, 22, "q.cache"},
+            {"LAST_NUMBER", CT::Number, 22, "q.next_value"}},
+           "orv_seq q JOIN orv_obj o ON o.id = q.obj JOIN orv_user ou ON ou.id = o.owner");
     return v;
 }
 

@@ -758,6 +758,58 @@ ORV_FN(f_sub) {
     addSub(c, a, true);
 }
 
+// Sequences: the next value is kept in the catalog; the caller runs inside a write transaction.
+ORV_FN(f_nextval) {
+    GUARD_BEGIN(void) n;
+    sqlite3* db = sqlite3_context_db_handle(c);
+    const long long id = sqlite3_value_int64(a[0]);
+    const std::string shown = str(a[1]);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT min_value, max_value, increment, cycle, next_value FROM orv_seq WHERE obj=?",
+        -1, &st, nullptr);
+    sqlite3_bind_int64(st, 1, id);
+    if (sqlite3_step(st) != SQLITE_ROW) {
+        sqlite3_finalize(st);
+        throw OraError(2289, "sequence does not exist");
+    }
+    long long mn = sqlite3_column_int64(st, 0), mx = sqlite3_column_int64(st, 1);
+    long long inc = sqlite3_column_int64(st, 2), next = sqlite3_column_int64(st, 4);
+    bool cycle = sqlite3_column_int64(st, 3) != 0;
+    sqlite3_finalize(st);
+    long long value = next;
+    if ((inc > 0 && value > mx) || (inc < 0 && value < mn)) {
+        if (!cycle)
+            throw OraError(8004, "sequence " + shown + ".NEXTVAL " +
+                                     (inc > 0 ? "exceeds MAXVALUE" : "goes below MINVALUE") +
+                                     " and cannot be instantiated");
+        value = inc > 0 ? mn : mx;
+    }
+    long long after;
+    if (__builtin_add_overflow(value, inc, &after))
+        after = inc > 0 ? mx + (mx < INT64_MAX ? 1 : 0) : mn - 1;
+    sqlite3_prepare_v2(db, "UPDATE orv_seq SET next_value=? WHERE obj=?", -1, &st, nullptr);
+    sqlite3_bind_int64(st, 1, after);
+    sqlite3_bind_int64(st, 2, id);
+    int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw OraError(54, "resource busy and acquire with NOWAIT specified");
+    sc(c)->currval[int(id)] = value;
+    sc(c)->seqAdvance[int(id)] = {after, inc};
+    sqlite3_result_int64(c, value);
+    GUARD_END
+}
+
+ORV_FN(f_currval) {
+    GUARD_BEGIN(void) n;
+    auto it = sc(c)->currval.find(int(sqlite3_value_int64(a[0])));
+    if (it == sc(c)->currval.end())
+        throw OraError(8002,
+                       "sequence " + str(a[1]) + ".CURRVAL is not yet defined in this session");
+    sqlite3_result_int64(c, it->second);
+    GUARD_END
+}
+
 ORV_FN(f_sysdate) {
     (void)n;
     (void)a;
@@ -990,6 +1042,8 @@ const Entry kFunctions[] = {
     {"ora_next_day", 2, f_next_day},
     {"ora_date_add", 2, f_date_add},
     {"ora_add", 2, f_add},
+    {"ora_nextval", 2, f_nextval},
+    {"ora_currval", 2, f_currval},
     {"ora_sub", 2, f_sub},
     {"ora_date_diff", 2, f_date_diff},
     {"ora_sysdate", 0, f_sysdate},
@@ -1016,9 +1070,10 @@ const Entry kFunctions[] = {
 void registerFunctions(sqlite3* db, SessionContext* ctx) {
     for (const auto& e : kFunctions) {
         // per-statement constants still count as deterministic for SQLite's purposes (CHECK)
-        bool volatileFn = std::strcmp(e.name, "ora_sysdate") == 0 ||
-                          std::strcmp(e.name, "ora_systimestamp") == 0 ||
-                          std::strcmp(e.name, "ora_raise") == 0;
+        bool volatileFn =
+            std::strcmp(e.name, "ora_sysdate") == 0 ||
+            std::strcmp(e.name, "ora_systimestamp") == 0 || std::strcmp(e.name, "ora_raise") == 0 ||
+            std::strcmp(e.name, "ora_nextval") == 0 || std::strcmp(e.name, "ora_currval") == 0;
         sqlite3_create_function_v2(db, e.name, e.nargs,
                                    SQLITE_UTF8 | (volatileFn ? 0 : SQLITE_DETERMINISTIC), ctx, e.fn,
                                    nullptr, nullptr, nullptr);

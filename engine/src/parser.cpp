@@ -168,6 +168,7 @@ private:
 
     // queries
     std::shared_ptr<Select> query();
+    std::shared_ptr<Select> queryChain();
     std::shared_ptr<Select> queryBlock();
     void fromClause(Select& s);
     TableRef tableRef();
@@ -512,6 +513,34 @@ ExprPtr Parser::primary() {
 
 std::shared_ptr<Select> Parser::query() {
     Depth guard(*this);
+    std::vector<Select::Factored> with;
+    if (acceptWord("WITH")) {
+        do {
+            Select::Factored f;
+            f.offset = cur().offset;
+            if (cur().kind != Tok::Ident) fail(903, "invalid table name");
+            f.name = ident();
+            if (acceptOp("(")) {
+                do {
+                    f.columns.push_back(ident());
+                } while (acceptOp(","));
+                expectOp(")");
+            }
+            expectWord("AS", 905, "missing keyword");
+            expectOp("(");
+            f.select = query();
+            expectOp(")");
+            with.push_back(std::move(f));
+        } while (acceptOp(","));
+        if (!isWord("SELECT") && !isOp("(")) fail(928, "missing SELECT keyword");
+    }
+    std::shared_ptr<Select> first = queryChain();
+    for (auto& f : with)
+        first->with.push_back(std::move(f));
+    return first;
+}
+
+std::shared_ptr<Select> Parser::queryChain() {
     std::shared_ptr<Select> first;
     if (isOp("(")) {
         advance();
@@ -922,12 +951,61 @@ ast::Statement Parser::createStatement(int start) {
     }
     // object kinds this engine does not create yet
     for (const char* k :
-         {"PROCEDURE", "FUNCTION",  "PACKAGE",      "TRIGGER",    "TYPE",       "SYNONYM",
-          "PUBLIC",    "SEQUENCE",  "MATERIALIZED", "DATABASE",   "TABLESPACE", "PROFILE",
-          "DIRECTORY", "CLUSTER",   "CONTEXT",      "JAVA",       "LIBRARY",    "DIMENSION",
-          "OPERATOR",  "INDEXTYPE", "OUTLINE",      "EDITIONABLE"})
+         {"PROCEDURE", "FUNCTION",     "PACKAGE",    "TRIGGER",    "TYPE",      "SYNONYM",
+          "PUBLIC",    "MATERIALIZED", "DATABASE",   "TABLESPACE", "PROFILE",   "DIRECTORY",
+          "CLUSTER",   "CONTEXT",      "JAVA",       "LIBRARY",    "DIMENSION", "OPERATOR",
+          "INDEXTYPE", "OUTLINE",      "EDITIONABLE"})
         if (isWord(k)) fail(3001, "unimplemented feature");
     if (orReplace || force) fail(922, "missing or invalid option");
+    if (acceptWord("SEQUENCE")) {
+        st.kind = StmtKind::CreateSequence;
+        st.createSequence = std::make_unique<CreateSequence>();
+        auto& q = *st.createSequence;
+        q.name = name(903, "invalid table name");
+        auto integer = [&]() -> long long {
+            bool neg = acceptOp("-");
+            if (!neg) acceptOp("+");
+            if (cur().kind != Tok::Number) fail(933, "SQL command not properly ended");
+            long long v = 0;
+            try {
+                size_t used = 0;
+                v = std::stoll(cur().text, &used);
+                if (used != cur().text.size()) throw std::out_of_range("x");
+            } catch (...) {
+                fail(1426, "numeric overflow");
+            }
+            advance();
+            return neg ? -v : v;
+        };
+        for (;;) {
+            if (acceptWord("INCREMENT")) {
+                expectWord("BY", 924, "missing BY keyword");
+                q.increment = integer();
+                if (q.increment == 0) fail(4002, "INCREMENT must be a non-zero integer");
+            } else if (acceptWord("START")) {
+                expectWord("WITH", 905, "missing keyword");
+                q.start = integer();
+            } else if (acceptWord("MAXVALUE")) {
+                q.maxValue = integer();
+            } else if (acceptWord("MINVALUE")) {
+                q.minValue = integer();
+            } else if (acceptWord("NOMAXVALUE") || acceptWord("NOMINVALUE") ||
+                       acceptWord("NOORDER") || acceptWord("NOCYCLE")) {
+            } else if (acceptWord("CYCLE")) {
+                q.cycle = true;
+            } else if (acceptWord("ORDER")) {
+                q.order = true;
+            } else if (acceptWord("CACHE")) {
+                q.cache = integer();
+            } else if (acceptWord("NOCACHE")) {
+                q.cache = 0;
+            } else {
+                break;
+            }
+        }
+        finish();
+        return st;
+    }
     bool unique = acceptWord("UNIQUE");
     bool bitmap = !unique && acceptWord("BITMAP");
     if (acceptWord("INDEX")) {
@@ -1152,6 +1230,12 @@ ast::Statement Parser::dropStatement(int start) {
         finish();
         return st;
     }
+    if (acceptWord("SEQUENCE")) {
+        st.kind = StmtKind::DropSequence;
+        st.object = name(903, "invalid table name");
+        finish();
+        return st;
+    }
     if (acceptWord("VIEW")) {
         st.kind = StmtKind::DropView;
         st.object = name(903, "invalid table name");
@@ -1270,7 +1354,6 @@ ast::Statement Parser::statement() {
     st.offset = cur().offset;
     if (atEnd()) fail(900, "invalid SQL statement");
     if (startsSelect()) {
-        if (isWord("WITH")) fail(900, "invalid SQL statement"); // subquery factoring: later
         st.kind = StmtKind::Select;
         st.select = query();
         finish();

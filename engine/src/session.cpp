@@ -123,6 +123,10 @@ private:
     sqlite3_stmt* st_ = nullptr;
     std::vector<Value> row_;
     bool pending_ = false; // a row read by execute() waits for the first fetch()
+    bool usesSequences_ = false;
+    std::vector<std::vector<Value>> buffered_; // rows of a query that took sequence numbers
+    size_t bufferPos_ = 0;
+    bool fromBuffer_ = false;
     bool done_ = true;
     std::int64_t rowsAffected_ = 0;
 
@@ -156,11 +160,37 @@ public:
             exec(core_->db, "COMMIT");
             inTxn_ = false;
         }
+        core_->ctx.seqAdvance.clear();
     }
     void rollback() override {
         if (inTxn_) {
             exec(core_->db, "ROLLBACK");
             inTxn_ = false;
+        }
+        try {
+            keepSequenceNumbers();
+        } catch (const OraError&) {
+            // another session holds the write lock: the numbers are reissued at worst
+            core_->ctx.seqAdvance.clear();
+        }
+    }
+    // Sequence numbers are never given out twice, whatever happens to the transaction.
+    void keepSequenceNumbers() {
+        auto& adv = core_->ctx.seqAdvance;
+        if (adv.empty()) return;
+        bool own = !inTxn_;
+        if (own) beginWrite();
+        for (const auto& [id, v] : adv) {
+            Stmt u(core_->db,
+                   v.second > 0
+                       ? "UPDATE orv_seq SET next_value = max(next_value, ?) WHERE obj = ?"
+                       : "UPDATE orv_seq SET next_value = min(next_value, ?) WHERE obj = ?");
+            u.bind(1, v.first).bind(2, id).run();
+        }
+        if (own) {
+            exec(core_->db, "COMMIT");
+            inTxn_ = false;
+            adv.clear();
         }
     }
     void interrupt() override {
@@ -174,6 +204,7 @@ public:
 
     void logon(const std::string& user, const std::string& password, ConnectMode mode);
     void beginWrite();
+    bool inTransaction() const { return inTxn_; }
     void afterDml() {
         if (autoCommit_) commit();
     }
@@ -208,6 +239,8 @@ private:
     void ddlCreateIndex(const ast::CreateIndex& ix);
     void ddlDropIndex(const ast::Statement& st);
     void ddlCreateView(const ast::CreateView& v);
+    void ddlCreateSequence(const ast::CreateSequence& q);
+    void ddlDropSequence(const ast::Statement& st);
     void ddlDropView(const ast::Statement& st);
     SessionState definerState(int ownerId, const std::string& owner);
     void addIndexRows(int indexId, int ownerId, const std::string& name, int tableId,
@@ -410,6 +443,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
                                          "' never established in this session or is invalid");
             int rc = sqlite3_exec(core_->db, ("ROLLBACK TO " + quoteIdent(st.savepoint)).c_str(),
                                   nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) keepSequenceNumbers();
             if (rc != SQLITE_OK)
                 throw OraError(1086, "savepoint '" + st.savepoint +
                                          "' never established in this session or is invalid");
@@ -491,6 +525,12 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             break;
         case ast::StmtKind::DropView:
             ddlDropView(st);
+            break;
+        case ast::StmtKind::CreateSequence:
+            ddlCreateSequence(*st.createSequence);
+            break;
+        case ast::StmtKind::DropSequence:
+            ddlDropSequence(st);
             break;
         default:
             throw OraError(900, "invalid SQL statement", st.offset);
@@ -1220,6 +1260,58 @@ void SessionImpl::ddlCreateView(const ast::CreateView& v) {
     }
 }
 
+void SessionImpl::ddlCreateSequence(const ast::CreateSequence& q) {
+    const int off = q.name.offset();
+    int ownerId = state_.schemaId;
+    if (q.name.parts.size() == 2) {
+        auto u = catalog_->findUser(q.name.parts[0]);
+        if (!u || u->type != 1)
+            throw OraError(1918, "user '" + q.name.parts[0] + "' does not exist", off);
+        ownerId = u->id;
+    }
+    if (ownerId == state_.userId) {
+        if (!state_.has("CREATE SEQUENCE") && !state_.has("CREATE ANY SEQUENCE"))
+            throw OraError(1031, "insufficient privileges", off);
+    } else if (!state_.has("CREATE ANY SEQUENCE")) {
+        throw OraError(1031, "insufficient privileges", off);
+    }
+    if (catalog_->findObject(ownerId, q.name.last()))
+        throw OraError(955, "name is already used by an existing object", off);
+    const long long big = 9223372036854775806LL;
+    long long mn = q.minValue.value_or(q.increment > 0 ? 1 : -big);
+    long long mx = q.maxValue.value_or(q.increment > 0 ? big : -1);
+    if (mn >= mx) throw OraError(4004, "MINVALUE must be less than MAXVALUE", off);
+    long long start = q.start.value_or(q.increment > 0 ? mn : mx);
+    if (start < mn) throw OraError(4006, "START WITH cannot be less than MINVALUE", off);
+    if (start > mx) throw OraError(4008, "START WITH cannot be more than MAXVALUE", off);
+    if (q.cache == 1 || q.cache < 0)
+        throw OraError(4010, "the number of values to CACHE must be greater than 1", off);
+    const int id = catalog_->nextObjectId();
+    const std::string now = dateToStorage(nowLocal());
+    Stmt o(core_->db, "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
+                      " VALUES(?,?,?,'SEQUENCE',1,?,?,'VALID')");
+    o.bind(1, id).bind(2, ownerId).bind(3, q.name.last()).bind(4, now).bind(5, now).run();
+    Stmt r(core_->db,
+           "INSERT INTO orv_seq(obj,min_value,max_value,increment,cycle,ord,cache,next_value)"
+           " VALUES(?,?,?,?,?,?,?,?)");
+    r.bind(1, id).bind(2, mn).bind(3, mx).bind(4, q.increment).bind(5, q.cycle ? 1 : 0);
+    r.bind(6, q.order ? 1 : 0).bind(7, q.cache).bind(8, start).run();
+}
+
+void SessionImpl::ddlDropSequence(const ast::Statement& st) {
+    int ownerId = state_.schemaId;
+    if (st.object.parts.size() == 2) {
+        auto u = catalog_->findUser(st.object.parts[0]);
+        if (!u || u->type != 1) throw OraError(2289, "sequence does not exist", st.object.offset());
+        ownerId = u->id;
+    }
+    auto seq = catalog_->findSequence(ownerId, st.object.last());
+    if (!seq) throw OraError(2289, "sequence does not exist", st.object.offset());
+    if (ownerId != state_.userId && !state_.has("DROP ANY SEQUENCE"))
+        throw OraError(1031, "insufficient privileges", st.object.offset());
+    catalog_->forgetObject(seq->id);
+}
+
 void SessionImpl::ddlDropView(const ast::Statement& st) {
     int ownerId = state_.schemaId;
     if (st.object.parts.size() == 2) {
@@ -1423,7 +1515,20 @@ void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
     if (!g.object.parts.empty()) {
         // object privileges
         Compiler comp(state_, "");
-        ResolvedTable t = comp.resolveTable(g.object, TableAccess::Select);
+        ResolvedTable t;
+        std::optional<ObjectRow> seq;
+        {
+            int ownerId = state_.schemaId;
+            if (g.object.parts.size() == 2)
+                if (auto u = catalog_->findUser(g.object.parts[0])) ownerId = u->id;
+            seq = catalog_->findSequence(ownerId, g.object.last());
+        }
+        if (seq) {
+            t.objId = seq->id;
+            t.ownerId = seq->ownerId;
+        } else {
+            t = comp.resolveTable(g.object, TableAccess::Select);
+        }
         if (t.dictionary) {
             if (!state_.sysdba) throw OraError(1031, "insufficient privileges", g.object.offset());
             throw OraError(3001, "unimplemented feature", g.object.offset());
@@ -1590,6 +1695,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     compiledSql_ = c.sql;
     targetStorage_ = c.targetStorage;
     binds_ = comp.binds();
+    usesSequences_ = comp.usesSequences();
     values_.assign(binds_.size(), Value());
     bound_.assign(binds_.size(), false);
     for (const auto& oc : c.columns) {
@@ -1892,6 +1998,28 @@ void StatementImpl::execute() {
         break;
     }
     bindAll();
+    fromBuffer_ = false;
+    buffered_.clear();
+    if (kind_ == StatementKind::Select && usesSequences_) {
+        // NEXTVAL updates the catalog: take all rows now, inside a write transaction that ends
+        // here unless the session had one open already
+        bool started = !session_->inTransaction();
+        session_->beginWrite();
+        try {
+            while (step()) {
+                readRow();
+                buffered_.push_back(row_);
+            }
+        } catch (...) {
+            if (started) session_->rollback();
+            throw;
+        }
+        if (started) session_->commit();
+        fromBuffer_ = true;
+        bufferPos_ = 0;
+        done_ = false;
+        return;
+    }
     if (kind_ == StatementKind::Select) {
         if (ast_.select->forUpdate) session_->beginWrite();
         done_ = false;
@@ -1912,6 +2040,10 @@ void StatementImpl::execute() {
         session_->syncTxnState();
         sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr, nullptr,
                      nullptr);
+        try {
+            session_->keepSequenceNumbers();
+        } catch (const OraError&) {
+        }
         throw;
     }
     exec(core_->db, "RELEASE orv_stmt");
@@ -1921,6 +2053,12 @@ void StatementImpl::execute() {
 
 bool StatementImpl::fetch() {
     if (kind_ != StatementKind::Select) return false;
+    if (fromBuffer_) {
+        if (bufferPos_ >= buffered_.size()) return false;
+        row_ = buffered_[bufferPos_++];
+        ++rowsAffected_;
+        return true;
+    }
     if (pending_) {
         pending_ = false;
         ++rowsAffected_;

@@ -107,6 +107,12 @@ private slots:
             "select dname from dept d where not exists (select 1 from emp e where e.deptno = "
             "d.deptno)",
             "OPERATIONS");
+        row("with clause",
+            "with x as (select empno, sal from emp where sal > 1000) select count(*) from x", "2");
+        row("with clause chained and renamed",
+            "with a (n) as (select deptno from dept), b as (select n from a where n > 10) "
+            "select b.n from b order by 1",
+            "20\n40");
         row("rownum limit", "select count(*) from (select ename from emp where rownum <= 2)", "2");
         row("union and minus", "select deptno from dept minus select deptno from emp", "40");
         row("union all order", "select 2 from dual union all select 1 from dual order by 1",
@@ -386,6 +392,35 @@ private slots:
         exec(*sys_, "drop view v_rich");
         QCOMPARE(failure(*sys_, "select * from v_rich").code, 942);
         exec(*sys_, "drop index emp_dept_ix");
+    }
+
+    void sequences() {
+        exec(*sys_, "create sequence s1 start with 11 increment by 5 maxvalue 21");
+        QCOMPARE(failure(*sys_, "select s1.currval from dual").code, 8002);
+        QCOMPARE(query(*sys_, "select s1.nextval from dual"), std::string("11"));
+        QCOMPARE(query(*sys_, "select s1.nextval, s1.currval from dual"), std::string("16|16"));
+        // a query taking numbers leaves no transaction open behind it
+        auto other = openDb(dir_.filePath("sql.db"), "sys", "Change_me1", ConnectMode::SysDba);
+        QCOMPARE(exec(*other, "update dept set dname = dname where deptno = 10"), std::int64_t(1));
+        other->rollback();
+        exec(*sys_, "insert into dept (deptno, dname) values (s1.nextval, 'SEQ')");
+        QCOMPARE(query(*sys_, "select dname from dept where deptno = 21"), std::string("SEQ"));
+        sys_->rollback();
+        Failure f = failure(*sys_, "select s1.nextval from dual");
+        QCOMPARE(f.code, 8004);
+        QCOMPARE(
+            query(*sys_, "select sequence_name, increment_by, last_number from user_sequences"),
+            std::string("S1|5|26"));
+        QCOMPARE(failure(*sys_, "select nosuch.nextval from dual").code, 2289);
+        QCOMPARE(failure(*sys_, "create sequence s2 start with 5 minvalue 10").code, 4006);
+        exec(*sys_,
+             "create sequence s2 increment by -1 start with 2 minvalue 1 maxvalue 2 cycle nocache");
+        QCOMPARE(query(*sys_, "select s2.nextval from dual"), std::string("2"));
+        QCOMPARE(query(*sys_, "select s2.nextval from dual"), std::string("1"));
+        QCOMPARE(query(*sys_, "select s2.nextval from dual"), std::string("2"));
+        exec(*sys_, "drop sequence s1");
+        exec(*sys_, "drop sequence s2");
+        QCOMPARE(failure(*sys_, "drop sequence s1").code, 2289);
     }
 
     void defaultsAndTypes() {
