@@ -4,6 +4,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/testing/scripteddialogs.h"
 #include "orv/access/monitor.h"
+#include "orv/access/query.h"
 #include "orv/access/session.h"
 #include "workspace/connectform.h"
 #include "workspace/logoform.h"
@@ -546,6 +547,33 @@ private slots:
         QString secret;
         QCOMPARE(secretStore().read(db, secret), SecretStore::Status::Ok);
         QCOMPARE(secret, kPassword);
+    }
+
+    void normalConnectionShowsOnlyItsUser() {
+        const QString db = newDatabase();
+        {
+            orv::access::Session s;
+            s.setUserName(QStringLiteral("SYS"));
+            s.setPassword(kPassword);
+            s.setServer(db);
+            s.setConnectMode(orv::access::ConnectMode::SysDba);
+            s.connect();
+            orv::access::Query q(&s);
+            for (const char* sql :
+                 {"create user app identified by App_pw1", "grant create session to app"}) {
+                q.setSql(QString::fromLatin1(sql));
+                q.execute();
+            }
+        }
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY2(connectAs(db, QStringLiteral("app"), QStringLiteral("App_pw1"), 0),
+                 qPrintable(dialogs_->errors().join("\n")));
+        QTreeWidgetItem* schemas = root(db)->child(0);
+        QCOMPARE(schemas->childCount(), 1);
+        QCOMPARE(schemas->child(0)->text(0), QStringLiteral("APP"));
+        QCOMPARE(readRaw(regInfoPath(db), "ConMode"), QStringLiteral("0"));
+        QCOMPARE(m.databases().at(0)->connectMode(), cmNormal);
     }
 
     void sysOperIsStoredAsTwo() {
