@@ -1,5 +1,6 @@
 // The main window and the connect dialog, driven as a user would: registered databases, connecting
 // and disconnecting against embedded databases in a temporary folder.
+#include "core/helpers.h"
 #include "core/settings/secretstore.h"
 #include "core/settings/settingsstore.h"
 #include "core/testing/scripteddialogs.h"
@@ -517,6 +518,16 @@ private slots:
         m.addDatabaseAction(&probe);
         QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
         QVERIFY2(dialogs_->errors().isEmpty(), qPrintable(dialogs_->errors().join("\n")));
+        // The note was up while connecting and goes as soon as the event loop runs again.
+        auto notes = [] {
+            int n = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* note = qobject_cast<TfPleaseWait*>(w))
+                    n += note->isVisible() && note->lNote->text() == "Please wait...";
+            return n;
+        };
+        QVERIFY(notes() >= 1);
+        QTRY_COMPARE(notes(), 0);
         QCOMPARE(m.windowTitle(), "Zelqor Orvistor for Oracle(sys@" + db + ")");
         QTreeWidgetItem* node = root(db);
         QCOMPARE(TMainForm::NodeKind(node), NodeKind::ConnectedDatabase);
