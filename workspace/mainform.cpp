@@ -330,9 +330,9 @@ void TMainForm::CloseWindowsOfDatabase(const TOrabase* database) {
     if (!database) return;
     for (QMdiSubWindow* w : MDIArea->subWindowList()) {
         QWidget* inner = w->widget();
-        const auto* owner =
-            inner ? qobject_cast<TOrabase*>(inner->property("database").value<QObject*>())
-                  : nullptr;
+        const auto* owner = inner ? qobject_cast<TOrabase*>(
+                                        inner->property(kWindowDatabaseProperty).value<QObject*>())
+                                  : nullptr;
         if (owner == database) w->close();
     }
 }

@@ -76,8 +76,10 @@ public:
     void BuildDatabaseTree(TDatabaseNode* node);
     // Makes the database above the node current, with the caption and the database actions.
     void SelectDatabase(QTreeWidgetItem* node);
-    // Closes every object window opened for the database.
+    // Closes every object window opened for the database: the MDI windows whose widget carries
+    // the database in its property kWindowDatabaseProperty (a QObject* to the TOrabase).
     void CloseWindowsOfDatabase(const TOrabase* database);
+    static constexpr const char* kWindowDatabaseProperty = "database";
 
     // The actions that need a connected database; later windows add theirs.
     void addDatabaseAction(QAction* action);

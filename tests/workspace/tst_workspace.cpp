@@ -20,6 +20,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -627,6 +629,16 @@ private slots:
         QPointer<TOrabase> baseB = m.databases().at(1);
         QPointer<TOrabase> baseC = m.databases().at(2);
         QCOMPARE(m.databases().CurrentDatabase(), 2);
+        // One object window for A and one for B.
+        auto windowFor = [&m](TOrabase* base) {
+            auto* w = new QWidget;
+            w->setProperty(TMainForm::kWindowDatabaseProperty, QVariant::fromValue<QObject*>(base));
+            QMdiSubWindow* sub = m.MDIArea->addSubWindow(w);
+            sub->show();
+            return QPointer<QMdiSubWindow>(sub);
+        };
+        QPointer<QMdiSubWindow> windowA = windowFor(baseA);
+        QPointer<QMdiSubWindow> windowB = windowFor(baseB);
 
         // Disconnect A through a node below it, while C is current.
         m.tvObjects->setCurrentItem(root(a)->child(0));
@@ -635,6 +647,8 @@ private slots:
         QVERIFY(m.aDisconnect->isEnabled());
         m.aDisconnect->trigger();
         QVERIFY(baseA.isNull());
+        QTRY_VERIFY(windowA.isNull());
+        QVERIFY(windowB && windowB->isVisible());
         QCOMPARE(TMainForm::NodeKind(root(a)), 0);
         QCOMPARE(root(a)->childCount(), 0);
         QCOMPARE(m.databases().count(), 2);
@@ -656,6 +670,7 @@ private slots:
         m.databases().setCurrentDatabase(1);
         m.aUnregisterDatabase->trigger();
         QVERIFY(baseB.isNull());
+        QTRY_VERIFY(windowB.isNull());
         QVERIFY(!root(b));
         QVERIFY(!RegKey::exists(regInfoPath(b)));
         QVERIFY(!secrets_->contains(b));
