@@ -1,0 +1,905 @@
+#include "editor/editframe.h"
+
+#include "core/appsettings.h"
+#include "core/databaselist.h"
+#include "core/dialogs.h"
+#include "core/images.h"
+#include "core/outputlog.h"
+#include "core/runner.h"
+#include "core/settings/settingsstore.h"
+#include "editor/history.h"
+#include "editor/querythread.h"
+#include "editor/resultmodel.h"
+#include "editor/sqltext.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+
+using orv::access::DatabaseError;
+using orv::access::Query;
+using orv::access::Session;
+
+namespace {
+
+constexpr int kEditorMinHeight = 170;
+constexpr int kHistoryImage = 43;
+
+QPointer<QToolBar> theMainToolbar;
+QPointer<TEditFrameF> theBoundFrame;
+QList<QMetaObject::Connection> boundConnections;
+
+QToolButton* commandButton(QWidget* parent, const QString& name, const QString& text,
+                           const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    return b;
+}
+
+QWidget* namedPage(const QString& name) {
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    return w;
+}
+
+TOrabase* currentDatabase() {
+    DatabaseList* list = DatabaseList::instance();
+    return list ? list->current() : nullptr;
+}
+
+const QString kNoDatabase = QStringLiteral("No database is connected");
+
+} // namespace
+
+TEditFrameF::TEditFrameF(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("EditFrame"));
+    buildUi();
+    FUseSharedSession = false;
+    FCancelRequested = false;
+    ShowCancel(false);
+    TOrabase* db = currentDatabase();
+    edPlanTable->setText((db ? db->schema() : QString()) + QStringLiteral(".PLAN_TABLE"));
+    PageControl1->setTabVisible(PageControl1->indexOf(tsResultPan), false);
+    ApplySettings();
+    setCommandsEnabled();
+}
+
+TEditFrameF::~TEditFrameF() {
+    if (theBoundFrame == this) BindMainToolbar(false);
+    if (thread_) {
+        thread_->disconnect(this);
+        thread_->cancel();
+        thread_->wait();
+        delete thread_.data();
+    }
+    ResultModel->detach();
+    query_.reset();
+    closeEditorSession();
+}
+
+void TEditFrameF::buildUi() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
+
+    // Tool bar of the frame.
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    tbRunQuery = commandButton(ToolBar1, QStringLiteral("tbRunQuery"), QStringLiteral("Run"),
+                               QStringLiteral("Run Query/Script (F9)"));
+    tbDefaultQuery = commandButton(ToolBar1, QStringLiteral("tbDefaultQuery"),
+                                   QStringLiteral("Default"), QStringLiteral("Default query text"));
+    btCommit = commandButton(ToolBar1, QStringLiteral("btCommit"), QStringLiteral("Commit"),
+                             QStringLiteral("Commit"));
+    btRollback = commandButton(ToolBar1, QStringLiteral("btRollback"), QStringLiteral("Rollback"),
+                               QStringLiteral("Rollback"));
+    ToolButton3 = commandButton(ToolBar1, QStringLiteral("ToolButton3"), QStringLiteral("History"),
+                                QStringLiteral("Show/Hide Query History (Ctrl + H)"));
+    btManualHistory = commandButton(ToolBar1, QStringLiteral("btManualHistory"),
+                                    QStringLiteral("Save in history"),
+                                    QStringLiteral("Save current query in history  (Ctrl + Q)"));
+    for (QToolButton* b :
+         {tbRunQuery, tbDefaultQuery, btCommit, btRollback, ToolButton3, btManualHistory})
+        ToolBar1->addWidget(b);
+    ToolBar1->addSeparator();
+    cbAsscript = new QCheckBox(QStringLiteral("Run as script"), ToolBar1);
+    cbAsscript->setObjectName(QStringLiteral("cbAsscript"));
+    cbFetchOnly = new QCheckBox(QStringLiteral("Fast fetch only rows"), ToolBar1);
+    cbFetchOnly->setObjectName(QStringLiteral("cbFetchOnly"));
+    cbFetchOnly->setChecked(true);
+    seFetchRows = new QSpinBox(ToolBar1);
+    seFetchRows->setObjectName(QStringLiteral("seFetchRows"));
+    seFetchRows->setRange(1, 99999999);
+    seFetchRows->setValue(25);
+    edPlanTable = new QLineEdit(ToolBar1);
+    edPlanTable->setObjectName(QStringLiteral("edPlanTable"));
+    ToolBar1->addWidget(cbAsscript);
+    ToolBar1->addWidget(cbFetchOnly);
+    ToolBar1->addWidget(seFetchRows);
+    ToolBar1->addWidget(edPlanTable)->setVisible(false);
+    outer->addWidget(ToolBar1);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tsQueryPan = namedPage(QStringLiteral("tsQueryPan"));
+    tsResultPan = namedPage(QStringLiteral("tsResultPan"));
+    PageControl1->addTab(tsQueryPan, QStringLiteral("Editor"));
+    PageControl1->addTab(tsResultPan, QStringLiteral("Results"));
+    auto* resultLayout = new QVBoxLayout(tsResultPan);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(PageControl1, 1);
+
+    auto* queryLayout = new QVBoxLayout(tsQueryPan);
+    queryLayout->setContentsMargins(0, 0, 0, 0);
+    Splitter2 = new QSplitter(Qt::Vertical, tsQueryPan);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->setChildrenCollapsible(false);
+    queryLayout->addWidget(Splitter2);
+
+    // Result area.
+    GridPanel = namedPage(QStringLiteral("GridPanel"));
+    auto* gridLayout = new QVBoxLayout(GridPanel);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    DataPage = new QTabWidget(GridPanel);
+    DataPage->setObjectName(QStringLiteral("DataPage"));
+    tsDataView = namedPage(QStringLiteral("tsDataView"));
+    tsPlanView = namedPage(QStringLiteral("tsPlanView"));
+    tsLogMiner = namedPage(QStringLiteral("tsLogMiner"));
+    tsBlobMemo = namedPage(QStringLiteral("tsBlobMemo"));
+    DataPage->addTab(tsDataView, QStringLiteral("Data"));
+    DataPage->addTab(tsPlanView, QStringLiteral("Plan"));
+    DataPage->addTab(tsLogMiner, QStringLiteral("LogMiner Results"));
+    DataPage->addTab(tsBlobMemo, QStringLiteral("Blob/Memo Viewer"));
+    for (QWidget* page : {tsPlanView, tsLogMiner, tsBlobMemo})
+        DataPage->setTabVisible(DataPage->indexOf(page), false);
+    auto* dataLayout = new QVBoxLayout(tsDataView);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    DataGrid = new QTableView(tsDataView);
+    DataGrid->setObjectName(QStringLiteral("DataGrid"));
+    ResultModel = new TQueryModel(this);
+    DataGrid->setModel(ResultModel);
+    DataGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid->verticalHeader()->setDefaultSectionSize(DataGrid->fontMetrics().height() + 6);
+    dataLayout->addWidget(DataGrid, 1);
+    auto* dataButtons = new QHBoxLayout;
+    spbnExport = new QPushButton(QStringLiteral("Export grid data"), tsDataView);
+    spbnExport->setObjectName(QStringLiteral("spbnExport"));
+    spbnExport->setEnabled(false);
+    buCancel2 = new QPushButton(QStringLiteral("Cancel"), tsDataView);
+    buCancel2->setObjectName(QStringLiteral("buCancel2"));
+    cbViewAsQuery = new QCheckBox(QStringLiteral("View as query"), tsDataView);
+    cbViewAsQuery->setObjectName(QStringLiteral("cbViewAsQuery"));
+    dataButtons->addWidget(spbnExport);
+    dataButtons->addWidget(buCancel2);
+    dataButtons->addWidget(cbViewAsQuery);
+    dataButtons->addStretch(1);
+    dataLayout->addLayout(dataButtons);
+    gridLayout->addWidget(DataPage, 1);
+    DBNavigator = namedPage(QStringLiteral("DBNavigator"));
+    auto* navLayout = new QHBoxLayout(DBNavigator);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    for (const char* name : {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post",
+                             "Cancel", "Refresh"}) {
+        auto* b = new QToolButton(DBNavigator);
+        b->setObjectName(QStringLiteral("nb") + QLatin1String(name));
+        b->setText(QLatin1String(name));
+        navLayout->addWidget(b);
+    }
+    navLayout->addStretch(1);
+    DBNavigator->hide();
+    gridLayout->addWidget(DBNavigator);
+    Splitter2->addWidget(GridPanel);
+
+    // Editor area.
+    QueryPan = namedPage(QStringLiteral("QueryPan"));
+    QueryPan->setMinimumHeight(kEditorMinHeight);
+    auto* queryPanLayout = new QVBoxLayout(QueryPan);
+    queryPanLayout->setContentsMargins(0, 0, 0, 0);
+    auto* editorLabel = new QLabel(QStringLiteral("SQL Editor"), QueryPan);
+    queryPanLayout->addWidget(editorLabel);
+    HistorySplitter = new QSplitter(Qt::Horizontal, QueryPan);
+    HistorySplitter->setObjectName(QStringLiteral("HistorySplitter"));
+    queryPanLayout->addWidget(HistorySplitter, 1);
+    pcScriptRuler = new QTabWidget(HistorySplitter);
+    pcScriptRuler->setObjectName(QStringLiteral("pcScriptRuler"));
+    tsSQLText = namedPage(QStringLiteral("tsSQLText"));
+    tsScriptLog = namedPage(QStringLiteral("tsScriptLog"));
+    pcScriptRuler->addTab(tsSQLText, QStringLiteral("SQL "));
+    pcScriptRuler->addTab(tsScriptLog, QStringLiteral("Script error log"));
+    pcScriptRuler->setTabVisible(1, false);
+    auto* sqlLayout = new QVBoxLayout(tsSQLText);
+    sqlLayout->setContentsMargins(0, 0, 0, 0);
+    reQuerySQL = new QsciScintilla(tsSQLText);
+    reQuerySQL->setObjectName(QStringLiteral("reQuerySQL"));
+    reQuerySQL->setUtf8(true);
+    reQuerySQL->setMarginLineNumbers(0, true);
+    reQuerySQL->setMarginWidth(0, QStringLiteral("00000"));
+    SQLLexer = new QsciLexerSQL(reQuerySQL);
+    SQLLexer->setObjectName(QStringLiteral("SQLLexer"));
+    sqlLayout->addWidget(reQuerySQL, 1);
+    CancelPan = namedPage(QStringLiteral("CancelPan"));
+    auto* cancelLayout = new QHBoxLayout(CancelPan);
+    cancelLayout->setContentsMargins(0, 0, 0, 0);
+    buCancel1 = new QPushButton(QStringLiteral("Cancel"), CancelPan);
+    buCancel1->setObjectName(QStringLiteral("buCancel1"));
+    cancelLayout->addStretch(1);
+    cancelLayout->addWidget(buCancel1);
+    cancelLayout->addStretch(1);
+    sqlLayout->addWidget(CancelPan);
+    auto* logLayout = new QVBoxLayout(tsScriptLog);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    meScriptLog = new QPlainTextEdit(tsScriptLog);
+    meScriptLog->setObjectName(QStringLiteral("meScriptLog"));
+    meScriptLog->setReadOnly(true);
+    logLayout->addWidget(meScriptLog);
+    HistoryPad = namedPage(QStringLiteral("HistoryPad"));
+    auto* historyLayout = new QVBoxLayout(HistoryPad);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    lvHistory = new QTreeWidget(HistoryPad);
+    lvHistory->setObjectName(QStringLiteral("lvHistory"));
+    lvHistory->setHeaderLabels({QStringLiteral("QUERY HISTORY")});
+    lvHistory->setRootIsDecorated(false);
+    lvHistory->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvHistory->installEventFilter(this);
+    historyLayout->addWidget(lvHistory, 1);
+    spbnClearHistory = new QPushButton(QStringLiteral("Clear History"), HistoryPad);
+    spbnClearHistory->setObjectName(QStringLiteral("spbnClearHistory"));
+    historyLayout->addWidget(spbnClearHistory);
+    HistorySplitter->addWidget(pcScriptRuler);
+    HistorySplitter->addWidget(HistoryPad);
+    HistorySplitter->setStretchFactor(0, 3);
+    HistoryPad->hide();
+    Splitter2->addWidget(QueryPan);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
+
+    reErrors = new TOutputLog(this);
+    reErrors->setObjectName(QStringLiteral("reErrors"));
+    reErrors->setMaximumHeight(reErrors->fontMetrics().height() * 4 + 12);
+    outer->addWidget(reErrors);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    outer->addWidget(StatusBar);
+
+    QueryTimer = new QTimer(this);
+    QueryTimer->setObjectName(QStringLiteral("QueryTimer"));
+    QueryTimer->setInterval(100);
+
+    // Wiring.
+    connect(tbRunQuery, &QToolButton::clicked, this, &TEditFrameF::tbRunQueryClick);
+    connect(tbDefaultQuery, &QToolButton::clicked, this, &TEditFrameF::tbDefaultQueryClick);
+    connect(btCommit, &QToolButton::clicked, this, &TEditFrameF::btCommitClick);
+    connect(btRollback, &QToolButton::clicked, this, &TEditFrameF::btRollbackClick);
+    connect(ToolButton3, &QToolButton::clicked, this, &TEditFrameF::ToolButton3Click);
+    connect(btManualHistory, &QToolButton::clicked, this, &TEditFrameF::btManualHistoryClick);
+    connect(buCancel1, &QPushButton::clicked, this, &TEditFrameF::buCancel1Click);
+    connect(buCancel2, &QPushButton::clicked, this, &TEditFrameF::buCancel1Click);
+    connect(cbFetchOnly, &QCheckBox::toggled, this, &TEditFrameF::cbFetchOnlyClick);
+    connect(seFetchRows, &QSpinBox::valueChanged, this, &TEditFrameF::seFetchRowsChange);
+    connect(cbAsscript, &QCheckBox::toggled, this, &TEditFrameF::cbAsscriptClick);
+    connect(spbnClearHistory, &QPushButton::clicked, this, &TEditFrameF::spbnClearHistoryClick);
+    connect(lvHistory, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { lvHistoryChange(item); });
+    connect(HistorySplitter, &QSplitter::splitterMoved, this,
+            [this] { lvHistory->setColumnWidth(0, std::max(0, lvHistory->width() - 5)); });
+    connect(QueryTimer, &QTimer::timeout, this, &TEditFrameF::QueryTimerTimer);
+    connect(ResultModel, &TQueryModel::rowsFetched, this, &TEditFrameF::rowsFetched);
+    connect(ResultModel, &TQueryModel::fetchFailed, this,
+            [this](const QString& message) { WriteLog(message, reErrors, clRed); });
+
+    auto shortcut = [this](const QKeySequence& keys, void (TEditFrameF::*slot)()) {
+        auto* s = new QShortcut(keys, reQuerySQL, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::Key_F9), &TEditFrameF::tbRunQueryClick);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_H), &TEditFrameF::ToolButton3Click);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &TEditFrameF::btManualHistoryClick);
+}
+
+bool TEditFrameF::isRunning() const {
+    return !thread_.isNull();
+}
+
+// ---- settings ----
+
+void TEditFrameF::ApplySettings() {
+    const TAppSettings& s = AppSettings();
+    const QFont font = s.editorFont();
+    const QColor colour = s.fontColour();
+    if (s.SyntaxHighLight) {
+        SQLLexer->setDefaultFont(font);
+        SQLLexer->setFont(font);
+        SQLLexer->setDefaultColor(colour);
+        SQLLexer->setColor(colour, QsciLexerSQL::Default);
+        SQLLexer->setColor(colour, QsciLexerSQL::Identifier);
+        if (reQuerySQL->lexer() != SQLLexer) reQuerySQL->setLexer(SQLLexer);
+    } else {
+        if (reQuerySQL->lexer()) reQuerySQL->setLexer(nullptr);
+        reQuerySQL->setFont(font);
+        reQuerySQL->setColor(colour);
+    }
+    reQuerySQL->setMarginsFont(font);
+    setCommandsEnabled();
+    updateMainToolbar();
+}
+
+void TEditFrameF::setCommandsEnabled() {
+    const TAppSettings& s = AppSettings();
+    const bool running = isRunning();
+    tbRunQuery->setEnabled(!running);
+    const bool transactions = s.UseTransactions && !cbAsscript->isChecked() && !running;
+    btCommit->setEnabled(transactions);
+    btRollback->setEnabled(transactions);
+    ToolButton3->setEnabled(s.KeepHistory);
+    btManualHistory->setEnabled(s.KeepHistory && s.HistoryKind == 1);
+    // The main tool bar carries these commands once it is there.
+    const bool own = theMainToolbar.isNull();
+    for (QToolButton* b :
+         {tbRunQuery, tbDefaultQuery, btCommit, btRollback, ToolButton3, btManualHistory})
+        b->setVisible(own);
+}
+
+// ---- running ----
+
+bool TEditFrameF::closeEditorSession() {
+    if (!editorSession_) return true;
+    if (editorSession_->isConnected() && !editorSession_->autoCommit()) {
+        // The session's open transaction is committed explicitly, never left to how a client
+        // library ends a session.
+        try {
+            editorSession_->commit();
+        } catch (const DatabaseError& e) {
+            WriteLog(e.message(), reErrors, clRed);
+            return false;
+        }
+    }
+    editorSession_->disconnect();
+    editorSession_.reset();
+    return true;
+}
+
+bool TEditFrameF::PrepareSession() {
+    TOrabase* db = currentDatabase();
+    ResultModel->detach();
+    query_.reset();
+    if (!closeEditorSession()) return false;
+    if (!db) {
+        WriteLog(kNoDatabase, reErrors, clRed);
+        return false;
+    }
+    const bool autoCommit = !AppSettings().UseTransactions;
+    auto session = std::make_unique<Session>();
+    session->setUserName(db->userName());
+    session->setPassword(db->password());
+    session->setServer(db->server());
+    session->setConnectMode(db->connectMode());
+    session->setHome(db->home());
+    session->setCharset(db->charset());
+    session->setDateFormat(db->dateFormat());
+    session->setDateLanguage(db->dateLanguage());
+    session->setAutoCommit(autoCommit);
+    editorSession_ = std::move(session);
+    query_ = std::make_unique<Query>(FUseSharedSession ? static_cast<Session*>(db)
+                                                       : editorSession_.get());
+    query_->setFetchAll(!cbFetchOnly->isChecked());
+    query_->setFetchRows(seFetchRows->value());
+    return true;
+}
+
+void TEditFrameF::tbRunQueryClick() {
+    // One statement at a time: the query and session of a running statement stay untouched.
+    if (isRunning()) return;
+    const bool script = cbAsscript->isChecked();
+    if (!PrepareSession()) return;
+    ArrangeResults(false);
+    pcScriptRuler->setTabVisible(pcScriptRuler->indexOf(tsScriptLog), false);
+    const QString text = reQuerySQL->text();
+    if (text.trimmed().isEmpty()) return;
+    WriteLog(QStringLiteral("Please wait..."), reErrors, clBlack);
+    FCancelRequested = false;
+    if (!script) ShowCancel(true);
+    query_->close();
+    query_->setSql(text);
+    const bool isSelect = script ? IsSelectText(text) : IsQueryText(text);
+    startTick_.start();
+    spbnExport->setEnabled(false);
+    if (script) {
+        UsualrunScript(isSelect);
+    } else {
+        QueryTimer->start();
+        UsualRun(isSelect, query_.get());
+        const TAppSettings& s = AppSettings();
+        if (s.KeepHistory && s.HistoryKind == 0) AddToHistory();
+    }
+    ArrangeResults(!isSelect);
+}
+
+void TEditFrameF::UsualRun(bool isSelect, Query* query) {
+    Comon(isSelect, query);
+}
+
+void TEditFrameF::Comon(bool isSelect, Query* query, bool withClock) {
+    Q_UNUSED(withClock);
+    auto* thread = new TQueryThread(isSelect, query);
+    connect(thread, &TQueryThread::succeeded, this, &TEditFrameF::threadSucceeded);
+    connect(thread, &TQueryThread::failed, this, &TEditFrameF::threadFailed);
+    connect(thread, &QThread::finished, this, &TEditFrameF::threadFinished);
+    thread_ = thread;
+    ResultModel->setFetchEnabled(false);
+    setCommandsEnabled();
+    updateMainToolbar();
+    thread->start();
+}
+
+void TEditFrameF::threadSucceeded(const QString& message, bool opened) {
+    WriteLog(message, reErrors, clGreen);
+    QueryTimer->stop();
+    ShowCancel(false);
+    if (opened) {
+        ResultModel->attach(query_.get());
+        spbnExport->setEnabled(true);
+        ArrangeResults(false);
+    } else {
+        ArrangeResults(true);
+    }
+}
+
+void TEditFrameF::StoppingTimer() {
+    QueryTimer->stop();
+    StatusBar->clearMessage();
+    ShowCancel(false);
+}
+
+void TEditFrameF::threadFailed(const QString& message, int offset) {
+    StoppingTimer();
+    WriteLog(message, reErrors, clRed);
+    if (offset >= 0) selectErrorCharacter(offset);
+    if (AppSettings().ResultTab) PageControl1->setCurrentWidget(tsQueryPan);
+}
+
+void TEditFrameF::threadFinished() {
+    TQueryThread* thread = thread_;
+    thread_ = nullptr;
+    if (thread) thread->deleteLater();
+    ResultModel->setFetchEnabled(true);
+    FCancelRequested = false;
+    setCommandsEnabled();
+    updateMainToolbar();
+    emit runFinished();
+}
+
+void TEditFrameF::selectErrorCharacter(int offset) {
+    // The offset counts characters of the statement text; the editor counts bytes of its UTF-8
+    // text, so convert through the text itself, whatever its line ends.
+    const QString text = query_ ? query_->sql() : reQuerySQL->text();
+    if (offset > text.size()) offset = int(text.size());
+    int end = offset;
+    if (end < text.size()) end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    const long from = long(QStringView(text).left(offset).toUtf8().size());
+    const long to = long(QStringView(text).left(end).toUtf8().size());
+    reQuerySQL->SendScintilla(QsciScintillaBase::SCI_SETSEL, from, to);
+}
+
+void TEditFrameF::QueryTimerTimer() {
+    StatusBar->showMessage(QStringLiteral("Elapsed time: ") + ElapsedText(startTick_.elapsed()));
+    if (FCancelRequested) {
+        if (query_ && thread_) {
+            WriteLog(QStringLiteral("Canceling..."), reErrors, clBlack);
+            thread_->cancel();
+        }
+        FCancelRequested = false;
+        ShowCancel(false);
+    }
+}
+
+void TEditFrameF::buCancel1Click() {
+    if (dialogs().askYesNo(QStringLiteral("Do you wish cancel execution?"),
+                           QStringLiteral("Confirm"), Dialogs::Icon::Warning))
+        FCancelRequested = true;
+}
+
+void TEditFrameF::rowsFetched(int rows) {
+    WriteLog(RefetchedText(rows, reErrors->text()), reErrors, clGreen);
+}
+
+void TEditFrameF::cbFetchOnlyClick() {
+    const bool fast = cbFetchOnly->isChecked();
+    if (!fast) {
+        if (!dialogs().askYesNo(
+                QStringLiteral("All fetching perhaps require many time and memory. Continue?"),
+                QStringLiteral("Warning"), Dialogs::Icon::Warning)) {
+            // Putting the tick back is itself a change of the box: fast fetch applies again.
+            cbFetchOnly->setChecked(true);
+            return;
+        }
+    }
+    seFetchRows->setEnabled(fast);
+    // The running statement keeps the mode it started with; the box applies to the next run.
+    if (!query_ || isRunning()) return;
+    query_->setFetchAll(!fast);
+    ResultModel->detach();
+    query_->close();
+    if (!IsQueryText(query_->sql())) return;
+    startTick_.start();
+    Comon(true, query_.get(), false);
+}
+
+void TEditFrameF::seFetchRowsChange() {
+    if (query_ && !isRunning()) query_->setFetchRows(seFetchRows->value());
+}
+
+// ---- layout ----
+
+void TEditFrameF::ArrangeResults(bool hideGrid) {
+    if (tableHost_) return;
+    const bool resultTab = AppSettings().ResultTab;
+    const bool onResultTab = resultTab && !hideGrid;
+    PageControl1->setTabVisible(PageControl1->indexOf(tsResultPan), onResultTab);
+    if (onResultTab) {
+        if (GridPanel->parentWidget() != tsResultPan) tsResultPan->layout()->addWidget(GridPanel);
+    } else if (GridPanel->parentWidget() != Splitter2) {
+        Splitter2->insertWidget(0, GridPanel);
+    }
+    GridPanel->setVisible(!hideGrid);
+    DataPage->setTabVisible(DataPage->indexOf(tsDataView), !hideGrid);
+    cbViewAsQuery->setChecked(true);
+    cbViewAsQuery->setVisible(false);
+    const bool gridHere = !hideGrid && !resultTab;
+    if (gridHere && !gridShown_) {
+        // The result area takes the room, the editor sits below at its minimum height.
+        const int total = std::max(Splitter2->height(), kEditorMinHeight * 3);
+        Splitter2->setSizes({total - kEditorMinHeight, kEditorMinHeight});
+    }
+    gridShown_ = gridHere;
+    if (onResultTab && reErrors->colour() != clRed && !reQuerySQL->text().trimmed().isEmpty())
+        PageControl1->setCurrentWidget(tsResultPan);
+}
+
+void TEditFrameF::ShowCancel(bool on) {
+    CancelPan->setVisible(on);
+    buCancel1->setEnabled(on);
+    buCancel2->setEnabled(on);
+    buCancel2->setVisible(on && AppSettings().ResultTab && !tableHost_);
+}
+
+void TEditFrameF::tbDefaultQueryClick() {
+    reErrors->write(QString(), clBlack);
+    if (!FOwnerName.isEmpty() && !FObjectName.isEmpty())
+        reQuerySQL->setText(QStringLiteral("SELECT * FROM \"") + FOwnerName +
+                            QStringLiteral("\".\"") + FObjectName + u'"');
+    else
+        reQuerySQL->clear();
+    if (reQuerySQL->isVisible() && reQuerySQL->isEnabled()) reQuerySQL->setFocus();
+}
+
+// ---- scripts ----
+
+void TEditFrameF::UsualrunScript(bool isSelect) {
+    QElapsedTimer clock;
+    clock.start();
+    scriptErrors_.clear();
+    if (isSelect) {
+        WriteLog(QStringLiteral("Use usual run for this statement "), reErrors, clRed);
+        return;
+    }
+    TOrabase* db = scriptDatabase_ ? scriptDatabase_.data() : currentDatabase();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        if (!db) throw DatabaseError(0, kNoDatabase);
+        // Scripts commit each statement as they go, on the database's own session.
+        const bool autoCommit = db->autoCommit();
+        db->setAutoCommit(true);
+        orv::access::Script script(db);
+        script.setText(reQuerySQL->text());
+        script.setErrorHandler([this](const DatabaseError& e, const QString& statement) {
+            return OraScriptError(e, statement);
+        });
+        try {
+            script.execute();
+        } catch (...) {
+            db->setAutoCommit(autoCommit);
+            throw;
+        }
+        db->setAutoCommit(autoCommit);
+    } catch (const DatabaseError& e) {
+        WriteLog(e.message(), reErrors, clRed);
+    } catch (const std::exception& e) {
+        WriteLog(QString::fromUtf8(e.what()), reErrors, clRed);
+    }
+    QGuiApplication::restoreOverrideCursor();
+    const QString seconds = FormatSeconds(clock.elapsed());
+    tbRunQuery->setEnabled(true);
+    if (!scriptErrors_.isEmpty()) {
+        WriteLog(QStringLiteral("Executing completed with errors (") + seconds +
+                     QStringLiteral(" sec.) "),
+                 reErrors, clRed);
+        pcScriptRuler->setTabVisible(pcScriptRuler->indexOf(tsScriptLog), true);
+        pcScriptRuler->setCurrentWidget(tsScriptLog);
+        QStringList shown = scriptErrors_;
+        for (QString& entry : shown)
+            entry.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        meScriptLog->setPlainText(shown.join(u'\n'));
+    } else if (db) {
+        WriteLog(QStringLiteral("Executing complete (") + seconds + QStringLiteral(" sec.) "),
+                 reErrors, clGreen);
+    }
+}
+
+orv::access::Script::ErrorAction TEditFrameF::OraScriptError(const DatabaseError& error,
+                                                             const QString& statement) {
+    bool goOn = true;
+    if (scriptErrors_.isEmpty())
+        goOn = dialogs().askYesNo(QStringLiteral("Error was raised. Continue executing?"),
+                                  QStringLiteral("Error"), Dialogs::Icon::Error);
+    scriptErrors_.append(error.message() + QStringLiteral("\r\n") + statement);
+    scriptErrors_.append(QStringLiteral(" "));
+    return goOn ? orv::access::Script::ErrorAction::Continue
+                : orv::access::Script::ErrorAction::Stop;
+}
+
+void TEditFrameF::cbAsscriptClick() {
+    setCommandsEnabled();
+    updateMainToolbar();
+}
+
+// ---- transactions ----
+
+Session* TEditFrameF::transactionSession() const {
+    if (editorSession_) return editorSession_.get();
+    return currentDatabase();
+}
+
+void TEditFrameF::btCommitClick() {
+    if (isRunning()) return;
+    if (!dialogs().askYesNo(QStringLiteral("Are you sure to commit transaction?"),
+                            QStringLiteral("Confirm"), Dialogs::Icon::Warning))
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        Session* session = transactionSession();
+        if (!session) throw DatabaseError(0, kNoDatabase);
+        // A session that has not connected yet holds no transaction.
+        if (session->isConnected()) session->commit();
+        WriteLog(QStringLiteral("Commited (") + FormatSeconds(clock.elapsed()) +
+                     QStringLiteral(" sec.)"),
+                 reErrors, clGreen);
+    } catch (const DatabaseError& e) {
+        WriteLog(e.message(), reErrors, clRed);
+    }
+}
+
+void TEditFrameF::btRollbackClick() {
+    if (isRunning()) return;
+    if (!dialogs().askYesNo(QStringLiteral("Are you sure to rollback transaction?"),
+                            QStringLiteral("Confirm"), Dialogs::Icon::Warning))
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        Session* session = transactionSession();
+        if (!session) throw DatabaseError(0, kNoDatabase);
+        if (session->isConnected()) session->rollback();
+        WriteLog(QStringLiteral("Rollbacked (") + FormatSeconds(clock.elapsed()) +
+                     QStringLiteral(" sec.)"),
+                 reErrors, clGreen);
+    } catch (const DatabaseError& e) {
+        WriteLog(e.message(), reErrors, clRed);
+    }
+}
+
+bool TEditFrameF::BeforeDelete() {
+    if (!AppSettings().ConfirmDeleteRecords) return true;
+    return dialogs().askYesNo(QStringLiteral("Do you really wish delete record?"),
+                              QStringLiteral("Confirm"), Dialogs::Icon::Warning);
+}
+
+// ---- history ----
+
+QTreeWidgetItem* TEditFrameF::addHistoryRow(const QString& text) {
+    auto* item = new QTreeWidgetItem(lvHistory, {text});
+    SetItemImage(item, kHistoryImage);
+    item->setToolTip(0, QStringLiteral("Double click to move in editor"));
+    return item;
+}
+
+void TEditFrameF::LoadHistory() {
+    const QSignalBlocker block(lvHistory);
+    lvHistory->clear();
+    for (const QString& text : QueryHistoryStore::load())
+        addHistoryRow(text);
+}
+
+void TEditFrameF::AddToHistory() {
+    const QString text = reQuerySQL->text();
+    // Texts that carry a password are never written to the store.
+    if (HoldsSecret(text)) return;
+    for (int i = 0; i < lvHistory->topLevelItemCount(); ++i)
+        if (lvHistory->topLevelItem(i)->text(0) == text) return;
+    {
+        const QSignalBlocker block(lvHistory);
+        addHistoryRow(text);
+    }
+    if (!QueryHistoryStore::append(text))
+        dialogs().showError(QStringLiteral("The query history could not be written to ") +
+                            orv::settings::rootPath() + QStringLiteral("\\QueryHistory"));
+}
+
+void TEditFrameF::SaveHistory() {
+    QStringList texts;
+    for (int i = 0; i < lvHistory->topLevelItemCount(); ++i)
+        texts.append(lvHistory->topLevelItem(i)->text(0));
+    QueryHistoryStore::rewrite(texts);
+}
+
+void TEditFrameF::SelectInHistory() {
+    const QString text = reQuerySQL->text();
+    QTreeWidgetItem* found = nullptr;
+    for (int i = 0; i < lvHistory->topLevelItemCount() && !found; ++i)
+        if (lvHistory->topLevelItem(i)->text(0) == text) found = lvHistory->topLevelItem(i);
+    const QSignalBlocker block(lvHistory);
+    if (!found && !text.trimmed().isEmpty()) found = addHistoryRow(text);
+    if (found) {
+        lvHistory->clearSelection();
+        lvHistory->setCurrentItem(found);
+        found->setSelected(true);
+        lvHistory->scrollToItem(found);
+    }
+    lvHistory->setFocus();
+}
+
+void TEditFrameF::ToolButton3Click() {
+    PageControl1->setCurrentWidget(tsQueryPan);
+    HistoryPad->setVisible(HistoryPad->isHidden());
+    if (!HistoryPad->isHidden()) SelectInHistory();
+}
+
+void TEditFrameF::btManualHistoryClick() {
+    const TAppSettings& s = AppSettings();
+    if (!s.KeepHistory || s.HistoryKind != 1) return;
+    if (HoldsSecret(reQuerySQL->text())) {
+        dialogs().inform(
+            QStringLiteral("The query text holds a password and is not saved in the history"));
+        return;
+    }
+    AddToHistory();
+    dialogs().inform(QStringLiteral("Current query text has been saved in the history list"));
+}
+
+void TEditFrameF::lvHistoryChange(QTreeWidgetItem* item) {
+    if (!item || item->text(0).trimmed().isEmpty()) return;
+    reQuerySQL->setText(item->text(0));
+}
+
+void TEditFrameF::deleteSelectedHistory() {
+    const QList<QTreeWidgetItem*> selected = lvHistory->selectedItems();
+    if (selected.isEmpty()) return;
+    {
+        const QSignalBlocker block(lvHistory);
+        qDeleteAll(selected);
+    }
+    SaveHistory();
+    LoadHistory();
+}
+
+void TEditFrameF::spbnClearHistoryClick() {
+    {
+        const QSignalBlocker block(lvHistory);
+        lvHistory->clear();
+    }
+    if (QueryHistoryStore::exists()) QueryHistoryStore::clear();
+}
+
+bool TEditFrameF::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lvHistory && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete) {
+            deleteSelectedHistory();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            reQuerySQL->setFocus();
+            ToolButton3Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- the main tool bar ----
+
+void TEditFrameF::setMainToolbar(QToolBar* toolbar) {
+    if (theBoundFrame) theBoundFrame->BindMainToolbar(false);
+    theMainToolbar = toolbar;
+}
+
+QToolBar* TEditFrameF::mainToolbar() {
+    return theMainToolbar;
+}
+
+TEditFrameF* TEditFrameF::boundFrame() {
+    return theBoundFrame;
+}
+
+namespace {
+QAction* mainAction(const char* name) {
+    return theMainToolbar ? theMainToolbar->findChild<QAction*>(QLatin1String(name)) : nullptr;
+}
+const char* const kMainButtons[] = {
+    "ebOpen",      "ebSave",          "ebFind",   "ebReplace",  "ebGoto", "ebPlan", "ebHistory",
+    "ebPrintGrid", "ebManualHistory", "ebCommit", "ebRollback", "ebRun",  "ebHome"};
+} // namespace
+
+void TEditFrameF::BindMainToolbar(bool active) {
+    if (!theMainToolbar) return;
+    if (!active) {
+        if (theBoundFrame != this) return;
+        for (const auto& c : std::as_const(boundConnections))
+            disconnect(c);
+        boundConnections.clear();
+        theBoundFrame = nullptr;
+        for (const char* name : kMainButtons)
+            if (QAction* a = mainAction(name)) a->setEnabled(false);
+        return;
+    }
+    if (theBoundFrame && theBoundFrame != this) theBoundFrame->BindMainToolbar(false);
+    for (const auto& c : std::as_const(boundConnections))
+        disconnect(c);
+    boundConnections.clear();
+    theBoundFrame = this;
+    auto bind = [this](const char* name, void (TEditFrameF::*slot)()) {
+        if (QAction* a = mainAction(name))
+            boundConnections.append(connect(a, &QAction::triggered, this, slot));
+    };
+    bind("ebRun", &TEditFrameF::tbRunQueryClick);
+    bind("ebHome", &TEditFrameF::tbDefaultQueryClick);
+    bind("ebCommit", &TEditFrameF::btCommitClick);
+    bind("ebRollback", &TEditFrameF::btRollbackClick);
+    bind("ebHistory", &TEditFrameF::ToolButton3Click);
+    bind("ebManualHistory", &TEditFrameF::btManualHistoryClick);
+    updateMainToolbar();
+}
+
+void TEditFrameF::updateMainToolbar() {
+    if (!theMainToolbar || theBoundFrame != this) return;
+    const TAppSettings& s = AppSettings();
+    const bool editorVisible = QueryPan->isVisibleTo(this);
+    auto enable = [](const char* name, bool on) {
+        if (QAction* a = mainAction(name)) a->setEnabled(on);
+    };
+    // Commands whose windows come later stay off until they are bound.
+    for (const char* name :
+         {"ebOpen", "ebSave", "ebFind", "ebReplace", "ebGoto", "ebPlan", "ebPrintGrid"})
+        enable(name, false);
+    enable("ebHistory", s.KeepHistory && editorVisible);
+    enable("ebManualHistory", s.KeepHistory && s.HistoryKind == 1 && editorVisible);
+    const bool transactions = s.UseTransactions && !cbAsscript->isChecked() && !isRunning();
+    enable("ebCommit", transactions);
+    enable("ebRollback", transactions);
+    enable("ebRun", !isRunning());
+    enable("ebHome", true);
+}

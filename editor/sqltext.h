@@ -1,0 +1,19 @@
+// Small text rules of the SQL editor: what counts as a query, the clock text, secrets.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Upper-cased and trimmed, the text begins with "SELECT".
+bool IsSelectText(const QString& text);
+// The first token after blanks and comments is SELECT, WITH or "(": the text is opened as a query.
+bool IsQueryText(const QString& text);
+// Elapsed milliseconds as a clock time: hours, minutes and seconds ("0:00:03").
+QString ElapsedText(qint64 milliseconds);
+// The text holds a password (IDENTIFIED BY ..., user/password@server).
+bool HoldsSecret(const QString& text);
+// "Fetched n rows. " followed by the parenthesised time of the previous message ("(" to ")").
+QString RefetchedText(int rows, const QString& previousMessage);
+// A grid value as text: NULL empty, numbers in the server's shortest form, dates in the
+// session's format, long texts and binary values shortened.
+QString GridText(const QVariant& value, const QString& dateFormat, int maxChars = 1000);

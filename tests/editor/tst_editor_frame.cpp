@@ -1,0 +1,491 @@
+// The SQL editor window and frame driven against an embedded database: query and statement
+// reports, errors, cancel, fetch modes, scripts, transactions, history and the SQL monitor.
+#include "editor_fixture.h"
+
+#include "core/outputlog.h"
+#include "core/testing/scripteddialogs.h"
+#include "editor/editframe.h"
+#include "editor/editorform.h"
+#include "editor/history.h"
+#include "editor/monitorform.h"
+#include "editor/resultmodel.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+constexpr int kRunTimeout = 60000;
+
+bool matches(const QString& text, const QString& pattern) {
+    return QRegularExpression("^" + pattern + "$").match(text).hasMatch();
+}
+const QString kTime = QStringLiteral(R"(\(\d+:\d\d:\d\d\))");
+const QString kSeconds = QStringLiteral(R"(\d+(\.\d+)?)");
+} // namespace
+
+class TstEditorFrame : public QObject {
+    Q_OBJECT
+
+    EditorFixture fx_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<TEditorForm> form_;
+
+    TEditFrameF* frame() const { return form_->EditorFrame; }
+    // Runs the text and waits for the outcome.
+    bool run(const QString& text) {
+        frame()->reQuerySQL->setText(text);
+        frame()->tbRunQueryClick();
+        return QTest::qWaitFor([this] { return !frame()->isRunning(); }, kRunTimeout);
+    }
+    QString log() const { return form_->EditorFrame->reErrors->text(); }
+    QColor colour() const { return form_->EditorFrame->reErrors->colour(); }
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(fx_.setUp());
+    }
+    void init() {
+        AppSettings() = TAppSettings();
+        AppSettings().OutputDir = DefaultOutputDir();
+        dialogs_ = std::make_unique<ScriptedDialogs>();
+        form_ = std::make_unique<TEditorForm>();
+        form_->show();
+    }
+    void cleanup() {
+        form_.reset();
+        QVERIFY2(dialogs_->allAnswersUsed(), "an answer was left unused");
+        QCOMPARE(dialogs_->unanswered(), 0);
+        dialogs_.reset();
+        fx_.exec(*fx_.database(), "delete from s");
+        fx_.database()->commit();
+    }
+
+    void windowLayoutAndCaptions() {
+        QCOMPARE(form_->windowTitle(), QStringLiteral("SQL Editor 1"));
+        {
+            TEditorForm second;
+            QCOMPARE(second.windowTitle(), QStringLiteral("SQL Editor 2"));
+        }
+        TEditFrameF* f = frame();
+        // Editor only at first; no Cancel, no script log, no results tab.
+        QVERIFY(!f->GridPanel->isVisible());
+        QVERIFY(!f->CancelPan->isVisible());
+        QVERIFY(!f->PageControl1->isTabVisible(f->PageControl1->indexOf(f->tsResultPan)));
+        QVERIFY(!f->pcScriptRuler->isTabVisible(1));
+        QVERIFY(f->cbFetchOnly->isChecked());
+        QCOMPARE(f->seFetchRows->value(), 25);
+        QVERIFY(f->btCommit->isEnabled());
+        QCOMPARE(f->edPlanTable->text(), QStringLiteral("APP.PLAN_TABLE"));
+        QVERIFY(f->reQuerySQL->lexer());
+        // Empty text: nothing runs.
+        f->reQuerySQL->setText("   \n ");
+        f->tbRunQueryClick();
+        QVERIFY(!f->isRunning());
+        QCOMPARE(log(), QString());
+    }
+
+    void queryFetchesInBatchesAsTheGridScrolls() {
+        QSignalSpy finished(frame(), &TEditFrameF::runFinished);
+        QVERIFY(run("  select id, name from t order by id"));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY2(matches(log(), "Fetched 25 rows\\. " + kTime), qPrintable(log()));
+        QCOMPARE(colour(), clGreen);
+        const QString time = log().mid(log().indexOf('('));
+        QTableView* grid = frame()->DataGrid;
+        QVERIFY(frame()->GridPanel->isVisible());
+        QCOMPARE(grid->model()->rowCount(), 25);
+        QCOMPARE(grid->model()->columnCount(), 2);
+        QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("NAME"));
+        QCOMPARE(grid->model()->index(24, 1).data().toString(), QStringLiteral("row 25"));
+        QVERIFY(frame()->spbnExport->isEnabled());
+        QVERIFY(!frame()->CancelPan->isVisible());
+        QCOMPARE(frame()->FQuery()->recordCount(), 25); // memory follows the rows fetched
+
+        // Scrolling to the end asks for the next batch; the message keeps the time.
+        grid->resize(400, 200);
+        QCoreApplication::processEvents();
+        grid->scrollToBottom();
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QTRY_VERIFY(grid->model()->rowCount() > 25);
+        QVERIFY2(matches(log(), "Fetched \\d+ rows\\. " + kTime), qPrintable(log()));
+        QVERIFY(log().endsWith(time));
+        QCOMPARE(frame()->FQuery()->recordCount(), grid->model()->rowCount());
+
+        // Fetching to the end stops at the last row.
+        while (grid->model()->canFetchMore(QModelIndex()))
+            grid->model()->fetchMore(QModelIndex());
+        QCOMPARE(grid->model()->rowCount(), 100);
+        QCOMPARE(log(), "Fetched 100 rows. " + time);
+        QCOMPARE(grid->model()->index(99, 0).data().toString(), QStringLiteral("100"));
+    }
+
+    void queryWithAndParenthesisShowRows() {
+        QVERIFY(run("-- first a comment\nwith x as (select id from t where id <= 3) select * "
+                    "from x"));
+        QVERIFY2(matches(log(), "Fetched 3 rows\\. " + kTime), qPrintable(log()));
+        QCOMPARE(frame()->DataGrid->model()->rowCount(), 3);
+    }
+
+    void statementReportsAffectedRows() {
+        QVERIFY(run("update t set name = name where id <= 7"));
+        QVERIFY2(matches(log(), "Affected 7 rows\\. " + kTime), qPrintable(log()));
+        QCOMPARE(colour(), clGreen);
+        QVERIFY(!frame()->GridPanel->isVisible());
+        QVERIFY(!frame()->CancelPan->isVisible());
+        QVERIFY(frame()->tbRunQuery->isEnabled());
+        // Changing the fetch mode does not run the statement again.
+        QSignalSpy finished(frame(), &TEditFrameF::runFinished);
+        dialogs_->answerYesNo(true);
+        frame()->cbFetchOnly->setChecked(false);
+        QVERIFY(!frame()->isRunning());
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!frame()->seFetchRows->isEnabled());
+        frame()->cbFetchOnly->setChecked(true);
+    }
+
+    void errorSelectsTheFailingCharacter_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line") << "select nosuch from dual";
+        QTest::newRow("crlf and multi-byte") << "select 'äö€😀' x,\r\n 'ü' y,\r\n nosuch from dual";
+        QTest::newRow("lf") << "select 1 x,\n\n  nosuch\n from dual";
+    }
+    void errorSelectsTheFailingCharacter() {
+        QFETCH(QString, text);
+        QVERIFY(run(text));
+        QVERIFY2(log().startsWith("ORA-00904"), qPrintable(log()));
+        QCOMPARE(colour(), clRed);
+        QCOMPARE(frame()->reQuerySQL->selectedText(), QStringLiteral("n"));
+        int line = -1, col = -1, endLine = -1, endCol = -1;
+        frame()->reQuerySQL->getSelection(&line, &col, &endLine, &endCol);
+        QCOMPARE(frame()->reQuerySQL->text(line).mid(col, 6), QStringLiteral("nosuch"));
+        QVERIFY(frame()->StatusBar->currentMessage().isEmpty());
+        QVERIFY(!frame()->CancelPan->isVisible());
+    }
+
+    void cancelStopsALongStatement() {
+        TEditFrameF* f = frame();
+        f->reQuerySQL->setText("select count(*) from t a, t b, t c, t d, t e");
+        f->tbRunQueryClick();
+        QVERIFY(f->isRunning());
+        QVERIFY(f->CancelPan->isVisible());
+        QVERIFY(!f->tbRunQuery->isEnabled());
+        // Run is refused while the statement runs.
+        f->tbRunQueryClick();
+        QTRY_VERIFY(f->StatusBar->currentMessage().startsWith("Elapsed time: 0:00:"));
+        dialogs_->answerYesNo(true);
+        f->buCancel1Click();
+        QCOMPARE(dialogs_->shown().last().text, QStringLiteral("Do you wish cancel execution?"));
+        QVERIFY(f->FCancelRequested);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->isRunning(), kRunTimeout);
+        QVERIFY2(log().startsWith("ORA-01013"), qPrintable(log()));
+        QCOMPARE(colour(), clRed);
+        QVERIFY(!f->FCancelRequested);
+        QVERIFY(f->tbRunQuery->isEnabled());
+        // A cancel answered No changes nothing; the next run is unaffected.
+        dialogs_->answerYesNo(false);
+        f->buCancel1Click();
+        QVERIFY(!f->FCancelRequested);
+        QVERIFY(run("select count(*) from t"));
+        QVERIFY2(matches(log(), "Fetched 1 rows\\. " + kTime), qPrintable(log()));
+    }
+
+    void closingWhileRunningWaitsForTheWorker() {
+        frame()->reQuerySQL->setText("select count(*) from t a, t b, t c, t d, t e");
+        frame()->tbRunQueryClick();
+        QTRY_VERIFY(frame()->FEditorSession()->isConnected());
+        form_.reset(); // interrupts and waits
+        // The database is usable at once by others.
+        QCOMPARE(fx_.scalar("select count(*) from t"), 100);
+        form_ = std::make_unique<TEditorForm>();
+    }
+
+    void fetchAllQuestion() {
+        QVERIFY(run("select id from t order by id"));
+        QCOMPARE(frame()->DataGrid->model()->rowCount(), 25);
+        QSignalSpy finished(frame(), &TEditFrameF::runFinished);
+        // No puts the tick back, which applies fast fetch again.
+        dialogs_->answerYesNo(false);
+        frame()->cbFetchOnly->setChecked(false);
+        QVERIFY(frame()->cbFetchOnly->isChecked());
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::YesNo).size(), 1);
+        QCOMPARE(dialogs_->shown().last().text,
+                 QStringLiteral("All fetching perhaps require many time and memory. Continue?"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeout);
+        QCOMPARE(frame()->DataGrid->model()->rowCount(), 25);
+        // Yes fetches every row.
+        dialogs_->answerYesNo(true);
+        frame()->cbFetchOnly->setChecked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kRunTimeout);
+        QVERIFY2(matches(log(), "Fetched 100 rows\\. " + kTime), qPrintable(log()));
+        QCOMPARE(frame()->DataGrid->model()->rowCount(), 100);
+        QVERIFY(!frame()->DataGrid->model()->canFetchMore(QModelIndex()));
+        // The mode and the batch size stay for later runs.
+        QVERIFY(run("select id from t where id > 10"));
+        QVERIFY2(matches(log(), "Fetched 90 rows\\. " + kTime), qPrintable(log()));
+        // Ticking the box again opens the last query again in batches.
+        frame()->cbFetchOnly->setChecked(true);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 4, kRunTimeout);
+        QVERIFY2(matches(log(), "Fetched 25 rows\\. " + kTime), qPrintable(log()));
+        frame()->seFetchRows->setValue(7);
+        QVERIFY(run("select id from t"));
+        QVERIFY2(matches(log(), "Fetched 7 rows\\. " + kTime), qPrintable(log()));
+    }
+
+    void scriptWithAFailingStatement_data() {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void scriptWithAFailingStatement() {
+        QFETCH(bool, goOn);
+        TEditFrameF* f = frame();
+        f->cbAsscript->setChecked(true);
+        QVERIFY(!f->btCommit->isEnabled());
+        dialogs_->answerYesNo(goOn);
+        QVERIFY(run("insert into s values (1);\ninsert into nosuch values (2);\n"
+                    "insert into s values (3);\ninsert into nosuch2 values (4);"));
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::YesNo).size(), 1);
+        QCOMPARE(dialogs_->shown().last().text,
+                 QStringLiteral("Error was raised. Continue executing?"));
+        QVERIFY2(matches(log(), "Executing completed with errors \\(" + kSeconds + " sec\\.\\) "),
+                 qPrintable(log()));
+        QCOMPARE(colour(), clRed);
+        // Scripts commit as they go: another session sees their rows.
+        QCOMPARE(fx_.scalar("select count(*) from s"), goOn ? 2 : 1);
+        QCOMPARE(fx_.scalar("select count(*) from s where id = 3"), goOn ? 1 : 0);
+        const QStringList errors = f->FScriptErrors();
+        QCOMPARE(errors.size(), goOn ? 4 : 2);
+        QVERIFY2(errors[0].startsWith("ORA-00942"), qPrintable(errors[0]));
+        QVERIFY(errors[0].endsWith("\r\ninsert into nosuch values (2)"));
+        QCOMPARE(errors[1], QStringLiteral(" "));
+        if (goOn) QVERIFY(errors[2].endsWith("\r\ninsert into nosuch2 values (4)"));
+        QVERIFY(f->pcScriptRuler->isTabVisible(1));
+        QCOMPARE(f->pcScriptRuler->currentWidget(), f->tsScriptLog);
+        QVERIFY(f->meScriptLog->toPlainText().startsWith("ORA-00942"));
+        QVERIFY(f->meScriptLog->toPlainText().contains("\ninsert into nosuch values (2)\n "));
+        QVERIFY(!f->GridPanel->isVisible());
+
+        // A clean script: the green summary, and the log tab goes away.
+        QVERIFY(run("insert into s values (5);\ndelete from s where id = 5;"));
+        QVERIFY2(matches(log(), "Executing complete \\(" + kSeconds + " sec\\.\\) "),
+                 qPrintable(log()));
+        QCOMPARE(colour(), clGreen);
+        QVERIFY(!f->pcScriptRuler->isTabVisible(1));
+        // A query is not run as a script.
+        QVERIFY(run("select * from s"));
+        QCOMPARE(log(), QStringLiteral("Use usual run for this statement "));
+        QCOMPARE(colour(), clRed);
+        f->cbAsscript->setChecked(false);
+        QVERIFY(f->btCommit->isEnabled());
+    }
+
+    void commitAndRollback() {
+        TEditFrameF* f = frame();
+        QVERIFY(run("insert into s values (10)"));
+        QVERIFY2(matches(log(), "Affected 1 rows\\. " + kTime), qPrintable(log()));
+        QCOMPARE(fx_.scalar("select count(*) from s"), 0); // not committed yet
+        dialogs_->answerYesNo(false);
+        f->btCommitClick();
+        QCOMPARE(fx_.scalar("select count(*) from s"), 0);
+        dialogs_->answerYesNo(true);
+        f->btCommitClick();
+        QCOMPARE(dialogs_->shown().last().text,
+                 QStringLiteral("Are you sure to commit transaction?"));
+        QVERIFY2(matches(log(), "Commited \\(" + kSeconds + " sec\\.\\)"), qPrintable(log()));
+        QCOMPARE(colour(), clGreen);
+        QCOMPARE(fx_.scalar("select count(*) from s"), 1);
+
+        QVERIFY(run("update s set id = 11"));
+        dialogs_->answerYesNo(true);
+        f->btRollbackClick();
+        QCOMPARE(dialogs_->shown().last().text,
+                 QStringLiteral("Are you sure to rollback transaction?"));
+        QVERIFY2(matches(log(), "Rollbacked \\(" + kSeconds + " sec\\.\\)"), qPrintable(log()));
+        QCOMPARE(fx_.scalar("select count(*) from s where id = 10"), 1);
+
+        // The next run replaces the session and commits what it left open.
+        QVERIFY(run("insert into s values (12)"));
+        QCOMPARE(fx_.scalar("select count(*) from s where id = 12"), 0);
+        QVERIFY(run("select * from dual"));
+        QCOMPARE(fx_.scalar("select count(*) from s where id = 12"), 1);
+        // So does closing the window.
+        QVERIFY(run("insert into s values (13)"));
+        form_.reset();
+        QCOMPARE(fx_.scalar("select count(*) from s where id = 13"), 1);
+        form_ = std::make_unique<TEditorForm>();
+    }
+
+    void withoutTransactionsEachStatementCommits() {
+        AppSettings().UseTransactions = false;
+        form_ = std::make_unique<TEditorForm>();
+        QVERIFY(!frame()->btCommit->isEnabled());
+        QVERIFY(run("insert into s values (20)"));
+        QCOMPARE(fx_.scalar("select count(*) from s where id = 20"), 1);
+    }
+
+    void resultTab() {
+        AppSettings().ResultTab = true;
+        form_ = std::make_unique<TEditorForm>();
+        form_->show();
+        TEditFrameF* f = frame();
+        QVERIFY(run("select * from t"));
+        QVERIFY(f->PageControl1->isTabVisible(f->PageControl1->indexOf(f->tsResultPan)));
+        QCOMPARE(f->PageControl1->currentWidget(), f->tsResultPan);
+        QVERIFY(f->tsResultPan->isAncestorOf(f->DataGrid));
+        f->PageControl1->setCurrentWidget(f->tsQueryPan);
+        QVERIFY(run("select nosuch from t"));
+        QCOMPARE(colour(), clRed);
+        QCOMPARE(f->PageControl1->currentWidget(), f->tsQueryPan);
+        QVERIFY(run("delete from s"));
+        QVERIFY(!f->PageControl1->isTabVisible(f->PageControl1->indexOf(f->tsResultPan)));
+    }
+
+    void defaultQuery() {
+        TEditFrameF* f = frame();
+        f->reQuerySQL->setText("anything");
+        f->tbDefaultQueryClick();
+        QCOMPARE(f->reQuerySQL->text(), QString());
+        f->FOwnerName = "APP";
+        f->FObjectName = "T";
+        f->tbDefaultQueryClick();
+        QCOMPARE(f->reQuerySQL->text(), QStringLiteral("SELECT * FROM \"APP\".\"T\""));
+    }
+
+    void automaticHistory() {
+        AppSettings().KeepHistory = true;
+        QueryHistoryStore::clear();
+        form_ = std::make_unique<TEditorForm>();
+        QVERIFY(run("select 1 from dual"));
+        QVERIFY(run("select 1 from dual"));
+        QVERIFY(run("SELECT 1 FROM DUAL"));
+        QVERIFY(run("select 2 from dual\nwhere 1 = 1"));
+        // A text carrying a password is never stored.
+        QVERIFY(run("alter user app identified by " + fx_.appPassword));
+        QCOMPARE(QueryHistoryStore::load(), QStringList({"select 1 from dual", "SELECT 1 FROM DUAL",
+                                                         "select 2 from dual\nwhere 1 = 1"}));
+        QTreeWidget* lv = frame()->lvHistory;
+        QCOMPARE(lv->topLevelItemCount(), 3);
+
+        // Deleting the second entry renumbers the store.
+        lv->topLevelItem(1)->setSelected(true);
+        QTest::keyClick(lv, Qt::Key_Delete);
+        QCOMPARE(QueryHistoryStore::load(),
+                 QStringList({"select 1 from dual", "select 2 from dual\nwhere 1 = 1"}));
+        {
+            auto key = orv::settings::RegKey::open({"QueryHistory"});
+            QVERIFY(key);
+            QCOMPARE(key->readString("1"), QStringLiteral("select 1 from dual"));
+            QCOMPARE(key->readString("2"), QStringLiteral("select 2 from dual\nwhere 1 = 1"));
+            QVERIFY(!key->valueExists("3"));
+        }
+        // Choosing an entry puts it in the editor.
+        lv->setCurrentItem(lv->topLevelItem(1));
+        QCOMPARE(frame()->reQuerySQL->text(), QStringLiteral("select 2 from dual\nwhere 1 = 1"));
+
+        // A new window reads the entries back in numeric order.
+        {
+            auto key = orv::settings::RegKey::create({"QueryHistory"});
+            for (int i = 3; i <= 10; ++i)
+                key.writeString(QString::number(i), QStringLiteral("q%1").arg(i));
+        }
+        form_ = std::make_unique<TEditorForm>();
+        QCOMPARE(frame()->lvHistory->topLevelItemCount(), 10);
+        QCOMPARE(frame()->lvHistory->topLevelItem(9)->text(0), QStringLiteral("q10"));
+
+        // Showing the history with an unsaved text adds a row for it, not to the store.
+        frame()->reQuerySQL->setText("select 3 from dual");
+        frame()->ToolButton3Click();
+        QVERIFY(frame()->HistoryPad->isVisibleTo(form_.get()));
+        QCOMPARE(frame()->lvHistory->topLevelItemCount(), 11);
+        QCOMPARE(frame()->lvHistory->currentItem()->text(0), QStringLiteral("select 3 from dual"));
+        QCOMPARE(QueryHistoryStore::load().size(), 10);
+        frame()->ToolButton3Click();
+        QVERIFY(!frame()->HistoryPad->isVisibleTo(form_.get()));
+
+        // Clearing removes the key; the next save starts again at "1".
+        frame()->spbnClearHistoryClick();
+        QCOMPARE(frame()->lvHistory->topLevelItemCount(), 0);
+        QVERIFY(!QueryHistoryStore::exists());
+        QVERIFY(run("select 4 from dual"));
+        auto key = orv::settings::RegKey::open({"QueryHistory"});
+        QVERIFY(key);
+        QCOMPARE(key->valueNames(), QStringList{"1"});
+        QueryHistoryStore::clear();
+    }
+
+    void manualHistory() {
+        AppSettings().KeepHistory = true;
+        AppSettings().HistoryKind = 1;
+        QueryHistoryStore::clear();
+        form_ = std::make_unique<TEditorForm>();
+        QVERIFY(run("select 5 from dual"));
+        QVERIFY(!QueryHistoryStore::exists());
+        frame()->btManualHistoryClick();
+        QCOMPARE(dialogs_->messages(),
+                 QStringList{"Current query text has been saved in the history list"});
+        QCOMPARE(QueryHistoryStore::load(), QStringList{"select 5 from dual"});
+        QueryHistoryStore::clear();
+    }
+
+    void monitorShowsStatementsOfOtherWindows() {
+        TMonitorForm monitor;
+        QVERIFY(monitor.reDDL->isReadOnly());
+        QVERIFY(monitor.reDDL->text().startsWith("-- Started: "));
+        QVERIFY(run("select id\nfrom t where id = 1"));
+        QVERIFY(run("alter user app identified by " + fx_.appPassword));
+        QTRY_VERIFY(monitor.reDDL->text().contains("-- Statement executed at "));
+        QTRY_VERIFY(monitor.reDDL->text().contains("identified by *****"));
+        const QString text = monitor.reDDL->text();
+        QVERIFY2(text.contains("\n \n/* New SQL...      */ \nselect id\nfrom t where id = 1\n"
+                               "-- Statement executed at "),
+                 qPrintable(text));
+        QVERIFY(!text.contains(fx_.appPassword));
+        // Typing does not change it.
+        QTest::keyClicks(monitor.reDDL, "xyz");
+        QCOMPARE(monitor.reDDL->text(), text);
+    }
+
+    void mainToolbarFollowsTheActiveFrame() {
+        QToolBar bar;
+        for (const char* name : {"ebRun", "ebHome", "ebCommit", "ebRollback", "ebHistory",
+                                 "ebManualHistory", "ebPlan"}) {
+            auto* a = bar.addAction(QLatin1String(name));
+            a->setObjectName(QLatin1String(name));
+        }
+        TEditFrameF::setMainToolbar(&bar);
+        form_ = std::make_unique<TEditorForm>();
+        QVERIFY(!frame()->tbRunQuery->isVisibleTo(form_.get()));
+        frame()->BindMainToolbar(true);
+        QCOMPARE(TEditFrameF::boundFrame(), frame());
+        auto* run = bar.findChild<QAction*>("ebRun");
+        QVERIFY(run->isEnabled());
+        QVERIFY(!bar.findChild<QAction*>("ebPlan")->isEnabled());
+        QVERIFY(!bar.findChild<QAction*>("ebHistory")->isEnabled()); // history off
+        frame()->reQuerySQL->setText("select count(*) from t");
+        run->trigger();
+        QTRY_VERIFY(!frame()->isRunning());
+        QVERIFY2(matches(log(), "Fetched 1 rows\\. " + kTime), qPrintable(log()));
+        frame()->BindMainToolbar(false);
+        QVERIFY(!run->isEnabled());
+        QCOMPARE(TEditFrameF::boundFrame(), nullptr);
+        TEditFrameF::setMainToolbar(nullptr);
+    }
+};
+
+QTEST_MAIN(TstEditorFrame)
+#include "tst_editor_frame.moc"
