@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -311,13 +310,9 @@ void TEditFrameF::buildUi() {
     connect(ResultModel, &TQueryModel::fetchFailed, this,
             [this](const QString& message) { WriteLog(message, reErrors, clRed); });
 
-    auto shortcut = [this](const QKeySequence& keys, void (TEditFrameF::*slot)()) {
-        auto* s = new QShortcut(keys, reQuerySQL, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(s, &QShortcut::activated, this, slot);
-    };
-    shortcut(QKeySequence(Qt::Key_F9), &TEditFrameF::tbRunQueryClick);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_H), &TEditFrameF::ToolButton3Click);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &TEditFrameF::btManualHistoryClick);
+    // F9, Ctrl+H and Ctrl+Q belong to the editor itself, whatever window holds the frame.
+    reQuerySQL->installEventFilter(this);
+    reQuerySQL->viewport()->installEventFilter(this);
 }
 
 bool TEditFrameF::isRunning() const {
@@ -773,6 +768,8 @@ void TEditFrameF::SelectInHistory() {
 }
 
 void TEditFrameF::ToolButton3Click() {
+    // The list is offered only while the history is kept; it can always be put away.
+    if (!AppSettings().KeepHistory && HistoryPad->isHidden()) return;
     PageControl1->setCurrentWidget(tsQueryPan);
     HistoryPad->setVisible(HistoryPad->isHidden());
     if (!HistoryPad->isHidden()) SelectInHistory();
@@ -815,6 +812,26 @@ void TEditFrameF::spbnClearHistoryClick() {
 }
 
 bool TEditFrameF::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == reQuerySQL || watched == reQuerySQL->viewport()) {
+        const auto type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+            void (TEditFrameF::*command)() = nullptr;
+            if (key->key() == Qt::Key_F9 && mods == Qt::NoModifier)
+                command = &TEditFrameF::tbRunQueryClick;
+            else if (key->key() == Qt::Key_H && mods == Qt::ControlModifier)
+                command = &TEditFrameF::ToolButton3Click;
+            else if (key->key() == Qt::Key_Q && mods == Qt::ControlModifier)
+                command = &TEditFrameF::btManualHistoryClick;
+            if (command) {
+                // Taking the override keeps application shortcuts from stealing the key.
+                event->accept();
+                if (type == QEvent::KeyPress) (this->*command)();
+                return true;
+            }
+        }
+    }
     if (watched == lvHistory && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete) {

@@ -139,6 +139,12 @@ private slots:
                     "from x"));
         QVERIFY2(matches(log(), "Fetched 3 rows\\. " + kTime), qPrintable(log()));
         QCOMPARE(frame()->DataGrid->model()->rowCount(), 3);
+        // F9 in the editor runs it too.
+        frame()->reQuerySQL->setText("(select id from t where id = 5)");
+        QTest::keyClick(frame()->reQuerySQL, Qt::Key_F9);
+        QTRY_VERIFY(!frame()->isRunning());
+        QVERIFY2(matches(log(), "Fetched 1 rows\\. " + kTime), qPrintable(log()));
+        QCOMPARE(frame()->DataGrid->model()->index(0, 0).data().toString(), QStringLiteral("5"));
     }
 
     void statementReportsAffectedRows() {
@@ -409,7 +415,7 @@ private slots:
 
         // Showing the history with an unsaved text adds a row for it, not to the store.
         frame()->reQuerySQL->setText("select 3 from dual");
-        frame()->ToolButton3Click();
+        QTest::keyClick(frame()->reQuerySQL, Qt::Key_H, Qt::ControlModifier);
         QVERIFY(frame()->HistoryPad->isVisibleTo(form_.get()));
         QCOMPARE(frame()->lvHistory->topLevelItemCount(), 11);
         QCOMPARE(frame()->lvHistory->currentItem()->text(0), QStringLiteral("select 3 from dual"));
