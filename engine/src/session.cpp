@@ -912,8 +912,8 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
     }
     for (size_t k = 0; k < backingIndexes.size(); ++k) {
         const auto& b = backingIndexes[k];
-        addIndexRows(objId + 1 + int(k), ownerId, b.name, objId, "", true, false, b.con, b.cols,
-                     b.desc, ts);
+        addIndexRows(catalog_->nextObjectId(), ownerId, b.name, objId, "", true, false, b.con,
+                     b.cols, b.desc, ts);
     }
     if (!fillSql.empty()) exec(core_->db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
     Stmt c(core_->db,

@@ -26,7 +26,11 @@ orv::engine::Session& session() {
         for (const char* sql :
              {"create table dept (deptno number(2) primary key, dname varchar2(14), loc char(8))",
               "create table emp (empno number(4) primary key, ename varchar2(10), sal number(7,2), "
-              "deptno number(2) references dept(deptno), hiredate date, note clob, pic blob)"})
+              "deptno number(2) references dept(deptno), hiredate date, note clob, pic blob)",
+              "create index emp_dept_ix on emp (deptno)",
+              "create view v_emp as select e.ename, d.dname from emp e, dept d where e.deptno = "
+              "d.deptno(+)",
+              "create sequence s1"})
             s->prepare(sql)->execute();
         return s;
     }();
