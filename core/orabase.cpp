@@ -5,21 +5,6 @@
 
 #include <QDate>
 
-// ---- TBaseClass ----
-
-TBaseClass::TBaseClass(TOrabase* database) : database_(database) {}
-TBaseClass::~TBaseClass() = default;
-
-orv::access::Session* TBaseClass::session() const {
-    return database_;
-}
-
-bool TBaseClass::isDbaConnection() const {
-    return database_ && database_->isDbaConnection();
-}
-
-void TBaseClass::Load(const QString&) {}
-
 // ---- Users ----
 
 TAccountStatus ParseAccountStatus(const QString& text) {
@@ -115,14 +100,6 @@ void TORoles::Load(const QString&) {
     LoadRoles();
 }
 
-// ---- Tablespaces ----
-
-TOTablespace TOTablespaces::find(const QString& name) const {
-    for (const TOTablespace& t : cache_)
-        if (t.Name == name) return t;
-    return TOTablespace{};
-}
-
 // ---- TOrabase ----
 
 TOrabase::TOrabase(const TConnectResult& params, QObject* owner) : orv::access::Session(owner) {
@@ -186,19 +163,19 @@ void CloseDatabase(TOrabase* database) {
 void ReloadAll(TOrabase* db) {
     if (!db) return;
     db->Users()->LoadUsers();
-    db->Tables()->Load();
-    db->Tablespaces()->Load();
-    db->Indexes()->Load();
-    db->dataFiles()->Load();
-    db->Profiles()->Load();
-    db->Views()->Load();
-    db->Constraints()->Load();
-    db->Functions()->Load();
-    db->Procedures()->Load();
-    db->Packages()->Load();
-    db->Triggers()->Load();
+    db->Tables()->LoadTables();
+    db->Tablespaces()->LoadTablespaces();
+    db->Indexes()->LoadIndexes();
+    db->dataFiles()->LoadDataFiles();
+    db->Profiles()->LoadProfiles();
+    db->Views()->LoadViews();
+    db->Constraints()->LoadConstraints();
+    db->Functions()->LoadFunctions();
+    db->Procedures()->LoadProcedures();
+    db->Packages()->LoadPackages();
+    db->Triggers()->LoadTriggers();
     db->Roles()->LoadRoles();
-    db->Redologs()->Load();
+    db->Redologs()->LoadRedologs();
 }
 
 QStringList TablespaceNames(const TOrabase* db, int kind) {
@@ -226,16 +203,16 @@ bool holds(const List& list, const QString& name, const QString& upper, NameOfRe
 int NameKinds(const TOrabase* db, const QString& name) {
     if (!db) return 0;
     const QString upper = name.toUpper();
-    auto owned = [](const TOOwnedRecord& r) -> const QString& { return r.Name; };
+    auto named = [](const auto& r) -> const QString& { return r.objectName(); };
     int kinds = 0;
     if (holds(db->Users()->Users(), name, upper,
               [](const TOUser& u) -> const QString& { return u.UserName; }))
         kinds |= 1;
-    if (holds(db->Tables()->cache(), name, upper, owned)) kinds |= 2;
-    if (holds(db->Views()->cache(), name, upper, owned)) kinds |= 4;
-    if (holds(db->Procedures()->cache(), name, upper, owned)) kinds |= 8;
-    if (holds(db->Functions()->cache(), name, upper, owned)) kinds |= 16;
-    if (holds(db->Packages()->cache(), name, upper, owned)) kinds |= 32;
+    if (holds(db->Tables()->cache(), name, upper, named)) kinds |= 2;
+    if (holds(db->Views()->cache(), name, upper, named)) kinds |= 4;
+    if (holds(db->Procedures()->cache(), name, upper, named)) kinds |= 8;
+    if (holds(db->Functions()->cache(), name, upper, named)) kinds |= 16;
+    if (holds(db->Packages()->cache(), name, upper, named)) kinds |= 32;
     return kinds;
 }
 

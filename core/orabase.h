@@ -2,6 +2,17 @@
 // each holding its cache of dictionary rows.
 #pragma once
 
+#include "core/managers/code.h"
+#include "core/managers/common.h"
+#include "core/managers/constraints.h"
+#include "core/managers/datafiles.h"
+#include "core/managers/indexes.h"
+#include "core/managers/profiles.h"
+#include "core/managers/redologs.h"
+#include "core/managers/tables.h"
+#include "core/managers/tablespaces.h"
+#include "core/managers/triggers.h"
+#include "core/managers/views.h"
 #include "orv/access/session.h"
 
 #include <QDateTime>
@@ -42,76 +53,6 @@ struct TConnectResult {
 
     // Fills connectString from the three separate values.
     void joinConnectString() { connectString = userName + "/" + password + "@" + database; }
-};
-
-// Base of every manager: knows its database (not owned).
-class TBaseClass {
-public:
-    explicit TBaseClass(TOrabase* database);
-    virtual ~TBaseClass();
-    TBaseClass(const TBaseClass&) = delete;
-    TBaseClass& operator=(const TBaseClass&) = delete;
-
-    TOrabase* Database() const { return database_; }
-    orv::access::Session* session() const;
-    bool isDbaConnection() const;
-
-    // Replaces the cache from the dictionary (all owners when owner is empty). Managers without a
-    // cache do nothing.
-    virtual void Load(const QString& owner = QString());
-
-private:
-    TOrabase* database_;
-};
-
-// A name with its validity marker (1 valid, -1 invalid), as the name lists hand them out.
-struct TMarkedName {
-    QString name;
-    int marker = 1;
-    friend bool operator==(const TMarkedName&, const TMarkedName&) = default;
-};
-using TMarkedNames = QList<TMarkedName>;
-
-// Records common to the owner/name kinds; each kind's own fields join them as its windows are
-// built.
-struct TOOwnedRecord {
-    QString Owner;
-    QString Name;
-    bool Valid = true;
-    bool Found = false;
-};
-
-// A manager with an array cache of one record type: count, find by owner and name, name lists.
-template <typename Record> class TCachedManager : public TBaseClass {
-public:
-    using TBaseClass::TBaseClass;
-    using Cache = QList<Record>;
-
-    const Cache& cache() const { return cache_; }
-    int count() const { return int(cache_.size()); }
-    void setCache(Cache cache) { cache_ = std::move(cache); }
-    void clearCache() { cache_.clear(); }
-
-    // A copy of the first record with exactly that owner and name; Found false when none.
-    Record find(const QString& owner, const QString& name) const {
-        for (const Record& r : cache_)
-            if (r.Owner == owner && r.Name == name) return r;
-        return Record{};
-    }
-    // The sorted names of one owner's records (qualified: owner + "." + name) with markers.
-    TMarkedNames names(const QString& owner, bool reload = false, bool qualified = false) {
-        if (reload) Load();
-        TMarkedNames out;
-        for (const Record& r : cache_)
-            if (r.Owner == owner)
-                out.append({qualified ? r.Owner + "." + r.Name : r.Name, r.Valid ? 1 : -1});
-        std::sort(out.begin(), out.end(),
-                  [](const TMarkedName& a, const TMarkedName& b) { return a.name < b.name; });
-        return out;
-    }
-
-protected:
-    Cache cache_;
 };
 
 // ---- Users ----
@@ -173,136 +114,6 @@ public:
 
 private:
     TCommonRoles roles_;
-};
-
-// ---- The managers whose loads come with their windows ----
-
-struct TOTable : TOOwnedRecord {};
-using TCommonTables = QList<TOTable>;
-class TOTables : public TCachedManager<TOTable> {
-public:
-    using TCachedManager::TCachedManager;
-};
-
-struct TOTablespace {
-    QString Name;
-    QString Contents; // "PERMANENT", "TEMPORARY", "UNDO"
-    bool Found = false;
-};
-using TCommonTablespaces = QList<TOTablespace>;
-class TOTablespaces : public TBaseClass {
-public:
-    using TBaseClass::TBaseClass;
-    const TCommonTablespaces& cache() const { return cache_; }
-    void setCache(TCommonTablespaces cache) { cache_ = std::move(cache); }
-    int count() const { return int(cache_.size()); }
-    TOTablespace find(const QString& name) const;
-
-private:
-    TCommonTablespaces cache_;
-};
-
-struct TODataFile {
-    QString FileName;
-    QString Tablespace;
-    bool Found = false;
-};
-using TCommonDataFiles = QList<TODataFile>;
-class TODataFiles : public TBaseClass {
-public:
-    using TBaseClass::TBaseClass;
-    const TCommonDataFiles& cache() const { return cache_; }
-    void setCache(TCommonDataFiles cache) { cache_ = std::move(cache); }
-    int count() const { return int(cache_.size()); }
-
-private:
-    TCommonDataFiles cache_;
-};
-
-struct TOProfile {
-    QString Name;
-    bool Found = false;
-};
-using TCommonProfiles = QList<TOProfile>;
-class TOProfiles : public TBaseClass {
-public:
-    using TBaseClass::TBaseClass;
-    const TCommonProfiles& cache() const { return cache_; }
-    void setCache(TCommonProfiles cache) { cache_ = std::move(cache); }
-    int count() const { return int(cache_.size()); }
-
-private:
-    TCommonProfiles cache_;
-};
-
-struct TOIndex : TOOwnedRecord {};
-using TCommonIndexes = QList<TOIndex>;
-class TOIndexes : public TCachedManager<TOIndex> {
-public:
-    using TCachedManager::TCachedManager;
-};
-
-struct TOView : TOOwnedRecord {};
-using TCommonViews = QList<TOView>;
-class TOViews : public TCachedManager<TOView> {
-public:
-    using TCachedManager::TCachedManager;
-};
-
-struct TOConstraint : TOOwnedRecord {};
-using TCommonConstraints = QList<TOConstraint>;
-class TOConstraints : public TCachedManager<TOConstraint> {
-public:
-    using TCachedManager::TCachedManager;
-};
-
-struct TOSource : TOOwnedRecord {};
-using TCommonPackages = QList<TOSource>;
-using TCommonPackageBodies = QList<TOSource>;
-using TCommonFunctions = QList<TOSource>;
-using TCommonProcedures = QList<TOSource>;
-
-// Package specifications in cache(), package bodies in bodies().
-class TOPackages : public TCachedManager<TOSource> {
-public:
-    using TCachedManager::TCachedManager;
-    const TCommonPackageBodies& bodies() const { return bodies_; }
-    void setBodies(TCommonPackageBodies bodies) { bodies_ = std::move(bodies); }
-
-protected:
-    TCommonPackageBodies bodies_;
-};
-class TOFunctions : public TCachedManager<TOSource> {
-public:
-    using TCachedManager::TCachedManager;
-};
-class TOProcedures : public TCachedManager<TOSource> {
-public:
-    using TCachedManager::TCachedManager;
-};
-
-struct TOTrigger : TOOwnedRecord {};
-using TCommonTriggers = QList<TOTrigger>;
-class TOTriggers : public TCachedManager<TOTrigger> {
-public:
-    using TCachedManager::TCachedManager;
-};
-
-struct TORedolog {
-    int Group = 0;
-    QString Member;
-    bool Found = false;
-};
-using TCommonRedologs = QList<TORedolog>;
-class TORedologs : public TBaseClass {
-public:
-    using TBaseClass::TBaseClass;
-    const TCommonRedologs& cache() const { return cache_; }
-    void setCache(TCommonRedologs cache) { cache_ = std::move(cache); }
-    int count() const { return int(cache_.size()); }
-
-private:
-    TCommonRedologs cache_;
 };
 
 // ---- The database ----
