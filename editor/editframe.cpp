@@ -94,6 +94,8 @@ TEditFrameF::~TEditFrameF() {
         delete thread_.data();
     }
     ResultModel->detach();
+    TableModel->detach();
+    oraTable_.reset();
     query_.reset();
     closeEditorSession();
 }
@@ -178,6 +180,7 @@ void TEditFrameF::buildUi() {
     DataGrid = new QTableView(tsDataView);
     DataGrid->setObjectName(QStringLiteral("DataGrid"));
     ResultModel = new TQueryModel(this);
+    TableModel = new TTableModel(this);
     DataGrid->setModel(ResultModel);
     DataGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -206,6 +209,8 @@ void TEditFrameF::buildUi() {
         b->setObjectName(QStringLiteral("nb") + QLatin1String(name));
         b->setText(QLatin1String(name));
         navLayout->addWidget(b);
+        connect(b, &QToolButton::clicked, this,
+                [this, n = QString::fromLatin1(name)] { navigatorClick(n); });
     }
     navLayout->addStretch(1);
     DBNavigator->hide();
@@ -262,7 +267,6 @@ void TEditFrameF::buildUi() {
     lvHistory->setHeaderLabels({QStringLiteral("QUERY HISTORY")});
     lvHistory->setRootIsDecorated(false);
     lvHistory->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvHistory->installEventFilter(this);
     historyLayout->addWidget(lvHistory, 1);
     spbnClearHistory = new QPushButton(QStringLiteral("Clear History"), HistoryPad);
     spbnClearHistory->setObjectName(QStringLiteral("spbnClearHistory"));
@@ -309,10 +313,15 @@ void TEditFrameF::buildUi() {
     connect(ResultModel, &TQueryModel::rowsFetched, this, &TEditFrameF::rowsFetched);
     connect(ResultModel, &TQueryModel::fetchFailed, this,
             [this](const QString& message) { WriteLog(message, reErrors, clRed); });
+    connect(TableModel, &TTableModel::failed, this,
+            [this](const QString& message) { WriteLog(message, reErrors, clRed); });
+    connect(cbViewAsQuery, &QCheckBox::clicked, this, &TEditFrameF::cbViewAsQueryClick);
 
     // F9, Ctrl+H and Ctrl+Q belong to the editor itself, whatever window holds the frame.
     reQuerySQL->installEventFilter(this);
     reQuerySQL->viewport()->installEventFilter(this);
+    DataGrid->installEventFilter(this);
+    lvHistory->installEventFilter(this);
 }
 
 bool TEditFrameF::isRunning() const {
@@ -379,6 +388,10 @@ bool TEditFrameF::closeEditorSession() {
 
 bool TEditFrameF::PrepareSession() {
     TOrabase* db = currentDatabase();
+    if (tableView_) {
+        DataGrid->setModel(ResultModel);
+        tableView_ = false;
+    }
     ResultModel->detach();
     query_.reset();
     if (!closeEditorSession()) return false;
@@ -832,6 +845,18 @@ bool TEditFrameF::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
+    if (watched == DataGrid && event->type() == QEvent::KeyPress && tableView_) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier &&
+            !navigatorButton("Delete")->isHidden()) {
+            navigatorClick(QStringLiteral("Delete"));
+            return true;
+        }
+        if (key->key() == Qt::Key_F5) {
+            navigatorClick(QStringLiteral("Refresh"));
+            return true;
+        }
+    }
     if (watched == lvHistory && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete) {
@@ -919,4 +944,153 @@ void TEditFrameF::updateMainToolbar() {
     enable("ebRollback", transactions);
     enable("ebRun", !isRunning());
     enable("ebHome", true);
+}
+
+// ---- table-data mode ----
+
+TOrabase* TEditFrameF::ownDatabase() const {
+    return scriptDatabase_ ? scriptDatabase_.data() : currentDatabase();
+}
+
+QToolButton* TEditFrameF::navigatorButton(const QString& name) const {
+    return DBNavigator->findChild<QToolButton*>(QStringLiteral("nb") + name);
+}
+
+void TEditFrameF::SetNavigatorButtons() {
+    const bool editing = !AppSettings().UseTransactions;
+    for (const char* name : {"Insert", "Delete", "Edit", "Post", "Cancel"})
+        navigatorButton(QLatin1String(name))->setVisible(editing);
+    TableModel->setEditable(editing);
+    DataGrid->setEditTriggers(tableView_ && editing ? QAbstractItemView::DoubleClicked |
+                                                          QAbstractItemView::EditKeyPressed |
+                                                          QAbstractItemView::AnyKeyPressed
+                                                    : QAbstractItemView::NoEditTriggers);
+}
+
+void TEditFrameF::ChangeView(bool showAsQuery, const QString& owner, const QString& name) {
+    if (isRunning()) return;
+    {
+        const QSignalBlocker block(cbViewAsQuery);
+        cbViewAsQuery->setChecked(showAsQuery);
+    }
+    QueryPan->setVisible(showAsQuery);
+    TOrabase* db = ownDatabase();
+    if (!showAsQuery) {
+        ResultModel->detach();
+        if (query_) query_->close();
+        tableView_ = true;
+        DataGrid->setModel(TableModel);
+        SetNavigatorButtons();
+        DBNavigator->show();
+        TableModel->detach();
+        oraTable_.reset();
+        if (!db) {
+            WriteLog(kNoDatabase, reErrors, clRed);
+        } else {
+            oraTable_ = std::make_unique<orv::access::EditableTable>(db);
+            oraTable_->setTable(owner, name);
+            oraTable_->setBeforeDelete([this](int) { return BeforeDelete(); });
+            TableModel->setDateFormat(db->dateFormat());
+            // Without explicit transactions every change is committed as it is posted.
+            TableModel->setChangeGuard([db](const std::function<void()>& work) {
+                const bool autoCommit = db->autoCommit();
+                db->setAutoCommit(true);
+                try {
+                    work();
+                } catch (...) {
+                    db->setAutoCommit(autoCommit);
+                    throw;
+                }
+                db->setAutoCommit(autoCommit);
+            });
+            try {
+                oraTable_->open();
+            } catch (const DatabaseError& e) {
+                WriteLog(e.message(), reErrors, clRed);
+            }
+            TableModel->attach(oraTable_.get());
+        }
+    } else {
+        if (tableView_) {
+            TableModel->detach();
+            if (oraTable_) oraTable_->close();
+            DataGrid->setModel(ResultModel);
+            tableView_ = false;
+        }
+        DBNavigator->hide();
+        if (!query_ && !owner.isEmpty() && !name.isEmpty()) {
+            reQuerySQL->setText(QStringLiteral("SELECT  * FROM \"") + owner +
+                                QStringLiteral("\".\"") + name + u'"');
+            openQueryView();
+        }
+    }
+    GridPanel->show();
+    DataPage->setTabVisible(DataPage->indexOf(tsDataView), true);
+    Splitter2->show();
+    BindMainToolbar(showAsQuery);
+}
+
+bool TEditFrameF::openQueryView() {
+    TOrabase* db = ownDatabase();
+    if (!db) {
+        WriteLog(kNoDatabase, reErrors, clRed);
+        return false;
+    }
+    ResultModel->detach();
+    query_ = std::make_unique<Query>(db);
+    query_->setFetchAll(!cbFetchOnly->isChecked());
+    query_->setFetchRows(seFetchRows->value());
+    query_->setSql(reQuerySQL->text());
+    try {
+        query_->open();
+    } catch (const DatabaseError& e) {
+        WriteLog(e.message(), reErrors, clRed);
+        return false;
+    }
+    ResultModel->attach(query_.get());
+    return true;
+}
+
+void TEditFrameF::cbViewAsQueryClick() {
+    ChangeView(cbViewAsQuery->isChecked(), FOwnerName, FObjectName);
+    SetNavigatorButtons();
+}
+
+void TEditFrameF::navigatorClick(const QString& name) {
+    if (!tableView_) return;
+    const int columns = TableModel->columnCount();
+    const int rows = TableModel->rowCount();
+    const QModelIndex at = DataGrid->currentIndex();
+    const int column = at.isValid() ? at.column() : 0;
+    auto go = [&](int row) {
+        if (rows == 0 || columns == 0) return;
+        row = std::clamp(row, 0, TableModel->rowCount() - 1);
+        DataGrid->setCurrentIndex(TableModel->index(row, column));
+    };
+    if (name == QLatin1String("First")) {
+        go(0);
+    } else if (name == QLatin1String("Prior")) {
+        go(at.isValid() ? at.row() - 1 : 0);
+    } else if (name == QLatin1String("Next")) {
+        go(at.isValid() ? at.row() + 1 : 0);
+    } else if (name == QLatin1String("Last")) {
+        while (TableModel->canFetchMore(QModelIndex()))
+            TableModel->fetchMore(QModelIndex());
+        go(TableModel->rowCount() - 1);
+    } else if (name == QLatin1String("Refresh")) {
+        TableModel->refresh();
+    } else if (!TableModel->editable()) {
+        return;
+    } else if (name == QLatin1String("Insert")) {
+        TableModel->insertNewRow();
+        go(TableModel->rowCount() - 1);
+    } else if (name == QLatin1String("Delete")) {
+        if (at.isValid()) TableModel->removeRowAt(at.row());
+    } else if (name == QLatin1String("Edit")) {
+        if (at.isValid()) DataGrid->edit(at);
+    } else if (name == QLatin1String("Post")) {
+        TableModel->post();
+    } else if (name == QLatin1String("Cancel")) {
+        TableModel->cancel();
+    }
 }

@@ -7,6 +7,7 @@
 #include "orv/access/query.h"
 #include "orv/access/script.h"
 #include "orv/access/session.h"
+#include "orv/access/table.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -33,6 +34,7 @@ class QsciLexerSQL;
 class QsciScintilla;
 class TOutputLog;
 class TQueryModel;
+class TTableModel;
 class TQueryThread;
 
 class TEditFrameF : public QWidget {
@@ -87,6 +89,9 @@ public:
     QToolButton* btManualHistory;
     QTimer* QueryTimer;
     TQueryModel* ResultModel;
+    TTableModel* TableModel;
+    // The table dataset of table-data mode.
+    orv::access::EditableTable* OraTable() const { return oraTable_.get(); }
 
     // ---- state ----
     QString FOwnerName;
@@ -120,6 +125,13 @@ public:
     void btRollbackClick();
     // True when the row may be deleted (asks when the settings say so).
     bool BeforeDelete();
+    // Table-data mode (the table's rows, edited through the navigator) or query mode.
+    void ChangeView(bool showAsQuery, const QString& owner, const QString& name);
+    void cbViewAsQueryClick();
+    // The navigator's editing buttons are offered only without explicit transactions.
+    void SetNavigatorButtons();
+    QToolButton* navigatorButton(const QString& name) const;
+    void navigatorClick(const QString& name);
 
     void UsualRun(bool isSelect, orv::access::Query* query);
     void Comon(bool isSelect, orv::access::Query* query, bool withClock = true);
@@ -170,11 +182,15 @@ private:
     orv::access::Script::ErrorAction OraScriptError(const orv::access::DatabaseError& error,
                                                     const QString& statement);
     void setCommandsEnabled();
+    TOrabase* ownDatabase() const;
+    bool openQueryView();
     void updateMainToolbar();
     orv::access::Session* transactionSession() const;
 
     std::unique_ptr<orv::access::Session> editorSession_;
     std::unique_ptr<orv::access::Query> query_;
+    std::unique_ptr<orv::access::EditableTable> oraTable_;
+    bool tableView_ = false; // the grid shows OraTable
     QPointer<TQueryThread> thread_;
     QPointer<TOrabase> scriptDatabase_;
     QStringList scriptErrors_;

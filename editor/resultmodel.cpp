@@ -2,6 +2,7 @@
 
 #include "editor/sqltext.h"
 #include "orv/access/session.h"
+#include "orv/access/table.h"
 
 TQueryModel::TQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -61,4 +62,157 @@ void TQueryModel::fetchMore(const QModelIndex& parent) {
         endInsertRows();
     }
     emit rowsFetched(rows_);
+}
+
+// ---- table-data mode ----
+
+TTableModel::TTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TTableModel::attach(orv::access::EditableTable* table) {
+    table_ = table;
+    reset();
+}
+
+void TTableModel::reset() {
+    beginResetModel();
+    rows_ = table_ && table_->isOpen() ? table_->rowCount() : 0;
+    endResetModel();
+}
+
+bool TTableModel::inserting() const {
+    return table_ && table_->state() == orv::access::EditableTable::State::Insert;
+}
+
+int TTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_ + (inserting() ? 1 : 0);
+}
+
+int TTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !table_ ? 0 : table_->fieldCount();
+}
+
+QVariant TTableModel::data(const QModelIndex& index, int role) const {
+    if (!table_ || !index.isValid()) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) return {};
+    const bool newRow = index.row() == rows_;
+    const QVariant v =
+        newRow ? table_->value(index.column()) : table_->valueAt(index.row(), index.column());
+    if (role == Qt::EditRole) return v.isNull() ? QVariant(QString()) : v;
+    return GridText(v, dateFormat_);
+}
+
+Qt::ItemFlags TTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (editable_ && index.isValid()) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || !table_) return {};
+    if (orientation == Qt::Vertical) return section == rows_ ? QVariant("*") : section + 1;
+    return table_->fieldName(section);
+}
+
+bool TTableModel::change(const std::function<void()>& work) {
+    try {
+        if (guard_)
+            guard_(work);
+        else
+            work();
+        return true;
+    } catch (const orv::access::DatabaseError& e) {
+        emit failed(e.message());
+        return false;
+    }
+}
+
+bool TTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!table_ || !editable_ || !index.isValid() || role != Qt::EditRole) return false;
+    const int row = index.row();
+    if (row == rows_ && inserting()) {
+        const bool ok = change([&] { table_->setField(index.column(), value); });
+        if (ok) emit dataChanged(index, index);
+        return ok;
+    }
+    if (inserting() && !post()) return false;
+    const bool ok = change([&] {
+        table_->moveTo(row);
+        table_->setField(index.column(), value);
+        table_->post();
+    });
+    if (!ok) table_->cancel();
+    emit dataChanged(index, index);
+    return ok;
+}
+
+void TTableModel::insertNewRow() {
+    if (!table_ || !table_->isOpen() || inserting()) return;
+    beginInsertRows(QModelIndex(), rows_, rows_);
+    table_->insert();
+    endInsertRows();
+}
+
+bool TTableModel::post() {
+    if (!inserting()) return true;
+    if (!change([&] { table_->post(); })) return false;
+    // Posting fetched every remaining row and appended the new one.
+    reset();
+    return true;
+}
+
+void TTableModel::cancel() {
+    if (!table_) return;
+    if (inserting()) {
+        beginRemoveRows(QModelIndex(), rows_, rows_);
+        table_->cancel();
+        endRemoveRows();
+    } else {
+        table_->cancel();
+    }
+}
+
+bool TTableModel::removeRowAt(int row) {
+    if (!table_ || row < 0) return false;
+    if (row == rows_ && inserting()) {
+        cancel();
+        return true;
+    }
+    const int before = table_->rowCount();
+    const bool ok = change([&] {
+        table_->moveTo(row);
+        table_->remove();
+    });
+    if (ok && table_->rowCount() < before) {
+        beginRemoveRows(QModelIndex(), row, row);
+        rows_ = table_->rowCount();
+        endRemoveRows();
+        return true;
+    }
+    return false;
+}
+
+void TTableModel::refresh() {
+    if (!table_) return;
+    change([&] { table_->refresh(); });
+    reset();
+}
+
+bool TTableModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && table_ && table_->isOpen() && !table_->fetchedAll() &&
+           table_->state() == orv::access::EditableTable::State::Browse;
+}
+
+void TTableModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    const int current = table_->currentRow();
+    change([&] {
+        table_->moveTo(table_->rowCount());
+        table_->moveTo(std::max(current, 0));
+    });
+    const int now = table_->rowCount();
+    if (now > rows_) {
+        beginInsertRows(QModelIndex(), rows_, now - 1);
+        rows_ = now;
+        endInsertRows();
+    }
 }

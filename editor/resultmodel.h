@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <functional>
 
 class TQueryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -40,4 +41,59 @@ private:
     int columns_ = 0;
     bool fetchEnabled_ = true;
     QString dateFormat_;
+};
+
+namespace orv::access {
+class EditableTable;
+}
+
+// The grid's model in table-data mode: the rows of one table, edited cell by cell. A changed
+// cell of a stored row is posted at once; a new row collects its values until it is posted.
+class TTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TTableModel(QObject* parent = nullptr);
+
+    void attach(orv::access::EditableTable* table); // not owned; nullptr shows nothing
+    void detach() { attach(nullptr); }
+    orv::access::EditableTable* table() const { return table_; }
+    void setEditable(bool on) { editable_ = on; }
+    bool editable() const { return editable_; }
+    void setDateFormat(const QString& format) { dateFormat_ = format; }
+    // Wraps every change the model sends (for example to commit it).
+    void setChangeGuard(std::function<void(const std::function<void()>&)> guard) {
+        guard_ = std::move(guard);
+    }
+
+    // The new row at the end, posted by post(); cancel() drops it.
+    void insertNewRow();
+    bool post();
+    void cancel();
+    // Deletes the row (the table's before-delete check may keep it).
+    bool removeRowAt(int row);
+    void refresh();
+    bool inserting() const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
+
+signals:
+    void failed(const QString& message);
+
+private:
+    bool change(const std::function<void()>& work);
+    void reset();
+
+    orv::access::EditableTable* table_ = nullptr;
+    int rows_ = 0;
+    bool editable_ = false;
+    QString dateFormat_;
+    std::function<void(const std::function<void()>&)> guard_;
 };

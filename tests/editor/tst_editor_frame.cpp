@@ -466,6 +466,78 @@ private slots:
         QCOMPARE(monitor.reDDL->text(), text);
     }
 
+    void tableDataMode() {
+        TOrabase* db = fx_.database();
+        for (int id : {1, 2, 3})
+            fx_.exec(*db, QStringLiteral("insert into s values (%1)").arg(id));
+        db->commit();
+        TEditFrameF* f = frame();
+        QWidget* top = form_.get();
+        f->FOwnerName = "APP";
+        f->FObjectName = "S";
+        f->ChangeView(false, "APP", "S");
+        QVERIFY(!f->cbViewAsQuery->isChecked());
+        QVERIFY(!f->QueryPan->isVisibleTo(top));
+        QVERIFY(f->DBNavigator->isVisibleTo(top));
+        QCOMPARE(f->DataGrid->model(), f->TableModel);
+        QAbstractItemModel* m = f->TableModel;
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID"));
+        // With explicit transactions only moving and refreshing are offered.
+        for (const char* name : {"First", "Prior", "Next", "Last", "Refresh"})
+            QVERIFY(f->navigatorButton(name)->isVisibleTo(top));
+        for (const char* name : {"Insert", "Delete", "Edit", "Post", "Cancel"})
+            QVERIFY(!f->navigatorButton(name)->isVisibleTo(top));
+        QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(!m->setData(m->index(0, 0), "9"));
+
+        AppSettings().UseTransactions = false;
+        f->SetNavigatorButtons();
+        for (const char* name : {"Insert", "Delete", "Edit", "Post", "Cancel"})
+            QVERIFY(f->navigatorButton(name)->isVisibleTo(top));
+        // A changed cell is posted and committed at once.
+        const int first = m->index(0, 0).data().toInt();
+        QVERIFY(m->setData(m->index(0, 0), "10"));
+        QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("10"));
+        QCOMPARE(fx_.scalar(QStringLiteral("select count(*) from s where id = %1").arg(first)), 0);
+        QCOMPARE(fx_.scalar("select count(*) from s where id = 10"), 1);
+        // A new row is sent when posted.
+        f->navigatorClick("Insert");
+        QCOMPARE(m->rowCount(), 4);
+        QVERIFY(m->setData(m->index(3, 0), "20"));
+        QCOMPARE(fx_.scalar("select count(*) from s where id = 20"), 0);
+        f->navigatorClick("Post");
+        QCOMPARE(fx_.scalar("select count(*) from s where id = 20"), 1);
+        QCOMPARE(m->rowCount(), 4);
+        // Deleting asks first; No keeps the row silently.
+        f->DataGrid->setCurrentIndex(m->index(0, 0));
+        dialogs_->answerYesNo(false);
+        QTest::keyClick(f->DataGrid, Qt::Key_Delete);
+        QCOMPARE(dialogs_->shown().last().text,
+                 QStringLiteral("Do you really wish delete record?"));
+        QCOMPARE(m->rowCount(), 4);
+        QCOMPARE(fx_.scalar("select count(*) from s where id = 10"), 1);
+        dialogs_->answerYesNo(true);
+        QTest::keyClick(f->DataGrid, Qt::Key_Delete);
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(fx_.scalar("select count(*) from s where id = 10"), 0);
+        // Without the confirmation setting no question is asked.
+        AppSettings().ConfirmDeleteRecords = false;
+        f->DataGrid->setCurrentIndex(m->index(0, 0));
+        QTest::keyClick(f->DataGrid, Qt::Key_Delete);
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(fx_.scalar("select count(*) from s"), 2);
+
+        // The query view shows the same table through a query.
+        f->cbViewAsQuery->click();
+        QVERIFY(f->cbViewAsQuery->isChecked());
+        QCOMPARE(f->reQuerySQL->text(), QStringLiteral("SELECT  * FROM \"APP\".\"S\""));
+        QVERIFY(f->QueryPan->isVisibleTo(top));
+        QVERIFY(!f->DBNavigator->isVisibleTo(top));
+        QCOMPARE(f->DataGrid->model(), f->ResultModel);
+        QCOMPARE(f->DataGrid->model()->rowCount(), 2);
+    }
+
     void mainToolbarFollowsTheActiveFrame() {
         QToolBar bar;
         for (const char* name : {"ebRun", "ebHome", "ebCommit", "ebRollback", "ebHistory",
