@@ -1585,8 +1585,8 @@ Compiled Compiler::insert(const Insert& ins) {
                                                qualified(*target[i]), ins.select->offset);
     for (const auto& d : defaultSql)
         list += ", " + d;
-    out.sql =
-        "INSERT INTO " + t.storage + " (" + cols + ") SELECT " + list + " FROM (" + sub + ") AS s";
+    out.sql = "INSERT INTO " + t.storage + " (" + cols + ") SELECT " + list + " FROM (" + sub +
+              ") AS s WHERE ora_alive()";
     return out;
 }
 
@@ -1617,10 +1617,11 @@ Compiled Compiler::update(const Update& upd) {
         sets += (sets.empty() ? "" : ", ") + quoteIdent(c->name) + " = " +
                 convertForColumn(x, vt, *c, q, a.value->offset);
     }
-    out.sql = "UPDATE " + t.storage + " AS " + quoteIdent(src.sqlAlias) + " SET " + sets;
+    out.sql = "UPDATE " + t.storage + " AS " + quoteIdent(src.sqlAlias) + " SET " + sets +
+              " WHERE ora_alive()";
     if (upd.where) {
         VType vt;
-        out.sql += " WHERE " + expr(*upd.where, sc, vt);
+        out.sql += " AND " + expr(*upd.where, sc, vt);
     }
     return out;
 }
@@ -1635,10 +1636,11 @@ Compiled Compiler::remove(const Delete& del) {
     ref.alias = del.alias;
     ref.offset = del.table.offset();
     addSource(sc, ref, nullptr);
-    out.sql = "DELETE FROM " + t.storage + " AS " + quoteIdent(sc.sources[0].sqlAlias);
+    out.sql = "DELETE FROM " + t.storage + " AS " + quoteIdent(sc.sources[0].sqlAlias) +
+              " WHERE ora_alive()";
     if (del.where) {
         VType vt;
-        out.sql += " WHERE " + expr(*del.where, sc, vt);
+        out.sql += " AND " + expr(*del.where, sc, vt);
     }
     return out;
 }

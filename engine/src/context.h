@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -21,7 +22,8 @@ struct SessionContext {
     std::string startupTime;
     std::string hostName;
     std::string version;
-    std::map<int, long long> currval; // last NEXTVAL of each sequence in this session
+    const std::atomic<bool>* cancel = nullptr; // set by Session::interrupt()
+    std::map<int, long long> currval;          // last NEXTVAL of each sequence in this session
     // next values handed out in the open transaction: a rollback must not give them out again
     std::map<int, std::pair<long long, long long>> seqAdvance; // id -> (next value, increment)
 };

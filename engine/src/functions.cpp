@@ -810,6 +810,17 @@ ORV_FN(f_currval) {
     GUARD_END
 }
 
+// Checked on every row a DML statement touches: a cancel ends the statement with an ordinary
+// error, so that only the statement is undone and the transaction stays.
+ORV_FN(f_alive) {
+    (void)n;
+    (void)a;
+    const auto* cancel = sc(c)->cancel;
+    if (cancel && cancel->load())
+        return sqlite3_result_error(c, "ORA-01013: user requested cancel of current operation", -1);
+    sqlite3_result_int(c, 1);
+}
+
 ORV_FN(f_sysdate) {
     (void)n;
     (void)a;
@@ -1043,6 +1054,7 @@ const Entry kFunctions[] = {
     {"ora_date_add", 2, f_date_add},
     {"ora_add", 2, f_add},
     {"ora_nextval", 2, f_nextval},
+    {"ora_alive", 0, f_alive},
     {"ora_currval", 2, f_currval},
     {"ora_sub", 2, f_sub},
     {"ora_date_diff", 2, f_date_diff},
@@ -1073,7 +1085,8 @@ void registerFunctions(sqlite3* db, SessionContext* ctx) {
         bool volatileFn =
             std::strcmp(e.name, "ora_sysdate") == 0 ||
             std::strcmp(e.name, "ora_systimestamp") == 0 || std::strcmp(e.name, "ora_raise") == 0 ||
-            std::strcmp(e.name, "ora_nextval") == 0 || std::strcmp(e.name, "ora_currval") == 0;
+            std::strcmp(e.name, "ora_nextval") == 0 || std::strcmp(e.name, "ora_currval") == 0 ||
+            std::strcmp(e.name, "ora_alive") == 0;
         sqlite3_create_function_v2(db, e.name, e.nargs,
                                    SQLITE_UTF8 | (volatileFn ? 0 : SQLITE_DETERMINISTIC), ctx, e.fn,
                                    nullptr, nullptr, nullptr);

@@ -45,6 +45,7 @@ struct Core {
     std::set<StatementImpl*> statements; // open cursors, ended before DDL changes tables
     SessionContext ctx;
     std::atomic<bool> interrupted{false};
+    std::atomic<bool> runningDml{false}; // cancelled through ora_alive(), not sqlite3_interrupt
     std::chrono::steady_clock::time_point busySince;
     ~Core() {
         if (db) sqlite3_close_v2(db);
@@ -195,7 +196,9 @@ public:
     }
     void interrupt() override {
         core_->interrupted = true;
-        sqlite3_interrupt(core_->db);
+        // SQLite undoes the whole transaction when it interrupts a write: DML stops at its next
+        // row through ora_alive() instead, which undoes only the statement
+        if (!core_->runningDml) sqlite3_interrupt(core_->db);
     }
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
         refreshPrivileges(false);
@@ -289,6 +292,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     core->ctx.hostName = hostName();
     core->ctx.startupTime = processStartup();
     core->ctx.statementTime = nowLocal();
+    core->ctx.cancel = &core->interrupted;
     registerFunctions(core->db, &core->ctx);
     Catalog cat(core->db);
     std::string version = options.versionText.empty() ? "10.2.0.1.0" : options.versionText;
@@ -2033,7 +2037,13 @@ void StatementImpl::execute() {
     session_->beginWrite();
     // statement-level rollback on failure, as the server does
     exec(core_->db, "SAVEPOINT orv_stmt");
+    struct Running {
+        std::atomic<bool>& flag;
+        explicit Running(std::atomic<bool>& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    };
     try {
+        Running running(core_->runningDml);
         while (step()) {
         }
     } catch (...) {

@@ -110,6 +110,29 @@ private slots:
         // the session stays usable
         QCOMPARE(query(*a, "select 1 from dual"), std::string("1"));
     }
+
+    void cancelledDmlKeepsTheTransaction() {
+        auto a = sys();
+        exec(*a, "create table slow (n number)");
+        exec(*a, "insert into slow values (1)");
+        for (int i = 0; i < 9; ++i)
+            exec(*a, "insert into slow select n + 1 from slow");
+        exec(*a, "insert into acct values (50, 1)"); // not committed
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            a->interrupt();
+        });
+        Failure f = failure(
+            *a,
+            "update slow set n = (select count(*) from slow x, slow y where x.n + y.n > slow.n)");
+        canceller.join();
+        QCOMPARE(f.code, 1013);
+        // only the cancelled statement was undone
+        QCOMPARE(query(*a, "select count(*) from acct where id = 50"), std::string("1"));
+        QCOMPARE(query(*a, "select max(n) from slow"), std::string("10"));
+        a->rollback();
+        QCOMPARE(query(*a, "select count(*) from acct where id = 50"), std::string("0"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstEngineTransactions)
