@@ -1,9 +1,9 @@
 #include "workspace/mainform.h"
 
+#include "core/appsettings.h"
 #include "core/dialogs.h"
 #include "core/helpers.h"
 #include "core/images.h"
-#include "core/settings/settingsstore.h"
 #include "orv/access/session.h"
 #include "workspace/connectform.h"
 #include "workspace/logoform.h"
@@ -57,12 +57,13 @@ TMainForm::TMainForm(QWidget* parent)
     ReadRegisteredDatabases();
 
     // 3-5. Settings, title, actions.
-    LoadWindowSettings();
+    LoadSettings(AppSettings());
     setWindowTitle(kMainTitle);
     setDatabaseActionsEnabled(false);
-    ShowAssistant(showFields_);
+    ShowAssistant(AppSettings().ShowFields);
+    const int treeWidth = AppSettings().TreeWidth;
     auto* central = static_cast<QSplitter*>(centralWidget());
-    central->setSizes({treeWidth_, qMax(100, width() - treeWidth_)});
+    central->setSizes({treeWidth, qMax(100, width() - treeWidth)});
     UpdateConnectActions();
 }
 
@@ -70,20 +71,6 @@ TMainForm::~TMainForm() {
     // The databases go before the tree that points at them.
     databaseList_->clear();
     if (logo_) delete logo_.data();
-}
-
-void TMainForm::LoadWindowSettings() {
-    // Read without creating the key; flags are on only when exactly "1".
-    auto general =
-        orv::settings::RegKey::open({QStringLiteral("Settings"), QStringLiteral("General")});
-    if (!general) return;
-    auto flag = [&](const char* name, bool defaultValue) {
-        return general->valueExists(name) ? general->readString(name) == QLatin1String("1")
-                                          : defaultValue;
-    };
-    confirmExit_ = flag("ConfirmExit", true);
-    showFields_ = flag("ShowFields", true);
-    treeWidth_ = general->readInteger("TreeWidth", 250);
 }
 
 void TMainForm::createTree() {
@@ -472,12 +459,14 @@ void TMainForm::aUnregisterDatabaseExecute() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (confirmExit_ && !dialogs().askYesNo(QStringLiteral("Really close application?"), kMainTitle,
-                                            Dialogs::Icon::Warning)) {
+    if (AppSettings().ConfirmExit &&
+        !dialogs().askYesNo(QStringLiteral("Really close application?"), kMainTitle,
+                            Dialogs::Icon::Warning)) {
         event->ignore();
         return;
     }
-    if (paTreePad->isVisible()) treeWidth_ = paTreePad->width();
+    if (paTreePad->isVisible()) AppSettings().TreeWidth = paTreePad->width();
+    SaveSettings(AppSettings());
     for (QMdiSubWindow* w : MDIArea->subWindowList())
         w->close();
     databaseList_->clear();
@@ -489,5 +478,5 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
     const int w = lvFieldAssistant->viewport()->width();
     lvFieldAssistant->setColumnWidth(0, qRound(w / 2.0) - 1);
     lvFieldAssistant->setColumnWidth(1, qRound(w / 2.0) - 5);
-    if (isVisible() && paTreePad->isVisible()) treeWidth_ = paTreePad->width();
+    if (isVisible() && paTreePad->isVisible()) AppSettings().TreeWidth = paTreePad->width();
 }

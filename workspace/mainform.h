@@ -58,8 +58,6 @@ public:
     DatabaseList& databases() const { return *databaseList_; }
     // The splash window while it is shown.
     TLogoForm* logoForm() const { return logo_; }
-    // The tree pane's width as last set or resized.
-    int treeWidth() const { return treeWidth_; }
 
     // Node kind of an item (-1 for none) and setting it (with its picture).
     static int NodeKind(const QTreeWidgetItem* node);
@@ -110,12 +108,6 @@ private:
     void tvObjectsDblClick(QTreeWidgetItem* node);
     void setMainCaption(const TOrabase* database);
     void forgetDatabase(TOrabase* database);
-
-    // The settings the main window itself uses.
-    bool confirmExit_ = true;
-    bool showFields_ = true;
-    int treeWidth_ = 250;
-    void LoadWindowSettings();
 
     DatabaseList* databaseList_;
     std::unique_ptr<orv::access::Session> TestConnect;

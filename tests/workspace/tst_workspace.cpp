@@ -1,5 +1,6 @@
 // The main window and the connect dialog, driven as a user would: registered databases, connecting
 // and disconnecting against embedded databases in a temporary folder.
+#include "core/appsettings.h"
 #include "core/helpers.h"
 #include "core/settings/secretstore.h"
 #include "core/settings/settingsstore.h"
@@ -216,7 +217,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         QVERIFY(!m.AssPad->isVisible());
         QCOMPARE(m.paTreePad->width(), 180);
-        QCOMPARE(m.treeWidth(), 180);
+        QCOMPARE(AppSettings().TreeWidth, 180);
     }
 
     void firstStartOffersTheDemoOnce() {
@@ -700,10 +701,13 @@ private slots:
         QVERIFY(base);
         QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::YesNo).last().text,
                  QStringLiteral("Really close application?"));
+        QVERIFY(!RegKey::exists({"Settings", "General"}));
         dialogs_->answerYesNo(true);
         QVERIFY(m.close());
         QVERIFY(base.isNull());
         QCOMPARE(m.databases().count(), 0);
+        // The settings are saved on the way out.
+        QVERIFY(RegKey::exists({"Settings", "General"}));
     }
 
     void popupShowsTheEntriesOfTheNode() {
