@@ -1094,3 +1094,10 @@ void TEditFrameF::navigatorClick(const QString& name) {
         TableModel->cancel();
     }
 }
+
+void ApplyEditorSettings(QWidget* window) {
+    if (!window) return;
+    if (auto* frame = qobject_cast<TEditFrameF*>(window)) frame->ApplySettings();
+    for (TEditFrameF* frame : window->findChildren<TEditFrameF*>())
+        frame->ApplySettings();
+}

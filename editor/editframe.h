@@ -199,3 +199,6 @@ private:
     bool gridShown_ = false;
     int tag_ = 0;
 };
+
+// Applies the application settings to every editor frame inside the window.
+void ApplyEditorSettings(QWidget* window);

@@ -58,7 +58,9 @@ void TEditorForm::closeEvent(QCloseEvent* event) {
 }
 
 void TEditorForm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange) EditorFrame->BindMainToolbar(isActiveWindow());
+    // A window of its own binds on activation; inside an area the area's activation does it.
+    if (event->type() == QEvent::ActivationChange && isWindow())
+        EditorFrame->BindMainToolbar(isActiveWindow());
     QWidget::changeEvent(event);
 }
 
@@ -68,6 +70,11 @@ TEditorForm* ShowNewSQLEditor(QMdiArea* area) {
         QMdiSubWindow* sub = area->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(form->windowTitle());
+        // Inside the area the sub-window's activation, not the top window's, binds the tool bar.
+        QObject::connect(area, &QMdiArea::subWindowActivated, form,
+                         [form, sub](QMdiSubWindow* active) {
+                             form->EditorFrame->BindMainToolbar(active == sub);
+                         });
         sub->showMaximized();
     } else {
         form->show();

@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -92,6 +94,17 @@ private slots:
         QVERIFY(f->btCommit->isEnabled());
         QCOMPARE(f->edPlanTable->text(), QStringLiteral("APP.PLAN_TABLE"));
         QVERIFY(f->reQuerySQL->lexer());
+        // Settings apply to open frames.
+        AppSettings().SyntaxHighLight = false;
+        AppSettings().UseTransactions = false;
+        ApplyEditorSettings(form_.get());
+        QVERIFY(!f->reQuerySQL->lexer());
+        QVERIFY(!f->btCommit->isEnabled());
+        AppSettings().SyntaxHighLight = true;
+        AppSettings().UseTransactions = true;
+        ApplyEditorSettings(form_.get());
+        QVERIFY(f->reQuerySQL->lexer());
+        QVERIFY(f->btCommit->isEnabled());
         // Empty text: nothing runs.
         f->reQuerySQL->setText("   \n ");
         f->tbRunQueryClick();
@@ -213,7 +226,8 @@ private slots:
     void closingWhileRunningWaitsForTheWorker() {
         frame()->reQuerySQL->setText("select count(*) from t a, t b, t c, t d, t e");
         frame()->tbRunQueryClick();
-        QTRY_VERIFY(frame()->FEditorSession()->isConnected());
+        QTRY_VERIFY(frame()->StatusBar->currentMessage().startsWith("Elapsed time: "));
+        QVERIFY(frame()->isRunning());
         form_.reset(); // interrupts and waits
         // The database is usable at once by others.
         QCOMPARE(fx_.scalar("select count(*) from t"), 100);
@@ -561,6 +575,26 @@ private slots:
         frame()->BindMainToolbar(false);
         QVERIFY(!run->isEnabled());
         QCOMPARE(TEditFrameF::boundFrame(), nullptr);
+
+        // Editor windows inside an area: the active one holds the tool bar.
+        {
+            QMdiArea area;
+            area.resize(800, 600);
+            area.show();
+            QPointer<TEditorForm> one = ShowNewSQLEditor(&area);
+            QCOMPARE(one->windowTitle(), QStringLiteral("SQL Editor 2"));
+            QVERIFY(one->parentWidget()->isMaximized());
+            QVERIFY(!one->EditorFrame->GridPanel->isVisible());
+            QPointer<TEditorForm> two = ShowNewSQLEditor(&area);
+            QCOMPARE(two->windowTitle(), QStringLiteral("SQL Editor 3"));
+            area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(two->parentWidget()));
+            QCOMPARE(TEditFrameF::boundFrame(), two->EditorFrame);
+            area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(one->parentWidget()));
+            QCOMPARE(TEditFrameF::boundFrame(), one->EditorFrame);
+            area.closeAllSubWindows();
+            QTRY_VERIFY(one.isNull() && two.isNull());
+            QCOMPARE(TEditFrameF::boundFrame(), nullptr);
+        }
         TEditFrameF::setMainToolbar(nullptr);
     }
 };
