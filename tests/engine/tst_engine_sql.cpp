@@ -158,6 +158,16 @@ private slots:
             "select role, password_required from dba_roles where role in ('CONNECT', 'DBA') order "
             "by 1",
             "CONNECT|NO\nDBA|NO");
+        row("files and logs",
+            "select (select count(*) from v$datafile), (select count(*) from v$tempfile), "
+            "(select count(*) from v$logfile f, v$log l where f.group# = l.group#), "
+            "(select count(*) from dba_data_files d, v$tablespace t where d.tablespace_name = "
+            "t.name) from dual",
+            "4|1|3|4");
+        row("empty kinds",
+            "select (select count(*) from all_part_tables), (select count(*) from dba_triggers) "
+            "from dual",
+            "0|0");
         row("instance", "select instance_name, version, archiver from v$instance",
             "sql|10.2.0.1.0|STOPPED");
     }
