@@ -13,12 +13,24 @@
 
 namespace {
 
+// The scratch folder goes when the process ends (constructed first, so destroyed last).
+struct ScratchDir {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("orv-fuzz-" + std::to_string(::getpid()));
+    ScratchDir() {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 orv::engine::Session& session() {
+    static ScratchDir scratch;
     static std::unique_ptr<orv::engine::Session> s = [] {
-        auto dir =
-            std::filesystem::temp_directory_path() / ("orv-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        const auto& dir = scratch.path;
         orv::engine::OpenOptions o;
         o.path = (dir / "fuzz.db").string();
         o.createIfMissing = true;
