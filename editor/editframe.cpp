@@ -436,6 +436,8 @@ void TEditFrameF::tbRunQueryClick() {
     startTick_.start();
     spbnExport->setEnabled(false);
     if (script) {
+        // The script holds this thread: show the note before it starts.
+        reErrors->viewport()->repaint();
         UsualrunScript(isSelect);
     } else {
         QueryTimer->start();
