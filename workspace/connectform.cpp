@@ -302,7 +302,8 @@ TConnectResult RunConnectDialog(bool registerMode, const QString& name, QWidget*
         dlg->ledDateFormat->setText(info[riDateFormat]);
         dlg->ledDateLang->setText(info[riDateLanguage]);
         const int home = info[riHome].toInt(&ok);
-        dlg->cbHome->setCurrentIndex(ok && home >= 0 && home < dlg->cbHome->count() ? home : -1);
+        // An unreadable home number opens on DEFAULT rather than on no choice at all.
+        dlg->cbHome->setCurrentIndex(ok && home >= 0 && home < dlg->cbHome->count() ? home : 0);
     }
     dlg->leBase->setText(name);
     dlg->sbtOkay->setText(registerMode ? QStringLiteral("Register") : QStringLiteral("Connect"));

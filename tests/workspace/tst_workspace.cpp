@@ -275,11 +275,16 @@ private slots:
         QCOMPARE(readRaw(regInfoPath("ORCL"), "ConStr"), QStringLiteral("scott/@ORCL"));
 
         RegKey::create(regInfoPath(QStringLiteral("NOHOME"))).writeString("ConMode", "");
+        RegKey::create(regInfoPath(QStringLiteral("BADHOME"))).writeString("ConHome", "x");
         auto s2 = std::make_shared<DialogScript>();
         s2->confirm = false;
         scriptDialog(s2);
         RunConnectDialog(false, QStringLiteral("NOHOME"));
         QCOMPARE(s2->shownMode, 1);
+        QCOMPARE(s2->shownHome, 0);
+        scriptDialog(s2);
+        RunConnectDialog(false, QStringLiteral("BADHOME"));
+        QCOMPARE(s2->runs, 2);
         QCOMPARE(s2->shownHome, 0);
     }
 
