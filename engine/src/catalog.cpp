@@ -182,6 +182,8 @@ CREATE TABLE orv_ind(obj INTEGER PRIMARY KEY, tab INTEGER NOT NULL, uniqueness T
 CREATE TABLE orv_icol(obj INTEGER NOT NULL, pos INTEGER NOT NULL, name TEXT NOT NULL,
   descend TEXT NOT NULL, PRIMARY KEY(obj, pos));
 CREATE TABLE orv_view(obj INTEGER PRIMARY KEY, text TEXT NOT NULL, read_only INTEGER NOT NULL);
+CREATE TABLE orv_ccol(con INTEGER NOT NULL, pos INTEGER NOT NULL, name TEXT NOT NULL,
+  PRIMARY KEY(con, pos));
 CREATE TABLE orv_seq(obj INTEGER PRIMARY KEY, min_value INTEGER NOT NULL, max_value INTEGER NOT NULL,
   increment INTEGER NOT NULL, cycle INTEGER NOT NULL, ord INTEGER NOT NULL, cache INTEGER NOT NULL,
   next_value INTEGER NOT NULL);
@@ -337,6 +339,31 @@ bool Catalog::isDatabase() {
 }
 
 void Catalog::upgrade() {
+    {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_ccol'");
+        s.step();
+        if (s.integer(0) == 1) return;
+    }
+    exec(db_, "CREATE TABLE IF NOT EXISTS orv_ccol(con INTEGER NOT NULL, pos INTEGER NOT NULL, "
+              "name TEXT NOT NULL, PRIMARY KEY(con, pos))");
+    {
+        std::vector<std::pair<long long, std::string>> cons;
+        Stmt c(db_, "SELECT id, cols FROM orv_con");
+        while (c.step())
+            cons.emplace_back(c.integer(0), c.text(1));
+        Stmt ins(db_, "INSERT OR IGNORE INTO orv_ccol(con, pos, name) VALUES(?,?,?)");
+        for (const auto& [id, cols] : cons) {
+            int pos = 0;
+            size_t b = 0;
+            while (!cols.empty() && b <= cols.size()) {
+                size_t e = cols.find(',', b);
+                if (e == std::string::npos) e = cols.size();
+                ins.bind(1, id).bind(2, ++pos).bind(3, cols.substr(b, e - b)).run();
+                sqlite3_reset(ins.handle());
+                b = e + 1;
+            }
+        }
+    }
     Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_seq'");
     s.step();
     if (s.integer(0) == 1) return;
@@ -391,7 +418,8 @@ void Catalog::forgetObject(int objId) {
     }
     for (long long i : indexes)
         forgetObject(int(i));
-    for (const char* q : {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_con WHERE obj=?",
+    for (const char* q : {"DELETE FROM orv_ccol WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
+                          "DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_con WHERE obj=?",
                           "DELETE FROM orv_objauth WHERE obj=?", "DELETE FROM orv_ind WHERE obj=?",
                           "DELETE FROM orv_icol WHERE obj=?", "DELETE FROM orv_view WHERE obj=?",
                           "DELETE FROM orv_seq WHERE obj=?", "DELETE FROM orv_obj WHERE id=?"}) {

@@ -8,7 +8,7 @@
 //   orv_sysauth   system privileges and roles granted to users and roles
 //   orv_obj       schema objects (tables now; views, sequences, code later)
 //   orv_col       columns of tables
-//   orv_con       constraints
+//   orv_con       constraints, orv_ccol their columns
 //   orv_objauth   object privileges
 //   orv_param     initialisation parameters shown by V$PARAMETER
 //   orv_ind       indexes (also the ones behind primary and unique keys), orv_icol their columns

@@ -596,6 +596,14 @@ std::vector<DictView> makeViews() {
          {"FILE_SIZE_BLKS", CT::Number, 22, "430"}},
         "(VALUES (1), (2)) g");
 
+    family(v, "CONS_COLUMNS",
+           {{"OWNER", CT::Varchar2, 30, "ou.name"},
+            {"CONSTRAINT_NAME", CT::Varchar2, 30, "k.name"},
+            {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
+            {"COLUMN_NAME", CT::Varchar2, 4000, "cc.name"},
+            {"POSITION", CT::Number, 22, "CASE WHEN k.type = 'C' THEN NULL ELSE cc.pos END"}},
+           "orv_ccol cc JOIN orv_con k ON k.id = cc.con JOIN orv_obj o ON o.id = k.obj JOIN "
+           "orv_user ou ON ou.id = o.owner");
     family(v, "SEQUENCES",
            {{"SEQUENCE_OWNER", CT::Varchar2, 30, "ou.name"},
             {"SEQUENCE_NAME", CT::Varchar2, 30, "o.name"},

@@ -897,6 +897,11 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         insCon.run();
         sqlite3_reset(insCon.handle());
         sqlite3_clear_bindings(insCon.handle());
+        Stmt cc(core_->db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,?,?)");
+        for (size_t p = 0; p < k.cols.size(); ++p) {
+            cc.bind(1, id).bind(2, int(p) + 1).bind(3, k.cols[p]).run();
+            sqlite3_reset(cc.handle());
+        }
     }
     ddl += ")";
     exec(core_->db, ddl);

@@ -139,6 +139,12 @@ private slots:
             "'EMP' "
             "and constraint_type in ('P', 'R') order by 1",
             "P|EMP_PK\nR|SYS_C0005003");
+        row("dictionary: constraint columns",
+            "select c.constraint_type, k.column_name, k.position from user_constraints c, "
+            "user_cons_columns k where k.constraint_name = c.constraint_name and c.table_name = "
+            "'EMP' "
+            "and c.constraint_type in ('P', 'R') order by 1",
+            "P|EMPNO|1\nR|DEPTNO|1");
         row("charset names",
             "select nls_charset_name(1), nls_charset_name(31), nls_charset_name(0), "
             "nls_charset_name(24) from dual",
