@@ -50,18 +50,23 @@ bool TQueryModel::canFetchMore(const QModelIndex& parent) const {
 
 void TQueryModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
+    QString failure;
     try {
         query_->fetchMore();
     } catch (const orv::access::DatabaseError& e) {
-        emit fetchFailed(e.message());
+        failure = e.message();
     }
+    // Rows that came before a failure are shown all the same.
     const int now = query_->recordCount();
     if (now > rows_) {
         beginInsertRows(QModelIndex(), rows_, now - 1);
         rows_ = now;
         endInsertRows();
     }
-    emit rowsFetched(rows_);
+    if (failure.isEmpty())
+        emit rowsFetched(rows_);
+    else
+        emit fetchFailed(failure);
 }
 
 // ---- table-data mode ----

@@ -160,6 +160,43 @@ private slots:
         QCOMPARE(frame()->DataGrid->model()->index(0, 0).data().toString(), QStringLiteral("5"));
     }
 
+    void eachRunTakesTheCurrentDatabase() {
+        QVERIFY(run("select user from dual"));
+        QCOMPARE(frame()->DataGrid->model()->index(0, 0).data().toString(), QStringLiteral("APP"));
+        DatabaseList* list = fx_.list.get();
+        const int app = list->CurrentDatabase();
+        TConnectResult p;
+        p.userName = "system";
+        p.password = "Sys_pw_1";
+        p.database = fx_.server;
+        p.joinConnectString();
+        p.ok = true;
+        QVERIFY(list->openDatabase(p));
+        QVERIFY(run("select user from dual"));
+        QCOMPARE(frame()->DataGrid->model()->index(0, 0).data().toString(),
+                 QStringLiteral("SYSTEM"));
+        // No current database: a clear error, nothing runs.
+        list->setCurrentDatabase(-1);
+        QVERIFY(run("select user from dual"));
+        QCOMPARE(log(), QStringLiteral("No database is connected"));
+        QCOMPARE(colour(), clRed);
+        list->remove(list->count() - 1);
+        list->setCurrentDatabase(app);
+        QCOMPARE(list->current(), fx_.database());
+    }
+
+    void failureWhileFetchingMoreRows() {
+        QVERIFY(run("select id, 10 / (id - 40) q from t"));
+        QVERIFY2(matches(log(), "Fetched 25 rows\\. " + kTime), qPrintable(log()));
+        QAbstractItemModel* m = frame()->DataGrid->model();
+        while (m->canFetchMore(QModelIndex()))
+            m->fetchMore(QModelIndex());
+        QCOMPARE(colour(), clRed);
+        QVERIFY2(log().startsWith("ORA-01476"), qPrintable(log()));
+        // The rows read before the failure stay.
+        QVERIFY(m->rowCount() >= 25 && m->rowCount() < 40);
+    }
+
     void statementReportsAffectedRows() {
         QVERIFY(run("update t set name = name where id <= 7"));
         QVERIFY2(matches(log(), "Affected 7 rows\\. " + kTime), qPrintable(log()));
