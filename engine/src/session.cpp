@@ -246,6 +246,7 @@ private:
     void ddlDropSequence(const ast::Statement& st);
     void ddlDropView(const ast::Statement& st);
     SessionState definerState(int ownerId, const std::string& owner);
+    void dropForeignKeys(const std::vector<std::pair<int, std::string>>& keys);
     void addIndexRows(int indexId, int ownerId, const std::string& name, int tableId,
                       const std::string& storage, bool unique, bool bitmap, int conId,
                       const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts);
@@ -974,19 +975,84 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
         return;
     }
     // tables whose foreign keys point here
+    std::vector<std::pair<int, std::string>> childKeys; // constraint id, child storage
     {
-        Stmt ch(core_->db, "SELECT k.obj FROM orv_con k JOIN orv_con p ON p.id = k.ref_con "
-                           "WHERE k.type = 'R' AND p.obj = ? AND k.obj <> ?");
+        Stmt ch(core_->db,
+                "SELECT k.id, o.storage FROM orv_con k JOIN orv_con p ON p.id = k.ref_con "
+                "JOIN orv_obj o ON o.id = k.obj WHERE k.type = 'R' AND p.obj = ? AND k.obj <> ?");
         ch.bind(1, t.objId).bind(2, t.objId);
-        if (ch.step()) {
-            if (!st.cascade)
-                throw OraError(2449, "unique/primary keys in table referenced by foreign keys",
-                               st.object.offset());
-            throw OraError(3001, "unimplemented feature", st.object.offset());
-        }
+        while (ch.step())
+            childKeys.emplace_back(int(ch.integer(0)), ch.text(1));
+    }
+    if (!childKeys.empty()) {
+        if (!st.cascade)
+            throw OraError(2449, "unique/primary keys in table referenced by foreign keys",
+                           st.object.offset());
+        dropForeignKeys(childKeys);
     }
     exec(core_->db, "DROP TABLE " + storage);
     catalog_->forgetObject(t.objId);
+}
+
+namespace {
+
+// Cuts `, CONSTRAINT "K<id>" FOREIGN KEY (...) REFERENCES "T.." (...)` out of a table's
+// definition as this engine wrote it; empty when the clause is not found.
+std::string withoutForeignKey(const std::string& sql, int conId) {
+    const std::string head = ", CONSTRAINT \"K" + std::to_string(conId) + "\" FOREIGN KEY";
+    size_t b = sql.find(head);
+    if (b == std::string::npos) return {};
+    size_t i = b + head.size();
+    int groups = 0, depth = 0;
+    bool quoted = false;
+    for (; i < sql.size() && groups < 2; ++i) {
+        char c = sql[i];
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '(') ++depth;
+        if (c == ')' && --depth == 0) ++groups;
+    }
+    if (groups < 2) return {};
+    return sql.substr(0, b) + sql.substr(i);
+}
+
+} // namespace
+
+// DROP TABLE ... CASCADE CONSTRAINTS: the children's foreign keys go. Removing a foreign key
+// does not change how SQLite stores the table, so its definition is edited in place.
+void SessionImpl::dropForeignKeys(const std::vector<std::pair<int, std::string>>& keys) {
+    long long version = 0;
+    {
+        Stmt v(core_->db, "PRAGMA schema_version");
+        if (v.step()) version = v.integer(0);
+    }
+    exec(core_->db, "PRAGMA writable_schema = ON");
+    try {
+        for (const auto& [conId, storage] : keys) {
+            std::string sql;
+            {
+                Stmt q(core_->db,
+                       "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+                q.bind(1, storage);
+                if (q.step()) sql = q.text(0);
+            }
+            std::string edited = withoutForeignKey(sql, conId);
+            if (edited.empty())
+                throw OraError(600, "internal error code, arguments: [foreign key]");
+            Stmt u(core_->db, "UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?");
+            u.bind(1, edited).bind(2, storage).run();
+            for (const char* d :
+                 {"DELETE FROM orv_ccol WHERE con = ?", "DELETE FROM orv_con WHERE id = ?"}) {
+                Stmt del(core_->db, d);
+                del.bind(1, conId).run();
+            }
+        }
+        exec(core_->db, "PRAGMA schema_version = " + std::to_string(version + 1));
+    } catch (...) {
+        sqlite3_exec(core_->db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec(core_->db, "PRAGMA writable_schema = OFF");
 }
 
 SessionState SessionImpl::definerState(int ownerId, const std::string& owner) {
@@ -1449,13 +1515,17 @@ void SessionImpl::ddlDropUser(const ast::UserSpec& u) {
     }
     if (!objects.empty() && !u.cascade)
         throw OraError(1922, "CASCADE must be specified to drop '" + u.name + "'", u.nameOffset);
-    for (const auto& [id, storage] : objects) {
-        Stmt ch(core_->db, "SELECT 1 FROM orv_con k JOIN orv_con p ON p.id = k.ref_con JOIN "
-                           "orv_obj o ON o.id = k.obj "
-                           "WHERE k.type='R' AND p.obj=? AND o.owner<>?");
-        ch.bind(1, id).bind(2, row->id);
-        if (ch.step()) throw OraError(3001, "unimplemented feature", u.nameOffset);
+    // foreign keys of other schemas that point into this one go with it
+    std::vector<std::pair<int, std::string>> outside;
+    {
+        Stmt ch(core_->db, "SELECT k.id, o.storage FROM orv_con k JOIN orv_con p ON p.id = "
+                           "k.ref_con JOIN orv_obj o ON o.id = k.obj JOIN orv_obj po ON po.id = "
+                           "p.obj WHERE k.type='R' AND po.owner=? AND o.owner<>?");
+        ch.bind(1, row->id).bind(2, row->id);
+        while (ch.step())
+            outside.emplace_back(int(ch.integer(0)), ch.text(1));
     }
+    if (!outside.empty()) dropForeignKeys(outside);
     // children first so that foreign keys never dangle
     exec(core_->db, "PRAGMA defer_foreign_keys = ON");
     for (const auto& [id, storage] : objects) {

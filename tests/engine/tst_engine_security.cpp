@@ -214,8 +214,15 @@ private slots:
         QCOMPARE(query(*hr, "select count(*) from user_tables"), std::string("6"));
         QCOMPARE(query(*hr, "select count(*) from oe.customers") != "0", true);
         hr.reset();
-        // dropping a schema with its tables, foreign keys and grants
+        // dropping a schema with its tables, foreign keys and grants, also keys pointing into it
+        exec(*sys, "create table oe.emp_notes (employee_id number(6) references "
+                   "hr.employees(employee_id))");
+        exec(*sys, "insert into oe.emp_notes values (100)");
         exec(*sys, "drop user hr cascade");
+        QCOMPARE(query(*sys, "select count(*) from oe.emp_notes"), std::string("1"));
+        QCOMPARE(query(*sys, "select count(*) from dba_constraints where owner = 'OE' and "
+                             "table_name = 'EMP_NOTES'"),
+                 std::string("0"));
         QCOMPARE(query(*sys, "select count(*) from dba_objects where owner = 'HR'"),
                  std::string("0"));
         QCOMPARE(failure(*sys, "select * from hr.employees").code, 942);

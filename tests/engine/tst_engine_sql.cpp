@@ -439,6 +439,24 @@ private slots:
         QCOMPARE(failure(*sys_, "drop sequence s1").code, 2289);
     }
 
+    void dropTableCascadeConstraints() {
+        exec(*sys_, "create table parent (id number primary key)");
+        exec(*sys_, "create table child (id number primary key, pid number constraint child_fk "
+                    "references parent(id), note varchar2(10) constraint child_note_uk unique)");
+        exec(*sys_, "insert into parent values (1)");
+        exec(*sys_, "insert into child values (1, 1, 'a')");
+        QCOMPARE(failure(*sys_, "drop table parent").code, 2449);
+        exec(*sys_, "drop table parent cascade constraints");
+        QCOMPARE(query(*sys_, "select constraint_type from user_constraints where table_name = "
+                              "'CHILD' order by 1"),
+                 std::string("P\nU"));
+        // the child keeps its rows and its other keys, and no longer checks the parent
+        exec(*sys_, "insert into child values (2, 99, 'b')");
+        QCOMPARE(failure(*sys_, "insert into child values (3, 1, 'b')").code, 1);
+        QCOMPARE(query(*sys_, "select count(*) from child"), std::string("2"));
+        exec(*sys_, "drop table child");
+    }
+
     void defaultsAndTypes() {
         exec(*sys_,
              "create table typed (id integer, d date default sysdate, s varchar2(5) default 'x', "
