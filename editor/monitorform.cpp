@@ -66,8 +66,7 @@ void TMonitorForm::appendLine(const QString& line) {
     // The editor is read-only for the user only.
     const bool readOnly = reDDL->isReadOnly();
     reDDL->setReadOnly(false);
-    const QString text = reDDL->text();
-    reDDL->append(text.isEmpty() ? line : QStringLiteral("\n") + line);
+    reDDL->append(reDDL->length() == 0 ? line : QStringLiteral("\n") + line);
     reDDL->setReadOnly(readOnly);
 }
 

@@ -471,7 +471,8 @@ private slots:
         QCOMPARE(frame()->lvHistory->topLevelItemCount(), 11);
         QCOMPARE(frame()->lvHistory->currentItem()->text(0), QStringLiteral("select 3 from dual"));
         QCOMPARE(QueryHistoryStore::load().size(), 10);
-        frame()->ToolButton3Click();
+        // Enter in the list goes back to the editor and puts the list away.
+        QTest::keyClick(frame()->lvHistory, Qt::Key_Return);
         QVERIFY(!frame()->HistoryPad->isVisibleTo(form_.get()));
 
         // Clearing removes the key; the next save starts again at "1".
