@@ -227,6 +227,7 @@ enum class StmtKind {
     DropView,
     CreateSequence,
     DropSequence,
+    Comment,
     CreateUser,
     AlterUser,
     DropUser,
@@ -257,6 +258,9 @@ struct Statement {
     std::unique_ptr<UserSpec> user;
     std::unique_ptr<GrantSpec> grant;
     std::string savepoint;
+    // COMMENT ON TABLE object / COLUMN object.column IS 'text'
+    bool commentOnColumn = false;
+    std::string commentText;
     // ALTER SESSION SET name = value ...
     std::vector<std::pair<std::string, std::string>> settings;
     std::vector<int> settingOffsets;

@@ -184,6 +184,8 @@ CREATE TABLE orv_icol(obj INTEGER NOT NULL, pos INTEGER NOT NULL, name TEXT NOT 
 CREATE TABLE orv_view(obj INTEGER PRIMARY KEY, text TEXT NOT NULL, read_only INTEGER NOT NULL);
 CREATE TABLE orv_ccol(con INTEGER NOT NULL, pos INTEGER NOT NULL, name TEXT NOT NULL,
   PRIMARY KEY(con, pos));
+CREATE TABLE orv_comment(obj INTEGER NOT NULL, col TEXT NOT NULL, text TEXT NOT NULL,
+  PRIMARY KEY(obj, col));
 CREATE TABLE orv_seq(obj INTEGER PRIMARY KEY, min_value INTEGER NOT NULL, max_value INTEGER NOT NULL,
   increment INTEGER NOT NULL, cycle INTEGER NOT NULL, ord INTEGER NOT NULL, cache INTEGER NOT NULL,
   next_value INTEGER NOT NULL);
@@ -339,6 +341,14 @@ bool Catalog::isDatabase() {
 }
 
 void Catalog::upgrade() {
+    // each step only writes when its table is missing: opening never needs the write lock
+    {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_comment'");
+        s.step();
+        if (s.integer(0) == 1) return;
+    }
+    exec(db_, "CREATE TABLE IF NOT EXISTS orv_comment(obj INTEGER NOT NULL, col TEXT NOT NULL, "
+              "text TEXT NOT NULL, PRIMARY KEY(obj, col))");
     {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_ccol'");
         s.step();
@@ -419,10 +429,11 @@ void Catalog::forgetObject(int objId) {
     for (long long i : indexes)
         forgetObject(int(i));
     for (const char* q : {"DELETE FROM orv_ccol WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
-                          "DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_con WHERE obj=?",
-                          "DELETE FROM orv_objauth WHERE obj=?", "DELETE FROM orv_ind WHERE obj=?",
-                          "DELETE FROM orv_icol WHERE obj=?", "DELETE FROM orv_view WHERE obj=?",
-                          "DELETE FROM orv_seq WHERE obj=?", "DELETE FROM orv_obj WHERE id=?"}) {
+                          "DELETE FROM orv_comment WHERE obj=?", "DELETE FROM orv_col WHERE obj=?",
+                          "DELETE FROM orv_con WHERE obj=?", "DELETE FROM orv_objauth WHERE obj=?",
+                          "DELETE FROM orv_ind WHERE obj=?", "DELETE FROM orv_icol WHERE obj=?",
+                          "DELETE FROM orv_view WHERE obj=?", "DELETE FROM orv_seq WHERE obj=?",
+                          "DELETE FROM orv_obj WHERE id=?"}) {
         Stmt d(db_, q);
         d.bind(1, objId).run();
     }

@@ -13,6 +13,7 @@
 //   orv_param     initialisation parameters shown by V$PARAMETER
 //   orv_ind       indexes (also the ones behind primary and unique keys), orv_icol their columns
 //   orv_view      the text of views
+//   orv_comment   comments on tables, views and columns (col '' for the object itself)
 //   orv_seq       sequences and their next value
 #pragma once
 

@@ -181,6 +181,11 @@ void fillDemo(Session& s, sqlite3* db) {
         ins->execute();
     }
     run(s, "UPDATE hr.departments SET manager_id = 100 + mod(department_id, 11)");
+    run(s, "COMMENT ON TABLE hr.employees IS 'Employees of the company, with their job, salary "
+           "and manager'");
+    run(s, "COMMENT ON COLUMN hr.employees.commission_pct IS 'Commission percentage; only for "
+           "sales representatives'");
+    run(s, "COMMENT ON TABLE hr.departments IS 'Departments and where they are'");
     run(s, "CREATE SEQUENCE hr.employees_seq START WITH 260 INCREMENT BY 1 NOCACHE");
     run(s,
         "CREATE SEQUENCE hr.departments_seq START WITH 280 INCREMENT BY 10 MAXVALUE 9990 NOCACHE");

@@ -604,6 +604,20 @@ std::vector<DictView> makeViews() {
             {"POSITION", CT::Number, 22, "CASE WHEN k.type = 'C' THEN NULL ELSE cc.pos END"}},
            "orv_ccol cc JOIN orv_con k ON k.id = cc.con JOIN orv_obj o ON o.id = k.obj JOIN "
            "orv_user ou ON ou.id = o.owner");
+    family(v, "TAB_COMMENTS",
+           {{"OWNER", CT::Varchar2, 30, "ou.name"},
+            {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
+            {"TABLE_TYPE", CT::Varchar2, 11, "o.type"},
+            {"COMMENTS", CT::Varchar2, 4000,
+             "(SELECT m.text FROM orv_comment m WHERE m.obj = o.id AND m.col = '')"}},
+           objFrom, "o.type IN ('TABLE','VIEW')");
+    family(v, "COL_COMMENTS",
+           {{"OWNER", CT::Varchar2, 30, "ou.name"},
+            {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
+            {"COLUMN_NAME", CT::Varchar2, 30, "c.name"},
+            {"COMMENTS", CT::Varchar2, 4000,
+             "(SELECT m.text FROM orv_comment m WHERE m.obj = o.id AND m.col = c.name)"}},
+           objFrom + " JOIN orv_col c ON c.obj = o.id", "o.type IN ('TABLE','VIEW')");
     family(v, "SEQUENCES",
            {{"SEQUENCE_OWNER", CT::Varchar2, 30, "ou.name"},
             {"SEQUENCE_NAME", CT::Varchar2, 30, "o.name"},

@@ -1436,6 +1436,37 @@ ast::Statement Parser::statement() {
     if (w == "ALTER") return alterStatement(start);
     if (w == "GRANT") return grantStatement(start, false);
     if (w == "REVOKE") return grantStatement(start, true);
+    if (w == "COMMENT") {
+        expectWord("ON", 969, "missing ON keyword");
+        st.kind = StmtKind::Comment;
+        if (acceptWord("COLUMN")) {
+            st.commentOnColumn = true;
+        } else if (!acceptWord("TABLE")) {
+            fail(3001, "unimplemented feature"); // materialized views, operators ...
+        }
+        // schema.table or table, and .column for a column
+        if (cur().kind != Tok::Ident) fail(903, "invalid table name");
+        st.object.parts.push_back(cur().text);
+        st.object.offsets.push_back(cur().offset);
+        advance();
+        while (acceptOp(".")) {
+            if (cur().kind != Tok::Ident) fail(904, "invalid identifier");
+            st.object.parts.push_back(cur().text);
+            st.object.offsets.push_back(cur().offset);
+            advance();
+        }
+        size_t need = st.commentOnColumn ? 2 : 1;
+        if (st.object.parts.size() < need || st.object.parts.size() > need + 1)
+            throw OraError(st.commentOnColumn ? 904 : 903,
+                           st.commentOnColumn ? "invalid identifier" : "invalid table name",
+                           st.object.offset());
+        expectWord("IS", 905, "missing keyword");
+        if (cur().kind != Tok::String) fail(1780, "string literal required");
+        st.commentText = cur().text;
+        advance();
+        finish();
+        return st;
+    }
     if (w == "TRUNCATE") {
         expectWord("TABLE", 905, "missing keyword");
         st.kind = StmtKind::TruncateTable;

@@ -247,6 +247,7 @@ private:
     void ddlDropView(const ast::Statement& st);
     SessionState definerState(int ownerId, const std::string& owner);
     void dropForeignKeys(const std::vector<std::pair<int, std::string>>& keys);
+    void ddlComment(const ast::Statement& st);
     void addIndexRows(int indexId, int ownerId, const std::string& name, int tableId,
                       const std::string& storage, bool unique, bool bitmap, int conId,
                       const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts);
@@ -530,6 +531,9 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             break;
         case ast::StmtKind::DropView:
             ddlDropView(st);
+            break;
+        case ast::StmtKind::Comment:
+            ddlComment(st);
             break;
         case ast::StmtKind::CreateSequence:
             ddlCreateSequence(*st.createSequence);
@@ -1371,6 +1375,37 @@ void SessionImpl::ddlCreateSequence(const ast::CreateSequence& q) {
            " VALUES(?,?,?,?,?,?,?,?)");
     r.bind(1, id).bind(2, mn).bind(3, mx).bind(4, q.increment).bind(5, q.cycle ? 1 : 0);
     r.bind(6, q.order ? 1 : 0).bind(7, q.cache).bind(8, start).run();
+}
+
+void SessionImpl::ddlComment(const ast::Statement& st) {
+    ast::Name table = st.object;
+    std::string column;
+    int colOffset = -1;
+    if (st.commentOnColumn) {
+        column = table.parts.back();
+        colOffset = table.offsets.back();
+        table.parts.pop_back();
+        table.offsets.pop_back();
+    }
+    Compiler comp(state_, "");
+    ResolvedTable t = comp.resolveTable(table, TableAccess::Select);
+    if (t.dictionary) throw OraError(1031, "insufficient privileges", table.offset());
+    if (t.ownerId != state_.userId && !state_.has("COMMENT ANY TABLE"))
+        throw OraError(1031, "insufficient privileges", table.offset());
+    if (st.commentOnColumn) {
+        bool found = false;
+        for (const auto& c : t.columns)
+            if (c.name == column) found = true;
+        if (!found) throw OraError(904, "\"" + column + "\": invalid identifier", colOffset);
+    }
+    if (st.commentText.empty()) { // '' is NULL: the comment goes
+        Stmt d(core_->db, "DELETE FROM orv_comment WHERE obj=? AND col=?");
+        d.bind(1, t.objId).bind(2, column).run();
+        return;
+    }
+    Stmt u(core_->db, "INSERT INTO orv_comment(obj, col, text) VALUES(?,?,?) ON CONFLICT(obj, col) "
+                      "DO UPDATE SET text = excluded.text");
+    u.bind(1, t.objId).bind(2, column).bind(3, st.commentText).run();
 }
 
 void SessionImpl::ddlDropSequence(const ast::Statement& st) {

@@ -457,6 +457,22 @@ private slots:
         exec(*sys_, "drop table child");
     }
 
+    void comments() {
+        exec(*sys_, "comment on table emp is 'People'");
+        exec(*sys_, "comment on column sys.emp.ename is 'Name, as printed'");
+        QCOMPARE(query(*sys_, "select comments from user_tab_comments where table_name = 'EMP'"),
+                 std::string("People"));
+        QCOMPARE(query(*sys_,
+                       "select column_name, comments from user_col_comments where table_name = "
+                       "'EMP' and comments is not null"),
+                 std::string("ENAME|Name, as printed"));
+        exec(*sys_, "comment on table emp is ''");
+        QCOMPARE(query(*sys_, "select comments from user_tab_comments where table_name = 'EMP'"),
+                 std::string("<null>"));
+        QCOMPARE(failure(*sys_, "comment on column emp.nosuch is 'x'").code, 904);
+        QCOMPARE(failure(*sys_, "comment on table nosuch is 'x'").code, 942);
+    }
+
     void defaultsAndTypes() {
         exec(*sys_,
              "create table typed (id integer, d date default sysdate, s varchar2(5) default 'x', "
