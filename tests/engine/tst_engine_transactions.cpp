@@ -81,8 +81,12 @@ private slots:
         QCOMPARE(f.code, 54);
         QCOMPARE(f.text, std::string("ORA-00054: resource busy and acquire with NOWAIT specified"));
         QVERIFY(t.elapsed() >= 500);
-        // the reader is never blocked
+        // the reader is never blocked, nor is a new logon
         QCOMPARE(query(*b, "select amount from acct where id = 1"), std::string("170"));
+        t.restart();
+        auto c = sys();
+        QVERIFY(t.elapsed() < 1000);
+        QCOMPARE(query(*c, "select amount from acct where id = 1"), std::string("170"));
         a->commit();
         QCOMPARE(exec(*b, "update acct set amount = 190 where id = 1"), std::int64_t(1));
         b->commit();
