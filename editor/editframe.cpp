@@ -440,7 +440,6 @@ void TEditFrameF::tbRunQueryClick() {
         reErrors->viewport()->repaint();
         UsualrunScript(isSelect);
     } else {
-        QueryTimer->start();
         UsualRun(isSelect, query_.get());
         const TAppSettings& s = AppSettings();
         if (s.KeepHistory && s.HistoryKind == 0) AddToHistory();
@@ -453,7 +452,7 @@ void TEditFrameF::UsualRun(bool isSelect, Query* query) {
 }
 
 void TEditFrameF::Comon(bool isSelect, Query* query, bool withClock) {
-    Q_UNUSED(withClock);
+    if (withClock) QueryTimer->start();
     auto* thread = new TQueryThread(isSelect, query);
     connect(thread, &TQueryThread::succeeded, this, &TEditFrameF::threadSucceeded);
     connect(thread, &TQueryThread::failed, this, &TEditFrameF::threadFailed);
