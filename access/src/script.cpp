@@ -9,17 +9,8 @@
 
 namespace orv::access {
 
-namespace {
-
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
-
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\f' || c == u'\v';
-}
-
 // SQL*Plus commands as they may be abbreviated: the full word and the shortest accepted prefix.
+namespace {
 struct CommandWord {
     const char* full;
     int minLength;
@@ -33,15 +24,30 @@ const CommandWord kCommands[] = {
     {"EXECUTE", 4},  {"VARIABLE", 3}, {"PRINT", 3},   {"CLEAR", 2},      {"HOST", 2},
     {"START", 3},    {"TIMING", 4},
 };
+} // namespace
 
-bool isCommandWord(const QString& upperWord) {
+QString sqlPlusCommand(const QString& word) {
+    const QString up = word.toUpper();
     for (const auto& c : kCommands) {
         const QLatin1StringView full(c.full);
-        if (upperWord.size() >= c.minLength && upperWord.size() <= full.size() &&
-            full.startsWith(upperWord))
-            return true;
+        if (up.size() >= c.minLength && up.size() <= full.size() && full.startsWith(up))
+            return QString(full);
     }
-    return false;
+    return {};
+}
+
+namespace {
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+bool isCommandWord(const QString& upperWord) {
+    return !sqlPlusCommand(upperWord).isEmpty();
 }
 
 class Splitter {

@@ -2,6 +2,7 @@
 
 #include "orv/access/monitor.h"
 #include "orv/access/query.h"
+#include "orv/access/script.h"
 #include "outcome.h"
 
 #include <QDir>
@@ -16,30 +17,6 @@ using namespace orv::access;
 namespace {
 
 constexpr int kMaxNesting = 20;
-
-struct Command {
-    const char* full;
-    int minLength;
-};
-
-// SQL*Plus commands and their shortest abbreviations, as the script splitter knows them.
-const Command kCommands[] = {
-    {"REMARK", 3},   {"PROMPT", 3},   {"SET", 3},     {"SPOOL", 3},      {"DEFINE", 3},
-    {"UNDEFINE", 5}, {"COLUMN", 3},   {"TTITLE", 3},  {"BTITLE", 3},     {"BREAK", 3},
-    {"COMPUTE", 4},  {"WHENEVER", 8}, {"ACCEPT", 3},  {"PAUSE", 3},      {"SHOW", 3},
-    {"EXIT", 4},     {"QUIT", 4},     {"CONNECT", 4}, {"DISCONNECT", 4}, {"DESCRIBE", 4},
-    {"EXECUTE", 4},  {"VARIABLE", 3}, {"PRINT", 3},   {"CLEAR", 2},      {"HOST", 2},
-    {"START", 3},    {"TIMING", 4},
-};
-
-QString canonical(const QString& word) {
-    const QString up = word.toUpper();
-    for (const auto& c : kCommands) {
-        const QString full = QString::fromLatin1(c.full);
-        if (up.size() >= c.minLength && full.startsWith(up)) return full;
-    }
-    return up;
-}
 
 QStringList words(const QString& text) {
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -457,7 +434,7 @@ bool Runner::directive(const ScriptStatement& st, const QString& baseDir, int de
     int wordEnd = 0;
     while (wordEnd < text.size() && text[wordEnd].isLetter())
         ++wordEnd;
-    const QString command = canonical(text.left(wordEnd));
+    const QString command = orv::access::sqlPlusCommand(text.left(wordEnd));
     QString rest = text.mid(wordEnd);
     if (rest.startsWith(u' ') || rest.startsWith(u'\t')) rest.remove(0, 1);
     const QStringList args = words(withoutSemicolon(rest));

@@ -22,6 +22,10 @@ struct ScriptStatement {
 
 QList<ScriptStatement> splitScript(const QString& text);
 
+// The full name of the SQL*Plus command that a (possibly abbreviated) word names, upper case,
+// or empty text when the word names none: "DESC" gives "DESCRIBE", "SELECT" gives "".
+QString sqlPlusCommand(const QString& word);
+
 class Script {
 public:
     enum class ErrorAction { Continue, Stop };
@@ -32,8 +36,8 @@ public:
 
     explicit Script(Session* session);
     void setText(const QString& text);
-    void setErrorHandler(ErrorHandler handler);     // none: stop at the first error
-    void setDirectiveHandler(DirectiveHandler h);   // none: directives are skipped
+    void setErrorHandler(ErrorHandler handler);   // none: stop at the first error
+    void setDirectiveHandler(DirectiveHandler h); // none: directives are skipped
     void setStatementDone(StatementDone h);
     // Runs every statement in turn; throws the DatabaseError the handler chose to stop at.
     void execute();
