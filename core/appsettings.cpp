@@ -76,8 +76,13 @@ void LoadSettings(TAppSettings& s) {
     s.OutputDir = DefaultOutputDir();
     if (auto g = RegKey::open(kGeneral)) {
         s.ConfirmExit = readFlag(*g, "ConfirmExit", defaults.ConfirmExit);
-        if (g->valueExists("OutputDir") && !g->readString("OutputDir").trimmed().isEmpty())
-            s.OutputDir = g->readString("OutputDir");
+        if (g->valueExists("OutputDir")) {
+            const QString stored = g->readString("OutputDir");
+            if (stored.trimmed().isEmpty())
+                s.StoredBlankOutputDir = stored;
+            else
+                s.OutputDir = stored;
+        }
         s.ShowFields = readFlag(*g, "ShowFields", defaults.ShowFields);
         s.TreeWidth = readInt(*g, "TreeWidth", defaults.TreeWidth);
     }
@@ -99,7 +104,8 @@ void LoadSettings(TAppSettings& s) {
 void SaveSettings(const TAppSettings& s) {
     RegKey g = RegKey::create(kGeneral);
     writeFlag(g, "ConfirmExit", s.ConfirmExit);
-    g.writeString("OutputDir", s.OutputDir);
+    const bool keepBlank = s.StoredBlankOutputDir && s.OutputDir == DefaultOutputDir();
+    g.writeString("OutputDir", keepBlank ? *s.StoredBlankOutputDir : s.OutputDir);
     writeFlag(g, "ShowFields", s.ShowFields);
     g.writeInteger("TreeWidth", s.TreeWidth);
     RegKey e = RegKey::create(kEditor);

@@ -5,11 +5,15 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <optional>
 
 struct TAppSettings {
     // "Settings\\General"
     bool ConfirmExit = true;
     QString OutputDir; // never empty after LoadSettings
+    // The blank "OutputDir" text found in the store. OutputDir then holds the folder it stands
+    // for, and saving writes the blank text back unless another folder was chosen.
+    std::optional<QString> StoredBlankOutputDir;
     bool ShowFields = true;
     int TreeWidth = 250;
     // "Settings\\Editor"
