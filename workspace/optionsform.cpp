@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
@@ -25,6 +27,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
 #include <map>
 
 // ---- Appliers ----
@@ -73,6 +77,71 @@ void ApplySettingsToAll() {
         const std::function<void()> apply = it->second; // a copy: the entry may go meanwhile
         if (apply) apply();
     }
+}
+
+// ---- One window ----
+
+namespace {
+
+bool insideTriggerFrame(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QString name = w->objectName();
+        if (name == QLatin1String("TriggerBody") || name == QLatin1String("CreateTrigger"))
+            return true;
+        if (w == window) break;
+    }
+    return false;
+}
+
+// The highlighter an editor had, kept while highlighting is off so it can come back.
+constexpr const char* kKeptLexer = "orvKeptLexer";
+
+void applyToEditor(QsciScintilla* editor, const QWidget* window, const TAppSettings& s) {
+    const QFont font = s.editorFont();
+    const QColor colour = s.fontColour();
+    QsciLexer* lexer = editor->lexer();
+    if (lexer)
+        editor->setProperty(kKeptLexer, QVariant::fromValue<QObject*>(lexer));
+    else
+        lexer = qobject_cast<QsciLexer*>(editor->property(kKeptLexer).value<QObject*>());
+    const bool highlight = s.SyntaxHighLight && !insideTriggerFrame(editor, window);
+    if (lexer) {
+        lexer->setDefaultFont(font);
+        lexer->setFont(font);
+        lexer->setDefaultColor(colour);
+        lexer->setColor(colour, 0); // the default style; keywords keep their colours
+        if (highlight && editor->lexer() != lexer) editor->setLexer(lexer);
+        if (!highlight && editor->lexer()) editor->setLexer(nullptr);
+    }
+    if (!editor->lexer()) {
+        editor->setFont(font);
+        editor->setColor(colour);
+    }
+}
+
+} // namespace
+
+void ApplySettingsToWindow(QWidget* window, const TAppSettings& s) {
+    if (!window) return;
+    for (QsciScintilla* editor : window->findChildren<QsciScintilla*>())
+        applyToEditor(editor, window, s);
+    for (const char* name : {"btCommit", "btRollback"}) {
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>(QLatin1String(name)))
+            b->setEnabled(s.UseTransactions);
+        for (QAction* a : window->findChildren<QAction*>(QLatin1String(name)))
+            a->setEnabled(s.UseTransactions);
+    }
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->objectName().contains(QLatin1String("Navigator"))) continue;
+        if (w->property("tag").toInt() == 99) continue;
+        for (const char* button : {"Insert", "Delete", "Edit", "Post", "Cancel"})
+            for (QWidget* b :
+                 w->findChildren<QWidget*>(QStringLiteral("nb") + QLatin1String(button)))
+                b->setVisible(!s.UseTransactions);
+    }
+    const QString dir = s.OutputDir.trimmed().isEmpty() ? DefaultOutputDir() : s.OutputDir;
+    for (QFileDialog* d : window->findChildren<QFileDialog*>())
+        d->setDirectory(dir);
 }
 
 // ---- Directory list ----

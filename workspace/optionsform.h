@@ -30,6 +30,15 @@ void RemoveSettingsApplier(int id);
 // meanwhile; those added run from the next call on.
 void ApplySettingsToAll();
 
+// Applies the settings to one object window and the frames it holds: every source editor takes
+// the font, size and colour; its highlighter follows the syntax-highlight setting, except inside
+// the trigger body frames ("TriggerBody", "CreateTrigger"), which never highlight; buttons and
+// actions named "btCommit" / "btRollback" are enabled by the use-transactions setting; a record
+// navigator (a widget whose name holds "Navigator", unless its "tag" property is 99) shows its
+// insert, delete, edit, post and cancel buttons only without transactions; open and save
+// dialogs start in the output folder.
+void ApplySettingsToWindow(QWidget* window, const TAppSettings& settings = AppSettings());
+
 // ---- The directory chooser of the dialog ----
 
 // The folders from the root down to the current one, then the current one's subfolders; a

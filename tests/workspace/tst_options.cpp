@@ -18,6 +18,9 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
 using orv::settings::RegKey;
@@ -270,6 +273,71 @@ private slots:
         QCOMPARE(f.dlbOutputDir->directory(), gone);
         f.spbnOKAY->click();
         QCOMPARE(QDir::fromNativeSeparators(s.OutputDir), gone);
+    }
+
+    void applyToOneWindow() {
+        QWidget window;
+        auto* editor = new QsciScintilla(&window);
+        auto* lexer = new QsciLexerSQL(editor);
+        editor->setLexer(lexer);
+        auto* frame = new QWidget(&window);
+        frame->setObjectName("TriggerBody");
+        auto* body = new QsciScintilla(frame);
+        body->setLexer(new QsciLexerSQL(body));
+        auto* commit = new QToolButton(&window);
+        commit->setObjectName("btCommit");
+        auto* rollback = new QAction(&window);
+        rollback->setObjectName("btRollback");
+        auto* nav = new QWidget(&window);
+        nav->setObjectName("DBNavigator");
+        auto* fixedNav = new QWidget(&window);
+        fixedNav->setObjectName("DBNavigator2");
+        fixedNav->setProperty("tag", 99);
+        QList<QToolButton*> navButtons, fixedButtons;
+        for (const char* name :
+             {"First", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh"}) {
+            auto* b = new QToolButton(nav);
+            b->setObjectName(QStringLiteral("nb") + name);
+            navButtons << b;
+            auto* c = new QToolButton(fixedNav);
+            c->setObjectName(QStringLiteral("nb") + name);
+            fixedButtons << c;
+        }
+        window.show();
+        auto shown = [](const QList<QToolButton*>& buttons) {
+            QStringList out;
+            for (QToolButton* b : buttons)
+                if (b->isVisible()) out << b->objectName().mid(2);
+            return out;
+        };
+
+        TAppSettings s;
+        LoadSettings(s);
+        s.FontSize = 15;
+        s.FontColor = TAppSettings::colourValue(QColor(0x40, 0, 0));
+        ApplySettingsToWindow(&window, s);
+        QCOMPARE(editor->lexer(), lexer);
+        QCOMPARE(lexer->font(0).pointSize(), 15);
+        QCOMPARE(lexer->color(0), QColor(0x40, 0, 0));
+        QVERIFY(!body->lexer()); // trigger bodies never highlight
+        QVERIFY(commit->isEnabled() && rollback->isEnabled());
+        QCOMPARE(shown(navButtons), (QStringList{"First", "Refresh"}));
+        const QStringList all{"First", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh"};
+        QCOMPARE(shown(fixedButtons), all);
+
+        s.SyntaxHighLight = false;
+        s.UseTransactions = false;
+        ApplySettingsToWindow(&window, s);
+        QVERIFY(!editor->lexer());
+        QCOMPARE(editor->font().pointSize(), 15);
+        QVERIFY(!commit->isEnabled() && !rollback->isEnabled());
+        QCOMPARE(shown(navButtons), all);
+
+        // Highlighting comes back with the same highlighter; the trigger body stays plain.
+        s.SyntaxHighLight = true;
+        ApplySettingsToWindow(&window, s);
+        QCOMPARE(editor->lexer(), lexer);
+        QVERIFY(!body->lexer());
     }
 
     void appliers() {
