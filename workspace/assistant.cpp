@@ -57,9 +57,12 @@ QStringList collectNames(TOrabase* database, const Cache& (*cacheOf)(const TOrab
     const QString upper = owner.toUpper();
     QElapsedTimer slice;
     slice.start();
+    bool first = true;
     for (const auto& record : snapshot) {
         if (record.Owner == owner || record.Owner == upper) out.append(record.objectName());
-        if (slice.elapsed() >= kEventSliceMs) {
+        // After the first record, then once per slice: a key pressed meanwhile gets its turn.
+        if (first || slice.elapsed() >= kEventSliceMs) {
+            first = false;
             QCoreApplication::processEvents();
             slice.restart();
         }

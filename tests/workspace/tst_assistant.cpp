@@ -346,19 +346,27 @@ private slots:
             db.Functions()->setCache({});
             db.setStopCompletion(true);
         });
-        QElapsedTimer spin;
-        spin.start();
-        while (spin.elapsed() < 15) {
-        } // the builder lets events run only after a short slice
         const QStringList part = OwnedFunctionNames(&db, "asst");
         QVERIFY(db.StopCompletion());
-        QVERIFY(part.size() < 200000);
-        QVERIFY(!part.isEmpty());
-        QVERIFY(part.first().startsWith("F"));
-        QVERIFY(std::is_sorted(part.begin(), part.end()));
+        QCOMPARE(part, QStringList{"F000000"}); // stopped after the first record
         db.setStopCompletion(false);
         QVERIFY(OwnedFunctionNames(&db, "asst").isEmpty());
         QVERIFY(OwnedTableNames(nullptr, "ASST").isEmpty());
+    }
+
+    void builderSurvivesTheDatabaseGoing() {
+        // Disconnecting while the names are collected frees the database and its caches.
+        auto* db = new TOrabase(params("SYS", kSysPassword, cmSysDBA));
+        TCommonTables many;
+        for (int i = 0; i < 1000; ++i) {
+            TOTable t;
+            t.Owner = "ASST";
+            t.TableName = QStringLiteral("T%1").arg(i, 4, 10, QChar('0'));
+            many.append(t);
+        }
+        db->Tables()->setCache(many);
+        QTimer::singleShot(0, [db] { CloseDatabase(db); });
+        QCOMPARE(OwnedTableNames(db, "asst"), QStringList{"T0000"});
     }
 
     void newerSelectionWins() {
@@ -376,10 +384,6 @@ private slots:
             fired = true;
             a.ShowNode(schema, &db);
         });
-        QElapsedTimer spin;
-        spin.start();
-        while (spin.elapsed() < 15) {
-        }
         a.ShowNode(functions, &db);
         QVERIFY(fired);
         QCOMPARE(caption_.text(), QStringLiteral("Schema Objects (ASST)"));
