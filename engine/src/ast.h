@@ -164,6 +164,27 @@ struct CreateSequence {
     bool order = false;
 };
 
+// CREATE [OR REPLACE] PROCEDURE / FUNCTION / PACKAGE [BODY] / TRIGGER. The code itself is kept as
+// text; only a trigger's header is taken apart for its metadata.
+struct StoredCode {
+    std::string type; // PROCEDURE FUNCTION PACKAGE "PACKAGE BODY" TRIGGER
+    Name name;
+    bool orReplace = false;
+    std::string source; // from the unit keyword to the end, as written
+    // triggers
+    std::string triggerType; // "BEFORE EACH ROW", "AFTER STATEMENT", "INSTEAD OF", ...
+    std::string event;       // "INSERT OR UPDATE"
+    std::string baseType;    // TABLE VIEW SCHEMA DATABASE
+    Name table;              // when on a table or view
+    std::vector<std::string> updateColumns;
+    std::string referencing; // "REFERENCING NEW AS NEW OLD AS OLD"
+    std::string whenClause;
+    std::string description;
+    std::string actionType; // PL/SQL or CALL
+    std::string body;
+    bool enabled = true;
+};
+
 struct Insert {
     Name table;
     std::string alias;
@@ -239,7 +260,11 @@ enum class StmtKind {
     Savepoint,
     AlterSession,
     SetRole,
-    Ignored, // accepted and ignored (SET TRANSACTION ...)
+    CreateCode,
+    DropCode,  // objectType names the kind
+    AlterCode, // objectType and alterAction (ENABLE DISABLE COMPILE)
+    Block,     // anonymous PL/SQL block, run from its text
+    Ignored,   // accepted and ignored (SET TRANSACTION ...)
 };
 
 struct Statement {
@@ -253,6 +278,8 @@ struct Statement {
     std::unique_ptr<CreateIndex> createIndex;
     std::unique_ptr<CreateView> createView;
     std::unique_ptr<CreateSequence> createSequence;
+    std::unique_ptr<StoredCode> code;
+    std::string objectType, alterAction;
     Name object; // DROP TABLE / TRUNCATE / DROP ROLE target
     bool cascade = false;
     std::unique_ptr<UserSpec> user;

@@ -154,6 +154,16 @@ bool verifyPassword(const std::string& password, const std::string& stored) {
 
 namespace {
 
+// stored code and triggers; databases made before them get these tables on opening
+const char* kCodeTables = R"SQL(
+CREATE TABLE IF NOT EXISTS orv_source(obj INTEGER NOT NULL, line INTEGER NOT NULL,
+  text TEXT NOT NULL, PRIMARY KEY(obj, line));
+CREATE TABLE IF NOT EXISTS orv_trigger(obj INTEGER PRIMARY KEY, trigger_type TEXT NOT NULL,
+  event TEXT NOT NULL, base_type TEXT NOT NULL, tab INTEGER, update_cols TEXT,
+  referencing TEXT NOT NULL, when_clause TEXT, status TEXT NOT NULL, description TEXT NOT NULL,
+  action_type TEXT NOT NULL, body TEXT NOT NULL);
+)SQL";
+
 const char* kSchema = R"SQL(
 CREATE TABLE orv_db(key TEXT PRIMARY KEY, value TEXT);
 CREATE TABLE orv_ts(ts INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, contents TEXT NOT NULL,
@@ -200,6 +210,7 @@ const std::vector<std::string>& systemPrivileges();
 void Catalog::create(const std::string& password, const std::string& version,
                      const std::string& dbName) {
     exec(db_, kSchema);
+    exec(db_, kCodeTables);
     const std::string now = dateToStorage(nowLocal());
     {
         Stmt s(db_, "INSERT INTO orv_db VALUES(?,?)");
@@ -343,6 +354,11 @@ bool Catalog::isDatabase() {
 void Catalog::upgrade() {
     // each step only writes when its table is missing: opening never needs the write lock
     {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_trigger'");
+        s.step();
+        if (s.integer(0) == 0) exec(db_, kCodeTables);
+    }
+    {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_comment'");
         s.step();
         if (s.integer(0) == 1) return;
@@ -426,14 +442,23 @@ void Catalog::forgetObject(int objId) {
         while (s.step())
             indexes.push_back(s.integer(0));
     }
+    // so do its triggers
+    {
+        Stmt s(db_, "SELECT obj FROM orv_trigger WHERE tab=?");
+        s.bind(1, objId);
+        while (s.step())
+            indexes.push_back(s.integer(0));
+    }
     for (long long i : indexes)
         forgetObject(int(i));
-    for (const char* q : {"DELETE FROM orv_ccol WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
-                          "DELETE FROM orv_comment WHERE obj=?", "DELETE FROM orv_col WHERE obj=?",
-                          "DELETE FROM orv_con WHERE obj=?", "DELETE FROM orv_objauth WHERE obj=?",
-                          "DELETE FROM orv_ind WHERE obj=?", "DELETE FROM orv_icol WHERE obj=?",
-                          "DELETE FROM orv_view WHERE obj=?", "DELETE FROM orv_seq WHERE obj=?",
-                          "DELETE FROM orv_obj WHERE id=?"}) {
+    for (const char* q :
+         {"DELETE FROM orv_ccol WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
+          "DELETE FROM orv_comment WHERE obj=?", "DELETE FROM orv_col WHERE obj=?",
+          "DELETE FROM orv_con WHERE obj=?", "DELETE FROM orv_objauth WHERE obj=?",
+          "DELETE FROM orv_ind WHERE obj=?", "DELETE FROM orv_icol WHERE obj=?",
+          "DELETE FROM orv_view WHERE obj=?", "DELETE FROM orv_seq WHERE obj=?",
+          "DELETE FROM orv_source WHERE obj=?", "DELETE FROM orv_trigger WHERE obj=?",
+          "DELETE FROM orv_obj WHERE id=?"}) {
         Stmt d(db_, q);
         d.bind(1, objId).run();
     }

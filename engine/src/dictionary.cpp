@@ -454,7 +454,7 @@ std::vector<DictView> makeViews() {
             {"VIEW_TYPE", CT::Varchar2, 30, "NULL"},
             {"SUPERVIEW_NAME", CT::Varchar2, 30, "NULL"}},
            "orv_view w JOIN orv_obj o ON o.id = w.obj JOIN orv_user ou ON ou.id = o.owner");
-    // No partitioned tables and no triggers yet: the views exist with their columns.
+    // No partitioned tables yet: the view exists with its columns.
     family(v, "PART_TABLES",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
             {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
@@ -484,19 +484,39 @@ std::vector<DictView> makeViews() {
     family(v, "TRIGGERS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
             {"TRIGGER_NAME", CT::Varchar2, 30, "o.name"},
-            {"TRIGGER_TYPE", CT::Varchar2, 16, "NULL"},
-            {"TRIGGERING_EVENT", CT::Varchar2, 227, "NULL"},
-            {"TABLE_OWNER", CT::Varchar2, 30, "NULL"},
-            {"BASE_OBJECT_TYPE", CT::Varchar2, 16, "NULL"},
-            {"TABLE_NAME", CT::Varchar2, 30, "NULL"},
+            {"TRIGGER_TYPE", CT::Varchar2, 16, "g.trigger_type"},
+            {"TRIGGERING_EVENT", CT::Varchar2, 227, "g.event"},
+            {"TABLE_OWNER", CT::Varchar2, 30, "coalesce(bu.name, ou.name)"},
+            {"BASE_OBJECT_TYPE", CT::Varchar2, 16, "g.base_type"},
+            {"TABLE_NAME", CT::Varchar2, 30, "b.name"},
             {"COLUMN_NAME", CT::Varchar2, 4000, "NULL"},
-            {"REFERENCING_NAMES", CT::Varchar2, 128, "NULL"},
-            {"WHEN_CLAUSE", CT::Varchar2, 4000, "NULL"},
-            {"STATUS", CT::Varchar2, 8, "NULL"},
-            {"DESCRIPTION", CT::Varchar2, 4000, "NULL"},
-            {"ACTION_TYPE", CT::Varchar2, 11, "NULL"},
-            {"TRIGGER_BODY", CT::Long, 0, "NULL"}},
-           objFrom, "o.type = 'TRIGGER'");
+            {"REFERENCING_NAMES", CT::Varchar2, 128, "g.referencing"},
+            {"WHEN_CLAUSE", CT::Varchar2, 4000, "g.when_clause"},
+            {"STATUS", CT::Varchar2, 8, "g.status"},
+            {"DESCRIPTION", CT::Varchar2, 4000, "g.description"},
+            {"ACTION_TYPE", CT::Varchar2, 11, "g.action_type"},
+            {"TRIGGER_BODY", CT::Long, 0, "g.body"}},
+           objFrom + " JOIN orv_trigger g ON g.obj = o.id LEFT JOIN orv_obj b ON b.id = g.tab "
+                     "LEFT JOIN orv_user bu ON bu.id = b.owner");
+    family(v, "SOURCE",
+           {{"OWNER", CT::Varchar2, 30, "ou.name"},
+            {"NAME", CT::Varchar2, 30, "o.name"},
+            {"TYPE", CT::Varchar2, 12, "o.type"},
+            {"LINE", CT::Number, 22, "sl.line"},
+            {"TEXT", CT::Varchar2, 4000, "sl.text"}},
+           objFrom + " JOIN orv_source sl ON sl.obj = o.id");
+    // nothing compiles stored code yet, so there are never errors to show
+    family(v, "ERRORS",
+           {{"OWNER", CT::Varchar2, 30, "ou.name"},
+            {"NAME", CT::Varchar2, 30, "o.name"},
+            {"TYPE", CT::Varchar2, 12, "o.type"},
+            {"SEQUENCE", CT::Number, 22, "NULL"},
+            {"LINE", CT::Number, 22, "NULL"},
+            {"POSITION", CT::Number, 22, "NULL"},
+            {"TEXT", CT::Varchar2, 4000, "NULL"},
+            {"ATTRIBUTE", CT::Varchar2, 9, "NULL"},
+            {"MESSAGE_NUMBER", CT::Number, 22, "NULL"}},
+           objFrom, "0 = 1");
 
     // Files of the database as the server would keep them; the storage is one file, so these
     // are configured figures, consistent with V$TABLESPACE.

@@ -2,6 +2,7 @@
 
 #include "orv/engine/engine.h"
 
+#include <cctype>
 #include <set>
 
 namespace orv::engine {
@@ -175,6 +176,11 @@ private:
     std::string typeName(ColumnDef& c);
 
     ast::Statement createStatement(int start);
+    ast::Statement storedCode(int start, bool orReplace);
+    void triggerHeader(ast::StoredCode& c);
+    bool isCodeKind() const {
+        return isWord("PROCEDURE") || isWord("FUNCTION") || isWord("PACKAGE") || isWord("TRIGGER");
+    }
     ast::Statement dropStatement(int start);
     ast::Statement alterStatement(int start);
     ast::Statement grantStatement(int start, bool revoke);
@@ -914,6 +920,7 @@ ast::Statement Parser::createStatement(int start) {
         expectWord("REPLACE", 922, "missing or invalid option");
         orReplace = true;
     }
+    if (isCodeKind()) return storedCode(start, orReplace);
     bool force = false;
     if (acceptWord("FORCE"))
         force = true;
@@ -1210,9 +1217,189 @@ ast::Statement Parser::createStatement(int start) {
     fail(901, "invalid CREATE command");
 }
 
+namespace {
+
+std::string trimmed(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+} // namespace
+
+ast::Statement Parser::storedCode(int start, bool orReplace) {
+    ast::Statement st;
+    st.offset = start;
+    st.kind = StmtKind::CreateCode;
+    st.code = std::make_unique<StoredCode>();
+    auto& c = *st.code;
+    c.orReplace = orReplace;
+    const int unitOffset = cur().offset;
+    c.type = cur().text;
+    advance();
+    if (c.type == "PACKAGE" && acceptWord("BODY")) c.type = "PACKAGE BODY";
+    c.name = name(c.type == "TRIGGER" ? 4070 : 900,
+                  c.type == "TRIGGER" ? "invalid trigger name" : "invalid SQL statement");
+    // the text is stored as written, whatever follows the name
+    c.source = sql_.substr(size_t(unitOffset));
+    while (!c.source.empty() && std::isspace(static_cast<unsigned char>(c.source.back())))
+        c.source.pop_back();
+    if (c.type == "TRIGGER") {
+        triggerHeader(c);
+        return st;
+    }
+    if (c.type == "PROCEDURE" || c.type == "FUNCTION") {
+        if (acceptOp("(")) {
+            int depth = 1;
+            while (!atEnd() && depth > 0) {
+                if (isOp("(")) ++depth;
+                if (isOp(")")) --depth;
+                advance();
+            }
+            if (depth > 0) fail(907, "missing right parenthesis");
+        }
+        if (c.type == "FUNCTION") {
+            if (!acceptWord("RETURN")) fail(905, "missing keyword");
+            if (atEnd()) fail(900, "invalid SQL statement");
+            advance();
+        }
+    }
+    // everything up to IS / AS belongs to the header
+    while (!atEnd() && !isWord("IS") && !isWord("AS"))
+        advance();
+    if (atEnd()) fail(905, "missing keyword");
+    advance();
+    if (atEnd()) fail(900, "invalid SQL statement");
+    return st;
+}
+
+void Parser::triggerHeader(ast::StoredCode& c) {
+    const int nameStart = c.name.offset();
+    std::string timing;
+    if (acceptWord("BEFORE"))
+        timing = "BEFORE";
+    else if (acceptWord("AFTER"))
+        timing = "AFTER";
+    else if (acceptWord("INSTEAD")) {
+        expectWord("OF", 4071, "missing BEFORE, AFTER or INSTEAD OF keyword");
+        timing = "INSTEAD OF";
+    } else
+        fail(4071, "missing BEFORE, AFTER or INSTEAD OF keyword");
+    bool ins = false, upd = false, del = false;
+    std::vector<std::string> other;
+    do {
+        if (acceptWord("INSERT"))
+            ins = true;
+        else if (acceptWord("DELETE"))
+            del = true;
+        else if (acceptWord("UPDATE")) {
+            upd = true;
+            if (acceptWord("OF")) {
+                do {
+                    c.updateColumns.push_back(ident());
+                } while (acceptOp(","));
+            }
+        } else if (cur().kind == Tok::Ident && !cur().quoted && !isWord("ON") && !isWord("OR")) {
+            // system and DDL events (LOGON, CREATE, DDL ...)
+            other.push_back(cur().text);
+            advance();
+        } else
+            fail(4072, "invalid trigger type");
+    } while (acceptWord("OR"));
+    std::vector<std::string> ev;
+    if (ins) ev.push_back("INSERT");
+    if (upd) ev.push_back("UPDATE");
+    if (del) ev.push_back("DELETE");
+    ev.insert(ev.end(), other.begin(), other.end());
+    for (size_t i = 0; i < ev.size(); ++i)
+        c.event += (i ? " OR " : "") + ev[i];
+    expectWord("ON", 969, "missing ON keyword");
+    bool dml = other.empty();
+    if (!dml && acceptWord("SCHEMA")) {
+        c.baseType = "SCHEMA";
+    } else if (!dml && acceptWord("DATABASE")) {
+        c.baseType = "DATABASE";
+    } else {
+        if (!dml) fail(4072, "invalid trigger type");
+        c.table = name(903, "invalid table name");
+        c.baseType = "TABLE"; // the session tells a view from a table
+    }
+    std::string oldName = "OLD", newName = "NEW", parentName;
+    if (acceptWord("REFERENCING")) {
+        bool any = false;
+        while (isWord("OLD") || isWord("NEW") || isWord("PARENT")) {
+            std::string which = cur().text;
+            advance();
+            acceptWord("AS");
+            std::string n = ident();
+            (which == "OLD" ? oldName : which == "NEW" ? newName : parentName) = n;
+            any = true;
+        }
+        if (!any) fail(4074, "invalid REFERENCING name");
+    }
+    c.referencing = "REFERENCING NEW AS " + newName + " OLD AS " + oldName;
+    if (!parentName.empty()) c.referencing += " PARENT AS " + parentName;
+    bool row = false;
+    if (acceptWord("FOR")) {
+        expectWord("EACH", 905, "missing keyword");
+        expectWord("ROW", 905, "missing keyword");
+        row = true;
+    }
+    if (timing == "INSTEAD OF")
+        c.triggerType = "INSTEAD OF";
+    else if (!dml)
+        c.triggerType = timing + " EVENT";
+    else
+        c.triggerType = timing + (row ? " EACH ROW" : " STATEMENT");
+    if (acceptWord("ENABLE"))
+        c.enabled = true;
+    else if (acceptWord("DISABLE"))
+        c.enabled = false;
+    c.description = trimmed(sql_.substr(size_t(nameStart), size_t(prevEnd() - nameStart))) + "\n";
+    if (isWord("WHEN")) {
+        if (!row) fail(4077, "WHEN clause cannot be used with table level triggers");
+        advance();
+        if (!isOp("(")) fail(906, "missing left parenthesis");
+        const int open = cur().offset;
+        int depth = 0;
+        do {
+            if (isOp("(")) ++depth;
+            if (isOp(")")) --depth;
+            advance();
+        } while (!atEnd() && depth > 0);
+        if (depth > 0) fail(907, "missing right parenthesis");
+        c.whenClause = trimmed(sql_.substr(size_t(open + 1), size_t(prevEnd() - open - 2)));
+    }
+    if (isWord("CALL"))
+        c.actionType = "CALL";
+    else if (isWord("BEGIN") || isWord("DECLARE") || (cur().kind == Tok::Op && cur().text == "<"))
+        c.actionType = "PL/SQL";
+    else
+        fail(4079, "invalid trigger specification");
+    c.body = sql_.substr(size_t(cur().offset));
+    while (!c.body.empty() && std::isspace(static_cast<unsigned char>(c.body.back())))
+        c.body.pop_back();
+    if (c.actionType == "CALL") {
+        advance();
+        if (atEnd()) fail(4079, "invalid trigger specification");
+    }
+}
+
 ast::Statement Parser::dropStatement(int start) {
     ast::Statement st;
     st.offset = start;
+    if (isCodeKind()) {
+        st.kind = StmtKind::DropCode;
+        st.objectType = cur().text;
+        advance();
+        if (st.objectType == "PACKAGE" && acceptWord("BODY")) st.objectType = "PACKAGE BODY";
+        st.object =
+            name(st.objectType == "TRIGGER" ? 4070 : 900,
+                 st.objectType == "TRIGGER" ? "invalid trigger name" : "invalid SQL statement");
+        finish();
+        return st;
+    }
     if (acceptWord("TABLE")) {
         st.kind = StmtKind::DropTable;
         st.object = name(903, "invalid table name");
@@ -1267,6 +1454,30 @@ ast::Statement Parser::dropStatement(int start) {
 ast::Statement Parser::alterStatement(int start) {
     ast::Statement st;
     st.offset = start;
+    if (isCodeKind()) {
+        st.kind = StmtKind::AlterCode;
+        st.objectType = cur().text;
+        advance();
+        st.object =
+            name(st.objectType == "TRIGGER" ? 4070 : 900,
+                 st.objectType == "TRIGGER" ? "invalid trigger name" : "invalid SQL statement");
+        if (st.objectType == "TRIGGER" && (isWord("ENABLE") || isWord("DISABLE"))) {
+            st.alterAction = cur().text;
+            advance();
+        } else if (acceptWord("COMPILE")) {
+            st.alterAction = "COMPILE";
+            acceptWord("DEBUG");
+            if (st.objectType == "PACKAGE" &&
+                (acceptWord("BODY") || acceptWord("SPECIFICATION") || acceptWord("PACKAGE"))) {
+                // one part or both: both are only ever found valid here
+            }
+            if (acceptWord("REUSE")) expectWord("SETTINGS", 922, "missing or invalid option");
+        } else {
+            fail(922, "missing or invalid option");
+        }
+        finish();
+        return st;
+    }
     if (acceptWord("USER")) {
         st.kind = StmtKind::AlterUser;
         st.user = std::make_unique<UserSpec>();
@@ -1357,6 +1568,14 @@ ast::Statement Parser::statement() {
         st.kind = StmtKind::Select;
         st.select = query();
         finish();
+        return st;
+    }
+    if ((isWord("BEGIN") || isWord("DECLARE")) ||
+        (isOp("<") && peek().kind == Tok::Op && peek().text == "<")) {
+        // the block interpreter parses the text itself
+        st.kind = StmtKind::Block;
+        while (!atEnd())
+            advance();
         return st;
     }
     if (cur().kind != Tok::Ident || cur().quoted) fail(900, "invalid SQL statement");

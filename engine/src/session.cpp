@@ -6,6 +6,7 @@
 #include "demo.h"
 #include "dictionary.h"
 #include "parser.h"
+#include "plsql.h"
 #include "values.h"
 
 #include <unistd.h>
@@ -107,6 +108,7 @@ public:
     const std::vector<Column>& columns() const override { return columns_; }
     const Value& value(int column) const override;
     std::int64_t rowsAffected() const override { return rowsAffected_; }
+    std::vector<std::string> takeOutput() override { return std::move(output_); }
 
 private:
     SessionImpl* session_;
@@ -130,6 +132,7 @@ private:
     bool fromBuffer_ = false;
     bool done_ = true;
     std::int64_t rowsAffected_ = 0;
+    std::vector<std::string> output_; // DBMS_OUTPUT lines of a block
 
     void prepareSqlite();
     void bindAll();
@@ -216,6 +219,8 @@ public:
         if (inTxn_ && sqlite3_get_autocommit(core_->db)) inTxn_ = false;
     }
     void runDdl(const ast::Statement& st, const std::string& sql);
+    void runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
+                  std::vector<std::string>& output);
     void runTransactionControl(const ast::Statement& st);
 
     SessionState state_;
@@ -248,6 +253,10 @@ private:
     SessionState definerState(int ownerId, const std::string& owner);
     void dropForeignKeys(const std::vector<std::pair<int, std::string>>& keys);
     void ddlComment(const ast::Statement& st);
+    void ddlCreateCode(const ast::StoredCode& c);
+    void ddlDropCode(const ast::Statement& st);
+    void ddlAlterCode(const ast::Statement& st);
+    int codeOwner(const ast::Name& n, int code, const std::string& text);
     void addIndexRows(int indexId, int ownerId, const std::string& name, int tableId,
                       const std::string& storage, bool unique, bool bitmap, int conId,
                       const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts);
@@ -485,6 +494,33 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
 
 // ================================================================= DDL
 
+void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
+                           std::vector<std::string>& output) {
+    // the block is one statement: auto-commit waits for its end, and an unhandled error undoes
+    // what it did since it started (or since its own last COMMIT)
+    const bool hadTxn = inTxn_;
+    const bool ac = autoCommit_;
+    autoCommit_ = false;
+    if (hadTxn) exec(core_->db, "SAVEPOINT orv_block");
+    BlockHost host;
+    host.prepare = [this](const std::string& sql) { return prepare(sql); };
+    host.cancelled = [this] { return core_->interrupted.load(); };
+    try {
+        runBlock(text, binds, host, output);
+    } catch (...) {
+        autoCommit_ = ac;
+        if (inTxn_) {
+            if (!hadTxn || sqlite3_exec(core_->db, "ROLLBACK TO orv_block; RELEASE orv_block",
+                                        nullptr, nullptr, nullptr) != SQLITE_OK)
+                rollback();
+        }
+        throw;
+    }
+    autoCommit_ = ac;
+    if (hadTxn && inTxn_) sqlite3_exec(core_->db, "RELEASE orv_block", nullptr, nullptr, nullptr);
+    if (ac) commit();
+}
+
 void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
     ddlText_ = &sql;
     commit(); // DDL commits what came before, even when it fails itself
@@ -540,6 +576,15 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             break;
         case ast::StmtKind::DropSequence:
             ddlDropSequence(st);
+            break;
+        case ast::StmtKind::CreateCode:
+            ddlCreateCode(*st.code);
+            break;
+        case ast::StmtKind::DropCode:
+            ddlDropCode(st);
+            break;
+        case ast::StmtKind::AlterCode:
+            ddlAlterCode(st);
             break;
         default:
             throw OraError(900, "invalid SQL statement", st.offset);
@@ -1422,6 +1467,214 @@ void SessionImpl::ddlDropSequence(const ast::Statement& st) {
     catalog_->forgetObject(seq->id);
 }
 
+namespace {
+
+int codeNamespace(const std::string& type) {
+    if (type == "PACKAGE BODY") return 2;
+    if (type == "TRIGGER") return 3;
+    return 1;
+}
+
+struct CodeObject {
+    int id = -1;
+    std::string type;
+    std::string status;
+};
+
+std::optional<CodeObject> findCode(sqlite3* db, int ownerId, const std::string& name, int ns) {
+    Stmt s(db, "SELECT id, type, status FROM orv_obj WHERE owner=? AND name=? AND namespace=?");
+    s.bind(1, ownerId).bind(2, name).bind(3, ns);
+    if (!s.step()) return {};
+    return CodeObject{int(s.integer(0)), s.text(1), s.text(2)};
+}
+
+} // namespace
+
+int SessionImpl::codeOwner(const ast::Name& n, int code, const std::string& text) {
+    if (n.parts.size() < 2) return state_.schemaId;
+    auto u = catalog_->findUser(n.parts[0]);
+    if (!u || u->type != 1) throw OraError(code, text, n.offset());
+    return u->id;
+}
+
+void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
+    const int off = c.name.offset();
+    const bool trigger = c.type == "TRIGGER";
+    const int ownerId =
+        codeOwner(c.name, 1918,
+                  "user '" + (c.name.parts.size() > 1 ? c.name.parts[0] : "") + "' does not exist");
+    const std::string& name = c.name.last();
+    const int ns = codeNamespace(c.type);
+    std::string status = "VALID";
+    std::optional<ObjectRow> base;
+    if (trigger) {
+        if (c.baseType == "TABLE") {
+            int tabOwner = ownerId;
+            if (c.table.parts.size() == 2) {
+                auto u = catalog_->findUser(c.table.parts[0]);
+                if (!u || u->type != 1)
+                    throw OraError(942, "table or view does not exist", c.table.offset());
+                tabOwner = u->id;
+            }
+            base = catalog_->findObject(tabOwner, c.table.last());
+            if (!base || (base->type != "TABLE" && base->type != "VIEW"))
+                throw OraError(942, "table or view does not exist", c.table.offset());
+            if (base->type == "VIEW" && c.triggerType != "INSTEAD OF")
+                throw OraError(25001, "cannot create this trigger type on views", off);
+            if (base->type == "TABLE" && c.triggerType == "INSTEAD OF")
+                throw OraError(25002, "cannot create INSTEAD OF triggers on tables", off);
+            const bool own = ownerId == state_.userId && tabOwner == state_.userId;
+            if (!(own && state_.has("CREATE TRIGGER")) && !state_.has("CREATE ANY TRIGGER"))
+                throw OraError(1031, "insufficient privileges", off);
+        } else if (c.baseType == "DATABASE") {
+            if (!state_.has("ADMINISTER DATABASE TRIGGER"))
+                throw OraError(1031, "insufficient privileges", off);
+        } else if (!((ownerId == state_.userId && state_.has("CREATE TRIGGER")) ||
+                     state_.has("CREATE ANY TRIGGER"))) {
+            throw OraError(1031, "insufficient privileges", off);
+        }
+    } else {
+        if (!((ownerId == state_.userId && state_.has("CREATE PROCEDURE")) ||
+              state_.has("CREATE ANY PROCEDURE")))
+            throw OraError(1031, "insufficient privileges", off);
+        if (c.type == "PACKAGE BODY") {
+            auto spec = findCode(core_->db, ownerId, name, 1);
+            if (!spec || spec->type != "PACKAGE") status = "INVALID"; // a body needs its package
+        }
+    }
+    std::optional<CodeObject> existing = findCode(core_->db, ownerId, name, ns);
+    if (existing && (!c.orReplace || existing->type != c.type))
+        throw OraError(955, "name is already used by an existing object", off);
+    const std::string now = dateToStorage(nowLocal());
+    int id;
+    if (existing) {
+        id = existing->id;
+        for (const char* q :
+             {"DELETE FROM orv_source WHERE obj=?", "DELETE FROM orv_trigger WHERE obj=?"}) {
+            Stmt d(core_->db, q);
+            d.bind(1, id).run();
+        }
+        Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=?, status=? WHERE id=?");
+        u.bind(1, now).bind(2, status).bind(3, id).run();
+    } else {
+        id = catalog_->nextObjectId();
+        Stmt o(core_->db,
+               "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
+               " VALUES(?,?,?,?,?,?,?,?)");
+        o.bind(1, id).bind(2, ownerId).bind(3, name).bind(4, c.type).bind(5, ns);
+        o.bind(6, now).bind(7, now).bind(8, status).run();
+    }
+    // a package's body was compiled against the specification being replaced
+    if (existing && c.type == "PACKAGE") {
+        Stmt u(core_->db, "UPDATE orv_obj SET status='INVALID' WHERE owner=? AND name=? AND "
+                          "namespace=2");
+        u.bind(1, ownerId).bind(2, name).run();
+    } else if (c.type == "PACKAGE") {
+        Stmt u(core_->db, "UPDATE orv_obj SET status='VALID' WHERE owner=? AND name=? AND "
+                          "namespace=2");
+        u.bind(1, ownerId).bind(2, name).run();
+    }
+    Stmt line(core_->db, "INSERT INTO orv_source(obj,line,text) VALUES(?,?,?)");
+    int no = 0;
+    size_t b = 0;
+    while (b < c.source.size()) {
+        size_t e = c.source.find('\n', b);
+        if (e == std::string::npos) e = c.source.size();
+        std::string t = c.source.substr(b, e - b);
+        if (!t.empty() && t.back() == '\r') t.pop_back();
+        line.bind(1, id).bind(2, ++no).bind(3, t + "\n").run();
+        sqlite3_reset(line.handle());
+        b = e + 1;
+    }
+    if (trigger) {
+        std::string cols;
+        for (const auto& col : c.updateColumns)
+            cols += (cols.empty() ? "" : ",") + col;
+        Stmt t(core_->db,
+               "INSERT INTO orv_trigger(obj,trigger_type,event,base_type,tab,update_cols,"
+               "referencing,when_clause,status,description,action_type,body) "
+               "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
+        t.bind(1, id).bind(2, c.triggerType).bind(3, c.event);
+        t.bind(4, base ? base->type : c.baseType);
+        if (base)
+            t.bind(5, base->id);
+        else
+            t.bindNull(5);
+        if (cols.empty())
+            t.bindNull(6);
+        else
+            t.bind(6, cols);
+        t.bind(7, c.referencing);
+        if (c.whenClause.empty())
+            t.bindNull(8);
+        else
+            t.bind(8, c.whenClause);
+        t.bind(9, std::string(c.enabled ? "ENABLED" : "DISABLED")).bind(10, c.description);
+        t.bind(11, c.actionType).bind(12, c.body).run();
+    }
+}
+
+void SessionImpl::ddlDropCode(const ast::Statement& st) {
+    const std::string& type = st.objectType;
+    const int off = st.object.offset();
+    const std::string missing = "object " + st.object.last() + " does not exist";
+    const int ownerId = codeOwner(st.object, 4043, missing);
+    auto obj = findCode(core_->db, ownerId, st.object.last(), codeNamespace(type));
+    if (!obj || obj->type != type) {
+        if (type == "TRIGGER")
+            throw OraError(4080, "trigger '" + st.object.last() + "' does not exist", off);
+        throw OraError(4043, missing, off);
+    }
+    const std::string any = type == "TRIGGER" ? "DROP ANY TRIGGER" : "DROP ANY PROCEDURE";
+    if (ownerId != state_.userId && !state_.has(any))
+        throw OraError(1031, "insufficient privileges", off);
+    if (type == "PACKAGE") {
+        if (auto body = findCode(core_->db, ownerId, st.object.last(), 2))
+            catalog_->forgetObject(body->id);
+    }
+    catalog_->forgetObject(obj->id);
+}
+
+void SessionImpl::ddlAlterCode(const ast::Statement& st) {
+    const std::string& type = st.objectType;
+    const int off = st.object.offset();
+    const std::string missing = "object " + st.object.last() + " does not exist";
+    const int ownerId = codeOwner(st.object, 4043, missing);
+    auto obj = findCode(core_->db, ownerId, st.object.last(), codeNamespace(type));
+    if (!obj || obj->type != type) {
+        if (type == "TRIGGER")
+            throw OraError(4080, "trigger '" + st.object.last() + "' does not exist", off);
+        throw OraError(4043, missing, off);
+    }
+    const std::string any = type == "TRIGGER" ? "ALTER ANY TRIGGER" : "ALTER ANY PROCEDURE";
+    if (ownerId != state_.userId && !state_.has(any))
+        throw OraError(1031, "insufficient privileges", off);
+    const std::string now = dateToStorage(nowLocal());
+    if (st.alterAction == "COMPILE") {
+        // nothing checks the code yet: a compile finds it valid unless a package body lost its
+        // specification
+        std::string status = "VALID";
+        if (type == "PACKAGE BODY") {
+            auto spec = findCode(core_->db, ownerId, st.object.last(), 1);
+            if (!spec || spec->type != "PACKAGE") status = "INVALID";
+        }
+        Stmt u(core_->db, "UPDATE orv_obj SET status=?, last_ddl=? WHERE id=?");
+        u.bind(1, status).bind(2, now).bind(3, obj->id).run();
+        if (type == "PACKAGE") {
+            Stmt b(core_->db, "UPDATE orv_obj SET status='VALID', last_ddl=? WHERE owner=? AND "
+                              "name=? AND namespace=2");
+            b.bind(1, now).bind(2, ownerId).bind(3, st.object.last()).run();
+        }
+        return;
+    }
+    Stmt u(core_->db, "UPDATE orv_trigger SET status=? WHERE obj=?");
+    u.bind(1, std::string(st.alterAction == "ENABLE" ? "ENABLED" : "DISABLED"))
+        .bind(2, obj->id)
+        .run();
+    Stmt o(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
+    o.bind(1, now).bind(2, obj->id).run();
+}
+
 void SessionImpl::ddlDropView(const ast::Statement& st) {
     int ownerId = state_.schemaId;
     if (st.object.parts.size() == 2) {
@@ -1802,6 +2055,12 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     case ast::StmtKind::Ignored:
         kind_ = StatementKind::Session;
         return;
+    case ast::StmtKind::Block:
+        kind_ = StatementKind::PlSql;
+        binds_ = blockBindNames(sql_);
+        values_.assign(binds_.size(), Value());
+        bound_.assign(binds_.size(), false);
+        return;
     default:
         kind_ = StatementKind::Ddl;
         return;
@@ -2108,6 +2367,16 @@ void StatementImpl::execute() {
     case StatementKind::Ddl:
         session_->runDdl(ast_, sql_);
         return;
+    case StatementKind::PlSql: {
+        std::map<std::string, Value> binds;
+        for (size_t i = 0; i < binds_.size(); ++i) {
+            if (!bound_[i]) throw OraError(1008, "not all variables bound");
+            binds[binds_[i]] = values_[i];
+        }
+        output_.clear();
+        session_->runPlsql(sql_, binds, output_);
+        return;
+    }
     default:
         break;
     }

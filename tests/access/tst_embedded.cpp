@@ -330,7 +330,6 @@ private slots:
         Query q(&s);
         q.setSql(QStringLiteral("begin\n  null;\nend;"));
         const DatabaseError e = errorOf([&] { q.execute(); });
-        if (e.code() == 900) QSKIP("the engine does not run anonymous blocks yet");
         QCOMPARE(e.code(), -1);
         QCOMPARE(q.statementType(), StatementType::PlSql);
         QVERIFY(!q.isOpen());

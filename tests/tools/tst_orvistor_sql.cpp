@@ -289,8 +289,6 @@ private slots:
 
     void plsqlBlock() {
         const Run r = run({logon_}, QStringLiteral("begin\n  null;\nend;\n/\nexec null\n"));
-        if (r.out.contains(QLatin1String("ORA-00900")))
-            QSKIP("the engine does not run anonymous blocks yet");
         QVERIFY2(r.code == 0, qPrintable(show(r)));
         QCOMPARE(r.out.count(QLatin1String("PL/SQL procedure successfully completed.")), 2);
     }

@@ -1,0 +1,1 @@
+create package body pk as function f return number is begin return 1; end; end pk;

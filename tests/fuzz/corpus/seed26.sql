@@ -1,0 +1,1 @@
+alter package pk compile body reuse settings

@@ -1,0 +1,1 @@
+create trigger t instead of delete on v for each row call p
