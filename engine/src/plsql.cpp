@@ -165,12 +165,14 @@ private:
         return toks_[pos_++].text;
     }
     // Tokens up to (not including) the first of the stop words or ';' at depth 0.
-    Range until(std::initializer_list<const char*> stopWords, bool stopAtDotDot = false) {
+    Range until(std::initializer_list<const char*> stopWords, bool stopAtDotDot = false,
+                bool stopAtComma = false) {
         Range r{pos_, pos_};
         int depth = 0;
         while (!atEnd()) {
             if (depth == 0) {
                 if (isOp(";")) break;
+                if (stopAtComma && isOp(",")) break;
                 if (stopAtDotDot && isOp("..")) break;
                 bool stop = false;
                 for (const char* w : stopWords)
@@ -468,7 +470,7 @@ private:
             if (acceptWord("USING")) {
                 do {
                     acceptWord("IN");
-                    n->list.push_back(until({}));
+                    n->list.push_back(until({}, false, true));
                     if (n->list.back().empty()) {
                         // stop at the comma
                         fail();
@@ -544,7 +546,7 @@ private:
             if (acceptOp("(")) {
                 if (!isOp(")")) {
                     do {
-                        Range r = until({});
+                        Range r = until({}, false, true);
                         if (r.empty()) fail();
                         args.push_back(r);
                     } while (acceptOp(","));
@@ -1227,14 +1229,17 @@ private:
             for (auto [gen, o] : tail.map)
                 g.map.emplace_back(gen + int(head.sql.size()) + 1, o);
             std::vector<Value> row;
+            int rows = 0;
             runSql(g, 0, [&](Statement& st) {
-                if (!st.fetch()) throw OraError(1403, "no data found", off);
+                if (!st.fetch()) return;
+                rows = 1;
                 for (size_t k = 0; k < st.columns().size(); ++k)
                     row.push_back(st.value(int(k)));
-                if (st.fetch())
-                    throw OraError(1422, "exact fetch returns more than requested number of rows",
-                                   off);
+                if (st.fetch()) rows = 2;
             });
+            if (rows == 0) throw OraError(1403, "no data found", off);
+            if (rows > 1)
+                throw OraError(1422, "exact fetch returns more than requested number of rows", off);
             sqlRowCount_ = 1;
             storeInto(n.into, row, n.tok);
             return;
@@ -1392,9 +1397,12 @@ private:
     // All rows of a query, read before the loop body runs (the body may change the tables).
     void query(Range q, std::vector<std::string>& cols, std::vector<std::vector<Value>>& rows) {
         Generated g = generate(q);
+        bool notQuery = false;
         runSql(g, 0, [&](Statement& st) {
-            if (st.kind() != StatementKind::Select)
-                throw OraError(6550, "PLS-00103: Encountered the symbol", toks_[q.from].offset);
+            if (st.kind() != StatementKind::Select) {
+                notQuery = true;
+                return;
+            }
             cols.clear();
             for (const auto& c : st.columns())
                 cols.push_back(c.name);
@@ -1406,6 +1414,9 @@ private:
                 rows.push_back(std::move(row));
             }
         });
+        if (notQuery)
+            compileError(q.from,
+                         "PLS-00103: Encountered the symbol \"" + toks_[q.from].text + "\"");
     }
 
     const Token& at(size_t i) const { return toks_[std::min(i, toks_.size() - 1)]; }
