@@ -4,29 +4,161 @@
 #include "core/dialogs.h"
 #include "core/helpers.h"
 #include "core/images.h"
+#include "core/runner.h"
+#include "core/textconv.h"
+#include "editor/editframe.h"
+#include "editor/editorform.h"
+#include "editor/monitorform.h"
 #include "orv/access/session.h"
+#include "workspace/baseform.h"
 #include "workspace/connectform.h"
+#include "workspace/dispatcher.h"
 #include "workspace/logoform.h"
 #include "workspace/nodekinds.h"
 #include "workspace/reginfo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
-// The popup entries select themselves by node kind through this tag.
+// The popup entries select themselves by node kind through this tag; Duplicate carries a picture.
 const char* const kTag = "tag";
+const char* const kPicture = "picture";
+const char* const kWindowTabData = "windowTab";
+
+TMainForm* theMainForm = nullptr;
+QString draggedObjectName;
+
+// Suspends the tree's repainting for a scope.
+class RepaintSuspended {
+public:
+    explicit RepaintSuspended(QWidget* w) : w_(w), was_(w->updatesEnabled()) {
+        w_->setUpdatesEnabled(false);
+    }
+    ~RepaintSuspended() {
+        if (w_) w_->setUpdatesEnabled(was_);
+    }
+
+private:
+    QPointer<QWidget> w_;
+    bool was_;
+};
+
+// The seven folders of a schema, in the order they are built.
+const int kFolderOrder[] = {NodeKind::FunctionsFolder, NodeKind::IndexesFolder,
+                            NodeKind::PackagesFolder,  NodeKind::ProceduresFolder,
+                            NodeKind::TablesFolder,    NodeKind::TriggersFolder,
+                            NodeKind::ViewsFolder};
+
+QString folderWord(int folder) {
+    switch (folder) {
+    case NodeKind::FunctionsFolder:
+        return QStringLiteral("Functions");
+    case NodeKind::IndexesFolder:
+        return QStringLiteral("Indexes");
+    case NodeKind::PackagesFolder:
+        return QStringLiteral("Packages");
+    case NodeKind::ProceduresFolder:
+        return QStringLiteral("Procedures");
+    case NodeKind::TablesFolder:
+        return QStringLiteral("Tables");
+    case NodeKind::TriggersFolder:
+        return QStringLiteral("Triggers");
+    case NodeKind::ViewsFolder:
+        return QStringLiteral("Views");
+    default:
+        return QString();
+    }
+}
+
+// Runs f on the manager behind a folder kind.
+template <typename F> auto withManager(TOrabase* db, int folder, F f) {
+    switch (folder) {
+    case NodeKind::FunctionsFolder:
+        return f(*db->Functions());
+    case NodeKind::IndexesFolder:
+        return f(*db->Indexes());
+    case NodeKind::PackagesFolder:
+        return f(*db->Packages());
+    case NodeKind::ProceduresFolder:
+        return f(*db->Procedures());
+    case NodeKind::TriggersFolder:
+        return f(*db->Triggers());
+    case NodeKind::ViewsFolder:
+        return f(*db->Views());
+    default:
+        return f(*db->Tables());
+    }
+}
+
+// The object kind of a name by its validity marker (tables and indexes have one picture).
+int kindByMarker(int folder, int marker) {
+    return marker < 0 ? NodeKind::invalidKindOf(folder) : NodeKind::validKindOf(folder);
+}
+
+QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int kind) {
+    auto* node = new QTreeWidgetItem(parent, QStringList{text});
+    TMainForm::SetNodeKind(node, kind);
+    return node;
+}
+
+bool draggable(int kind) {
+    return kind == NodeKind::Table || kind == NodeKind::View || kind == NodeKind::Procedure ||
+           kind == NodeKind::Function || kind == NodeKind::Package;
+}
+
+QString dropWord(int kind) {
+    switch (kind) {
+    case NodeKind::Table:
+        return QStringLiteral("TABLE");
+    case NodeKind::View:
+        return QStringLiteral("VIEW");
+    case NodeKind::Function:
+    case NodeKind::InvalidFunction:
+        return QStringLiteral("FUNCTION");
+    case NodeKind::Index:
+        return QStringLiteral("INDEX");
+    case NodeKind::Procedure:
+    case NodeKind::InvalidProcedure:
+        return QStringLiteral("PROCEDURE");
+    case NodeKind::Package:
+    case NodeKind::InvalidPackage:
+        return QStringLiteral("PACKAGE");
+    case NodeKind::Trigger:
+    case NodeKind::InvalidTrigger:
+        return QStringLiteral("TRIGGER");
+    default:
+        return QString();
+    }
+}
+
+// The managing window kinds OpenObject serves.
+bool openableObject(int kind) {
+    return kind == NodeKind::Schema || NodeKind::isObject(kind);
+}
 
 bool isEmbeddedAdmin(const TConnectResult& r) {
     if (orv::access::embeddedPathFor(r.database).isEmpty()) return false;
@@ -40,10 +172,38 @@ TDatabaseNode::TDatabaseNode(const QString& name) : QTreeWidgetItem(QStringList{
     TMainForm::SetNodeKind(this, NodeKind::RegisteredDatabase);
 }
 
+QMimeData* TObjectsTree::mimeData(const QList<QTreeWidgetItem*>& items) const {
+    QMimeData* data = QTreeWidget::mimeData(items);
+    // Only the names the editors may insert travel as text.
+    if (data && items.size() == 1 && draggable(TMainForm::NodeKind(items.first())))
+        data->setText(items.first()->text(0));
+    return data;
+}
+
+void TObjectsTree::dragEnterEvent(QDragEnterEvent* event) {
+    if (onDragOver) onDragOver();
+    if (event->source() == this)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TObjectsTree::dragMoveEvent(QDragMoveEvent* event) {
+    if (onDragOver) onDragOver();
+    // The tree itself takes no drops.
+    event->ignore();
+}
+
+void TObjectsTree::dropEvent(QDropEvent* event) {
+    event->ignore();
+}
+
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent), databaseList_(new DatabaseList(this)),
       TestConnect(std::make_unique<orv::access::Session>()) {
     setObjectName(QStringLiteral("TMainForm"));
+    theMainForm = this;
+    draggedObjectName.clear();
 
     // 1. The splash window.
     logo_ = new TLogoForm;
@@ -52,6 +212,8 @@ TMainForm::TMainForm(QWidget* parent)
 
     createTree();
     createActions();
+    createMenus();
+    createPopup();
 
     // 2. The registered databases, as unconnected roots.
     ReadRegisteredDatabases();
@@ -62,20 +224,33 @@ TMainForm::TMainForm(QWidget* parent)
     setDatabaseActionsEnabled(false);
     ShowAssistant(AppSettings().ShowFields);
     const int treeWidth = AppSettings().TreeWidth;
-    auto* central = static_cast<QSplitter*>(centralWidget());
-    central->setSizes({treeWidth, qMax(100, width() - treeWidth)});
+    Splitter0->setSizes({treeWidth, qMax(100, width() - treeWidth)});
     UpdateConnectActions();
 }
 
 TMainForm::~TMainForm() {
+    if (TEditFrameF::mainToolbar() == ToolBar1) TEditFrameF::setMainToolbar(nullptr);
+    // Windows go first: they remove their tabs from the bar that is still here.
+    for (QMdiSubWindow* w : MDIArea->subWindowList())
+        delete w;
     // The databases go before the tree that points at them.
     databaseList_->clear();
     if (logo_) delete logo_.data();
+    if (theMainForm == this) theMainForm = nullptr;
+}
+
+TMainForm* TMainForm::instance() {
+    return theMainForm;
 }
 
 void TMainForm::createTree() {
-    auto* central = new QSplitter(Qt::Horizontal, this);
+    auto* centralPad = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(centralPad);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    auto* central = new QSplitter(Qt::Horizontal, centralPad);
     central->setObjectName(QStringLiteral("splitTree"));
+    Splitter0 = central;
 
     paTreePad = new QWidget(central);
     paTreePad->setObjectName(QStringLiteral("paTreePad"));
@@ -85,13 +260,20 @@ void TMainForm::createTree() {
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     padLayout->addWidget(Splitter1);
 
-    tvObjects = new QTreeWidget(Splitter1);
+    auto* tree = new TObjectsTree(Splitter1);
+    tvObjects = tree;
     tvObjects->setObjectName(QStringLiteral("tvObjects"));
     tvObjects->setHeaderLabel(QStringLiteral("Databases"));
     tvObjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvObjects->setContextMenuPolicy(Qt::CustomContextMenu);
     tvObjects->setToolTip(QStringLiteral("Find (Ctrl + F)"));
     tvObjects->setExpandsOnDoubleClick(true);
+    tvObjects->setDragEnabled(true);
+    tvObjects->setDragDropMode(QAbstractItemView::DragOnly);
+    tvObjects->setStyleSheet(QStringLiteral(
+        "QTreeView::item { color: black; } QTreeView::item:selected { color: white; }"));
+    tvObjects->installEventFilter(this);
+    tree->onDragOver = [this] { tvObjectsDragOver(); };
 
     AssPad = new QWidget(Splitter1);
     AssPad->setObjectName(QStringLiteral("AssPad"));
@@ -119,13 +301,26 @@ void TMainForm::createTree() {
     central->addWidget(paTreePad);
     central->addWidget(MDIArea);
     central->setStretchFactor(1, 1);
-    setCentralWidget(central);
 
+    WinPage = new QTabBar(centralPad);
+    WinPage->setObjectName(QStringLiteral("WinPage"));
+    WinPage->setShape(QTabBar::RoundedSouth);
+    WinPage->setDrawBase(false);
+    WinPage->setExpanding(false);
+    centralLayout->addWidget(central, 1);
+    centralLayout->addWidget(WinPage);
+    setCentralWidget(centralPad);
+
+    connect(WinPage, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0) WinPageChange(index);
+    });
     connect(tvObjects, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { tvObjectsChange(current); });
     connect(tvObjects, &QTreeWidget::itemClicked, this, [this] { UpdateConnectActions(); });
     connect(tvObjects, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* node) { tvObjectsDblClick(node); });
+    connect(tvObjects, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* node) { tvObjectsExpanding(node); });
     connect(tvObjects, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (QTreeWidgetItem* item = tvObjects->itemAt(pos)) tvObjects->setCurrentItem(item);
         SetVisibleMenuItems();
@@ -134,32 +329,100 @@ void TMainForm::createTree() {
 }
 
 void TMainForm::createActions() {
-    auto make = [this](const char* name, const QString& text, const QString& hint) {
+    auto make = [this](const char* name, const QString& text, const QString& hint, int image = -1) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
         if (!hint.isEmpty()) a->setToolTip(hint);
+        if (image >= 0) a->setIcon(SharedImages::icon(image));
         return a;
     };
     aRegisterDatabase = make("aRegisterDatabase", QStringLiteral("Add Database to Tree"),
-                             QStringLiteral("Add Database To Tree"));
+                             QStringLiteral("Add Database To Tree"), 0);
     aUnregisterDatabase =
-        make("aUnregisterDatabase", QStringLiteral("Remove Database from Tree"), QString());
+        make("aUnregisterDatabase", QStringLiteral("Remove Database from Tree"), QString(), 30);
     aConnect =
-        make("aConnect", QStringLiteral("Connect To..."), QStringLiteral("Connect to Database"));
+        make("aConnect", QStringLiteral("Connect To..."), QStringLiteral("Connect to Database"), 1);
     aDisconnect = make("aDisconnect", QStringLiteral("Disconnect From..."),
-                       QStringLiteral("Disconnect from Database"));
+                       QStringLiteral("Disconnect from Database"), 31);
     aExit = make("Exit1", QStringLiteral("Exit"), QString());
-    aRegisterDatabase->setIcon(SharedImages::icon(0));
-    aUnregisterDatabase->setIcon(SharedImages::icon(30));
-    aConnect->setIcon(SharedImages::icon(1));
-    aDisconnect->setIcon(SharedImages::icon(31));
+    aFindInTree = make("aFindInTree", QStringLiteral("Find in Tree"), QString(), 32);
+    aMoveTree = make("aMoveTree", QStringLiteral("Show/Hide Objects Tree"), QString(), 33);
+    aRefreshTree = make("aRefreshTree", QStringLiteral("Refresh"), QString(), 34);
+    aShowSQLEditor = make("aShowSQLEditor", QStringLiteral("Show New SQL Editor"), QString(), 35);
+    aLogminer = make("aLogminer", QStringLiteral("Logminer Wizard"),
+                     QStringLiteral("LogMiner wizard"), NodeKind::LogMiner);
+    aExtract = make("aExtract", QStringLiteral("Extract DDL Wizard"),
+                    QStringLiteral("Extract DDL wizard"), NodeKind::ExtractDDL);
+    aSQLMonitor = make("aSQLMonitor", QStringLiteral("SQL Monitor"), QString(), 36);
+    aExport = make("aExport", QStringLiteral("Oracle Export"), QString(), NodeKind::Export);
+    aImport = make("aImport", QStringLiteral("Oracle Import"), QString(), NodeKind::Import);
+    CreateUser = make("CreateUser", QStringLiteral("Create User"), QString(), 3);
+    CreateTable = make("CreateTable", QStringLiteral("CreateTable"), QString(), 4);
+    aCreateIndex = make("aCreateIndex", QStringLiteral("Create Index"), QString(), 23);
+    aCreateView = make("aCreateView", QStringLiteral("Create View"), QString(), 10);
+    CreateProc = make("CreateProc", QStringLiteral("Create Procedure"), QString(), 57);
+    CreateFunc = make("CreateFunc", QStringLiteral("Create Function"), QString(), 12);
+    CreatePackage = make("CreatePackage", QStringLiteral("Create Package"), QString(), 64);
+    aCreateTrigger = make("aCreateTrigger", QStringLiteral("Create Trigger"), QString(), 70);
+    ManageUser = make("ManageUser", QStringLiteral("Manage User"), QString(), 2);
+    ManageTable = make("ManageTable", QStringLiteral("Manage Table"), QString(), 5);
+    aManageIndex = make("aManageIndex", QStringLiteral("Manage Index"), QString(), 24);
+    aManageView = make("aManageView", QStringLiteral("Manage View"), QString(), 11);
+    aDuplicateObject = make("aDuplicateObject", QStringLiteral("Duplicate Object"), QString(), 91);
+    aDropObject = make("aDropObjectAction", QStringLiteral("Drop Object"), QString(), 90);
+    ShowSettings = make("ShowSettings", QStringLiteral("Settings"), QStringLiteral("Settings"), 37);
+    aHelp = make("aHelp", QStringLiteral("Help"), QStringLiteral("Help"), 38);
+    aAbout = make("About1", QStringLiteral("About"), QString());
+
+    // The create and manage commands: each opens the window of its node kind.
+    const QList<QPair<QAction*, int>> windows = {{CreateUser, NodeKind::SchemasFolder},
+                                                 {CreateTable, NodeKind::TablesFolder},
+                                                 {aCreateIndex, NodeKind::IndexesFolder},
+                                                 {aCreateView, NodeKind::ViewsFolder},
+                                                 {CreateProc, NodeKind::ProceduresFolder},
+                                                 {CreateFunc, NodeKind::FunctionsFolder},
+                                                 {CreatePackage, NodeKind::PackagesFolder},
+                                                 {aCreateTrigger, NodeKind::TriggersFolder},
+                                                 {ManageUser, NodeKind::Schema},
+                                                 {ManageTable, NodeKind::Table},
+                                                 {aManageIndex, NodeKind::Index},
+                                                 {aManageView, NodeKind::View},
+                                                 {aLogminer, NodeKind::LogMiner},
+                                                 {aExtract, NodeKind::ExtractDDL}};
+    for (const auto& [action, kind] : windows) {
+        action->setProperty(kTag, kind);
+        const int k = kind;
+        connect(action, &QAction::triggered, this, [this, k] { OpenNodeWindow(k); });
+        addDatabaseAction(action);
+    }
+    for (QAction* a : {aShowSQLEditor, aSQLMonitor, aExport, aImport})
+        addDatabaseAction(a);
 
     connect(aRegisterDatabase, &QAction::triggered, this, &TMainForm::aRegisterDatabaseExecute);
     connect(aUnregisterDatabase, &QAction::triggered, this, &TMainForm::aUnregisterDatabaseExecute);
     connect(aConnect, &QAction::triggered, this, &TMainForm::aConnectExecute);
     connect(aDisconnect, &QAction::triggered, this, &TMainForm::aDisconnectExecute);
     connect(aExit, &QAction::triggered, this, &QWidget::close);
+    connect(aFindInTree, &QAction::triggered, this, &TMainForm::aFindInTreeExecute);
+    connect(aMoveTree, &QAction::triggered, this, &TMainForm::aMoveTreeExecute);
+    connect(aRefreshTree, &QAction::triggered, this, &TMainForm::aRefreshTreeExecute);
+    connect(aShowSQLEditor, &QAction::triggered, this, &TMainForm::aShowSQLEditorExecute);
+    connect(aSQLMonitor, &QAction::triggered, this, &TMainForm::aSQLMonitorExecute);
+    connect(aExport, &QAction::triggered, this, &TMainForm::aExportExecute);
+    connect(aImport, &QAction::triggered, this, &TMainForm::aImportExecute);
+    connect(aHelp, &QAction::triggered, this, &TMainForm::aHelpExecute);
+    connect(aAbout, &QAction::triggered, this, &TMainForm::About1Click);
+    connect(aDropObject, &QAction::triggered, this, &TMainForm::aDropObjectClick);
+    connect(aDuplicateObject, &QAction::triggered, this, [this] {
+        QTreeWidgetItem* node = tvObjects->currentItem();
+        if (node && DuplicateObject) DuplicateObject(node);
+    });
+    connect(ShowSettings, &QAction::triggered, this, [this] {
+        if (ShowSettingsDialog) ShowSettingsDialog();
+    });
+}
 
+void TMainForm::createMenus() {
     QMenu* database = menuBar()->addMenu(QStringLiteral("Database"));
     database->setObjectName(QStringLiteral("Database1"));
     database->addAction(aConnect);
@@ -168,7 +431,24 @@ void TMainForm::createActions() {
     database->addAction(aRegisterDatabase);
     database->addAction(aUnregisterDatabase);
     database->addSeparator();
+    database->addAction(aFindInTree);
+    database->addAction(aMoveTree);
+    database->addSeparator();
     database->addAction(aExit);
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    for (QAction* a : {aShowSQLEditor, aLogminer, aExtract, aSQLMonitor, aExport, aImport})
+        tools->addAction(a);
+
+    QMenu* newObject = menuBar()->addMenu(QStringLiteral("New Object"));
+    newObject->setObjectName(QStringLiteral("NewObject1"));
+    for (QAction* a : {CreateUser, CreateTable, aCreateIndex, aCreateView, CreateProc, CreateFunc,
+                       CreatePackage, aCreateTrigger})
+        newObject->addAction(a);
+
+    menuBar()->addAction(ShowSettings);
+    menuBar()->addAction(aAbout);
 
     ToolBar = addToolBar(QStringLiteral("ToolBar"));
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -177,17 +457,64 @@ void TMainForm::createActions() {
     ToolBar->addAction(aUnregisterDatabase);
     ToolBar->addAction(aConnect);
     ToolBar->addAction(aDisconnect);
+    ToolBar->addSeparator();
+    ToolBar->addAction(aFindInTree);
+    ToolBar->addAction(aMoveTree);
+    ToolBar->addSeparator();
+    ToolBar->addAction(aShowSQLEditor);
+    ToolBar->addAction(aSQLMonitor);
+    ToolBar->addAction(aLogminer);
+    ToolBar->addAction(aExtract);
+    ToolBar->addSeparator();
+    ToolBar->addAction(ShowSettings);
+    ToolBar->addAction(aHelp);
 
+    // The editor tool bar: its buttons start disabled; the active SQL editor takes them over.
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    const struct {
+        const char* name;
+        const char* hint;
+        bool separatorAfter;
+    } buttons[] = {{"ebOpen", "Open SQL (Ctrl + O)", false},
+                   {"ebSave", "Save SQL (Ctrl  + S)", true},
+                   {"ebFind", "Find (Ctrl  + F)", false},
+                   {"ebReplace", "Replace (Ctrl + R)", false},
+                   {"ebGoto", "Goto Line (Ctrl + G)", true},
+                   {"ebPlan", "Show Plan (Ctrl + E)", false},
+                   {"ebHistory", "History (Ctrl + H)", false},
+                   {"ebPrintGrid", "Print Grid", true},
+                   {"ebCommit", "Commit", false},
+                   {"ebRollback", "Rollback", true},
+                   {"ebRun", "Run Query/Script (F9)", false},
+                   {"ebHome", "Default query text", false},
+                   {"ebManualHistory", "Save current query in history  (Ctrl + Q)", false}};
+    int image = 40;
+    for (const auto& b : buttons) {
+        auto* a = new QAction(QString::fromLatin1(b.name).mid(2), ToolBar1);
+        a->setObjectName(QString::fromLatin1(b.name));
+        a->setToolTip(QString::fromLatin1(b.hint));
+        a->setIcon(SharedImages::icon(image++));
+        a->setEnabled(false);
+        ToolBar1->addAction(a);
+        if (b.separatorAfter) ToolBar1->addSeparator();
+    }
+    TEditFrameF::setMainToolbar(ToolBar1);
+}
+
+void TMainForm::createPopup() {
     // The tree's popup: entries of their own (they hide per node), each running its action.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto entry = [this](const char* name, QAction* action, int tag) {
-        QAction* e = PopupMenu1->addAction(action->text());
+        QAction* e = PopupMenu1->addAction(action->icon(), action->text());
         e->setObjectName(QString::fromLatin1(name));
         e->setProperty(kTag, tag);
+        e->setProperty("command", QVariant::fromValue<QObject*>(action));
         e->setEnabled(action->isEnabled());
         connect(e, &QAction::triggered, action, &QAction::trigger);
         connect(action, &QAction::changed, e, [e, action] { e->setEnabled(action->isEnabled()); });
+        return e;
     };
     auto separator = [this](const char* name, int tag) {
         QAction* s = PopupMenu1->addSeparator();
@@ -199,6 +526,49 @@ void TMainForm::createActions() {
     separator("N2", 0);
     entry("RegisterDatabase1", aRegisterDatabase, 99);
     entry("UnregisterDatabase1", aUnregisterDatabase, 99);
+    separator("N4", 0);
+    entry("aRefreshTree1", aRefreshTree, 98);
+    separator("N3", 0);
+    entry("CreateTable1", CreateTable, 4)->setText(QStringLiteral("Create Table"));
+    entry("ManageTable1", ManageTable, 5);
+    entry("CreateUser1", CreateUser, 3);
+    entry("ManageUser1", ManageUser, 2);
+    entry("CreateIndex2", aCreateIndex, 23);
+    entry("ManageIndex1", aManageIndex, 24);
+    entry("CreateView1", aCreateView, 10);
+    entry("ManageView1", aManageView, 11);
+    entry("CreateProcedure1", CreateProc, 57);
+    entry("CreateFunction1", CreateFunc, 12);
+    entry("CreatePackage1", CreatePackage, 64);
+    entry("CreateTrigger1", aCreateTrigger, 70);
+    entry("DuplicateObject1", aDuplicateObject, 91)->setProperty(kPicture, 91);
+    entry("aDropObject", aDropObject, 190);
+}
+
+QAction* TMainForm::PopupEntryOf(const QAction* action) const {
+    for (QAction* e : PopupMenu1->actions())
+        if (e->property("command").value<QObject*>() == action) return e;
+    return nullptr;
+}
+
+bool TMainForm::ForDropping(int kind, const QAction* entry) {
+    if (!entry || entry->objectName() != QLatin1String("aDropObject")) return false;
+    switch (kind) {
+    case 5:
+    case 11:
+    case 13:
+    case 24:
+    case 58:
+    case 60:
+    case 63:
+    case 65:
+    case 66:
+    case 68:
+    case 69:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TMainForm::SetVisibleMenuItems() {
@@ -210,8 +580,12 @@ void TMainForm::SetVisibleMenuItems() {
         if (!node)
             visible = tag == 99;
         else
-            visible = tag == kind || (tag == 98 && kind != 0) ||
-                      (tag == 99 && (kind == 0 || kind == 1) && e->text() != "Refresh");
+            visible =
+                tag == kind || (tag == 98 && kind != 0) ||
+                (tag == 99 && (kind == 0 || kind == 1) && e->text() != "Refresh") ||
+                (e->property(kPicture).toInt() == 91 && (kind == 5 || kind == 11 || kind == 13 ||
+                                                         kind == 58 || kind == 65 || kind == 68)) ||
+                ForDropping(kind, e);
         e->setVisible(visible);
     }
 }
@@ -240,12 +614,32 @@ TOrabase* TMainForm::DatabaseOf(QTreeWidgetItem* node) {
     return root ? root->database.data() : nullptr;
 }
 
+QTreeWidgetItem* TMainForm::SchemaNodeOf(QTreeWidgetItem* node) {
+    for (QTreeWidgetItem* n = node; n; n = n->parent())
+        if (NodeKind(n) == NodeKind::Schema) return n;
+    return nullptr;
+}
+
+QString TMainForm::AncestorText(QTreeWidgetItem* node, int kind) {
+    for (QTreeWidgetItem* n = node; n; n = n->parent())
+        if (NodeKind(n) == kind) return n->text(0);
+    return QString();
+}
+
 TDatabaseNode* TMainForm::RootNamed(const QString& name) const {
     for (int i = 0; i < tvObjects->topLevelItemCount(); ++i) {
         auto* root = static_cast<TDatabaseNode*>(tvObjects->topLevelItem(i));
         if (root->text(0) == name) return root;
     }
     return nullptr;
+}
+
+int TMainForm::IndexOfServer(const QString& name) const {
+    for (int i = 0; i < databaseList_->count(); ++i) {
+        TOrabase* db = databaseList_->at(i);
+        if (db && db->server() == name) return db->UnicalIndex();
+    }
+    return -1;
 }
 
 void TMainForm::ReadRegisteredDatabases() {
@@ -256,6 +650,7 @@ void TMainForm::ReadRegisteredDatabases() {
 void TMainForm::addDatabaseAction(QAction* action) {
     databaseActions_.append(action);
     action->setEnabled(databaseActionsEnabled_);
+    updateCommandActions();
 }
 
 void TMainForm::setDatabaseActionsEnabled(bool connected) {
@@ -263,7 +658,36 @@ void TMainForm::setDatabaseActionsEnabled(bool connected) {
     for (const QPointer<QAction>& a : databaseActions_) {
         if (a) a->setEnabled(connected);
     }
+    updateCommandActions();
     UpdateConnectActions();
+}
+
+bool TMainForm::currentHostInstalled() const {
+    TOrabase* current = databaseList_->current();
+    if (!current) return false;
+    for (int i = 0; i < tvObjects->topLevelItemCount(); ++i) {
+        auto* root = dynamic_cast<TDatabaseNode*>(tvObjects->topLevelItem(i));
+        if (root && root->database == current) return root->hostInstalled;
+    }
+    return false;
+}
+
+// Commands whose window is not there yet stay disabled; the rest follow the database rule.
+void TMainForm::updateCommandActions() {
+    const bool connected = databaseActionsEnabled_;
+    for (const QPointer<QAction>& a : databaseActions_) {
+        if (!a) continue;
+        const QVariant tag = a->property(kTag);
+        if (tag.isValid()) a->setEnabled(connected && HasWindowFactory(tag.toInt()));
+    }
+    TOrabase* current = databaseList_->current();
+    if (aLogminer)
+        aLogminer->setEnabled(connected && current && current->isDbaConnection() &&
+                              HasWindowFactory(NodeKind::LogMiner));
+    const bool host = connected && currentHostInstalled();
+    if (aExport) aExport->setEnabled(host);
+    if (aImport) aImport->setEnabled(host && HasWindowFactory(NodeKind::Import));
+    if (aDuplicateObject) aDuplicateObject->setEnabled(bool(DuplicateObject));
 }
 
 void TMainForm::UpdateConnectActions() {
@@ -301,15 +725,534 @@ void TMainForm::SelectDatabase(QTreeWidgetItem* node) {
 
 void TMainForm::tvObjectsChange(QTreeWidgetItem* node) {
     UpdateConnectActions();
-    if (node && NodeKind(node) != NodeKind::RegisteredDatabase) SelectDatabase(node);
-    // The assistant panel's contents come with its own window work; for now it starts empty.
-    ClearAssistant();
+    const int kind = NodeKind(node);
+    if (node && kind != NodeKind::RegisteredDatabase) SelectDatabase(node);
+    RepaintSuspended suspended(tvObjects);
+    const bool shown = kind == 0 || kind == 1 || (kind >= 2 && kind <= 5) ||
+                       (kind >= 10 && kind <= 13) || kind == 23 || kind == 24 || kind == 53 ||
+                       kind == 57 || kind == 58 || kind == 60 || (kind >= 63 && kind <= 66) ||
+                       (kind >= 68 && kind <= 70);
+    if (node && shown && ShowNodeInfo)
+        ShowNodeInfo(node);
+    else
+        ClearAssistant();
 }
 
 void TMainForm::tvObjectsDblClick(QTreeWidgetItem* node) {
-    if (NodeKind(node) == NodeKind::RegisteredDatabase) {
+    const int kind = NodeKind(node);
+    if (kind == NodeKind::RegisteredDatabase) {
         tvObjects->setCurrentItem(node);
         aConnectExecute();
+        return;
+    }
+    // A schema and its folders only expand or collapse (the tree does that itself).
+    if (!node || kind == NodeKind::Schema || NodeKind::isFolder(kind)) return;
+    OpenNodeWindow(kind);
+    ApplySettingsToAllWindows();
+}
+
+void TMainForm::tvObjectsExpanding(QTreeWidgetItem* node) {
+    if (NodeKind(node) != NodeKind::Schema) return;
+    // Selecting a node inside a collapsed schema expands it while the view still works on that
+    // node: the folders are then rebuilt once the selection is done.
+    for (QTreeWidgetItem* n = tvObjects->currentItem(); n; n = n->parent()) {
+        if (n != node) continue;
+        auto* tree = static_cast<TObjectsTree*>(tvObjects);
+        const QPersistentModelIndex index = tree->persistentIndexOf(node);
+        QTimer::singleShot(0, this, [this, tree, index] {
+            if (QTreeWidgetItem* schema = tree->itemOf(index)) BuildSchemaFolders(schema, false);
+        });
+        return;
+    }
+    BuildSchemaFolders(node, false);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tvObjects && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (tvObjectsKeyDown(key->key(), key->modifiers())) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::tvObjectsKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    auto nextStart = [this] {
+        QTreeWidgetItem* selected = tvObjects->currentItem();
+        return selected ? AbsoluteIndex(selected) + 1 : 0;
+    };
+    if (key == Qt::Key_F && (modifiers & Qt::ControlModifier)) {
+        if (tvObjects->topLevelItemCount() == 0) return true;
+        QString text = findText_;
+        if (!dialogs().askText(QStringLiteral("Find in Tree"), QStringLiteral("Find:"), text))
+            return true;
+        findText_ = text;
+        FindInTree(text, nextStart());
+        return true;
+    }
+    if (key == Qt::Key_F3) {
+        FindInTree(findText_, nextStart());
+        return true;
+    }
+    if (key == Qt::Key_F5) {
+        aRefreshTree->trigger();
+        return true;
+    }
+    return false;
+}
+
+int TMainForm::AbsoluteIndex(const QTreeWidgetItem* node) const {
+    if (!node) return -1;
+    int i = 0;
+    for (QTreeWidgetItemIterator it(tvObjects); *it; ++it, ++i)
+        if (*it == node) return i;
+    return -1;
+}
+
+void TMainForm::FindInTree(const QString& text, int start) {
+    // An empty text matches nothing (F3 before any search).
+    if (text.isEmpty()) return;
+    int i = 0;
+    for (QTreeWidgetItemIterator it(tvObjects); *it; ++it, ++i) {
+        if (i < start || !(*it)->text(0).contains(text, Qt::CaseSensitive)) continue;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        tvObjects->setCurrentItem(*it);
+        tvObjects->scrollToItem(*it);
+        tvObjects->setFocus();
+        return;
+    }
+}
+
+QString TMainForm::DraggedObjectName() {
+    return draggedObjectName;
+}
+
+void TMainForm::tvObjectsDragOver() {
+    QTreeWidgetItem* selected = tvObjects->currentItem();
+    if (selected && draggable(NodeKind(selected))) draggedObjectName = selected->text(0);
+}
+
+void TMainForm::aFindInTreeExecute() {
+    QString text;
+    if (!dialogs().askText(QStringLiteral("Find Object in Tree"), QStringLiteral("Object name:"),
+                           text))
+        return;
+    QTreeWidgetItem* selected = tvObjects->currentItem();
+    FindInTree(text, selected ? AbsoluteIndex(selected) + 1 : 0);
+}
+
+void TMainForm::aMoveTreeExecute() {
+    paTreePad->setVisible(!paTreePad->isVisible());
+    aFindInTree->setEnabled(!paTreePad->isHidden());
+}
+
+void TMainForm::aRefreshTreeExecute() {
+    QTreeWidgetItem* node = tvObjects->currentItem();
+    if (!node) return;
+    RepaintSuspended suspended(tvObjects);
+    if (NodeKind::isObject(NodeKind(node)))
+        RefreshImmediate(node, AncestorText(node, NodeKind::Schema), node->text(0));
+    else
+        RefreshFolder(node);
+}
+
+// ---- building the tree ----
+
+TDatabaseNode* TMainForm::BuildDatabaseTree(TDatabaseNode* node, bool replace) {
+    if (!node) return nullptr;
+    TOrabase* database = node->database;
+    if (!database) return node;
+    const bool host = IsHostInstalled(database);
+    RepaintSuspended suspended(tvObjects);
+    if (replace) {
+        auto* fresh = new TDatabaseNode(node->text(0));
+        fresh->database = database;
+        delete node;
+        tvObjects->addTopLevelItem(fresh);
+        node = fresh;
+    }
+    node->hostInstalled = host;
+    SetNodeKind(node, NodeKind::ConnectedDatabase);
+    QTreeWidgetItem* schemas =
+        addNode(node, QStringLiteral("Schemas (Users)"), NodeKind::SchemasFolder);
+    const int position = databaseList_->indexOf(database);
+    if (position >= 0) databaseList_->setCurrentDatabase(position);
+    database->Users()->LoadUsers();
+    const bool dba = database->isDbaConnection();
+    if (dba) {
+        database->Tablespaces()->LoadTablespaces();
+        database->Profiles()->LoadProfiles();
+        database->Roles()->LoadRoles();
+        database->Redologs()->LoadRedologs();
+    }
+    for (const TOUser& user : database->Users()->Users())
+        BuildSchemaFolders(addNode(schemas, user.UserName, NodeKind::Schema), true);
+    if (dba) {
+        QTreeWidgetItem* security = addNode(node, QStringLiteral("Security"), NodeKind::Security);
+        addNode(node, QStringLiteral("Sessions"), NodeKind::Sessions);
+        addNode(security, QStringLiteral("Privileges"), NodeKind::Privileges);
+        addNode(security, QStringLiteral("Roles"), NodeKind::Roles);
+        addNode(security, QStringLiteral("Profiles"), NodeKind::Profiles);
+        QTreeWidgetItem* storage = addNode(node, QStringLiteral("Storage"), NodeKind::Storage);
+        addNode(storage, QStringLiteral("Controlfiles"), NodeKind::Controlfiles);
+        addNode(storage, QStringLiteral("Redologs"), NodeKind::Redologs);
+        addNode(storage, QStringLiteral("Tablespaces"), NodeKind::Tablespaces);
+        QTreeWidgetItem* utilities =
+            addNode(node, QStringLiteral("Utilities"), NodeKind::Utilities);
+        if (host) {
+            addNode(utilities, QStringLiteral("Export"), NodeKind::Export);
+            addNode(utilities, QStringLiteral("Import"), NodeKind::Import);
+        }
+        addNode(utilities, QStringLiteral("Log Miner"), NodeKind::LogMiner);
+        addNode(utilities, QStringLiteral("SGA Monitor"), NodeKind::SGAMonitor);
+    }
+    if (dba) {
+        tvObjects->setCurrentItem(node);
+        SelectDatabase(node);
+    }
+    return node;
+}
+
+void TMainForm::BuildSchemaFolders(QTreeWidgetItem* schema, bool noLoad) {
+    // The database above the node, which need not be the current one.
+    TOrabase* database = DatabaseOf(schema);
+    if (!schema || !database) return;
+    RepaintSuspended suspended(tvObjects);
+    // Folders (and objects) that are there already stay, so a node being selected survives.
+    bool reuse = schema->childCount() == int(std::size(kFolderOrder));
+    for (int i = 0; reuse && i < schema->childCount(); ++i)
+        reuse = NodeKind(schema->child(i)) == kFolderOrder[i];
+    if (!reuse) qDeleteAll(schema->takeChildren());
+    const QString owner = schema->text(0);
+    int position = 0;
+    for (int folder : kFolderOrder) {
+        const int objectKind = NodeKind::validKindOf(folder);
+        const bool reload = NeedsLoad(database, objectKind, noLoad);
+        const TMarkedNames names =
+            withManager(database, folder, [&](auto& m) { return m.names(owner, reload, false); });
+        QString caption = folderWord(folder) + " (" + owner + ")";
+        if (!names.isEmpty()) caption += " (" + QString::number(names.size()) + ")";
+        QTreeWidgetItem* node = reuse ? schema->child(position) : addNode(schema, caption, folder);
+        ++position;
+        node->setText(0, caption);
+        bool same = node->childCount() == names.size();
+        for (int i = 0; same && i < names.size(); ++i)
+            same = node->child(i)->text(0) == names[i].name &&
+                   NodeKind(node->child(i)) == kindByMarker(folder, names[i].marker);
+        if (same) continue;
+        qDeleteAll(node->takeChildren());
+        for (const TMarkedName& n : names)
+            addNode(node, n.name, kindByMarker(folder, n.marker));
+    }
+}
+
+void TMainForm::fillFolderForOwner(QTreeWidgetItem* folder, TOrabase* database,
+                                   const QString& owner) {
+    const int kind = NodeKind(folder);
+    qDeleteAll(folder->takeChildren());
+    withManager(database, kind, [&](auto& m) {
+        m.Load(owner);
+        // The same validity rule as when the folders are built with their schema.
+        QHash<QString, int> markers;
+        for (const TMarkedName& n : m.names(owner, false, false))
+            markers.insert(n.name, n.marker);
+        int n = 0;
+        for (const auto& record : m.cache()) {
+            if (record.Owner != owner) continue;
+            ++n;
+            addNode(folder, record.objectName(),
+                    kindByMarker(kind, markers.value(record.objectName(), 1)));
+        }
+        QString caption = folderWord(kind) + " (" + owner + ")";
+        if (n > 0) caption += "  (" + QString::number(n) + ")";
+        folder->setText(0, caption);
+        // The cache holds every owner again afterwards.
+        m.Load();
+        return 0;
+    });
+}
+
+void TMainForm::RefreshImmediate(QTreeWidgetItem* node, const QString& owner, const QString& name) {
+    if (!node) return;
+    RepaintSuspended suspended(tvObjects);
+    if (!NodeKind::isObject(NodeKind(node))) {
+        RefreshFolder(node);
+        return;
+    }
+    QTreeWidgetItem* folder = node->parent();
+    if (!folder) {
+        RefreshTree(node);
+        return;
+    }
+    TOrabase* database = DatabaseOf(folder);
+    if (!database) return;
+    // The selection goes with the children; keep the folder selected meanwhile.
+    tvObjects->setCurrentItem(folder);
+    qDeleteAll(folder->takeChildren());
+    if (!owner.isEmpty()) fillFolderForOwner(folder, database, owner);
+    folder->setExpanded(true);
+    if (name.isEmpty()) {
+        tvObjects->setCurrentItem(folder);
+    } else {
+        for (int i = 0; i < folder->childCount(); ++i) {
+            if (folder->child(i)->text(0).contains(name, Qt::CaseSensitive)) {
+                tvObjects->setCurrentItem(folder->child(i));
+                break;
+            }
+        }
+    }
+    tvObjectsChange(tvObjects->currentItem());
+}
+
+void TMainForm::RefreshFolder(QTreeWidgetItem* node) {
+    if (!node) return;
+    if (!NodeKind::isFolder(NodeKind(node))) {
+        RefreshTree(node);
+        return;
+    }
+    QTreeWidgetItem* schema = node->parent();
+    TOrabase* database = DatabaseOf(node);
+    if (!schema || !database) return;
+    RepaintSuspended suspended(tvObjects);
+    QTreeWidgetItem* folder = node;
+    for (int i = 0; i < schema->childCount(); ++i) {
+        if (NodeKind(schema->child(i)) == NodeKind(node)) {
+            folder = schema->child(i);
+            break;
+        }
+    }
+    fillFolderForOwner(folder, database, schema->text(0));
+}
+
+void TMainForm::RefreshTree(QTreeWidgetItem* node) {
+    if (!node) return;
+    if (NodeKind(node) == NodeKind::Schema) {
+        BuildSchemaFolders(node, true);
+        return;
+    }
+    const QString remembered = node->text(0);
+    TDatabaseNode* root = DatabaseNodeOf(node);
+    // A database that is not connected has nothing to refresh.
+    if (!root || !root->database) return;
+    RepaintSuspended suspended(tvObjects);
+    ReloadAll(root->database);
+    TDatabaseNode* rebuilt = BuildDatabaseTree(root, true);
+    QTreeWidgetItem* last = rebuilt;
+    for (QTreeWidgetItemIterator it(rebuilt); *it; ++it) {
+        last = *it;
+        if ((*it)->text(0) == remembered) {
+            for (QTreeWidgetItem* p = *it; p; p = p->parent())
+                p->setExpanded(true);
+            tvObjects->setCurrentItem(*it);
+            return;
+        }
+    }
+    tvObjects->setCurrentItem(last);
+}
+
+// ---- windows ----
+
+void TMainForm::ApplySettingsToAllWindows() {
+    for (QMdiSubWindow* w : MDIArea->subWindowList())
+        TBaseForm::ApplySettingsTo(w->widget());
+}
+
+QWidget* TMainForm::ShowObjectWindow(QWidget* window, TOrabase* database) {
+    if (!window) return nullptr;
+    if (window->property(kWindowDatabaseProperty).isNull())
+        window->setProperty(kWindowDatabaseProperty, QVariant::fromValue<QObject*>(database));
+    QMdiSubWindow* sub = MDIArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(window->windowTitle());
+    sub->move(0, sub->y());
+    sub->showMaximized();
+    AddWindowTab(window->windowTitle(), window);
+    return sub;
+}
+
+namespace {
+// Runs a factory; an exception discards what it built and shows the message.
+QWidget* runFactory(const TWindowFactory& factory, const TWindowRequest& request) {
+    try {
+        return factory(request);
+    } catch (const orv::access::DatabaseError& e) {
+        dialogs().showError(e.message());
+    } catch (const std::exception& e) {
+        dialogs().showError(QString::fromUtf8(e.what()));
+    }
+    return nullptr;
+}
+} // namespace
+
+void TMainForm::OpenNodeWindow(int kind, const QString& parentName) {
+    const TWindowFactory factory = WindowFactoryOf(kind);
+    if (!factory) return;
+    QTreeWidgetItem* selection = tvObjects->currentItem();
+    TWindowRequest request;
+    request.main = this;
+    request.kind = kind;
+    request.database = DatabaseOf(selection);
+    if (!request.database) request.database = databaseList_->current();
+    request.owner = selection ? AncestorText(selection, NodeKind::Schema) : QString();
+    request.name = selection ? selection->text(0) : QString();
+    request.parentName = parentName;
+    request.create = kind == NodeKind::SchemasFolder || NodeKind::isFolder(kind);
+    const QString dbText = AncestorText(selection, NodeKind::ConnectedDatabase).toUpper();
+
+    // New stored code asks for its name first.
+    if (kind == NodeKind::FunctionsFolder || kind == NodeKind::ProceduresFolder ||
+        kind == NodeKind::PackagesFolder) {
+        const QString word = kind == NodeKind::FunctionsFolder    ? QStringLiteral("function")
+                             : kind == NodeKind::ProceduresFolder ? QStringLiteral("procedure")
+                                                                  : QStringLiteral("package");
+        QString owner = request.owner;
+        if (owner.isEmpty() && request.database) owner = request.database->userName();
+        QString caption = word;
+        caption[0] = caption[0].toUpper();
+        QString name;
+        if (!dialogs().askText(caption + " name (" + owner + ")", "Enter " + word + " name:", name))
+            return;
+        if (owner.isEmpty()) owner = word + "_name";
+        request.owner = owner;
+        request.name = name;
+    }
+    request.caption = WindowCaption(kind, request.owner, request.name, dbText);
+    QPointer<QWidget> window = runFactory(factory, request);
+    if (!window) return;
+    ShowObjectWindow(window, request.database);
+}
+
+void TMainForm::OpenObject(const QString& owner, const QString& name, int kind,
+                           TOrabase* database) {
+    if (!openableObject(kind)) return;
+    const TWindowFactory factory = WindowFactoryOf(kind);
+    if (!factory) return;
+    TWindowRequest request;
+    request.main = this;
+    request.kind = kind;
+    request.database = database ? database : databaseList_->current();
+    if (!request.database) return;
+    request.owner = owner;
+    request.name = name;
+    request.caption = WindowCaption(kind, owner, name, request.database->server());
+    QPointer<QWidget> window = runFactory(factory, request);
+    if (!window) return;
+    ShowObjectWindow(window, request.database);
+}
+
+void TMainForm::aShowSQLEditorExecute() {
+    TOrabase* database = databaseList_->current();
+    TEditorForm* form = nullptr;
+    try {
+        form = ShowNewSQLEditor(MDIArea);
+    } catch (const std::exception& e) {
+        dialogs().showError(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!form) return;
+    form->setProperty(kWindowDatabaseProperty, QVariant::fromValue<QObject*>(database));
+    AddWindowTab(form->windowTitle(), form);
+    ApplySettingsToAllWindows();
+}
+
+void TMainForm::aSQLMonitorExecute() {
+    TOrabase* database = databaseList_->current();
+    auto* form = new TMonitorForm;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setProperty(kWindowDatabaseProperty, QVariant::fromValue<QObject*>(database));
+    ShowObjectWindow(form, database);
+    ApplySettingsToAllWindows();
+}
+
+void TMainForm::aExportExecute() {
+    if (!currentHostInstalled()) {
+        dialogs().inform(QStringLiteral("This ability supported only with database-host-installed "
+                                        "\nversion of program. Sorry."));
+        return;
+    }
+    OpenNodeWindow(NodeKind::Export);
+}
+
+void TMainForm::aImportExecute() {
+    OpenNodeWindow(NodeKind::Import);
+}
+
+void TMainForm::aHelpExecute() {
+    const QString file = QStringLiteral("zelqormanual.doc");
+    for (const QString& dir : {QCoreApplication::applicationDirPath(), QDir::currentPath()}) {
+        const QFileInfo info(QDir(dir).filePath(file));
+        if (info.exists()) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+            return;
+        }
+    }
+    dialogs().inform("The user manual " + file + " was not found in " +
+                     QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + ".");
+}
+
+void TMainForm::About1Click() {
+    dialogs().inform(kMainTitle + QStringLiteral("\n(2.8.0.1)"), QStringLiteral("About"));
+}
+
+void TMainForm::aDropObjectClick() {
+    QTreeWidgetItem* selection = tvObjects->currentItem();
+    if (!selection) return;
+    const int kind = NodeKind(selection);
+    const QString name = selection->text(0);
+    const QString owner = AncestorText(selection, NodeKind::Schema);
+    const QString word = dropWord(kind);
+    TOrabase* database = DatabaseOf(selection);
+    if (name.isEmpty() || owner.isEmpty() || word.isEmpty() || !database) return;
+    if (!dialogs().askYesNo("Really drop object " + owner + "." + name + "?", kMainTitle,
+                            Dialogs::Icon::Warning))
+        return;
+    ExecQuiet(database->Immediator(), "DROP " + word + " \"" + owner + "\".\"" + name + "\"");
+    RefreshImmediate(selection, owner, QString());
+}
+
+// ---- the window bar ----
+
+void TMainForm::AddWindowTab(const QString& caption, QWidget* window) {
+    if (!window) return;
+    const int index = WinPage->addTab(caption);
+    WinPage->setTabData(index, QVariant::fromValue<QObject*>(window));
+    WinPage->setCurrentIndex(index);
+    if (!window->property(kWindowTabData).toBool()) {
+        window->setProperty(kWindowTabData, true);
+        connect(window, &QObject::destroyed, this,
+                [this](QObject* gone) { RemoveWindowTab(static_cast<QWidget*>(gone)); });
+    }
+}
+
+void TMainForm::RemoveWindowTab(QWidget* window) {
+    for (int i = 0; i < WinPage->count(); ++i) {
+        if (WinPage->tabData(i).value<QObject*>() == window) {
+            WinPage->removeTab(i);
+            return;
+        }
+    }
+}
+
+void TMainForm::WinPageChange(int index) {
+    if (WinPage->count() == 0 || index < 0 || index >= WinPage->count()) return;
+    QObject* window = WinPage->tabData(index).value<QObject*>();
+    for (QMdiSubWindow* sub : MDIArea->subWindowList()) {
+        if (sub->widget() != window) {
+            if (sub->isMaximized()) sub->showNormal();
+            continue;
+        }
+        auto* database = qobject_cast<TOrabase*>(
+            sub->widget()->property(kWindowDatabaseProperty).value<QObject*>());
+        const int position = databaseList_->indexOf(database);
+        if (position >= 0 && position != databaseList_->CurrentDatabase()) {
+            databaseList_->setCurrentDatabase(position);
+            setMainCaption(database);
+            setDatabaseActionsEnabled(database->isConnected());
+        }
+        sub->showMaximized();
+        MDIArea->setActiveSubWindow(sub);
+        sub->raise();
+        return;
     }
 }
 
@@ -320,7 +1263,10 @@ void TMainForm::CloseWindowsOfDatabase(const TOrabase* database) {
         const auto* owner = inner ? qobject_cast<TOrabase*>(
                                         inner->property(kWindowDatabaseProperty).value<QObject*>())
                                   : nullptr;
-        if (owner == database) w->close();
+        if (owner == database) {
+            RemoveWindowTab(inner);
+            w->close();
+        }
     }
 }
 
@@ -389,29 +1335,12 @@ void TMainForm::aConnectExecute() {
     if (!database || !database->SuccessCreated()) return;
 
     node->database = database;
-    BuildDatabaseTree(node);
+    node = BuildDatabaseTree(node);
     setDatabaseActionsEnabled(true);
     node->setExpanded(true);
     setMainCaption(database);
     tvObjects->setFocus();
     UpdateConnectActions();
-}
-
-void TMainForm::BuildDatabaseTree(TDatabaseNode* node) {
-    TOrabase* database = node->database;
-    if (!database) return;
-    tvObjects->setUpdatesEnabled(false);
-    SetNodeKind(node, NodeKind::ConnectedDatabase);
-    auto* schemas = new QTreeWidgetItem(node, QStringList{QStringLiteral("Schemas (Users)")});
-    SetNodeKind(schemas, NodeKind::SchemasFolder);
-    const int position = databaseList_->indexOf(database);
-    if (position >= 0) databaseList_->setCurrentDatabase(position);
-    database->Users()->LoadUsers();
-    for (const TOUser& user : database->Users()->Users()) {
-        auto* schema = new QTreeWidgetItem(schemas, QStringList{user.UserName});
-        SetNodeKind(schema, NodeKind::Schema);
-    }
-    tvObjects->setUpdatesEnabled(true);
 }
 
 void TMainForm::forgetDatabase(TOrabase* database) {

@@ -540,7 +540,8 @@ private slots:
         QTreeWidgetItem* node = root(db);
         QCOMPARE(TMainForm::NodeKind(node), NodeKind::ConnectedDatabase);
         QVERIFY(node->isExpanded());
-        QCOMPARE(node->childCount(), 1);
+        // The schemas, then the categories of a DBA connection.
+        QCOMPARE(node->childCount(), 5);
         QTreeWidgetItem* schemas = node->child(0);
         QCOMPARE(schemas->text(0), QStringLiteral("Schemas (Users)"));
         QCOMPARE(TMainForm::NodeKind(schemas), NodeKind::SchemasFolder);
@@ -734,8 +735,8 @@ private slots:
                  (QStringList{"ConnectTo2", "RegisterDatabase1", "UnregisterDatabase1"}));
         QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
         m.SetVisibleMenuItems();
-        QCOMPARE(visible(),
-                 (QStringList{"DisconnectFrom2", "RegisterDatabase1", "UnregisterDatabase1"}));
+        QCOMPARE(visible(), (QStringList{"DisconnectFrom2", "RegisterDatabase1",
+                                         "UnregisterDatabase1", "aRefreshTree1"}));
     }
 };
 

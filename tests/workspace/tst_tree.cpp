@@ -1,0 +1,717 @@
+// The object tree, its menus, the dispatcher and the window bar of the real main window, on
+// embedded databases made in a temporary folder.
+#include "core/appsettings.h"
+#include "core/settings/secretstore.h"
+#include "core/settings/settingsstore.h"
+#include "core/testing/scripteddialogs.h"
+#include "orv/access/query.h"
+#include "orv/access/session.h"
+#include "workspace/baseform.h"
+#include "workspace/connectform.h"
+#include "workspace/dispatcher.h"
+#include "workspace/mainform.h"
+#include "workspace/nodekinds.h"
+#include "workspace/reginfo.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+using namespace orv::settings;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Secret_1");
+
+// An object window as a later issue would register it.
+class TProbeForm : public TBaseForm {
+public:
+    TProbeForm(const TWindowRequest& r) : TBaseForm(r.database), request(r) {
+        setWindowTitle(r.caption);
+    }
+    TWindowRequest request;
+};
+
+QStringList childTexts(QTreeWidgetItem* node) {
+    QStringList out;
+    for (int i = 0; node && i < node->childCount(); ++i)
+        out << node->child(i)->text(0);
+    return out;
+}
+
+QList<int> childKinds(QTreeWidgetItem* node) {
+    QList<int> out;
+    for (int i = 0; node && i < node->childCount(); ++i)
+        out << TMainForm::NodeKind(node->child(i));
+    return out;
+}
+
+QTreeWidgetItem* childNamed(QTreeWidgetItem* node, const QString& prefix) {
+    for (int i = 0; node && i < node->childCount(); ++i)
+        if (node->child(i)->text(0).startsWith(prefix)) return node->child(i);
+    return nullptr;
+}
+
+} // namespace
+
+class TestTree : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    MemorySecretStore* secrets_ = nullptr;
+    std::unique_ptr<TMainForm> main_;
+    int dbCounter_ = 0;
+    QList<TWindowRequest> opened_;
+
+    void run(const QString& db, const QStringList& statements) {
+        orv::access::Session s;
+        s.setUserName(QStringLiteral("SYS"));
+        s.setPassword(kPassword);
+        s.setServer(db);
+        s.setConnectMode(orv::access::ConnectMode::SysDba);
+        s.connect();
+        orv::access::Query q(&s);
+        for (const QString& sql : statements) {
+            q.setSql(sql);
+            q.execute();
+        }
+    }
+
+    // A new embedded database with the schema APP: three tables, an index, a valid and an
+    // invalid view, and the schema EMPTY without objects.
+    QString newDatabase() {
+        const QString name = QStringLiteral("embedded:") +
+                             dir_.filePath(QStringLiteral("tree%1.odb").arg(++dbCounter_));
+        {
+            orv::access::Session s;
+            s.setUserName(QStringLiteral("SYS"));
+            s.setPassword(kPassword);
+            s.setServer(name);
+            s.setConnectMode(orv::access::ConnectMode::SysDba);
+            s.setCreateIfMissing(true);
+            s.connect();
+        }
+        run(name,
+            {"create user app identified by App_pw1",
+             "grant create session, create table, create view to app",
+             "create user lone identified by Lone_pw1", "grant create session, create view to lone",
+             "create table app.emp (id number primary key, name varchar2(20))",
+             "create table app.employees (id number, dept number)",
+             "create table app.dept_emp (dept number)",
+             "create index app.emp_name_ix on app.emp (name)",
+             "create view app.emp_v as select id, name from app.emp",
+             "create force view app.broken_v as select x from app.missing_table"});
+        return name;
+    }
+
+    void registerRaw(const QString& name) {
+        TConnectResult r;
+        r.userName = QStringLiteral("SYS");
+        r.database = name;
+        r.connectMode = cmSysDBA;
+        r.joinConnectString();
+        SaveRegInfo(r);
+    }
+
+    TMainForm& openMain() {
+        main_ = std::make_unique<TMainForm>();
+        main_->show();
+        return *main_;
+    }
+
+    TDatabaseNode* root(const QString& name) { return main_->RootNamed(name); }
+
+    bool connectAs(const QString& name, const QString& user, const QString& password,
+                   int mode = 1) {
+        QTreeWidgetItem* node = root(name);
+        if (!node) return false;
+        main_->tvObjects->setCurrentItem(node);
+        TConnectF::setShowHook([=](TConnectF& dlg) {
+            dlg.leUserName->setText(user);
+            dlg.lePassword->setText(password);
+            dlg.setConnectIndex(mode);
+            dlg.sbtOkay->click();
+        });
+        main_->aConnect->trigger();
+        return TMainForm::NodeKind(root(name)) == NodeKind::ConnectedDatabase;
+    }
+
+    QTreeWidgetItem* schema(const QString& db, const QString& user) {
+        return childNamed(root(db)->child(0), user);
+    }
+
+    void registerProbe(int kind) {
+        RegisterWindowFactory(kind, [this](const TWindowRequest& r) -> QWidget* {
+            opened_ << r;
+            return new TProbeForm(r);
+        });
+    }
+
+    QStringList visibleEntries() {
+        QStringList names;
+        for (QAction* a : main_->PopupMenu1->actions())
+            if (a->isVisible() && !a->isSeparator()) names << a->objectName();
+        return names;
+    }
+
+    QStringList tabs() {
+        QStringList out;
+        for (int i = 0; i < main_->WinPage->count(); ++i)
+            out << main_->WinPage->tabText(i);
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(dir_.isValid());
+    }
+
+    void init() {
+        const QString file =
+            dir_.filePath(QStringLiteral("store-%1.ini").arg(QTest::currentTestFunction()));
+        QFile::remove(file);
+        setStoreFile(file);
+        dialogs_ = std::make_unique<ScriptedDialogs>();
+        secrets_ = new MemorySecretStore;
+        setSecretStore(secrets_);
+        opened_.clear();
+    }
+
+    void cleanup() {
+        main_.reset();
+        for (int kind : {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 23, 24, 53, 57, 58, 64, 65, 70})
+            UnregisterWindowFactory(kind);
+        TConnectF::setShowHook({});
+        setSecretStore(nullptr);
+        delete secrets_;
+        secrets_ = nullptr;
+        if (dialogs_) QCOMPARE(dialogs_->unanswered(), 0);
+        dialogs_.reset();
+    }
+
+    void cleanupTestCase() { setStoreFile(QString()); }
+
+    void dbaTreeAndLazyFolders() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        QVERIFY2(dialogs_->errors().isEmpty(), qPrintable(dialogs_->errors().join("\n")));
+        TDatabaseNode* node = root(db);
+        QCOMPARE(childTexts(node),
+                 (QStringList{"Schemas (Users)", "Security", "Sessions", "Storage", "Utilities"}));
+        QCOMPARE(childKinds(node), (QList<int>{3, 72, 20, 73, 44}));
+        QCOMPARE(childTexts(node->child(1)), (QStringList{"Privileges", "Roles", "Profiles"}));
+        QCOMPARE(childKinds(node->child(1)), (QList<int>{17, 49, 21}));
+        QCOMPARE(childTexts(node->child(3)),
+                 (QStringList{"Controlfiles", "Redologs", "Tablespaces"}));
+        QCOMPARE(childKinds(node->child(3)), (QList<int>{79, 81, 8}));
+        QStringList utilities = childTexts(node->child(4));
+        QCOMPARE(utilities.mid(utilities.size() - 2), (QStringList{"Log Miner", "SGA Monitor"}));
+        QCOMPARE(utilities.size() == 4, node->hostInstalled);
+        if (node->hostInstalled) QCOMPARE(utilities.mid(0, 2), (QStringList{"Export", "Import"}));
+        // A DBA connection selects its database node.
+        QCOMPARE(m.tvObjects->currentItem(), node);
+
+        // Built at connection time from empty caches: the folders have no counts.
+        QTreeWidgetItem* app = schema(db, "APP");
+        QVERIFY(app);
+        QCOMPARE(childTexts(app), (QStringList{"Functions (APP)", "Indexes (APP)", "Packages (APP)",
+                                               "Procedures (APP)", "Tables (APP)", "Triggers (APP)",
+                                               "Views (APP)"}));
+        QCOMPARE(childKinds(app), (QList<int>{12, 23, 64, 57, 4, 70, 10}));
+
+        // Expanding loads the caches and shows the counts, with the valid and invalid pictures.
+        app->setExpanded(true);
+        QCOMPARE(childTexts(app),
+                 (QStringList{"Functions (APP)", "Indexes (APP) (2)", "Packages (APP)",
+                              "Procedures (APP)", "Tables (APP) (3)", "Triggers (APP)",
+                              "Views (APP) (2)"}));
+        QTreeWidgetItem* tables = app->child(4);
+        QCOMPARE(childTexts(tables), (QStringList{"DEPT_EMP", "EMP", "EMPLOYEES"}));
+        QCOMPARE(childKinds(tables), (QList<int>{5, 5, 5}));
+        QTreeWidgetItem* views = app->child(6);
+        QCOMPARE(childTexts(views), (QStringList{"BROKEN_V", "EMP_V"}));
+        QCOMPARE(childKinds(views), (QList<int>{53, 11}));
+        QVERIFY(childKinds(app->child(1)) == (QList<int>{24, 24}));
+        // Another schema expands from the caches now filled: no objects, no counts.
+        QTreeWidgetItem* empty = schema(db, "LONE");
+        empty->setExpanded(true);
+        QCOMPARE(empty->child(6)->text(0), QStringLiteral("Views (LONE)"));
+        QCOMPARE(empty->child(6)->childCount(), 0);
+    }
+
+    void normalConnectionHasNoCategories() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        openMain();
+        QVERIFY(connectAs(db, QStringLiteral("app"), QStringLiteral("App_pw1"), 0));
+        QCOMPARE(childTexts(root(db)), (QStringList{"Schemas (Users)"}));
+        QCOMPARE(childTexts(root(db)->child(0)), (QStringList{"APP"}));
+    }
+
+    void folderRefreshUsesTheSecondCaptionForm() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        QTreeWidgetItem* empty = schema(db, "LONE");
+        empty->setExpanded(true);
+        QTreeWidgetItem* views = empty->child(6);
+        QCOMPARE(views->text(0), QStringLiteral("Views (LONE)"));
+        run(db, {"create view lone.v1 as select 1 x from dual"});
+        m.tvObjects->setCurrentItem(views);
+        m.aRefreshTree->trigger();
+        views = empty->child(6);
+        QCOMPARE(views->text(0), QStringLiteral("Views (LONE)  (1)"));
+        QCOMPARE(childTexts(views), (QStringList{"V1"}));
+        QCOMPARE(childKinds(views), (QList<int>{11}));
+        // The cache holds every owner again: APP's views are still known.
+        QVERIFY(m.databases().at(0)->Views()->find("APP", "EMP_V").Name == "EMP_V");
+
+        // An object refresh rebuilds the folder and selects the object again.
+        run(db, {"create view lone.v2 as select 2 x from dual"});
+        m.tvObjects->setCurrentItem(views->child(0));
+        QTest::keyClick(m.tvObjects, Qt::Key_F5);
+        QCOMPARE(views->text(0), QStringLiteral("Views (LONE)  (2)"));
+        QCOMPARE(m.tvObjects->currentItem(), views->child(0));
+        QCOMPARE(m.tvObjects->currentItem()->text(0), QStringLiteral("V1"));
+        QVERIFY(views->isExpanded());
+    }
+
+    void oneValidityRuleForCode() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        TOrabase* base = m.databases().at(0);
+        auto source = [](const QString& name, const QString& status) {
+            TOSource s;
+            s.Name = name;
+            s.Owner = QStringLiteral("APP");
+            s.Status = status;
+            return s;
+        };
+        base->Functions()->setCache(
+            {source("F_OK", "VALID"), source("F_BAD", "INVALID"), source("F_ODD", "")});
+        base->Procedures()->setCache({source("P_BAD", "INVALID"), source("P_OK", "VALID")});
+        // A package without body (valid spec), one with an invalid body, one with both valid.
+        base->Packages()->setCache({source("PK_NOBODY", "VALID"), source("PK_BADBODY", "VALID"),
+                                    source("PK_OK", "VALID")});
+        base->Packages()->setBodies(
+            {TOSource{}, source("PK_BADBODY", "INVALID"), source("PK_OK", "VALID")});
+        TOTrigger t1, t2;
+        t1.Owner = t2.Owner = QStringLiteral("APP");
+        t1.TriggerName = QStringLiteral("T_OK");
+        t1.Status = QStringLiteral("VALID");
+        t2.TriggerName = QStringLiteral("T_BAD");
+        t2.Status = QStringLiteral("INVALID");
+        base->Triggers()->setCache({t1, t2});
+        QTreeWidgetItem* app = schema(db, "APP");
+        m.BuildSchemaFolders(app, true);
+        QCOMPARE(app->child(0)->text(0), QStringLiteral("Functions (APP) (3)"));
+        QCOMPARE(childTexts(app->child(0)), (QStringList{"F_BAD", "F_ODD", "F_OK"}));
+        QCOMPARE(childKinds(app->child(0)), (QList<int>{63, 13, 13}));
+        QCOMPARE(childKinds(app->child(3)), (QList<int>{60, 58}));
+        QCOMPARE(childTexts(app->child(2)), (QStringList{"PK_BADBODY", "PK_NOBODY", "PK_OK"}));
+        QCOMPARE(childKinds(app->child(2)), (QList<int>{66, 65, 65}));
+        QCOMPARE(childTexts(app->child(5)), (QStringList{"T_BAD", "T_OK"}));
+        QCOMPARE(childKinds(app->child(5)), (QList<int>{69, 68}));
+    }
+
+    void findInTree() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        schema(db, "APP")->setExpanded(true);
+        schema(db, "APP")->setExpanded(false);
+        QTreeWidgetItem* start = root(db);
+        m.tvObjects->setCurrentItem(start);
+        // F3 before any Ctrl+F search finds nothing.
+        QTest::keyClick(m.tvObjects, Qt::Key_F3);
+        QCOMPARE(m.tvObjects->currentItem(), start);
+        // Ctrl+F: substring, case-sensitive, into collapsed branches.
+        dialogs_->answerText(QStringLiteral("EMP"));
+        QTest::keyClick(m.tvObjects, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::AskText).last().caption,
+                 QStringLiteral("Find in Tree"));
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::AskText).last().text,
+                 QStringLiteral("Find:"));
+        QCOMPARE(m.findText(), QStringLiteral("EMP"));
+        QStringList found;
+        found << m.tvObjects->currentItem()->text(0);
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(m.tvObjects, Qt::Key_F3);
+            found << m.tvObjects->currentItem()->text(0);
+        }
+        // The index EMP_NAME_IX comes first (Indexes before Tables), then the tables, the view.
+        QCOMPARE(found, (QStringList{"EMP_NAME_IX", "DEPT_EMP", "EMP", "EMPLOYEES", "EMP_V"}));
+        QVERIFY(schema(db, "APP")->isExpanded());
+        // No further match: the selection stays.
+        QTest::keyClick(m.tvObjects, Qt::Key_F3);
+        QCOMPARE(m.tvObjects->currentItem()->text(0), QStringLiteral("EMP_V"));
+        // Lower case finds nothing.
+        m.tvObjects->setCurrentItem(start);
+        m.FindInTree(QStringLiteral("emp_v"), 0);
+        QCOMPARE(m.tvObjects->currentItem(), start);
+
+        // Find in Tree has its own box and does not feed F3.
+        dialogs_->answerText(QStringLiteral("Roles"));
+        m.aFindInTree->trigger();
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::AskText).last().caption,
+                 QStringLiteral("Find Object in Tree"));
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::AskText).last().text,
+                 QStringLiteral("Object name:"));
+        QCOMPARE(m.tvObjects->currentItem()->text(0), QStringLiteral("Roles"));
+        QCOMPARE(m.findText(), QStringLiteral("EMP"));
+
+        // Show/Hide Objects Tree.
+        m.aMoveTree->trigger();
+        QVERIFY(m.paTreePad->isHidden());
+        QVERIFY(!m.aFindInTree->isEnabled());
+        m.aMoveTree->trigger();
+        QVERIFY(!m.paTreePad->isHidden());
+        QVERIFY(m.aFindInTree->isEnabled());
+    }
+
+    void fullRefreshReselectsAndMovesTheDatabaseLast() {
+        const QString first = newDatabase();
+        const QString second = newDatabase();
+        registerRaw(first);
+        registerRaw(second);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(first, QStringLiteral("sys"), kPassword));
+        QVERIFY(connectAs(second, QStringLiteral("sys"), kPassword));
+        QCOMPARE(m.tvObjects->topLevelItem(1)->text(0), second);
+        QTreeWidgetItem* roles = root(first)->child(1)->child(1);
+        QCOMPARE(roles->text(0), QStringLiteral("Roles"));
+        m.tvObjects->setCurrentItem(roles);
+        run(first, {"create table app.extra (x number)"});
+        m.aRefreshTree->trigger();
+        QCOMPARE(m.tvObjects->topLevelItem(1)->text(0), first);
+        QTreeWidgetItem* selected = m.tvObjects->currentItem();
+        QVERIFY(selected);
+        QCOMPARE(selected->text(0), QStringLiteral("Roles"));
+        QCOMPARE(TMainForm::DatabaseNodeOf(selected), root(first));
+        // Every schema shows its counts from the reloaded caches.
+        QCOMPARE(childNamed(schema(first, "APP"), "Tables")->text(0),
+                 QStringLiteral("Tables (APP) (4)"));
+    }
+
+    void popupRulesByKind_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList r{"aRefreshTree1"};
+        const QStringList dupDrop{"DuplicateObject1", "aDropObject"};
+        QTest::newRow("0") << 0
+                           << QStringList{"ConnectTo2", "RegisterDatabase1", "UnregisterDatabase1"};
+        QTest::newRow("1") << 1
+                           << QStringList{"DisconnectFrom2", "RegisterDatabase1",
+                                          "UnregisterDatabase1", "aRefreshTree1"};
+        QTest::newRow("2") << 2 << r + QStringList{"ManageUser1"};
+        QTest::newRow("3") << 3 << r + QStringList{"CreateUser1"};
+        QTest::newRow("4") << 4 << r + QStringList{"CreateTable1"};
+        QTest::newRow("5") << 5 << r + QStringList{"ManageTable1"} + dupDrop;
+        QTest::newRow("10") << 10 << r + QStringList{"CreateView1"};
+        QTest::newRow("11") << 11 << r + QStringList{"ManageView1"} + dupDrop;
+        QTest::newRow("53") << 53 << r;
+        QTest::newRow("12") << 12 << r + QStringList{"CreateFunction1"};
+        QTest::newRow("13") << 13 << r + dupDrop;
+        QTest::newRow("63") << 63 << r + QStringList{"aDropObject"};
+        QTest::newRow("23") << 23 << r + QStringList{"CreateIndex2"};
+        QTest::newRow("24") << 24 << r + QStringList{"ManageIndex1", "aDropObject"};
+        QTest::newRow("57") << 57 << r + QStringList{"CreateProcedure1"};
+        QTest::newRow("58") << 58 << r + dupDrop;
+        QTest::newRow("60") << 60 << r + QStringList{"aDropObject"};
+        QTest::newRow("64") << 64 << r + QStringList{"CreatePackage1"};
+        QTest::newRow("65") << 65 << r + dupDrop;
+        QTest::newRow("66") << 66 << r + QStringList{"aDropObject"};
+        QTest::newRow("68") << 68 << r + dupDrop;
+        QTest::newRow("69") << 69 << r + QStringList{"aDropObject"};
+        QTest::newRow("70") << 70 << r + QStringList{"CreateTrigger1"};
+        for (int k : {72, 17, 49, 21, 20, 73, 79, 81, 8, 44, 15, 16, 51, 92})
+            QTest::newRow(qPrintable(QString::number(k))) << k << r;
+    }
+
+    void popupRulesByKind() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, entries);
+        TMainForm& m = openMain();
+        auto* node = new QTreeWidgetItem(QStringList{QStringLiteral("NODE")});
+        TMainForm::SetNodeKind(node, kind);
+        m.tvObjects->addTopLevelItem(node);
+        m.tvObjects->setCurrentItem(node);
+        m.SetVisibleMenuItems();
+        QCOMPARE(visibleEntries(), entries);
+        m.tvObjects->setCurrentItem(nullptr);
+        m.SetVisibleMenuItems();
+        QCOMPARE(visibleEntries(), (QStringList{"RegisterDatabase1", "UnregisterDatabase1"}));
+    }
+
+    void windowEntriesNeedTheirWindowAndAConnection() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        QVERIFY(!m.ManageTable->isEnabled());
+        QVERIFY(!m.PopupEntryOf(m.ManageTable)->isEnabled());
+        QVERIFY(m.aShowSQLEditor->isEnabled());
+        registerProbe(NodeKind::Table);
+        m.setDatabaseActionsEnabled(true);
+        QVERIFY(m.ManageTable->isEnabled());
+        QVERIFY(m.PopupEntryOf(m.ManageTable)->isEnabled());
+        m.setDatabaseActionsEnabled(false);
+        QVERIFY(!m.ManageTable->isEnabled());
+        QVERIFY(!m.aShowSQLEditor->isEnabled());
+        // Captions and hints of the menus and tool bars.
+        QCOMPARE(m.CreateTable->text(), QStringLiteral("CreateTable"));
+        QCOMPARE(m.PopupEntryOf(m.CreateTable)->text(), QStringLiteral("Create Table"));
+        QCOMPARE(m.aLogminer->toolTip(), QStringLiteral("LogMiner wizard"));
+        QCOMPARE(m.aExtract->toolTip(), QStringLiteral("Extract DDL wizard"));
+        QVERIFY(m.ToolBar1->findChild<QAction*>("ebRun"));
+        QCOMPARE(m.ToolBar1->findChild<QAction*>("ebSave")->toolTip(),
+                 QStringLiteral("Save SQL (Ctrl  + S)"));
+        QVERIFY(!m.ToolBar1->findChild<QAction*>("ebOpen")->isEnabled());
+    }
+
+    void doubleClicksOpenThroughTheDispatcher() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        registerProbe(NodeKind::Table);
+        registerProbe(NodeKind::TablesFolder);
+        registerProbe(NodeKind::InvalidView);
+        QTreeWidgetItem* app = schema(db, "APP");
+        app->setExpanded(true);
+        QTreeWidgetItem* tables = childNamed(app, "Tables");
+        // A folder only expands.
+        emit m.tvObjects->itemDoubleClicked(tables, 0);
+        QVERIFY(opened_.isEmpty());
+        QTreeWidgetItem* emp = childNamed(tables, "EMP");
+        m.tvObjects->setCurrentItem(emp);
+        emit m.tvObjects->itemDoubleClicked(emp, 0);
+        QCOMPARE(opened_.size(), 1);
+        const QString caption = "Table APP.EMP on " + db.toUpper();
+        QCOMPARE(opened_[0].caption, caption);
+        QCOMPARE(opened_[0].database, m.databases().at(0));
+        QCOMPARE(tabs(), (QStringList{caption}));
+        QCOMPARE(m.MDIArea->subWindowList().size(), 1);
+        QVERIFY(m.MDIArea->subWindowList().first()->isMaximized());
+        // An invalid view opens by double click although its popup has no Manage View.
+        QTreeWidgetItem* broken = childNamed(childNamed(app, "Views"), "BROKEN_V");
+        m.tvObjects->setCurrentItem(broken);
+        emit m.tvObjects->itemDoubleClicked(broken, 0);
+        QCOMPARE(opened_.size(), 2);
+        QCOMPARE(opened_[1].caption, "View APP.BROKEN_V on " + db.toUpper());
+
+        // OpenObject on behalf of a window: its database, the server name as the session has it.
+        m.OpenObject("APP", "DEPT_EMP", NodeKind::Table, m.databases().at(0));
+        QCOMPARE(opened_.last().caption, "Table APP.DEPT_EMP on " + m.databases().at(0)->server());
+        m.OpenObject("APP", "X", NodeKind::Tablespaces);
+        QCOMPARE(opened_.size(), 3);
+
+        // A failing window is not shown and its error is.
+        RegisterWindowFactory(NodeKind::TablesFolder, [](const TWindowRequest&) -> QWidget* {
+            throw std::runtime_error("set-up failed");
+        });
+        m.tvObjects->setCurrentItem(tables);
+        m.CreateTable->trigger();
+        QCOMPARE(dialogs_->errors().last(), QStringLiteral("set-up failed"));
+        QCOMPARE(m.MDIArea->subWindowList().size(), 3);
+
+        // Closing a window removes its tab.
+        m.MDIArea->subWindowList().first()->close();
+        QTRY_COMPARE(m.WinPage->count(), 2);
+    }
+
+    void createCodeAsksForTheName() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        registerProbe(NodeKind::FunctionsFolder);
+        QTreeWidgetItem* functions = childNamed(schema(db, "APP"), "Functions");
+        m.tvObjects->setCurrentItem(functions);
+        dialogs_->cancelText();
+        m.CreateFunc->trigger();
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::AskText).last().caption,
+                 QStringLiteral("Function name (APP)"));
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::AskText).last().text,
+                 QStringLiteral("Enter function name:"));
+        QVERIFY(opened_.isEmpty());
+        dialogs_->answerText(QStringLiteral("F1"));
+        m.CreateFunc->trigger();
+        QCOMPARE(opened_.size(), 1);
+        QCOMPARE(opened_[0].owner, QStringLiteral("APP"));
+        QCOMPARE(opened_[0].name, QStringLiteral("F1"));
+        QVERIFY(opened_[0].create);
+        QCOMPARE(opened_[0].caption, "Create Function on " + db.toUpper());
+    }
+
+    void dropAnsweredNoThenYes() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        QTreeWidgetItem* app = schema(db, "APP");
+        app->setExpanded(true);
+        QTreeWidgetItem* tables = childNamed(app, "Tables");
+        m.tvObjects->setCurrentItem(childNamed(tables, "EMPLOYEES"));
+        dialogs_->answerYesNo(false);
+        m.aDropObject->trigger();
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::YesNo).last().text,
+                 QStringLiteral("Really drop object APP.EMPLOYEES?"));
+        QCOMPARE(tables->childCount(), 3);
+        QVERIFY(m.databases().at(0)->Tables()->find("APP", "EMPLOYEES").Found);
+
+        dialogs_->answerYesNo(true);
+        m.aDropObject->trigger();
+        QVERIFY2(dialogs_->errors().isEmpty(), qPrintable(dialogs_->errors().join("\n")));
+        QCOMPARE(tables->text(0), QStringLiteral("Tables (APP)  (2)"));
+        QCOMPARE(childTexts(tables), (QStringList{"DEPT_EMP", "EMP"}));
+        QCOMPARE(m.tvObjects->currentItem(), tables);
+        QVERIFY(!m.databases().at(0)->Tables()->find("APP", "EMPLOYEES").Found);
+
+        // A failing drop shows the server's error and still rebuilds the folder.
+        run(db, {"drop view app.emp_v"});
+        QTreeWidgetItem* views = childNamed(app, "Views");
+        m.tvObjects->setCurrentItem(childNamed(views, "EMP_V"));
+        dialogs_->answerYesNo(true);
+        m.aDropObject->trigger();
+        QCOMPARE(dialogs_->errors().size(), 1);
+        QVERIFY(dialogs_->errors().first().startsWith("ORA-"));
+        QCOMPARE(childTexts(views), (QStringList{"BROKEN_V"}));
+    }
+
+    void dragRemembersValidObjectsOnly() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        QTreeWidgetItem* app = schema(db, "APP");
+        app->setExpanded(true);
+        m.tvObjects->setCurrentItem(childNamed(childNamed(app, "Tables"), "EMP"));
+        m.tvObjectsDragOver();
+        QCOMPARE(TMainForm::DraggedObjectName(), QStringLiteral("EMP"));
+        m.tvObjects->setCurrentItem(childNamed(childNamed(app, "Views"), "BROKEN_V"));
+        m.tvObjectsDragOver();
+        m.tvObjects->setCurrentItem(childNamed(app, "Indexes")->child(0));
+        m.tvObjectsDragOver();
+        QCOMPARE(TMainForm::DraggedObjectName(), QStringLiteral("EMP"));
+        m.tvObjects->setCurrentItem(childNamed(childNamed(app, "Views"), "EMP_V"));
+        m.tvObjectsDragOver();
+        QCOMPARE(TMainForm::DraggedObjectName(), QStringLiteral("EMP_V"));
+    }
+
+    void windowBarSwitchesDatabasesAndDisconnectClosesExactlyItsWindows() {
+        const QString a = newDatabase();
+        const QString b = newDatabase();
+        registerRaw(a);
+        registerRaw(b);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(a, QStringLiteral("sys"), kPassword));
+        QVERIFY(connectAs(b, QStringLiteral("system"), kPassword));
+        registerProbe(NodeKind::Table);
+        QPointer<TOrabase> baseA = m.databases().at(0);
+        QPointer<TOrabase> baseB = m.databases().at(1);
+        auto openTable = [&](const QString& db, const QString& table) {
+            QTreeWidgetItem* app = schema(db, "APP");
+            app->setExpanded(true);
+            QTreeWidgetItem* node = childNamed(childNamed(app, "Tables"), table);
+            m.tvObjects->setCurrentItem(node);
+            m.ManageTable->trigger();
+            return QPointer<QWidget>(m.MDIArea->subWindowList().last()->widget());
+        };
+        QPointer<QWidget> a1 = openTable(a, "EMP");
+        QPointer<QWidget> b1 = openTable(b, "EMP");
+        QPointer<QWidget> a2 = openTable(a, "DEPT_EMP");
+        QCOMPARE(qobject_cast<TBaseForm*>(b1.data())->database(), baseB.data());
+        QCOMPARE(qobject_cast<TBaseForm*>(a2.data())->tag(), 0);
+        QCOMPARE(m.WinPage->count(), 3);
+        QCOMPARE(m.databases().current(), baseA.data());
+
+        // Picking B's tab makes B current, with its caption; then back to A.
+        QTest::mouseClick(m.WinPage, Qt::LeftButton, {}, m.WinPage->tabRect(1).center());
+        QCOMPARE(m.databases().current(), baseB.data());
+        // (the area adds the maximized window's title after the caption)
+        QVERIFY2(m.windowTitle().startsWith("Zelqor Orvistor for Oracle(system@" + b + ")"),
+                 qPrintable(m.windowTitle()));
+        QCOMPARE(m.MDIArea->activeSubWindow()->widget(), b1.data());
+        QVERIFY(m.MDIArea->activeSubWindow()->isMaximized());
+        QTest::mouseClick(m.WinPage, Qt::LeftButton, {}, m.WinPage->tabRect(0).center());
+        QCOMPARE(m.databases().current(), baseA.data());
+        QVERIFY2(m.windowTitle().startsWith("Zelqor Orvistor for Oracle(sys@" + a + ")"),
+                 qPrintable(m.windowTitle()));
+        QCOMPARE(m.MDIArea->activeSubWindow()->widget(), a1.data());
+
+        // Disconnecting A closes exactly A's windows and tabs.
+        m.tvObjects->setCurrentItem(root(a));
+        m.aDisconnect->trigger();
+        QVERIFY(baseA.isNull());
+        QTRY_VERIFY(a1.isNull() && a2.isNull());
+        QVERIFY(b1);
+        QCOMPARE(tabs(), (QStringList{"Table APP.EMP on " + b.toUpper()}));
+        QCOMPARE(qobject_cast<TBaseForm*>(b1.data())->database(), baseB.data());
+        // The tab still reaches its window and B.
+        QTest::mouseClick(m.WinPage, Qt::LeftButton, {}, m.WinPage->tabRect(0).center());
+        QCOMPARE(m.databases().current(), baseB.data());
+    }
+
+    void sqlEditorGetsATabAndClosesWithItsDatabase() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        m.aShowSQLEditor->trigger();
+        QCOMPARE(m.WinPage->count(), 1);
+        QPointer<QMdiSubWindow> sub = m.MDIArea->subWindowList().value(0);
+        QVERIFY(sub);
+        m.tvObjects->setCurrentItem(root(db));
+        m.aDisconnect->trigger();
+        QTRY_VERIFY(sub.isNull());
+        QCOMPARE(m.WinPage->count(), 0);
+    }
+
+    void aboutExportAndExit() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        m.aAbout->trigger();
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::Inform).last().caption,
+                 QStringLiteral("About"));
+        QVERIFY(dialogs_->messages().last().contains("Zelqor Orvistor for Oracle"));
+        QVERIFY(dialogs_->messages().last().contains("(2.8.0.1)"));
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        if (!root(db)->hostInstalled) {
+            registerProbe(NodeKind::Export);
+            m.aExportExecute();
+            QCOMPARE(dialogs_->messages().last(),
+                     QStringLiteral("This ability supported only with database-host-installed "
+                                    "\nversion of program. Sorry."));
+            QVERIFY(opened_.isEmpty());
+            UnregisterWindowFactory(NodeKind::Export);
+        }
+        // ConfirmExit off: closing asks nothing.
+        AppSettings().ConfirmExit = false;
+        const int asked = dialogs_->shown(ScriptedDialogs::Kind::YesNo).size();
+        QVERIFY(m.close());
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::YesNo).size(), asked);
+    }
+};
+
+QTEST_MAIN(TestTree)
+#include "tst_tree.moc"
