@@ -15,6 +15,7 @@
 //   orv_view      the text of views
 //   orv_comment   comments on tables, views and columns (col '' for the object itself)
 //   orv_seq       sequences and their next value
+//   orv_source    source lines of stored code, orv_trigger the parts of a trigger's header
 #pragma once
 
 #include "orv/engine/engine.h"
