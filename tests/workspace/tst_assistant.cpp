@@ -389,6 +389,55 @@ private slots:
         QCOMPARE(caption_.text(), QStringLiteral("Schema Objects (ASST)"));
         QCOMPARE(list_.topLevelItemCount(), 7);
     }
+
+    void storedCodeFromTheDictionary() {
+        {
+            orv::access::Session sys;
+            sys.setUserName("SYS");
+            sys.setPassword(kSysPassword);
+            sys.setServer(kServer);
+            sys.setConnectMode(cmSysDBA);
+            sys.connect();
+            for (const QString& sql : QStringList{
+                     "create or replace package asst.pk as procedure p; end;",
+                     "create or replace package body asst.pk as procedure p is begin null; end; "
+                     "end;",
+                     "create or replace function asst.f1 return number is begin return 1; end;",
+                     "create or replace procedure asst.pr is begin null; end;",
+                     "create or replace trigger asst.emp_trg before insert on asst.emp for each "
+                     "row begin null; end;"}) {
+                orv::access::Query q(&sys);
+                q.setSql(sql);
+                try {
+                    q.execute();
+                } catch (const orv::access::DatabaseError& e) {
+                    QFAIL(qPrintable(sql + ": " + e.message()));
+                }
+            }
+        }
+        TOrabase db(params("asst", kAppPassword, cmNormal));
+        db.Functions()->LoadFunctions();
+        db.Procedures()->LoadProcedures();
+        db.Packages()->LoadPackages();
+        db.Triggers()->LoadTriggers();
+        TAssistant a(&caption_, &list_);
+        QTreeWidgetItem* schema = schemaNode("ASST");
+        a.ShowNode(schema, &db);
+        QCOMPARE(rowValue("Functions"), QStringLiteral("1"));
+        QCOMPARE(rowValue("Packages"), QStringLiteral("1"));
+        QCOMPARE(rowValue("Procedures"), QStringLiteral("1"));
+        QCOMPARE(rowValue("Triggers"), QStringLiteral("1"));
+        QTreeWidgetItem* packages = node(schema, "Packages (ASST) (1)", 64);
+        a.ShowNode(packages, &db);
+        QCOMPARE(rows(0), QStringList{"PK"});
+        // A package has two dictionary entries; the panel shows one set, the first.
+        a.ShowNode(node(packages, "PK", 65), &db);
+        QCOMPARE(rows(0), (QStringList{"Object ID", "Object Type", "Created", "Last DDL Time"}));
+        QVERIFY(rowValue("Object Type").startsWith("PACKAGE"));
+        a.ShowNode(node(node(schema, "Triggers (ASST) (1)", 70), "EMP_TRG", 68), &db);
+        QCOMPARE(rowValue("Object Type"), QStringLiteral("TRIGGER"));
+        QVERIFY(dialogs_->errors().isEmpty());
+    }
 };
 
 QTEST_MAIN(TstAssistant)
