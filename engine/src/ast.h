@@ -264,6 +264,8 @@ enum class StmtKind {
     DropCode,  // objectType names the kind
     AlterCode, // objectType and alterAction (ENABLE DISABLE COMPILE)
     Block,     // anonymous PL/SQL block, run from its text
+    AlterTable, // object; alterAction ADD / DROP COLUMN / RENAME; createTable->columns added
+    Rename,     // RENAME object TO newName
     Ignored,   // accepted and ignored (SET TRANSACTION ...)
 };
 
@@ -280,6 +282,10 @@ struct Statement {
     std::unique_ptr<CreateSequence> createSequence;
     std::unique_ptr<StoredCode> code;
     std::string objectType, alterAction;
+    std::string newName; // RENAME ... TO
+    int newNameOffset = 0;
+    std::vector<std::string> dropColumns;
+    std::vector<int> dropColumnOffsets;
     Name object; // DROP TABLE / TRUNCATE / DROP ROLE target
     bool cascade = false;
     std::unique_ptr<UserSpec> user;

@@ -177,6 +177,18 @@ private:
 
     ast::Statement createStatement(int start);
     ast::Statement storedCode(int start, bool orReplace);
+    ast::Statement addColumns(bool parenthesised);
+    void columnList(CreateTable& ct, bool many);
+    ast::Statement finishAdd(ast::Statement st, ast::Statement cols) {
+        st.createTable = std::move(cols.createTable);
+        for (const auto& c : st.createTable->columns)
+            if (c.primaryKey || c.unique || !c.refTable.parts.empty() || !c.checkSql.empty() ||
+                !c.notNullName.empty())
+                throw OraError(3001, "unimplemented feature", c.offset);
+        if (!st.createTable->constraints.empty())
+            throw OraError(3001, "unimplemented feature", st.createTable->constraints[0].offset);
+        return st;
+    }
     void triggerHeader(ast::StoredCode& c);
     bool isCodeKind() const {
         return isWord("PROCEDURE") || isWord("FUNCTION") || isWord("PACKAGE") || isWord("TRIGGER");
@@ -912,6 +924,132 @@ void Parser::userClauses(UserSpec& u, bool create) {
     if (create && !u.password) fail(1938, "IDENTIFIED BY must be specified for CREATE USER");
 }
 
+void Parser::columnList(CreateTable& ct, bool many) {
+    do {
+        int off = cur().offset;
+        std::string cname;
+        if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN") ||
+            isWord("CHECK")) {
+            TableConstraint tc;
+            tc.offset = off;
+            if (acceptWord("CONSTRAINT")) tc.name = ident();
+            if (acceptWord("PRIMARY")) {
+                expectWord("KEY", 905, "missing keyword");
+                tc.type = "P";
+            } else if (acceptWord("UNIQUE")) {
+                tc.type = "U";
+            } else if (acceptWord("FOREIGN")) {
+                expectWord("KEY", 905, "missing keyword");
+                tc.type = "R";
+            } else if (acceptWord("CHECK")) {
+                tc.type = "C";
+                expectOp("(");
+                int b = cur().offset;
+                expr();
+                tc.checkSql = sql_.substr(b, prevEnd() - b);
+                expectOp(")");
+            } else {
+                fail(902, "invalid datatype");
+            }
+            if (tc.type != "C") {
+                expectOp("(");
+                do {
+                    tc.columns.push_back(ident());
+                } while (acceptOp(","));
+                expectOp(")");
+            }
+            if (tc.type == "R") {
+                expectWord("REFERENCES", 905, "missing keyword");
+                tc.refTable = name(903, "invalid table name");
+                if (acceptOp("(")) {
+                    do {
+                        tc.refCols.push_back(ident());
+                    } while (acceptOp(","));
+                    expectOp(")");
+                }
+                if (acceptWord("ON")) {
+                    expectWord("DELETE", 905, "missing keyword");
+                    if (!acceptWord("CASCADE")) {
+                        expectWord("SET", 905, "missing keyword");
+                        expectWord("NULL", 905, "missing keyword");
+                    }
+                }
+            }
+            if (acceptWord("USING")) {
+                expectWord("INDEX", 905, "missing keyword");
+                if (acceptWord("TABLESPACE")) ident();
+                skipPhysical();
+            }
+            acceptWord("ENABLE");
+            ct.constraints.push_back(std::move(tc));
+            continue;
+        }
+        ColumnDef c;
+        c.offset = off;
+        if (cur().kind != Tok::Ident || (!cur().quoted && reserved().count(cur().text)))
+            fail(904, "invalid identifier");
+        c.name = ident();
+        c.type = typeName(c);
+        if (acceptWord("DEFAULT")) {
+            int b = cur().offset;
+            expr();
+            c.defaultSql = sql_.substr(b, prevEnd() - b);
+        }
+        for (;;) {
+            std::string cons;
+            if (acceptWord("CONSTRAINT")) cons = ident();
+            if (isWord("NOT") && isWordAt(1, "NULL")) {
+                advance();
+                advance();
+                c.notNull = true;
+                c.notNullName = cons;
+            } else if (acceptWord("NULL")) {
+            } else if (acceptWord("PRIMARY")) {
+                expectWord("KEY", 905, "missing keyword");
+                c.primaryKey = true;
+                c.pkName = cons;
+            } else if (acceptWord("UNIQUE")) {
+                c.unique = true;
+                c.uniqueName = cons;
+            } else if (acceptWord("REFERENCES")) {
+                c.refTable = name(903, "invalid table name");
+                if (acceptOp("(")) {
+                    c.refCols.push_back(ident());
+                    expectOp(")");
+                }
+                if (acceptWord("ON")) {
+                    expectWord("DELETE", 905, "missing keyword");
+                    if (!acceptWord("CASCADE")) {
+                        expectWord("SET", 905, "missing keyword");
+                        expectWord("NULL", 905, "missing keyword");
+                    }
+                }
+            } else if (acceptWord("CHECK")) {
+                expectOp("(");
+                int b = cur().offset;
+                expr();
+                c.checkSql = sql_.substr(b, prevEnd() - b);
+                expectOp(")");
+            } else {
+                if (!cons.empty()) fail(902, "invalid datatype");
+                break;
+            }
+            acceptWord("ENABLE");
+        }
+        ct.columns.push_back(std::move(c));
+    } while (many && acceptOp(","));
+}
+
+ast::Statement Parser::addColumns(bool parenthesised) {
+    ast::Statement st;
+    st.createTable = std::make_unique<CreateTable>();
+    if (parenthesised) expectOp("(");
+    columnList(*st.createTable, parenthesised);
+    if (parenthesised) expectOp(")");
+    finish();
+    return st;
+}
+
 ast::Statement Parser::createStatement(int start) {
     ast::Statement st;
     st.offset = start;
@@ -1065,119 +1203,7 @@ ast::Statement Parser::createStatement(int start) {
             return st;
         }
         expectOp("(");
-        do {
-            int off = cur().offset;
-            std::string cname;
-            if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") ||
-                isWord("FOREIGN") || isWord("CHECK")) {
-                TableConstraint tc;
-                tc.offset = off;
-                if (acceptWord("CONSTRAINT")) tc.name = ident();
-                if (acceptWord("PRIMARY")) {
-                    expectWord("KEY", 905, "missing keyword");
-                    tc.type = "P";
-                } else if (acceptWord("UNIQUE")) {
-                    tc.type = "U";
-                } else if (acceptWord("FOREIGN")) {
-                    expectWord("KEY", 905, "missing keyword");
-                    tc.type = "R";
-                } else if (acceptWord("CHECK")) {
-                    tc.type = "C";
-                    expectOp("(");
-                    int b = cur().offset;
-                    expr();
-                    tc.checkSql = sql_.substr(b, prevEnd() - b);
-                    expectOp(")");
-                } else {
-                    fail(902, "invalid datatype");
-                }
-                if (tc.type != "C") {
-                    expectOp("(");
-                    do {
-                        tc.columns.push_back(ident());
-                    } while (acceptOp(","));
-                    expectOp(")");
-                }
-                if (tc.type == "R") {
-                    expectWord("REFERENCES", 905, "missing keyword");
-                    tc.refTable = name(903, "invalid table name");
-                    if (acceptOp("(")) {
-                        do {
-                            tc.refCols.push_back(ident());
-                        } while (acceptOp(","));
-                        expectOp(")");
-                    }
-                    if (acceptWord("ON")) {
-                        expectWord("DELETE", 905, "missing keyword");
-                        if (!acceptWord("CASCADE")) {
-                            expectWord("SET", 905, "missing keyword");
-                            expectWord("NULL", 905, "missing keyword");
-                        }
-                    }
-                }
-                if (acceptWord("USING")) {
-                    expectWord("INDEX", 905, "missing keyword");
-                    if (acceptWord("TABLESPACE")) ident();
-                    skipPhysical();
-                }
-                acceptWord("ENABLE");
-                ct.constraints.push_back(std::move(tc));
-                continue;
-            }
-            ColumnDef c;
-            c.offset = off;
-            if (cur().kind != Tok::Ident || (!cur().quoted && reserved().count(cur().text)))
-                fail(904, "invalid identifier");
-            c.name = ident();
-            c.type = typeName(c);
-            if (acceptWord("DEFAULT")) {
-                int b = cur().offset;
-                expr();
-                c.defaultSql = sql_.substr(b, prevEnd() - b);
-            }
-            for (;;) {
-                std::string cons;
-                if (acceptWord("CONSTRAINT")) cons = ident();
-                if (isWord("NOT") && isWordAt(1, "NULL")) {
-                    advance();
-                    advance();
-                    c.notNull = true;
-                    c.notNullName = cons;
-                } else if (acceptWord("NULL")) {
-                } else if (acceptWord("PRIMARY")) {
-                    expectWord("KEY", 905, "missing keyword");
-                    c.primaryKey = true;
-                    c.pkName = cons;
-                } else if (acceptWord("UNIQUE")) {
-                    c.unique = true;
-                    c.uniqueName = cons;
-                } else if (acceptWord("REFERENCES")) {
-                    c.refTable = name(903, "invalid table name");
-                    if (acceptOp("(")) {
-                        c.refCols.push_back(ident());
-                        expectOp(")");
-                    }
-                    if (acceptWord("ON")) {
-                        expectWord("DELETE", 905, "missing keyword");
-                        if (!acceptWord("CASCADE")) {
-                            expectWord("SET", 905, "missing keyword");
-                            expectWord("NULL", 905, "missing keyword");
-                        }
-                    }
-                } else if (acceptWord("CHECK")) {
-                    expectOp("(");
-                    int b = cur().offset;
-                    expr();
-                    c.checkSql = sql_.substr(b, prevEnd() - b);
-                    expectOp(")");
-                } else {
-                    if (!cons.empty()) fail(902, "invalid datatype");
-                    break;
-                }
-                acceptWord("ENABLE");
-            }
-            ct.columns.push_back(std::move(c));
-        } while (acceptOp(","));
+        columnList(ct, true);
         expectOp(")");
         for (;;) {
             if (acceptWord("TABLESPACE")) {
@@ -1454,6 +1480,52 @@ ast::Statement Parser::dropStatement(int start) {
 ast::Statement Parser::alterStatement(int start) {
     ast::Statement st;
     st.offset = start;
+    if (acceptWord("TABLE")) {
+        st.kind = StmtKind::AlterTable;
+        st.object = name(903, "invalid table name");
+        if (acceptWord("RENAME")) {
+            st.alterAction = "RENAME";
+            expectWord("TO", 905, "missing keyword");
+            st.newNameOffset = cur().offset;
+            Name n = name(903, "invalid table name");
+            if (n.parts.size() > 1)
+                throw OraError(14047,
+                               "ALTER TABLE|INDEX RENAME may not be combined with other operations",
+                               n.offset());
+            st.newName = n.last();
+            finish();
+            return st;
+        }
+        if (acceptWord("DROP")) {
+            st.alterAction = "DROP COLUMN";
+            if (acceptWord("COLUMN")) {
+                st.dropColumnOffsets.push_back(cur().offset);
+                st.dropColumns.push_back(ident());
+            } else if (acceptOp("(")) {
+                do {
+                    st.dropColumnOffsets.push_back(cur().offset);
+                    st.dropColumns.push_back(ident());
+                } while (acceptOp(","));
+                expectOp(")");
+            } else {
+                throw OraError(3001, "unimplemented feature", cur().offset);
+            }
+            if (acceptWord("CASCADE")) expectWord("CONSTRAINTS", 905, "missing keyword");
+            finish();
+            return st;
+        }
+        if (isWord("ADD")) {
+            // the column list has the shape of CREATE TABLE's: parse it as one
+            st.alterAction = "ADD";
+            advance();
+            if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") ||
+                isWord("FOREIGN") || isWord("CHECK"))
+                throw OraError(3001, "unimplemented feature", cur().offset);
+            const bool paren = isOp("(");
+            return finishAdd(std::move(st), addColumns(paren));
+        }
+        throw OraError(3001, "unimplemented feature", cur().offset);
+    }
     if (isCodeKind()) {
         st.kind = StmtKind::AlterCode;
         st.objectType = cur().text;
@@ -1647,6 +1719,18 @@ ast::Statement Parser::statement() {
             advance();
         }
         if (acceptWord("WHERE")) st.del->where = expr();
+        finish();
+        return st;
+    }
+    if (w == "RENAME") {
+        st.kind = StmtKind::Rename;
+        st.object = name(903, "invalid table name");
+        if (st.object.parts.size() > 1)
+            throw OraError(1765, "specifying owner's name of the table is not allowed",
+                           st.object.offset());
+        expectWord("TO", 905, "missing keyword");
+        st.newNameOffset = cur().offset;
+        st.newName = ident(903, "invalid table name");
         finish();
         return st;
     }

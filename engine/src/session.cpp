@@ -254,6 +254,9 @@ private:
     void dropForeignKeys(const std::vector<std::pair<int, std::string>>& keys);
     void ddlComment(const ast::Statement& st);
     void ddlCreateCode(const ast::StoredCode& c);
+    void ddlAlterTable(const ast::Statement& st);
+    void ddlRename(int ownerId, const ObjectRow& obj, const std::string& newName, int offset);
+    void revalidateViews();
     void ddlDropCode(const ast::Statement& st);
     void ddlAlterCode(const ast::Statement& st);
     int codeOwner(const ast::Name& n, int code, const std::string& text);
@@ -534,6 +537,7 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             break;
         case ast::StmtKind::DropTable:
             ddlDropTable(st, false);
+            revalidateViews();
             break;
         case ast::StmtKind::TruncateTable:
             ddlDropTable(st, true);
@@ -580,6 +584,18 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
         case ast::StmtKind::CreateCode:
             ddlCreateCode(*st.code);
             break;
+        case ast::StmtKind::AlterTable:
+            ddlAlterTable(st);
+            revalidateViews();
+            break;
+        case ast::StmtKind::Rename: {
+            auto obj = catalog_->findObject(state_.schemaId, st.object.last());
+            if (!obj || (obj->type != "TABLE" && obj->type != "VIEW" && obj->type != "SEQUENCE"))
+                throw OraError(942, "table or view does not exist", st.object.offset());
+            ddlRename(state_.schemaId, *obj, st.newName, st.newNameOffset);
+            revalidateViews();
+            break;
+        }
         case ast::StmtKind::DropCode:
             ddlDropCode(st);
             break;
@@ -1673,6 +1689,182 @@ void SessionImpl::ddlAlterCode(const ast::Statement& st) {
         .run();
     Stmt o(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
     o.bind(1, now).bind(2, obj->id).run();
+}
+
+void SessionImpl::revalidateViews() {
+    // a view whose query no longer compiles against the changed tables becomes INVALID; one
+    // that compiles again becomes VALID
+    std::vector<std::tuple<int, int, std::string, std::string, std::string>> views;
+    {
+        Stmt s(core_->db, "SELECT o.id, o.owner, u.name, w.text, o.status FROM orv_obj o JOIN "
+                          "orv_view w ON w.obj = o.id JOIN orv_user u ON u.id = o.owner");
+        while (s.step())
+            views.emplace_back(int(s.integer(0)), int(s.integer(1)), s.text(2), s.text(3),
+                               s.text(4));
+    }
+    for (const auto& [id, ownerId, owner, text, status] : views) {
+        std::string now = "VALID";
+        try {
+            auto parsed = parseStatement(text);
+            if (parsed.kind != ast::StmtKind::Select || !parsed.select) throw OraError(900, "");
+            SessionState definer = definerState(ownerId, owner);
+            Compiler comp(definer, text);
+            comp.select(*parsed.select);
+        } catch (const OraError&) {
+            now = "INVALID";
+        }
+        if (now == status) continue;
+        Stmt u(core_->db, "UPDATE orv_obj SET status=? WHERE id=?");
+        u.bind(1, now).bind(2, id).run();
+    }
+}
+
+void SessionImpl::ddlRename(int ownerId, const ObjectRow& obj, const std::string& newName,
+                            int offset) {
+    if (ownerId != state_.userId && !state_.has("ALTER ANY TABLE"))
+        throw OraError(1031, "insufficient privileges", offset);
+    if (catalog_->findObject(ownerId, newName))
+        throw OraError(955, "name is already used by an existing object", offset);
+    Stmt u(core_->db, "UPDATE orv_obj SET name=?, last_ddl=? WHERE id=?");
+    u.bind(1, newName).bind(2, dateToStorage(nowLocal())).bind(3, obj.id).run();
+}
+
+void SessionImpl::ddlAlterTable(const ast::Statement& st) {
+    const int off = st.object.offset();
+    int ownerId = state_.schemaId;
+    if (st.object.parts.size() == 2) {
+        auto u = catalog_->findUser(st.object.parts[0]);
+        if (!u || u->type != 1) throw OraError(942, "table or view does not exist", off);
+        ownerId = u->id;
+    }
+    auto obj = catalog_->findObject(ownerId, st.object.last());
+    if (!obj || obj->type != "TABLE") throw OraError(942, "table or view does not exist", off);
+    if (ownerId != state_.userId && !state_.has("ALTER ANY TABLE")) {
+        auto privs = catalog_->objectPrivileges(obj->id, state_.ids);
+        if (!privs.count("ALTER")) throw OraError(1031, "insufficient privileges", off);
+    }
+    const std::string now = dateToStorage(nowLocal());
+    if (st.alterAction == "RENAME") {
+        ddlRename(ownerId, *obj, st.newName, st.newNameOffset);
+        return;
+    }
+    const std::string table = quoteIdent(obj->storage);
+    if (st.alterAction == "DROP COLUMN") {
+        std::set<std::string> gone(st.dropColumns.begin(), st.dropColumns.end());
+        if (gone.size() >= obj->columns.size())
+            throw OraError(12983, "cannot drop all columns in a table", st.dropColumnOffsets[0]);
+        gone.clear();
+        for (size_t i = 0; i < st.dropColumns.size(); ++i) {
+            const std::string& c = st.dropColumns[i];
+            const int coff = st.dropColumnOffsets[i];
+            bool known = false;
+            for (const auto& col : obj->columns)
+                if (col.name == c) known = true;
+            if (!known) throw OraError(904, "\"" + c + "\": invalid identifier", coff);
+            Stmt k(core_->db, "SELECT count(*) FROM orv_ccol cc JOIN orv_con k ON k.id = cc.con "
+                              "WHERE k.obj=? AND cc.name=? AND NOT (k.type='C' AND "
+                              "k.search_condition LIKE '% IS NOT NULL')");
+            k.bind(1, obj->id).bind(2, c);
+            k.step();
+            Stmt x(core_->db, "SELECT count(*) FROM orv_icol ic JOIN orv_ind i ON i.obj = ic.obj "
+                              "WHERE i.tab=? AND ic.name=?");
+            x.bind(1, obj->id).bind(2, c);
+            x.step();
+            // keys and indexes on the column are not dropped with it yet
+            if (k.integer(0) > 0 || x.integer(0) > 0)
+                throw OraError(3001, "unimplemented feature", coff);
+            gone.insert(c);
+        }
+        for (const auto& c : gone) {
+            exec(core_->db, "ALTER TABLE " + table + " DROP COLUMN " + quoteIdent(c));
+            for (const char* q :
+                 {"DELETE FROM orv_ccol WHERE name=?2 AND con IN (SELECT id FROM orv_con WHERE "
+                  "obj=?1)",
+                  "DELETE FROM orv_con WHERE obj=?1 AND type='C' AND search_condition = '\"' || "
+                  "?2 || '\" IS NOT NULL'",
+                  "DELETE FROM orv_comment WHERE obj=?1 AND col=?2",
+                  "DELETE FROM orv_col WHERE obj=?1 AND name=?2"}) {
+                Stmt d(core_->db, q);
+                d.bind(1, obj->id).bind(2, c).run();
+            }
+        }
+        // column numbers stay dense, in their old order
+        exec(core_->db, "UPDATE orv_col SET col = -col WHERE obj = " + std::to_string(obj->id));
+        exec(core_->db, "UPDATE orv_col SET col = (SELECT count(*) FROM orv_col c2 WHERE c2.obj "
+                        "= orv_col.obj AND c2.col >= orv_col.col) WHERE obj = " +
+                            std::to_string(obj->id));
+    } else if (st.alterAction == "ADD") {
+        int colNo = int(obj->columns.size());
+        for (const auto& c : st.createTable->columns) {
+            // SQLite cannot add a NOT NULL column to a table in place
+            if (c.notNull) throw OraError(3001, "unimplemented feature", c.offset);
+            for (const auto& col : obj->columns)
+                if (col.name == c.name)
+                    throw OraError(1430, "column being added already exists in table", c.offset);
+            if (colNo >= 1000)
+                throw OraError(1792, "maximum number of columns in a table or view is 1000",
+                               c.offset);
+            // existing rows take the default, as the server fills them
+            Value fill;
+            if (!c.defaultSql.empty()) {
+                auto q = prepare("SELECT " + c.defaultSql + " FROM DUAL");
+                q->execute();
+                if (q->fetch()) fill = q->value(0);
+            }
+            if (c.notNull && fill.isNull()) {
+                Stmt n(core_->db, "SELECT EXISTS (SELECT 1 FROM " + table + ")");
+                n.step();
+                if (n.integer(0))
+                    throw OraError(1758, "table must be empty to add mandatory (NOT NULL) column",
+                                   c.offset);
+            }
+            std::string type = c.type;
+            int length = c.length;
+            if (type == "INTEGER" || type == "INT" || type == "SMALLINT") type = "NUMBER";
+            if (type == "NUMBER" || type == "FLOAT")
+                length = 22;
+            else if (type == "DATE")
+                length = 7;
+            else if (type == "TIMESTAMP")
+                length = 11;
+            else if (type == "CLOB" || type == "BLOB" || type == "NCLOB")
+                length = 4000;
+            exec(core_->db, "ALTER TABLE " + table + " ADD COLUMN " + quoteIdent(c.name) + " " +
+                                affinity(type));
+            if (!fill.isNull()) {
+                Stmt u(core_->db, "UPDATE " + table + " SET " + quoteIdent(c.name) + " = ?");
+                if (auto* i = std::get_if<std::int64_t>(&fill.v))
+                    u.bind(1, (long long)*i);
+                else if (auto* d = std::get_if<double>(&fill.v))
+                    sqlite3_bind_double(u.handle(), 1, *d);
+                else if (auto* t = std::get_if<std::string>(&fill.v))
+                    u.bind(1, *t);
+                else if (auto* dt = std::get_if<DateTime>(&fill.v))
+                    u.bind(1, dateToStorage(*dt));
+                u.run();
+            }
+            ++colNo;
+            Stmt ins(core_->db, "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,"
+                                "nullable,default_sql) VALUES(?,?,?,?,?,?,?,?,?)");
+            ins.bind(1, obj->id).bind(2, colNo).bind(3, c.name).bind(4, type).bind(5, length);
+            if (c.hasPrecision && c.precision > 0)
+                ins.bind(6, c.precision);
+            else
+                ins.bindNull(6);
+            if (type == "NUMBER" && !(c.hasPrecision && c.precision > 0) && c.scale == 0)
+                ins.bindNull(7);
+            else
+                ins.bind(7, c.scale);
+            ins.bind(8, c.notNull ? 0 : 1);
+            if (c.defaultSql.empty())
+                ins.bindNull(9);
+            else
+                ins.bind(9, c.defaultSql);
+            ins.run();
+        }
+    }
+    Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
+    u.bind(1, now).bind(2, obj->id).run();
 }
 
 void SessionImpl::ddlDropView(const ast::Statement& st) {

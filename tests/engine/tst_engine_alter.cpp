@@ -1,0 +1,110 @@
+// ALTER TABLE ADD / DROP COLUMN / RENAME TO, RENAME, and views that depend on the changed tables.
+#include "engine_testutil.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orv::engine;
+using namespace orv::engine::test;
+
+class TstEngineAlter : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    std::unique_ptr<Session> s_;
+
+    std::string status(const std::string& name) {
+        return query(*s_, "select status from user_objects where object_name = '" + name + "'");
+    }
+
+private slots:
+    void init() {
+        QVERIFY(dir_.isValid());
+        if (!s_)
+            s_ = openDb(dir_.filePath("alter.db"), "system", "Change_me1", ConnectMode::Normal,
+                        true);
+        exec(*s_, "create table a (id number primary key, name varchar2(10), note varchar2(20))");
+        exec(*s_, "insert into a values (1, 'x', 'n1')");
+        exec(*s_, "create view a_v as select id, note from a");
+        s_->commit();
+    }
+    void cleanup() {
+        for (const char* sql : {"drop view a_v", "drop table a", "drop table b"}) {
+            try {
+                exec(*s_, sql);
+            } catch (const OraError&) {
+            }
+        }
+    }
+
+    void addColumns() {
+        exec(*s_, "alter table a add (qty number(5,2) default 1.5, born date)");
+        exec(*s_, "alter table a add extra varchar2(3)");
+        QCOMPARE(query(*s_, "select id, qty, born, extra from a"),
+                 std::string("1|1.5|<null>|<null>"));
+        QCOMPARE(query(*s_, "select column_id, column_name, data_type, data_precision, "
+                            "data_scale, nullable from user_tab_columns where table_name = 'A' "
+                            "and column_id > 3 order by column_id"),
+                 std::string("4|QTY|NUMBER|5|2|Y\n5|BORN|DATE|<null>|<null>|Y\n6|EXTRA|"
+                             "VARCHAR2|<null>|<null>|Y"));
+        exec(*s_, "insert into a (id, name) values (2, 'y')");
+        QCOMPARE(query(*s_, "select qty from a where id = 2"), std::string("1.5"));
+        QCOMPARE(failure(*s_, "insert into a (id, extra) values (3, 'long')").code, 12899);
+        s_->rollback();
+    }
+
+    void dropColumns() {
+        exec(*s_, "alter table a drop column name");
+        QCOMPARE(query(*s_, "select * from a"), std::string("1|n1"));
+        QCOMPARE(query(*s_, "select column_id || column_name from user_tab_columns where "
+                            "table_name = 'A' order by column_id"),
+                 std::string("1ID\n2NOTE"));
+        // the view still compiles: it stays valid
+        QCOMPARE(status("A_V"), std::string("VALID"));
+        exec(*s_, "alter table a drop (note)");
+        QCOMPARE(status("A_V"), std::string("INVALID"));
+        QCOMPARE(failure(*s_, "select * from a_v").code, 4063);
+    }
+
+    void renames() {
+        exec(*s_, "alter table a rename to b");
+        QCOMPARE(status("A_V"), std::string("INVALID"));
+        QCOMPARE(query(*s_, "select count(*) from b"), std::string("1"));
+        QCOMPARE(failure(*s_, "select * from a").code, 942);
+        exec(*s_, "rename b to a");
+        QCOMPARE(status("A_V"), std::string("VALID"));
+        QCOMPARE(query(*s_, "select note from a_v"), std::string("n1"));
+    }
+
+    void dropTableInvalidatesViews() {
+        exec(*s_, "drop table a");
+        QCOMPARE(status("A_V"), std::string("INVALID"));
+    }
+
+    void errors_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("add existing column") << "alter table a add (name number)" << 1430 << 19;
+        QTest::newRow("drop unknown column") << "alter table a drop column nope" << 904 << 26;
+        QTest::newRow("drop key column") << "alter table a drop column id" << 3001 << 26;
+        QTest::newRow("drop all columns") << "alter table a drop (id, name, note)" << 12983 << 20;
+        QTest::newRow("rename onto a taken name") << "alter table a rename to a_v" << 955 << 24;
+        QTest::newRow("rename missing table") << "rename nope to other" << 942 << 7;
+        QTest::newRow("alter missing table") << "alter table nope add (x number)" << 942 << 12;
+        QTest::newRow("add not null") << "alter table a add (z number not null)" << 3001 << 19;
+    }
+    void errors() {
+        QFETCH(QString, sql);
+        QFETCH(int, code);
+        QFETCH(int, offset);
+        auto f = failure(*s_, sql.toStdString());
+        QCOMPARE(f.code, code);
+        QCOMPARE(f.offset, offset);
+        // nothing changed
+        QCOMPARE(query(*s_, "select * from a"), std::string("1|x|n1"));
+        QCOMPARE(status("A_V"), std::string("VALID"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstEngineAlter)
+#include "tst_engine_alter.moc"

@@ -1,0 +1,1 @@
+alter table emp add (bonus number(7,2) default 0, note varchar2(30))

@@ -1,0 +1,1 @@
+rename emp to staff
