@@ -10,18 +10,19 @@
 #include "editor/editorform.h"
 #include "editor/monitorform.h"
 #include "orv/access/session.h"
+#include "workspace/assistant.h"
 #include "workspace/baseform.h"
 #include "workspace/connectform.h"
 #include "workspace/dispatcher.h"
 #include "workspace/logoform.h"
 #include "workspace/nodekinds.h"
+#include "workspace/optionsform.h"
 #include "workspace/reginfo.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -39,7 +40,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -214,6 +214,17 @@ TMainForm::TMainForm(QWidget* parent)
     createActions();
     createMenus();
     createPopup();
+
+    // The assistant panel shows the selected node; object windows take the settings.
+    assistant_ = new TAssistant(lAssCaption, lvFieldAssistant, this);
+    ShowNodeInfo = [this](QTreeWidgetItem* node) { assistant_->ShowNode(node, DatabaseOf(node)); };
+    ShowSettingsDialog = [this] {
+        if (!::ShowSettings(this)) return;
+        ShowAssistant(AppSettings().ShowFields);
+        ApplySettingsToAllWindows();
+    };
+    if (!TBaseForm::settingsApplier())
+        TBaseForm::settingsApplier() = [](QWidget* w) { ApplySettingsToWindow(w); };
 
     // 2. The registered databases, as unconnected roots.
     ReadRegisteredDatabases();
@@ -1055,6 +1066,7 @@ void TMainForm::RefreshTree(QTreeWidgetItem* node) {
 void TMainForm::ApplySettingsToAllWindows() {
     for (QMdiSubWindow* w : MDIArea->subWindowList())
         TBaseForm::ApplySettingsTo(w->widget());
+    ApplySettingsToAll();
 }
 
 QWidget* TMainForm::ShowObjectWindow(QWidget* window, TOrabase* database) {
@@ -1178,16 +1190,8 @@ void TMainForm::aImportExecute() {
 }
 
 void TMainForm::aHelpExecute() {
-    const QString file = QStringLiteral("zelqormanual.doc");
-    for (const QString& dir : {QCoreApplication::applicationDirPath(), QDir::currentPath()}) {
-        const QFileInfo info(QDir(dir).filePath(file));
-        if (info.exists()) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
-            return;
-        }
-    }
-    dialogs().inform("The user manual " + file + " was not found in " +
-                     QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + ".");
+    // Says itself when no manual is shipped.
+    OpenManual();
 }
 
 void TMainForm::About1Click() {

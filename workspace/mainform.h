@@ -244,4 +244,5 @@ private:
     bool databaseActionsEnabled_ = false;
     QString findText_;
     QPointer<TLogoForm> logo_;
+    class TAssistant* assistant_ = nullptr;
 };

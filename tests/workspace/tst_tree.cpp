@@ -246,6 +246,11 @@ private slots:
         QCOMPARE(childTexts(views), (QStringList{"BROKEN_V", "EMP_V"}));
         QCOMPARE(childKinds(views), (QList<int>{53, 11}));
         QVERIFY(childKinds(app->child(1)) == (QList<int>{24, 24}));
+        // The assistant panel shows the selected folder; a category clears it.
+        m.tvObjects->setCurrentItem(tables);
+        QVERIFY(m.lvFieldAssistant->topLevelItemCount() > 0);
+        m.tvObjects->setCurrentItem(node->child(1));
+        QCOMPARE(m.lvFieldAssistant->topLevelItemCount(), 0);
         // Another schema expands from the caches now filled: no objects, no counts.
         QTreeWidgetItem* empty = schema(db, "LONE");
         empty->setExpanded(true);
