@@ -550,7 +550,11 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
             t = VType::Number;
             return "row_number() OVER ()";
         }
-        if (n == "LEVEL") unsupported(off);
+        if (n == "LEVEL") {
+            if (levelSql_.empty()) unsupported(off);
+            t = VType::Number;
+            return levelSql_;
+        }
     }
     // qualifier match: [owner.]alias.column or alias.ROWID
     for (Scope* s = &sc; s; s = s->parent) {
@@ -665,7 +669,21 @@ std::string Compiler::expr(const Expr& e, Scope& sc, VType& t) {
             t = VType::Number;
             return "(NOT " + x + ")";
         }
-        if (e.text == "PRIOR") unsupported(e.offset);
+        if (e.text == "PRIOR") {
+            if (priorFrom_.empty()) unsupported(e.offset);
+            // the same column, read from the parent row
+            std::string r;
+            for (size_t i = 0; i < x.size();) {
+                if (x.compare(i, priorFrom_.size(), priorFrom_) == 0) {
+                    r += priorTo_;
+                    i += priorFrom_.size();
+                } else {
+                    r += x[i++];
+                }
+            }
+            t = a;
+            return r;
+        }
         if (isDateish(a)) inconsistent(VType::Number, a, e.offset);
         t = VType::Number;
         if (isTextual(a) || a == VType::Unknown) x = "ora_num(" + x + ")";
@@ -1173,14 +1191,64 @@ std::string Compiler::compileSelect(const Select& sel, Scope* parent, std::vecto
 
 std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector<OutColumn>* out,
                                    std::vector<std::string>* headingsOut, bool withOrder, Scope**) {
-    if (sel.connectBy || sel.startWith)
-        unsupported(sel.connectBy ? sel.connectBy->offset : sel.startWith->offset);
+    if (sel.startWith && !sel.connectBy) unsupported(sel.startWith->offset);
+    if (sel.connectBy && sel.from.size() != 1) unsupported(sel.connectBy->offset);
     Scope sc;
     sc.parent = parent;
     bool ansi = false;
     for (const auto& ref : sel.from) {
         addSource(sc, ref, parent);
         if (ref.join != JoinKind::Comma) ansi = true;
+    }
+    // A hierarchical query reads its one table through a recursive query that numbers the
+    // rows, walks from the START WITH rows down the CONNECT BY condition and keeps each row's
+    // path, which gives LEVEL and the pre-order of the rows.
+    struct LevelGuard {
+        std::string& level;
+        std::string saved;
+        ~LevelGuard() { level = saved; }
+    } levelGuard{levelSql_, levelSql_};
+    std::string hierarchyOrder;
+    if (sel.connectBy) {
+        auto& src = sc.sources[0];
+        const std::string a = quoteIdent(src.sqlAlias);
+        std::string start = "1";
+        if (sel.startWith) {
+            VType vt;
+            levelSql_ = "1";
+            start = expr(*sel.startWith, sc, vt);
+        }
+        // in the condition LEVEL is the level of the child row
+        levelSql_ = "(orv_h.orv_level + 1)";
+        std::string connect;
+        {
+            VType vt;
+            priorFrom_ = a + ".";
+            priorTo_ = "orv_p.";
+            try {
+                connect = expr(*sel.connectBy, sc, vt);
+            } catch (...) {
+                priorFrom_.clear();
+                throw;
+            }
+            priorFrom_.clear();
+        }
+        const std::string key = "printf('/%010d', " + a + ".orv_rn)";
+        src.fromSql =
+            "(WITH RECURSIVE orv_b AS (SELECT row_number() OVER () AS orv_rn, * FROM " +
+            src.fromSql + "), orv_h(orv_rn, orv_level, orv_path) AS (SELECT " + a + ".orv_rn, 1, " +
+            key + " FROM orv_b AS " + a + " WHERE " + start + " UNION ALL SELECT " + a +
+            ".orv_rn, orv_h.orv_level + 1, orv_h.orv_path || " + key +
+            " FROM orv_h JOIN orv_b AS orv_p ON orv_p.orv_rn = orv_h.orv_rn JOIN orv_b AS " + a +
+            " ON " + connect + " WHERE CASE WHEN instr(orv_h.orv_path || '/', " + key +
+            " || '/') > 0 THEN ora_raise('ORA-01436: CONNECT BY loop in user data') ELSE 1 END) "
+            "SELECT " +
+            a +
+            ".*, orv_h.orv_level AS orv_level, orv_h.orv_path AS orv_path FROM orv_h JOIN "
+            "orv_b AS " +
+            a + " ON " + a + ".orv_rn = orv_h.orv_rn)";
+        levelSql_ = a + ".orv_level";
+        hierarchyOrder = a + ".orv_path";
     }
     // aliases must be unique within the block
     for (size_t i = 0; i < sc.sources.size(); ++i)
@@ -1456,6 +1524,8 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
             o += (oi.nulls == 1 || (oi.nulls == 0 && oi.desc)) ? " NULLS FIRST" : " NULLS LAST";
         }
         sql += " ORDER BY " + o;
+    } else if (withOrder && !hierarchyOrder.empty()) {
+        sql += " ORDER BY " + hierarchyOrder;
     }
     if (!limit.empty()) sql += " LIMIT max(" + limit + ", 0)";
     if (out) *out = cols;

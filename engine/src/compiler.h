@@ -87,6 +87,8 @@ private:
     // factored subqueries (WITH) visible where a query is being compiled, innermost last
     std::vector<const ast::Select::Factored*> factored_;
     std::set<const ast::Select::Factored*> expanding_;
+    // CONNECT BY: LEVEL of the block being compiled, and how PRIOR rewrites its operand
+    std::string levelSql_, priorFrom_, priorTo_;
     std::string sequence(const ast::Expr& e, VType& t);
 
     std::string compileSelect(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out);

@@ -1,0 +1,1 @@
+select lpad(' ', level) || ename, level from emp where sal > 0 start with mgr is null connect by prior empno = mgr and level < 5
