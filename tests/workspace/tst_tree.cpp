@@ -336,6 +336,30 @@ private slots:
         QCOMPARE(childKinds(app->child(5)), (QList<int>{69, 68}));
     }
 
+    void codeFoldersFromTheDictionary() {
+        const QString db = newDatabase();
+        run(db, {"grant create procedure to app",
+                 "create function app.f_ok return number is begin return 1; end;",
+                 "create procedure app.p_ok is begin null; end;",
+                 "create package app.pk_spec is procedure p; end;"});
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        QTreeWidgetItem* app = schema(db, "APP");
+        app->setExpanded(true);
+        QCOMPARE(app->child(0)->text(0), QStringLiteral("Functions (APP) (1)"));
+        QCOMPARE(childKinds(app->child(0)), (QList<int>{13}));
+        QCOMPARE(childKinds(app->child(3)), (QList<int>{58}));
+        QTreeWidgetItem* packages = app->child(2);
+        QCOMPARE(childTexts(packages), (QStringList{"PK_SPEC"}));
+        QCOMPARE(childKinds(packages), (QList<int>{65}));
+        // A package without body stays valid when its folder is rebuilt by itself.
+        m.tvObjects->setCurrentItem(packages);
+        m.aRefreshTree->trigger();
+        QCOMPARE(packages->text(0), QStringLiteral("Packages (APP)  (1)"));
+        QCOMPARE(childKinds(packages), (QList<int>{65}));
+    }
+
     void findInTree() {
         const QString db = newDatabase();
         registerRaw(db);
