@@ -111,7 +111,8 @@ struct ColumnDef {
     int typeOffset = 0;
     int length = 0, precision = 0, scale = 0;
     bool hasPrecision = false;
-    std::string defaultSql; // Oracle text of the DEFAULT expression, empty when none
+    std::string defaultSql;  // Oracle text of the DEFAULT expression, empty when none
+    bool hasDefault = false; // ALTER TABLE MODIFY: DEFAULT given (possibly NULL)
     bool notNull = false, primaryKey = false, unique = false;
     std::string pkName, uniqueName, notNullName;
     // REFERENCES owner.table(col)
@@ -261,12 +262,12 @@ enum class StmtKind {
     AlterSession,
     SetRole,
     CreateCode,
-    DropCode,  // objectType names the kind
-    AlterCode, // objectType and alterAction (ENABLE DISABLE COMPILE)
-    Block,     // anonymous PL/SQL block, run from its text
+    DropCode,   // objectType names the kind
+    AlterCode,  // objectType and alterAction (ENABLE DISABLE COMPILE)
+    Block,      // anonymous PL/SQL block, run from its text
     AlterTable, // object; alterAction ADD / DROP COLUMN / RENAME; createTable->columns added
     Rename,     // RENAME object TO newName
-    Ignored,   // accepted and ignored (SET TRANSACTION ...)
+    Ignored,    // accepted and ignored (SET TRANSACTION ...)
 };
 
 struct Statement {

@@ -1514,6 +1514,35 @@ ast::Statement Parser::alterStatement(int start) {
             finish();
             return st;
         }
+        if (acceptWord("MODIFY")) {
+            st.alterAction = "MODIFY";
+            st.createTable = std::make_unique<CreateTable>();
+            const bool paren = acceptOp("(");
+            do {
+                ColumnDef c;
+                c.offset = cur().offset;
+                c.name = ident();
+                if (!isWord("DEFAULT") && !isWord("NULL") && !isWord("NOT") &&
+                    !isWord("CONSTRAINT") && !isOp(")") && !isOp(",") && !atEnd() && !isOp(";")) {
+                    c.typeOffset = cur().offset;
+                    c.type = typeName(c);
+                }
+                if (acceptWord("DEFAULT")) {
+                    int b = cur().offset;
+                    expr();
+                    c.defaultSql = sql_.substr(b, prevEnd() - b);
+                    if (c.defaultSql == "NULL" || c.defaultSql == "null") c.defaultSql.clear();
+                    c.hasDefault = true;
+                }
+                if (isWord("NULL") || isWord("NOT") || isWord("CONSTRAINT"))
+                    throw OraError(3001, "unimplemented feature", cur().offset);
+                if (c.type.empty() && !c.hasDefault) fail(905, "missing keyword");
+                st.createTable->columns.push_back(std::move(c));
+            } while (paren && acceptOp(","));
+            if (paren) expectOp(")");
+            finish();
+            return st;
+        }
         if (isWord("ADD")) {
             // the column list has the shape of CREATE TABLE's: parse it as one
             st.alterAction = "ADD";

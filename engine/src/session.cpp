@@ -1793,6 +1793,81 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
         exec(core_->db, "UPDATE orv_col SET col = (SELECT count(*) FROM orv_col c2 WHERE c2.obj "
                         "= orv_col.obj AND c2.col >= orv_col.col) WHERE obj = " +
                             std::to_string(obj->id));
+    } else if (st.alterAction == "MODIFY") {
+        for (const auto& c : st.createTable->columns) {
+            const ColumnRow* old = nullptr;
+            for (const auto& col : obj->columns)
+                if (col.name == c.name) old = &col;
+            if (!old) throw OraError(904, "\"" + c.name + "\": invalid identifier", c.offset);
+            const std::string col = quoteIdent(c.name);
+            auto count = [&](const std::string& where) {
+                Stmt n(core_->db, "SELECT count(*) FROM " + table + " WHERE " + where);
+                n.step();
+                return n.integer(0);
+            };
+            if (c.hasDefault) {
+                Stmt d(core_->db, "UPDATE orv_col SET default_sql=? WHERE obj=? AND name=?");
+                if (c.defaultSql.empty())
+                    d.bindNull(1);
+                else
+                    d.bind(1, c.defaultSql);
+                d.bind(2, obj->id).bind(3, c.name).run();
+            }
+            if (c.type.empty()) continue;
+            std::string type = c.type;
+            if (type == "INTEGER" || type == "INT" || type == "SMALLINT") type = "NUMBER";
+            const bool hasValues = count(col + " IS NOT NULL") > 0;
+            if (affinity(type) != affinity(old->type) ||
+                (type == "CHAR") != (old->type == "CHAR")) {
+                if (hasValues)
+                    throw OraError(1439, "column to be modified must be empty to change datatype",
+                                   c.typeOffset);
+                // the stored form of the column cannot change in place yet
+                throw OraError(3001, "unimplemented feature", c.typeOffset);
+            }
+            int length = old->length, precision = old->precision, scale = old->scale;
+            bool hasPrecision = old->hasPrecision;
+            if (type == "NUMBER") {
+                hasPrecision = c.hasPrecision && c.precision > 0;
+                precision = c.precision;
+                scale = c.scale;
+                const bool narrower =
+                    (hasPrecision && (!old->hasPrecision || precision < old->precision)) ||
+                    scale < old->scale;
+                if (narrower && hasValues)
+                    throw OraError(1440,
+                                   "column to be modified must be empty to decrease precision or "
+                                   "scale",
+                                   c.typeOffset);
+            } else if (type == "VARCHAR2" || type == "NVARCHAR2" || type == "VARCHAR" ||
+                       type == "RAW" || type == "CHAR") {
+                length = c.length;
+                if (type == "CHAR" && length != old->length && hasValues)
+                    throw OraError(3001, "unimplemented feature", c.typeOffset); // re-padding
+                if (length < old->length &&
+                    count("length(CAST(" + col + " AS BLOB)) > " + std::to_string(length)) > 0)
+                    throw OraError(1441,
+                                   "cannot decrease column length because some value is too big",
+                                   c.typeOffset);
+            } else if (type != old->type) {
+                if (hasValues)
+                    throw OraError(1439, "column to be modified must be empty to change datatype",
+                                   c.typeOffset);
+            }
+            if (type == "VARCHAR") type = "VARCHAR2";
+            Stmt u(core_->db, "UPDATE orv_col SET type=?, length=?, precision=?, scale=? WHERE "
+                              "obj=? AND name=?");
+            u.bind(1, type).bind(2, length);
+            if (hasPrecision)
+                u.bind(3, precision);
+            else
+                u.bindNull(3);
+            if (type == "NUMBER" && !hasPrecision && scale == 0)
+                u.bindNull(4);
+            else
+                u.bind(4, scale);
+            u.bind(5, obj->id).bind(6, c.name).run();
+        }
     } else if (st.alterAction == "ADD") {
         int colNo = int(obj->columns.size());
         for (const auto& c : st.createTable->columns) {

@@ -52,6 +52,28 @@ private slots:
         s_->rollback();
     }
 
+    void modifyColumns() {
+        exec(*s_, "alter table a modify (name varchar2(30) default 'anon', note varchar2(2))");
+        QCOMPARE(failure(*s_, "alter table a modify note varchar2(1)").code, 1441);
+        exec(*s_, "alter table a add (amount number(5,2))");
+        exec(*s_, "alter table a modify amount number(7,2)");
+        exec(*s_, "update a set amount = 1.25");
+        QCOMPARE(failure(*s_, "alter table a modify amount number(7,1)").code, 1440);
+        QCOMPARE(failure(*s_, "alter table a modify amount varchar2(5)").code, 1439);
+        QCOMPARE(query(*s_, "select column_name, data_type, data_length, data_precision, "
+                            "data_scale, data_default from user_tab_columns where table_name = "
+                            "'A' and column_id > 1 order by column_id"),
+                 std::string("NAME|VARCHAR2|30|<null>|<null>|'anon'\nNOTE|VARCHAR2|2|<null>|<null>|"
+                             "<null>\nAMOUNT|NUMBER|22|7|2|<null>"));
+        exec(*s_, "insert into a (id) values (2)");
+        QCOMPARE(query(*s_, "select name from a where id = 2"), std::string("anon"));
+        QCOMPARE(failure(*s_, "insert into a (id, note) values (3, 'abc')").code, 12899);
+        exec(*s_, "alter table a modify (name default null)");
+        exec(*s_, "insert into a (id) values (4)");
+        QCOMPARE(query(*s_, "select nvl(name, '-') from a where id = 4"), std::string("-"));
+        QCOMPARE(failure(*s_, "alter table a modify name not null").code, 3001);
+    }
+
     void dropColumns() {
         exec(*s_, "alter table a drop column name");
         QCOMPARE(query(*s_, "select * from a"), std::string("1|n1"));
@@ -91,6 +113,7 @@ private slots:
         QTest::newRow("rename onto a taken name") << "alter table a rename to a_v" << 955 << 24;
         QTest::newRow("rename missing table") << "rename nope to other" << 942 << 7;
         QTest::newRow("alter missing table") << "alter table nope add (x number)" << 942 << 12;
+        QTest::newRow("modify unknown column") << "alter table a modify (nope number)" << 904 << 22;
         QTest::newRow("add not null") << "alter table a add (z number not null)" << 3001 << 19;
     }
     void errors() {

@@ -1,0 +1,1 @@
+alter table emp modify (ename varchar2(40) default 'x', sal number(9,2))
