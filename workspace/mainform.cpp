@@ -21,10 +21,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -41,6 +43,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
 
 namespace {
 
@@ -1165,6 +1168,26 @@ void TMainForm::aShowSQLEditorExecute() {
     form->setProperty(kWindowDatabaseProperty, QVariant::fromValue<QObject*>(database));
     AddWindowTab(form->windowTitle(), form);
     ApplySettingsToAllWindows();
+}
+
+void TMainForm::OpenScriptFile(const QString& fileName) {
+    const QString name = fileName.trimmed();
+    if (name.isEmpty()) return;
+    QFile file(name);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        dialogs().showError("File " + name + " not found");
+        return;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    TOrabase* database = databaseList_->current();
+    TEditorForm* form = ShowNewSQLEditor(MDIArea);
+    if (!form) return;
+    form->setProperty(kWindowDatabaseProperty, QVariant::fromValue<QObject*>(database));
+    form->EditorFrame->cbAsscript->setChecked(true);
+    form->EditorFrame->reQuerySQL->setText(text);
+    AddWindowTab(form->windowTitle(), form);
+    ApplySettingsToAllWindows();
+    form->EditorFrame->reQuerySQL->setFocus();
 }
 
 void TMainForm::aSQLMonitorExecute() {

@@ -172,6 +172,8 @@ public:
                     TOrabase* database = nullptr);
     // Puts a created window into the area, maximized, with its tab; returns its sub-window.
     QWidget* ShowObjectWindow(QWidget* window, TOrabase* database);
+    // A script file (the Extract DDL wizard's) in a new SQL editor, run as a script.
+    void OpenScriptFile(const QString& fileName);
     // Applies the settings to every open object window.
     void ApplySettingsToAllWindows();
 

@@ -14,6 +14,7 @@
 #include "workspace/reginfo.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <Qsci/qsciscintilla.h>
 #include <QtTest>
 #include <memory>
 
@@ -713,6 +715,34 @@ private slots:
         m.aDisconnect->trigger();
         QTRY_VERIFY(sub.isNull());
         QCOMPARE(m.WinPage->count(), 0);
+    }
+
+    void scriptFileOpensInAnEditor() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        m.OpenScriptFile(QStringLiteral("   "));
+        QCOMPARE(m.MDIArea->subWindowList().size(), 0);
+        const QString missing = dir_.filePath(QStringLiteral("missing.sql"));
+        m.OpenScriptFile(missing);
+        QCOMPARE(dialogs_->errors().last(), "File " + missing + " not found");
+        QCOMPARE(m.MDIArea->subWindowList().size(), 0);
+        const QString path = dir_.filePath(QStringLiteral("ddl.sql"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("create table t (x number);\n");
+        f.close();
+        m.OpenScriptFile(path);
+        QCOMPARE(m.MDIArea->subWindowList().size(), 1);
+        QCOMPARE(m.WinPage->count(), 1);
+        auto* editor = m.MDIArea->subWindowList().first()->widget()->findChild<QsciScintilla*>(
+            QStringLiteral("reQuerySQL"));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("create table t (x number);\n"));
+        auto* script = m.MDIArea->subWindowList().first()->widget()->findChild<QCheckBox*>(
+            QStringLiteral("cbAsscript"));
+        QVERIFY(script && script->isChecked());
     }
 
     void aboutExportAndExit() {
