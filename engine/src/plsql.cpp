@@ -65,7 +65,7 @@ struct Decl {
     std::string name;
     size_t tok = 0;
     bool constant = false, notNull = false, isException = false, isCursor = false;
-    bool boolean = false;
+    bool boolean = false, integer = false;
     char cls = '?'; // N number, D date, S text, ? anything
     int maxLen = 0;
     Range init; // initial value, or the cursor's query
@@ -292,6 +292,11 @@ private:
                 static const std::set<std::string> texts{
                     "VARCHAR2", "VARCHAR", "CHAR",      "NVARCHAR2", "NCHAR", "STRING", "LONG",
                     "CLOB",     "NCLOB",   "CHARACTER", "RAW",       "BLOB",  "ROWID"};
+                static const std::set<std::string> integers{
+                    "INTEGER",  "INT",      "PLS_INTEGER",   "BINARY_INTEGER",
+                    "NATURAL",  "NATURALN", "POSITIVE",      "POSITIVEN",
+                    "SIGNTYPE", "SMALLINT", "SIMPLE_INTEGER"};
+                d.integer = integers.count(type) > 0;
                 if (numbers.count(type))
                     d.cls = 'N';
                 else if (type == "DATE" || type == "TIMESTAMP")
@@ -617,7 +622,7 @@ public:
 struct Var {
     std::string name;
     Value value;
-    bool boolean = false, constant = false, notNull = false;
+    bool boolean = false, constant = false, notNull = false, integer = false;
     char cls = '?';
     int maxLen = 0;
     bool record = false;
@@ -903,6 +908,9 @@ private:
             } else if (v.cls == 'S' && !std::holds_alternative<std::string>(value.v)) {
                 value = convert("TO_CHAR", value, offset, "PL/SQL: numeric or value error");
             }
+            // integer types round what they are given
+            if (auto* r = std::get_if<double>(&value.v); r && v.integer)
+                value = Value(std::int64_t(std::llround(*r)));
             if (v.cls == 'S' && v.maxLen > 0) {
                 const auto& s = std::get<std::string>(value.v);
                 int chars = 0;
@@ -997,6 +1005,7 @@ private:
             Var v;
             v.name = d.name;
             v.boolean = d.boolean;
+            v.integer = d.integer;
             v.cls = d.cls;
             v.maxLen = d.maxLen;
             vars_.push_back(v);

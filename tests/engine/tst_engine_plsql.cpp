@@ -80,6 +80,11 @@ private slots:
             "if null then dbms_output.put_line('null is true'); else dbms_output.put_line('null "
             "is not true'); end if; end;",
             "mid|null is not true");
+        row("conversions on assignment",
+            "declare n pls_integer := '12'; d date; x number; begin n := n / 5; d := "
+            "'2021-03-04 05:06:07'; x := '2.5'; dbms_output.put_line(n || ' ' || "
+            "to_char(d, 'DD.MM.YYYY') || ' ' || (x + 1)); end;",
+            "2 04.03.2021 3.5");
         row("boolean variable",
             "declare b boolean := false; begin b := not b; if b then "
             "dbms_output.put_line('t'); end if; end;",
