@@ -325,6 +325,12 @@ void TMainForm::createTree() {
     centralLayout->addWidget(WinPage);
     setCentralWidget(centralPad);
 
+    // The bar marks the window the user activates inside the area.
+    connect(MDIArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (!sub) return;
+        for (int i = 0; i < WinPage->count(); ++i)
+            if (WinPage->tabData(i).value<QObject*>() == sub->widget()) WinPage->setCurrentIndex(i);
+    });
     connect(WinPage, &QTabBar::tabBarClicked, this, [this](int index) {
         if (index >= 0) WinPageChange(index);
     });

@@ -689,6 +689,10 @@ private slots:
                  qPrintable(m.windowTitle()));
         QCOMPARE(m.MDIArea->activeSubWindow()->widget(), a1.data());
 
+        // Activating a window in the area marks its tab.
+        m.MDIArea->setActiveSubWindow(m.MDIArea->subWindowList().at(2));
+        QCOMPARE(m.WinPage->currentIndex(), 2);
+
         // Disconnecting A closes exactly A's windows and tabs.
         m.tvObjects->setCurrentItem(root(a));
         m.aDisconnect->trigger();
