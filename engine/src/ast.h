@@ -114,7 +114,7 @@ struct ColumnDef {
     std::string defaultSql;  // Oracle text of the DEFAULT expression, empty when none
     bool hasDefault = false; // ALTER TABLE MODIFY: DEFAULT given (possibly NULL)
     bool notNull = false, primaryKey = false, unique = false;
-    std::string pkName, uniqueName, notNullName;
+    std::string pkName, uniqueName, notNullName, checkName, refName;
     // REFERENCES owner.table(col)
     Name refTable;
     std::vector<std::string> refCols;

@@ -1012,6 +1012,7 @@ void Parser::columnList(CreateTable& ct, bool many) {
                 c.unique = true;
                 c.uniqueName = cons;
             } else if (acceptWord("REFERENCES")) {
+                c.refName = cons;
                 c.refTable = name(903, "invalid table name");
                 if (acceptOp("(")) {
                     c.refCols.push_back(ident());
@@ -1025,6 +1026,7 @@ void Parser::columnList(CreateTable& ct, bool many) {
                     }
                 }
             } else if (acceptWord("CHECK")) {
+                c.checkName = cons;
                 expectOp("(");
                 int b = cur().offset;
                 expr();
@@ -1497,6 +1499,16 @@ ast::Statement Parser::alterStatement(int start) {
             return st;
         }
         if (acceptWord("DROP")) {
+            if (acceptWord("CONSTRAINT")) {
+                st.alterAction = "DROP CONSTRAINT";
+                st.newNameOffset = cur().offset;
+                st.newName = ident();
+                acceptWord("CASCADE");
+                if (acceptWord("KEEP") || acceptWord("DROP"))
+                    expectWord("INDEX", 905, "missing keyword");
+                finish();
+                return st;
+            }
             st.alterAction = "DROP COLUMN";
             if (acceptWord("COLUMN")) {
                 st.dropColumnOffsets.push_back(cur().offset);

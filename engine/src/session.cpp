@@ -790,9 +790,10 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             cons.push_back(
                 {c.uniqueName, "U", {c.name}, "", "", "", 0, c.offset, c.uniqueName.empty()});
         if (!c.checkSql.empty())
-            cons.push_back({"", "C", {c.name}, c.checkSql, "", "", 0, c.offset, true});
+            cons.push_back(
+                {c.checkName, "C", {c.name}, c.checkSql, "", "", 0, c.offset, c.checkName.empty()});
         if (!c.refTable.parts.empty()) {
-            Con k{"", "R", {c.name}, "", "", "", 0, c.offset, true};
+            Con k{c.refName, "R", {c.name}, "", "", "", 0, c.offset, c.refName.empty()};
             // resolved below with the table constraints
             cons.push_back(k);
             cons.back().refSql = joinCols(c.refTable.parts) + "|" + joinCols(c.refCols);
@@ -1081,6 +1082,35 @@ std::string withoutForeignKey(const std::string& sql, int conId) {
     return sql.substr(0, b) + sql.substr(i);
 }
 
+// The table definition without one CHECK constraint; empty when it is not there.
+std::string withoutCheck(const std::string& sql, int conId) {
+    const std::string head = ", CONSTRAINT \"K" + std::to_string(conId) + "\" CHECK";
+    size_t b = sql.find(head);
+    if (b == std::string::npos) return {};
+    size_t i = b + head.size();
+    int depth = 0;
+    bool opened = false;
+    char quote = 0;
+    for (; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            continue;
+        }
+        if (c == '(') ++depth, opened = true;
+        if (c == ')' && --depth == 0 && opened) {
+            ++i;
+            break;
+        }
+    }
+    if (!opened || depth != 0) return {};
+    return sql.substr(0, b) + sql.substr(i);
+}
+
 } // namespace
 
 // DROP TABLE ... CASCADE CONSTRAINTS: the children's foreign keys go. Removing a foreign key
@@ -1102,6 +1132,7 @@ void SessionImpl::dropForeignKeys(const std::vector<std::pair<int, std::string>>
                 if (q.step()) sql = q.text(0);
             }
             std::string edited = withoutForeignKey(sql, conId);
+            if (edited.empty()) edited = withoutCheck(sql, conId);
             if (edited.empty())
                 throw OraError(600, "internal error code, arguments: [foreign key]");
             Stmt u(core_->db, "UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?");
@@ -1749,7 +1780,20 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
         return;
     }
     const std::string table = quoteIdent(obj->storage);
-    if (st.alterAction == "DROP COLUMN") {
+    if (st.alterAction == "DROP CONSTRAINT") {
+        Stmt k(core_->db, "SELECT id, type, search_condition FROM orv_con WHERE obj=? AND name=?");
+        k.bind(1, obj->id).bind(2, st.newName);
+        if (!k.step())
+            throw OraError(2443, "Cannot drop constraint  - nonexistent constraint",
+                           st.newNameOffset);
+        const int conId = int(k.integer(0));
+        const std::string type = k.text(1), cond = k.text(2);
+        // keys have SQLite indexes behind them, and NOT NULL is part of the column's storage
+        if (type == "P" || type == "U" ||
+            (type == "C" && cond.size() > 12 && cond.ends_with(" IS NOT NULL")))
+            throw OraError(3001, "unimplemented feature", st.newNameOffset);
+        dropForeignKeys({{conId, obj->storage}});
+    } else if (st.alterAction == "DROP COLUMN") {
         std::set<std::string> gone(st.dropColumns.begin(), st.dropColumns.end());
         if (gone.size() >= obj->columns.size())
             throw OraError(12983, "cannot drop all columns in a table", st.dropColumnOffsets[0]);

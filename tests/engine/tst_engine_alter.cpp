@@ -28,7 +28,7 @@ private slots:
         s_->commit();
     }
     void cleanup() {
-        for (const char* sql : {"drop view a_v", "drop table a", "drop table b"}) {
+        for (const char* sql : {"drop view a_v", "drop table b", "drop table a"}) {
             try {
                 exec(*s_, sql);
             } catch (const OraError&) {
@@ -72,6 +72,26 @@ private slots:
         exec(*s_, "insert into a (id) values (4)");
         QCOMPARE(query(*s_, "select nvl(name, '-') from a where id = 4"), std::string("-"));
         QCOMPARE(failure(*s_, "alter table a modify name not null").code, 3001);
+    }
+
+    void dropConstraints() {
+        exec(*s_, "create table b (id number constraint b_fk references a(id), qty number "
+                  "constraint b_qty check "
+                  "(qty > 0 and ')(' is not null), n number check (n < 10))");
+        QCOMPARE(failure(*s_, "insert into b values (1, -1, 1)").code, 2290);
+        QCOMPARE(failure(*s_, "insert into b values (5, 1, 1)").code, 2291);
+        // names given in column clauses are kept
+        QCOMPARE(query(*s_, "select constraint_name from user_constraints where table_name = 'B' "
+                            "and constraint_name like 'B!_%' escape '!' order by 1"),
+                 std::string("B_FK\nB_QTY"));
+        exec(*s_, "alter table b drop constraint b_qty");
+        exec(*s_, "alter table b drop constraint b_fk");
+        exec(*s_, "insert into b values (5, -1, 1)");
+        QCOMPARE(failure(*s_, "insert into b values (5, 1, 11)").code, 2290);
+        QCOMPARE(query(*s_, "select count(*) from user_constraints where table_name = 'B'"),
+                 std::string("1"));
+        QCOMPARE(failure(*s_, "alter table b drop constraint nope").code, 2443);
+        s_->rollback();
     }
 
     void dropColumns() {

@@ -1,0 +1,1 @@
+alter table emp drop constraint emp_fk cascade
