@@ -1,45 +1,21 @@
 #include "editor/sqltext.h"
 
+#include "orv/access/format.h"
 #include "orv/access/monitor.h"
+#include "orv/access/script.h"
 
 #include <QDateTime>
-
-// The access layer's text forms of values (numbers and dates as the server writes them).
-namespace orv::access {
-QString numberText(double value);
-QString dateText(const QDateTime& value, const QString& oracleMask, bool withFraction);
-} // namespace orv::access
 
 bool IsSelectText(const QString& text) {
     return text.toUpper().trimmed().startsWith(QLatin1String("SELECT"));
 }
 
 bool IsQueryText(const QString& text) {
-    const int n = int(text.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = text[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
-            while (i < n && text[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            const int end = int(text.indexOf(QLatin1String("*/"), i + 2));
-            if (end < 0) return false;
-            i = end + 2;
-        } else {
-            break;
-        }
-    }
-    if (i >= n) return false;
-    if (text[i] == u'(') return true;
-    int j = i;
-    while (j < n &&
-           (text[j].isLetterOrNumber() || text[j] == u'_' || text[j] == u'$' || text[j] == u'#'))
-        ++j;
-    const QString word = text.mid(i, j - i).toUpper();
-    return word == QLatin1String("SELECT") || word == QLatin1String("WITH");
+    const int i = orv::access::skipBlanksAndComments(text);
+    if (i < text.size() && text[i] == u'(') return true;
+    const QStringList words = orv::access::leadingWords(text, 1);
+    return !words.isEmpty() &&
+           (words.first() == QLatin1String("SELECT") || words.first() == QLatin1String("WITH"));
 }
 
 QString ElapsedText(qint64 ms) {

@@ -1,4 +1,4 @@
-#include "format.h"
+#include "orv/access/format.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "orv/access/query.h"
 
 #include "driver.h"
-#include "format.h"
+#include "orv/access/format.h"
 #include "orv/access/monitor.h"
 #include "orv/access/session.h"
 

@@ -26,6 +26,41 @@ const CommandWord kCommands[] = {
 };
 } // namespace
 
+int skipBlanksAndComments(const QString& text, int from) {
+    const int n = int(text.size());
+    int i = from;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
+            while (i < n && text[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
+            const int close = int(text.indexOf(QLatin1String("*/"), i + 2));
+            i = close < 0 ? n : close + 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+QStringList leadingWords(const QString& text, int max) {
+    QStringList words;
+    const int n = int(text.size());
+    int i = skipBlanksAndComments(text, 0);
+    while (i < n && words.size() < max && text[i].isLetter()) {
+        int k = i;
+        while (k < n && (text[k].isLetterOrNumber() || text[k] == u'_' || text[k] == u'$' ||
+                         text[k] == u'#'))
+            ++k;
+        words << text.mid(i, k - i).toUpper();
+        i = skipBlanksAndComments(text, k);
+    }
+    return words;
+}
+
 QString sqlPlusCommand(const QString& word) {
     const QString up = word.toUpper();
     for (const auto& c : kCommands) {

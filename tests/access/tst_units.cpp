@@ -1,7 +1,7 @@
 // Parts of the access layer that need no database: masking, connect strings, embedded names,
 // value texts and error offsets.
 #include "driver.h"
-#include "format.h"
+#include "orv/access/format.h"
 #include "orv/access/monitor.h"
 #include "orv/access/session.h"
 

@@ -1,42 +1,16 @@
 #include "outcome.h"
 
+#include "orv/access/script.h"
+
 #include <QHash>
 #include <QStringList>
 
 namespace orv::tools {
 
+using access::leadingWords;
 using access::StatementType;
 
 namespace {
-
-// The leading words of a statement, upper case, comments skipped; quoted names are kept as "Q".
-QStringList leadingWords(const QString& text, int max) {
-    QStringList words;
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n && words.size() < max) {
-        const QChar c = text[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
-            while (i < n && text[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            const int close = int(text.indexOf(QLatin1String("*/"), i + 2));
-            i = close < 0 ? n : close + 2;
-        } else if (c.isLetter()) {
-            int k = i;
-            while (k < n && (text[k].isLetterOrNumber() || text[k] == u'_' || text[k] == u'$' ||
-                             text[k] == u'#'))
-                ++k;
-            words << text.mid(i, k - i).toUpper();
-            i = k;
-        } else {
-            break;
-        }
-    }
-    return words;
-}
 
 QString plural(qint64 n, const char* what) {
     return QStringLiteral("%1 %2 %3.")

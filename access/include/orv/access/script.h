@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace orv::access {
@@ -21,6 +22,14 @@ struct ScriptStatement {
 };
 
 QList<ScriptStatement> splitScript(const QString& text);
+
+// The position of the first character at or after `from` that is neither blank nor inside a
+// "--" or "/* */" comment; the text's length when none is left (an unclosed comment runs to the
+// end).
+int skipBlanksAndComments(const QString& text, int from = 0);
+// The leading words of a statement, upper case, blanks and comments skipped; it stops at the
+// first character that does not begin a word.
+QStringList leadingWords(const QString& text, int max);
 
 // The full name of the SQL*Plus command that a (possibly abbreviated) word names, upper case,
 // or empty text when the word names none: "DESC" gives "DESCRIBE", "SELECT" gives "".
