@@ -366,7 +366,9 @@ std::vector<DictView> makeViews() {
             {"RELY", CT::Varchar2, 4, "NULL"},
             {"LAST_CHANGE", CT::Date, 7, "o.last_ddl"},
             {"INDEX_OWNER", CT::Varchar2, 30, "CASE WHEN k.type IN ('P','U') THEN ou.name END"},
-            {"INDEX_NAME", CT::Varchar2, 30, "CASE WHEN k.type IN ('P','U') THEN k.name END"}},
+            {"INDEX_NAME", CT::Varchar2, 30, "CASE WHEN k.type IN ('P','U') THEN k.name END"},
+            {"INVALID", CT::Varchar2, 7, "NULL"},
+            {"VIEW_RELATED", CT::Varchar2, 14, "NULL"}},
            "orv_con k JOIN orv_obj o ON o.id = k.obj JOIN orv_user ou ON ou.id = o.owner");
     const std::string indFrom = "orv_ind i JOIN orv_obj o ON o.id = i.obj JOIN orv_user ou ON "
                                 "ou.id = o.owner JOIN orv_obj t ON t.id = i.tab JOIN orv_user tu "

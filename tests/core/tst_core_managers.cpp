@@ -590,8 +590,7 @@ void TstCoreManagers::dbaOnlyLoadsOnNormalConnection() {
 
 void TstCoreManagers::tables() {
     TOrabase db(params("sys", sysPassword, cmSysDBA));
-    if (!answers(db, TOTables::LoadTablesSql("")))
-        QSKIP("the engine does not answer the table load yet (ALL_PART_TABLES)");
+    QVERIFY(answers(db, TOTables::LoadTablesSql("")));
     db.Tables()->LoadTables();
     const TOTable emp = db.Tables()->FindTable("HR", "EMPLOYEES");
     QVERIFY(emp.Found);
@@ -620,8 +619,7 @@ void TstCoreManagers::tables() {
 
 void TstCoreManagers::constraints() {
     TOrabase db(params("sys", sysPassword, cmSysDBA));
-    if (!answers(db, TOConstraints::LoadConstraintsSql(db.serverVersion(), "", "")))
-        QSKIP("the engine does not answer the constraint load yet (ALL_CONSTRAINTS.INVALID)");
+    QVERIFY(answers(db, TOConstraints::LoadConstraintsSql(db.serverVersion(), "", "")));
     db.Constraints()->LoadConstraints("HR", "EMPLOYEES");
     const auto& cache = db.Constraints()->cache();
     QVERIFY(!cache.isEmpty());
@@ -643,8 +641,7 @@ void TstCoreManagers::constraints() {
 
 void TstCoreManagers::triggers() {
     TOrabase db(params("sys", sysPassword, cmSysDBA));
-    if (!answers(db, db.Triggers()->LoadTriggersSql("")))
-        QSKIP("the engine does not answer the trigger load yet (DBA_TRIGGERS, ALL_TRIGGERS)");
+    QVERIFY(answers(db, db.Triggers()->LoadTriggersSql("")));
     db.Triggers()->LoadTriggers();
     for (const TOTrigger& t : db.Triggers()->cache()) {
         QVERIFY(t.Found);
@@ -659,8 +656,7 @@ void TstCoreManagers::triggers() {
 
 void TstCoreManagers::dataFilesAndRedologs() {
     TOrabase db(params("sys", sysPassword, cmSysDBA));
-    if (!answers(db, TODataFiles::LoadDataFilesSql()))
-        QSKIP("the engine does not answer the data-file load yet (V$DATAFILE)");
+    QVERIFY(answers(db, TODataFiles::LoadDataFilesSql()));
     db.dataFiles()->LoadDataFiles();
     QVERIFY(db.dataFiles()->DataFileCount() > 0);
     for (const TODataFile& f : db.dataFiles()->cache()) {
@@ -668,8 +664,7 @@ void TstCoreManagers::dataFilesAndRedologs() {
         QVERIFY(!f.FileName.isEmpty());
         QVERIFY(f.Bytes > 0);
     }
-    if (!answers(db, TORedologs::LoadRedologsSql(db.serverVersion())))
-        QSKIP("the engine does not answer the redo log load yet (V$LOG, V$LOGFILE)");
+    QVERIFY(answers(db, TORedologs::LoadRedologsSql(db.serverVersion())));
     db.Redologs()->LoadRedologs();
     QVERIFY(db.Redologs()->RedologCount() > 0);
     const TORedolog first = db.Redologs()->cache().first();
