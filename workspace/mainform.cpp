@@ -762,7 +762,14 @@ void TMainForm::tvObjectsDblClick(QTreeWidgetItem* node) {
     const int kind = NodeKind(node);
     if (kind == NodeKind::RegisteredDatabase) {
         tvObjects->setCurrentItem(node);
+        const QString name = node->text(0);
         aConnectExecute();
+        // The view toggles a double-clicked node after this handler, which would fold the
+        // freshly connected database again; expand it once the click is done.
+        QTimer::singleShot(0, this, [this, name] {
+            if (TDatabaseNode* root = RootNamed(name))
+                if (NodeKind(root) == NodeKind::ConnectedDatabase) root->setExpanded(true);
+        });
         return;
     }
     // A schema and its folders only expand or collapse (the tree does that itself).
@@ -1374,6 +1381,7 @@ void TMainForm::aConnectExecute() {
     setMainCaption(database);
     tvObjects->setFocus();
     UpdateConnectActions();
+    if (!AssPad->isHidden() && ShowNodeInfo) ShowNodeInfo(node);
 }
 
 void TMainForm::forgetDatabase(TOrabase* database) {

@@ -619,6 +619,9 @@ private slots:
         QTest::mouseDClick(m.tvObjects->viewport(), Qt::LeftButton, {}, r.center());
         QCOMPARE(s->runs, 1);
         QCOMPARE(TMainForm::NodeKind(node), NodeKind::ConnectedDatabase);
+        // The connected database stays unfolded and the assistant shows it.
+        QTRY_VERIFY(node->isExpanded());
+        QVERIFY(m.lvFieldAssistant->topLevelItemCount() > 0);
     }
 
     void disconnectAndUnregisterTheSelectedDatabase() {
