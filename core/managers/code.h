@@ -80,7 +80,7 @@ public:
     }
     TOSource FindPackageBody(const QString& owner, const QString& name) const;
     int PackageCount() const { return count(); }
-    // Sorted names; without a body the marker follows the specification (1 when VALID), with
+    // Sorted names; without a body the marker follows the package header (1 when VALID), with
     // one it is -1 when either is INVALID.
     void PackageNames(TMarkedNames* target, const QString& owner, bool reload = false,
                       bool qualified = false) {
