@@ -682,43 +682,32 @@ Session* TEditFrameF::transactionSession() const {
     return currentDatabase();
 }
 
-void TEditFrameF::btCommitClick() {
+void TEditFrameF::endTransaction(bool commit) {
     if (isRunning()) return;
-    if (!dialogs().askYesNo(QStringLiteral("Are you sure to commit transaction?"),
-                            QStringLiteral("Confirm"), Dialogs::Icon::Warning))
-        return;
+    const QString question = commit ? QStringLiteral("Are you sure to commit transaction?")
+                                    : QStringLiteral("Are you sure to rollback transaction?");
+    if (!dialogs().askYesNo(question, QStringLiteral("Confirm"), Dialogs::Icon::Warning)) return;
     QElapsedTimer clock;
     clock.start();
     try {
         Session* session = transactionSession();
         if (!session) throw DatabaseError(0, kNoDatabase);
         // A session that has not connected yet holds no transaction.
-        if (session->isConnected()) session->commit();
-        WriteLog(QStringLiteral("Commited (") + FormatSeconds(clock.elapsed()) +
-                     QStringLiteral(" sec.)"),
+        if (session->isConnected()) commit ? session->commit() : session->rollback();
+        WriteLog((commit ? QStringLiteral("Commited (") : QStringLiteral("Rollbacked (")) +
+                     FormatSeconds(clock.elapsed()) + QStringLiteral(" sec.)"),
                  reErrors, clGreen);
     } catch (const DatabaseError& e) {
         WriteLog(e.message(), reErrors, clRed);
     }
 }
 
+void TEditFrameF::btCommitClick() {
+    endTransaction(true);
+}
+
 void TEditFrameF::btRollbackClick() {
-    if (isRunning()) return;
-    if (!dialogs().askYesNo(QStringLiteral("Are you sure to rollback transaction?"),
-                            QStringLiteral("Confirm"), Dialogs::Icon::Warning))
-        return;
-    QElapsedTimer clock;
-    clock.start();
-    try {
-        Session* session = transactionSession();
-        if (!session) throw DatabaseError(0, kNoDatabase);
-        if (session->isConnected()) session->rollback();
-        WriteLog(QStringLiteral("Rollbacked (") + FormatSeconds(clock.elapsed()) +
-                     QStringLiteral(" sec.)"),
-                 reErrors, clGreen);
-    } catch (const DatabaseError& e) {
-        WriteLog(e.message(), reErrors, clRed);
-    }
+    endTransaction(false);
 }
 
 bool TEditFrameF::BeforeDelete() {

@@ -167,6 +167,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Commit or roll back the editor session after the question; the outcome goes to the log.
+    void endTransaction(bool commit);
     void buildUi();
     bool PrepareSession();
     bool closeEditorSession();
