@@ -1,0 +1,62 @@
+// The rows an export writes: the dataset of the result grid, read again front to back on its own
+// cursor in batches, so an export of any size holds one batch in memory and leaves the grid's
+// rows alone.
+#pragma once
+
+#include "orv/access/error.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace orv::access {
+class Query;
+class EditableTable;
+class Session;
+class Cursor;
+struct ColumnInfo;
+} // namespace orv::access
+
+namespace orv::datamove {
+
+class TExportSource {
+public:
+    // The grid's query: its statement is run again on its session. Not owned.
+    static std::unique_ptr<TExportSource> fromQuery(orv::access::Query* query);
+    // The table of table-data mode, read on that session with its ROWID as the first field.
+    static std::unique_ptr<TExportSource> fromTable(orv::access::EditableTable* table,
+                                                    orv::access::Session* session);
+    // Any query text on a session, with no dataset behind it (benchmarks, tools).
+    static std::unique_ptr<TExportSource> fromStatement(orv::access::Session* session,
+                                                        const QString& sql);
+
+    ~TExportSource();
+    TExportSource(const TExportSource&) = delete;
+    TExportSource& operator=(const TExportSource&) = delete;
+
+    // Only an open dataset has rows to export.
+    bool isOpen() const;
+    // Field names as the dataset reports them (a table's start with ROWID).
+    QStringList fieldNames() const;
+    // "OWNER"."NAME" for a table, empty for a query.
+    QString tableName() const;
+
+    // Runs the statement; throws DatabaseError. Field names are then those of the cursor.
+    void start();
+    // The next row's values as text (NULL empty, numbers and dates as the session shows them);
+    // false past the last row. Throws DatabaseError.
+    bool nextRow(QStringList& values);
+    // Lets the cursor go (the read snapshot with it).
+    void finish();
+    int batchRows() const { return batchRows_; }
+    void setBatchRows(int rows) { batchRows_ = rows > 0 ? rows : 1; }
+
+private:
+    TExportSource();
+    struct Private;
+    std::unique_ptr<Private> d;
+    int batchRows_ = 500;
+};
+
+} // namespace orv::datamove

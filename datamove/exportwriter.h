@@ -1,0 +1,45 @@
+// Streams the rows of an export source into a file in slices, so a caller can show progress and
+// look at the user's input between slices; nothing but one row is held.
+#pragma once
+
+#include "datamove/exportsource.h"
+
+#include <QIODevice>
+#include <QList>
+#include <QString>
+
+namespace orv::datamove {
+
+struct TExportOptions {
+    bool loader = false; // the loader's inline data instead of the text file's lines
+    QString delimiter = QStringLiteral(";");
+    QString quote = QStringLiteral("\"");
+    bool withRowid = false;
+    int sliceRows = 2000; // rows per slice at most
+    int sliceMillis = 40; // a slice also ends after this long
+};
+
+class TExportWriter {
+public:
+    // The source is started here (throws DatabaseError).
+    TExportWriter(TExportSource& source, QIODevice& out, TExportOptions options);
+
+    // Writes one slice; false when no rows are left or writing failed (see failed()).
+    // Throws DatabaseError when reading fails.
+    bool writeSlice();
+    int rows() const { return rows_; }
+    bool failed() const { return failed_; }
+
+private:
+    TExportSource& source_;
+    QIODevice& out_;
+    TExportOptions options_;
+    QList<int> fields_;
+    QStringList values_;
+    QString line_;
+    int rows_ = 0;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+} // namespace orv::datamove

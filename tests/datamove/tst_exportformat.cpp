@@ -1,0 +1,136 @@
+// The exported line forms: which fields go out, the control file header, and how values that
+// would break a line are escaped while plain ones stay byte for byte.
+#include "datamove/exportformat.h"
+
+#include <QtTest>
+
+using namespace orv::datamove;
+
+class TestExportFormat : public QObject {
+    Q_OBJECT
+private slots:
+    void textValue_data();
+    void textValue();
+    void loaderValue_data();
+    void loaderValue();
+    void rowidSelection();
+    void loaderHeader();
+};
+
+void TestExportFormat::textValue_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("quote");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "abc"
+                           << "\""
+                           << ";"
+                           << "\"abc\";";
+    QTest::newRow("empty value") << ""
+                                 << "\""
+                                 << ";"
+                                 << "\"\";";
+    QTest::newRow("quote doubled") << "say \"hi\""
+                                   << "\""
+                                   << ";"
+                                   << "\"say \"\"hi\"\"\";";
+    QTest::newRow("other quote char") << "it's"
+                                      << "'"
+                                      << ","
+                                      << "'it''s',";
+    QTest::newRow("delimiter inside quotes kept") << "a;b"
+                                                  << "\""
+                                                  << ";"
+                                                  << "\"a;b\";";
+    QTest::newRow("line break inside quotes kept") << "a\r\nb"
+                                                   << "\""
+                                                   << ";"
+                                                   << "\"a\r\nb\";";
+    QTest::newRow("no quote: byte for byte") << "a\"b;c"
+                                             << ""
+                                             << ";"
+                                             << "a\"b;c;";
+    QTest::newRow("no delimiter") << "x"
+                                  << "\""
+                                  << ""
+                                  << "\"x\"";
+    QTest::newRow("neither") << "x y"
+                             << ""
+                             << ""
+                             << "x y";
+}
+
+void TestExportFormat::textValue() {
+    QFETCH(QString, value);
+    QFETCH(QString, quote);
+    QFETCH(QString, delimiter);
+    QFETCH(QString, expected);
+    QString line = QStringLiteral("<");
+    AppendTextValue(line, value, quote, delimiter);
+    QCOMPARE(line, u'<' + expected);
+}
+
+void TestExportFormat::loaderValue_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "abc"
+                           << ";"
+                           << "abc;";
+    QTest::newRow("empty (NULL)") << ""
+                                  << ";"
+                                  << ";";
+    QTest::newRow("single quote is plain") << "it's"
+                                           << ";"
+                                           << "it's;";
+    QTest::newRow("delimiter") << "a;b"
+                               << ";"
+                               << "\"a;b\";";
+    QTest::newRow("other delimiter only") << "a;b"
+                                          << "|"
+                                          << "a;b|";
+    QTest::newRow("double quote") << "5\" disk"
+                                  << ";"
+                                  << "\"5\"\" disk\";";
+    QTest::newRow("line feed") << "a\nb"
+                               << ";"
+                               << "\"a\nb\";";
+    QTest::newRow("carriage return") << "a\rb"
+                                     << ";"
+                                     << "\"a\rb\";";
+    QTest::newRow("empty delimiter") << "a;b"
+                                     << ""
+                                     << "a;b";
+}
+
+void TestExportFormat::loaderValue() {
+    QFETCH(QString, value);
+    QFETCH(QString, delimiter);
+    QFETCH(QString, expected);
+    QString line;
+    AppendLoaderValue(line, value, delimiter);
+    QCOMPARE(line, expected);
+}
+
+void TestExportFormat::rowidSelection() {
+    const QStringList names{"ROWID", "A", "rowid", "ROWID_X", "RowId"};
+    QCOMPARE(SelectedFields(names, false), (QList<int>{1, 3}));
+    QCOMPARE(SelectedFields(names, true), (QList<int>{0, 1, 2, 3, 4}));
+    QVERIFY(SelectedFields({}, false).isEmpty());
+}
+
+void TestExportFormat::loaderHeader() {
+    QCOMPARE(LoaderHeader(QString(), ";", {"A", "B"}),
+             (QStringList{"LOAD DATA", "INFILE *", "APPEND INTO TABLE <table_name>",
+                          "FIELDS TERMINATED BY \";\" OPTIONALLY ENCLOSED BY '\"'", "(A,B)",
+                          "BEGINDATA"}));
+    const QStringList table = LoaderHeader("\"APP\".\"T\"", "|", {});
+    QCOMPARE(table.value(2), QStringLiteral("APPEND INTO TABLE \"APP\".\"T\""));
+    QCOMPARE(table.value(3),
+             QStringLiteral("FIELDS TERMINATED BY \"|\" OPTIONALLY ENCLOSED BY '\"'"));
+    QCOMPARE(table.value(4), QString()); // no columns: an empty line, not "()"
+    QCOMPARE(table.size(), 6);
+}
+
+QTEST_APPLESS_MAIN(TestExportFormat)
+#include "tst_exportformat.moc"
