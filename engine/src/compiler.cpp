@@ -740,7 +740,9 @@ std::string Compiler::expr(const Expr& e, Scope& sc, VType& t) {
             if (isTextual(b) || b == VType::Unknown) r = "ora_num(" + r + ")";
             t = VType::Number;
             if (op == "/") return "ora_div(" + l + ", " + r + ")";
-            return "(" + l + " " + op + " " + r + ")";
+            // decimal results: 0.1 + 0.2 is 0.3
+            return std::string(op == "+" ? "ora_nadd(" : op == "-" ? "ora_nsub(" : "ora_nmul(") + l +
+                   ", " + r + ")";
         }
         // comparisons and LIKE
         t = VType::Number;
@@ -770,15 +772,17 @@ std::string Compiler::expr(const Expr& e, Scope& sc, VType& t) {
             }
         };
         if (a == VType::RowId && b != VType::RowId && le->kind == ExprKind::Column && op == "=") {
-            // "t1".rowid = ora_rowid_row(x)
+            // "t1".rowid = ora_rowid_row(x, object): a ROWID of another object matches nothing
             auto p = l.find(", ");
+            std::string obj = l.substr(10, p - 10);
             std::string rowExpr = l.substr(p + 2, l.size() - p - 3);
-            return "(" + rowExpr + " = ora_rowid_row(" + r + "))";
+            return "(" + rowExpr + " = ora_rowid_row(" + r + ", " + obj + "))";
         }
         if (b == VType::RowId && a != VType::RowId && re->kind == ExprKind::Column && op == "=") {
             auto p = r.find(", ");
+            std::string obj = r.substr(10, p - 10);
             std::string rowExpr = r.substr(p + 2, r.size() - p - 3);
-            return "(" + rowExpr + " = ora_rowid_row(" + l + "))";
+            return "(" + rowExpr + " = ora_rowid_row(" + l + ", " + obj + "))";
         }
         conv(l, a, r, b, *le);
         conv(r, b, l, a, *re);
@@ -970,6 +974,10 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
         std::string s = "(CASE";
         size_t i = 1;
         t = VType::Null;
+        // the first search value's type decides how the expression is compared
+        if (a.size() > 2 && ty[1] == VType::Number &&
+            (isTextual(ty[0]) || ty[0] == VType::Unknown))
+            a[0] = "ora_num(" + a[0] + ")", ty[0] = VType::Number;
         for (; i + 1 < a.size(); i += 2) {
             std::string sv = a[i];
             if (ty[0] == VType::Number && (isTextual(ty[i]) || ty[i] == VType::Unknown))
@@ -1063,6 +1071,8 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
         {"NEXT_DAY", {"ora_next_day", 2, 2, VType::Date}},
         {"NLS_CHARSET_NAME", {"ora_nls_charset_name", 1, 1, VType::Text}},
         {"NLS_CHARSET_ID", {"ora_nls_charset_id", 1, 1, VType::Number}},
+        {"RAWTOHEX", {"ora_rawtohex", 1, 1, VType::Text}},
+        {"HEXTORAW", {"ora_hextoraw", 1, 1, VType::Blob}},
     };
     if (auto it = simple.find(f); it != simple.end()) {
         argc(it->second.lo, it->second.hi);
@@ -1121,7 +1131,7 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
         if (k == "ISDBA") return s_.sysdba ? "'TRUE'" : "'FALSE'";
         if (k == "SESSIONID" || k == "SID") {
             t = VType::Number;
-            return "ora_uid()";
+            return "ora_session_id()";
         }
         return "NULL";
     }
@@ -1280,6 +1290,16 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
             limit = limit.empty() ? lim : "min(" + limit + ", " + lim + ")";
             continue;
         }
+        if (c->kind == ExprKind::Binary && (c->text == ">=" || c->text == ">") &&
+            isRownum(c->args[0].get()) && !mentionsRownum(c->args[1].get())) {
+            // the first row would have to pass for any to be numbered: all or nothing
+            VType vt;
+            std::string n = expr(*c->args[1], sc, vt);
+            std::string lim = "(CASE WHEN ora_num(" + n + ") " + (c->text == ">" ? "<" : "<=") +
+                              " 1 THEN 9223372036854775807 ELSE 0 END)";
+            limit = limit.empty() ? lim : "min(" + limit + ", " + lim + ")";
+            continue;
+        }
         if (mentionsRownum(c)) unsupported(c->offset);
         std::vector<const Expr*> oc;
         outerColumns(c, oc);
@@ -1362,6 +1382,30 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
         addOut(sql, meta, vt == VType::Char ? VType::Text : vt);
     }
     sc.allowRownum = false;
+
+    // ROWNUM counts the rows before grouping, DISTINCT and sorting: with one table the limit goes
+    // into an inner query over that table and its conditions
+    if (!limit.empty() && !ansi && !sel.connectBy && sc.sources.size() == 1 &&
+        !sc.sources[0].outer) {
+        bool aggregate = false;
+        for (const char* f : {"count(", "sum(", "avg(", "min(", "max("})
+            if (list.find(f) != std::string::npos) aggregate = true;
+        auto& src = sc.sources[0];
+        const std::string a = quoteIdent(src.sqlAlias);
+        if ((aggregate || sel.distinct || !sel.groupBy.empty() || sel.having ||
+             (withOrder && !sel.orderBy.empty())) &&
+            list.find(a + ".rowid") == std::string::npos) {
+            std::string w;
+            for (const Expr* c : whereConds) {
+                VType vt;
+                w += (w.empty() ? "" : " AND ") + expr(*c, sc, vt);
+            }
+            src.fromSql = "(SELECT * FROM " + src.fromSql + " AS " + a +
+                          (w.empty() ? "" : " WHERE " + w) + " LIMIT max(" + limit + ", 0))";
+            whereConds.clear();
+            limit.clear();
+        }
+    }
 
     // FROM
     std::string from;
@@ -1582,6 +1626,10 @@ std::string Compiler::convertForColumn(const std::string& sql, VType from, const
         if (from == VType::Number) return "ora_to_char_num(" + sql + ")";
         if (from == VType::Date) return "ora_to_char_date(" + sql + ")";
         return sql;
+    case VType::Blob:
+        if (isDateish(from) || from == VType::Number) inconsistent(VType::Blob, from, offset);
+        return "ora_check_raw(" + sql + ", " + std::to_string(c.type == "RAW" ? c.length : 0) +
+               ", " + quoteLiteral(qualifiedName) + ")";
     default:
         return sql;
     }

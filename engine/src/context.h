@@ -22,6 +22,7 @@ struct SessionContext {
     std::string startupTime;
     std::string hostName;
     std::string version;
+    long long sessionId = 0; // USERENV('SESSIONID'); given when the functions are registered
     const std::atomic<bool>* cancel = nullptr; // set by Session::interrupt()
     std::map<int, long long> currval;          // last NEXTVAL of each sequence in this session
     // next values handed out in the open transaction: a rollback must not give them out again

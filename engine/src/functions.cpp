@@ -3,7 +3,12 @@
 #include "context.h"
 #include "values.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -419,14 +424,13 @@ ORV_FN(f_to_number) {
             if (ch != ',' && ch != '$') t += ch;
         s = t;
     }
-    auto v = textToNumber(s);
-    if (!v) {
-        int ty = sqlite3_value_type(a[0]);
-        if (ty == SQLITE_INTEGER) return sqlite3_result_int64(c, sqlite3_value_int64(a[0]));
-        throw OraError(1722, "invalid number");
-    }
-    Num x = num(a[0]);
-    if (x.isInt) return sqlite3_result_int64(c, x.i);
+    int ty = sqlite3_value_type(a[0]);
+    if (ty == SQLITE_INTEGER) return sqlite3_result_int64(c, sqlite3_value_int64(a[0]));
+    bool isInt = false;
+    long long iv = 0;
+    auto v = textToNumber(s, &isInt, &iv);
+    if (!v) throw OraError(1722, "invalid number");
+    if (isInt) return sqlite3_result_int64(c, iv);
     setNumber(c, *v);
     GUARD_END
 }
@@ -456,14 +460,39 @@ ORV_FN(f_as_date) {
     GUARD_END
 }
 
+// Rounds (half away from zero) or truncates at a decimal place on the value's 15 significant
+// decimal digits, as the server's decimal numbers do: ROUND(1.005, 2) is 1.01, not 1.
 double roundTo(double v, int places, bool trunc) {
-    double f = std::pow(10.0, places);
-    double x = v * f;
-    if (trunc)
-        x = std::trunc(x);
-    else
-        x = x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
-    return x / f;
+    if (v == 0 || std::isnan(v) || std::isinf(v)) return v;
+    char b[64];
+    std::snprintf(b, sizeof b, "%.14e", std::fabs(v));
+    std::string digits;
+    const char* p = b;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') digits += *p;
+    int exp10 = *p == 'e' ? std::atoi(p + 1) : 0;
+    long long keep = (long long)exp10 + places + 1; // digits at or above 10^-places
+    if (keep >= (long long)digits.size()) return v;
+    std::string kept;
+    bool up = false;
+    if (keep < 0) {
+        kept = "0";
+    } else {
+        kept = keep == 0 ? "0" : digits.substr(0, size_t(keep));
+        up = !trunc && digits[size_t(keep)] >= '5';
+    }
+    // kept holds the digits down to 10^-places
+    if (up) {
+        int k = int(kept.size()) - 1;
+        while (k >= 0 && kept[size_t(k)] == '9')
+            kept[size_t(k--)] = '0';
+        if (k < 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[size_t(k)];
+    }
+    std::string text = (v < 0 ? "-" : "") + kept + "e" + std::to_string(-places);
+    return std::strtod(text.c_str(), nullptr);
 }
 
 ORV_FN(f_round) {
@@ -749,6 +778,31 @@ void addSub(sqlite3_context* c, Args a, bool sub) {
     setNumber(c, sub ? x.d - y.d : x.d + y.d);
     GUARD_END
 }
+// Arithmetic on numbers: integers exactly while they fit, otherwise doubles cut to the 15
+// significant digits a decimal result would show, so that 0.1 + 0.2 = 0.3 holds.
+double decimal15(double d) {
+    if (d == std::floor(d) || std::isnan(d) || std::isinf(d)) return d;
+    char b[40];
+    std::snprintf(b, sizeof b, "%.15g", d);
+    return std::strtod(b, nullptr);
+}
+template <int Op> void numArith(sqlite3_context* c, int, Args a) {
+    GUARD_BEGIN
+    int t0 = sqlite3_value_type(a[0]), t1 = sqlite3_value_type(a[1]);
+    if (t0 == SQLITE_NULL || t1 == SQLITE_NULL) return sqlite3_result_null(c);
+    if (t0 == SQLITE_INTEGER && t1 == SQLITE_INTEGER) {
+        long long x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]), r;
+        bool over = Op == 0   ? __builtin_add_overflow(x, y, &r)
+                    : Op == 1 ? __builtin_sub_overflow(x, y, &r)
+                              : __builtin_mul_overflow(x, y, &r);
+        if (!over) return sqlite3_result_int64(c, r);
+    }
+    if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(c);
+    double x = num(a[0]).d, y = num(a[1]).d;
+    setNumber(c, decimal15(Op == 0 ? x + y : Op == 1 ? x - y : x * y));
+    GUARD_END
+}
+
 ORV_FN(f_add) {
     (void)n;
     addSub(c, a, false);
@@ -845,6 +899,12 @@ ORV_FN(f_uid) {
     sqlite3_result_int64(c, sc(c)->userId);
 }
 
+ORV_FN(f_session_id) {
+    (void)n;
+    (void)a;
+    sqlite3_result_int64(c, sc(c)->sessionId);
+}
+
 ORV_FN(f_charset_name) {
     GUARD_BEGIN(void) n;
     if (isNull(a[0])) return sqlite3_result_null(c);
@@ -929,12 +989,13 @@ ORV_FN(f_rowid_row) {
     static const std::string digits =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     if (s.size() != 18) throw OraError(1410, "invalid ROWID");
-    unsigned long long row = 0;
-    for (size_t k = 6; k < 18; ++k) {
+    unsigned long long obj = 0, row = 0;
+    for (size_t k = 0; k < 18; ++k) {
         size_t p = digits.find(s[k]);
         if (p == std::string::npos) throw OraError(1410, "invalid ROWID");
-        row = row * 64 + p;
+        (k < 6 ? obj : row) = (k < 6 ? obj : row) * 64 + p;
     }
+    if (n > 1 && (long long)obj != sqlite3_value_int64(a[1])) return sqlite3_result_null(c);
     sqlite3_result_int64(c, (long long)row);
     GUARD_END
 }
@@ -956,6 +1017,79 @@ ORV_FN(f_num_fit) {
     if (v.isInt && scale >= 0) return sqlite3_result_int64(c, v.i);
     setNumber(c, r);
     GUARD_END
+}
+
+// A value for a RAW or BLOB column: text is read as hexadecimal digits, as HEXTORAW does;
+// a maximum length above 0 is checked in bytes.
+ORV_FN(f_check_raw) {
+    (void)n;
+    if (isNull(a[0])) return sqlite3_result_null(c);
+    std::vector<unsigned char> bytes;
+    if (sqlite3_value_type(a[0]) == SQLITE_BLOB) {
+        auto p = static_cast<const unsigned char*>(sqlite3_value_blob(a[0]));
+        bytes.assign(p, p + sqlite3_value_bytes(a[0]));
+    } else {
+        std::string h = str(a[0]);
+        auto hex = [](char ch) {
+            if (ch >= '0' && ch <= '9') return ch - '0';
+            if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+            if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+            return -1;
+        };
+        if (h.size() % 2) h.insert(h.begin(), '0');
+        for (size_t k = 0; k < h.size(); k += 2) {
+            int hi = hex(h[k]), lo = hex(h[k + 1]);
+            if (hi < 0 || lo < 0)
+                return sqlite3_result_error(c, "ORA-01465: invalid hex number", -1);
+            bytes.push_back((unsigned char)(hi * 16 + lo));
+        }
+    }
+    long long max = sqlite3_value_int64(a[1]);
+    if (max > 0 && (long long)bytes.size() > max) {
+        std::string msg = "ORA-12899: value too large for column " + str(a[2]) +
+                          " (actual: " + std::to_string(bytes.size()) +
+                          ", maximum: " + std::to_string(max) + ")";
+        return sqlite3_result_error(c, msg.c_str(), -1);
+    }
+    sqlite3_result_blob(c, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+ORV_FN(f_hextoraw) {
+    (void)n;
+    if (isNull(a[0])) return sqlite3_result_null(c);
+    if (sqlite3_value_type(a[0]) == SQLITE_BLOB) return sqlite3_result_value(c, a[0]);
+    std::string h = str(a[0]);
+    std::vector<unsigned char> bytes;
+    if (h.size() % 2) h.insert(h.begin(), '0');
+    for (size_t k = 0; k < h.size(); k += 2) {
+        auto hex = [](char ch) {
+            if (ch >= '0' && ch <= '9') return ch - '0';
+            if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+            if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+            return -1;
+        };
+        int hi = hex(h[k]), lo = hex(h[k + 1]);
+        if (hi < 0 || lo < 0) return sqlite3_result_error(c, "ORA-01465: invalid hex number", -1);
+        bytes.push_back((unsigned char)(hi * 16 + lo));
+    }
+    sqlite3_result_blob(c, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+ORV_FN(f_rawtohex) {
+    (void)n;
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    if (sqlite3_value_type(a[0]) == SQLITE_BLOB) {
+        auto p = static_cast<const unsigned char*>(sqlite3_value_blob(a[0]));
+        for (int k = 0; k < sqlite3_value_bytes(a[0]); ++k) {
+            out += digits[p[k] >> 4];
+            out += digits[p[k] & 15];
+        }
+    } else {
+        out = upperAscii(str(a[0])); // text is taken as hexadecimal already
+    }
+    setText(c, out);
 }
 
 // Raises the error given as text: used for checks generated into statements.
@@ -1072,6 +1206,14 @@ const Entry kFunctions[] = {
     {"ora_charpad", 2, f_charpad},
     {"ora_rowid", 2, f_rowid},
     {"ora_rowid_row", 1, f_rowid_row},
+    {"ora_rowid_row", 2, f_rowid_row},
+    {"ora_session_id", 0, f_session_id},
+    {"ora_hextoraw", 1, f_hextoraw},
+    {"ora_rawtohex", 1, f_rawtohex},
+    {"ora_nadd", 2, numArith<0>},
+    {"ora_nsub", 2, numArith<1>},
+    {"ora_nmul", 2, numArith<2>},
+    {"ora_check_raw", 3, f_check_raw},
     {"ora_raise", 1, f_raise},
     {"ora_num_fit", 3, f_num_fit},
     {"ora_check_len", 3, f_check_len},
@@ -1080,6 +1222,11 @@ const Entry kFunctions[] = {
 } // namespace
 
 void registerFunctions(sqlite3* db, SessionContext* ctx) {
+    if (ctx->sessionId == 0) {
+        // unique enough between the processes and sessions that share a database file
+        static std::atomic<long long> counter{0};
+        ctx->sessionId = (long long)(::getpid() & 0xfffff) * 1000 + (++counter % 1000) + 1;
+    }
     for (const auto& e : kFunctions) {
         // per-statement constants still count as deterministic for SQLite's purposes (CHECK)
         bool volatileFn =

@@ -345,6 +345,11 @@ DateTime parseDate(const std::string& text, const std::string& model) {
         mismatch();
     };
     while (i < up.size()) {
+        // input shorter than its model: the missing elements keep their defaults
+        size_t rest = j;
+        while (rest < tx.size() && tx[rest] == ' ')
+            ++rest;
+        if (rest >= tx.size()) break;
         char c = up[i];
         if (c == '"') {
             size_t e = up.find('"', i + 1);
@@ -610,15 +615,13 @@ std::string formatNumber(double v, bool integral, long long iv, const std::strin
     std::string r(out.rbegin(), out.rend());
     if (dot != std::string::npos) r += "." + fp;
     if (r.find_first_not_of(' ') == std::string::npos && dot == std::string::npos) r.back() = '0';
-    // sign and currency go just before the first digit
+    // one leading position is kept for the sign; sign and currency go just before the first
+    // digit
+    r = (dollar ? "  " : " ") + r;
     size_t first = r.find_first_not_of(' ');
     if (first == std::string::npos) first = r.size();
     std::string prefix = std::string(neg ? "-" : "") + (dollar ? "$" : "");
-    if (first >= prefix.size())
-        r.replace(first - prefix.size(), prefix.size(), prefix);
-    else
-        r = prefix + r.substr(first);
-    if (!neg) r = " " + r;
+    r.replace(first - prefix.size(), prefix.size(), prefix);
     if (fm) {
         size_t a = r.find_first_not_of(' ');
         r = a == std::string::npos ? "" : r.substr(a);

@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
     }
 
     Runner runner(session, options, out, err);
+    // ACCEPT and undefined &names read standard input when the script came from a file
+    QTextStream input(stdin);
+    if (!positional.isEmpty()) runner.setInput(&input);
     runner.run(script, baseDir);
     int code = runner.exitCode();
     if (session.isConnected()) {

@@ -152,6 +152,7 @@ bool Runner::fail() {
 bool Runner::statement(const ScriptStatement& st) {
     QString text = st.text;
     if (!substitute(text)) return fail();
+    verify(st.text, text);
     if (st.kind == ScriptStatement::Kind::Sql && !text.startsWith(u'(') &&
         !isSqlVerb(firstWord(text))) {
         const QString line = text.section(u'\n', 0, 0);
@@ -276,19 +277,32 @@ void Runner::printError(const DatabaseError& e, const QString& statement) {
     s << "ERROR at line " << line << ":\n" << StatementMonitor::maskSecrets(e.message()) << "\n\n";
 }
 
+bool Runner::readLine(const QString& prompt, QString* line) {
+    QTextStream& s = options_.csv ? err_ : out_;
+    s << prompt;
+    s.flush();
+    if (!in_ || in_->atEnd()) {
+        if (!prompt.isEmpty()) s << '\n';
+        return false;
+    }
+    *line = in_->readLine();
+    return true;
+}
+
 bool Runner::substitute(QString& text) {
-    if (!substitution_ || !text.contains(u'&')) return true;
+    if (!substitution_ || !text.contains(defineChar_)) return true;
     QString out;
     out.reserve(text.size());
     int i = 0;
     const int n = int(text.size());
     while (i < n) {
-        if (text[i] != u'&') {
+        if (text[i] != defineChar_) {
             out += text[i++];
             continue;
         }
         int k = i + 1;
-        if (k < n && text[k] == u'&') ++k;
+        const bool keep = k < n && text[k] == defineChar_; // &&name defines the name on first use
+        if (keep) ++k;
         const int nameStart = k;
         while (k < n && isNameChar(text[k]))
             ++k;
@@ -297,19 +311,102 @@ bool Runner::substitute(QString& text) {
             i = k;
             continue;
         }
-        const QString name = text.mid(nameStart, k - nameStart).toUpper();
-        const auto it = defines_.constFind(name);
-        if (it == defines_.constEnd()) {
+        const QString shown = text.mid(nameStart, k - nameStart);
+        const QString name = shown.toUpper();
+        auto it = defines_.constFind(name);
+        QString value;
+        if (it != defines_.constEnd()) {
+            value = it.value();
+        } else if (!readLine(QStringLiteral("Enter value for %1: ").arg(shown.toLower()), &value)) {
             (options_.csv ? err_ : out_)
-                << "SP2-0546: substitution variable \"&" << text.mid(nameStart, k - nameStart)
+                << "SP2-0546: substitution variable \"" << defineChar_ << shown
                 << "\" is not defined (set it with DEFINE name = value)\n";
             return false;
+        } else if (keep) {
+            defines_.insert(name, value);
         }
-        out += it.value();
+        out += value;
         if (k < n && text[k] == u'.') ++k; // "." ends a variable name and is dropped
         i = k;
     }
     text = out;
+    return true;
+}
+
+// SET VERIFY ON: the lines a substitution changed, before and after.
+void Runner::verify(const QString& before, const QString& after) {
+    if (!verify_ || before == after) return;
+    QTextStream& s = options_.csv ? err_ : out_;
+    const QStringList a = before.split(u'\n'), b = after.split(u'\n');
+    for (int i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        s << "old" << QString::number(i + 1).rightJustified(4) << ": " << a[i] << '\n';
+        s << "new" << QString::number(i + 1).rightJustified(4) << ": " << b[i] << '\n';
+    }
+}
+
+// ACCEPT name [NUM[BER]|CHAR|DATE] [FOR[MAT] f] [DEF[AULT] d] [PROMPT text|NOPR[OMPT]] [HIDE]
+bool Runner::accept(const QString& rest) {
+    // words, with quoted texts kept whole
+    QStringList w;
+    for (int i = 0; i < rest.size();) {
+        if (rest[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        if (rest[i] == u'\'' || rest[i] == u'"') {
+            const QChar q = rest[i];
+            int e = int(rest.indexOf(q, i + 1));
+            if (e < 0) e = int(rest.size());
+            w << rest.mid(i + 1, e - i - 1);
+            i = e + 1;
+            continue;
+        }
+        int e = i;
+        while (e < rest.size() && !rest[e].isSpace())
+            ++e;
+        w << rest.mid(i, e - i);
+        i = e;
+    }
+    if (w.isEmpty()) {
+        err_ << "SP2-0003: Ill-formed ACCEPT command starting as ACCEPT\n";
+        return fail();
+    }
+    const QString name = w[0].toUpper();
+    QString prompt, def;
+    bool hasDefault = false, isNumber = false;
+    for (int i = 1; i < w.size(); ++i) {
+        const QString o = w[i].toUpper();
+        auto is = [&](const char* full, int minLength) {
+            return o.size() >= minLength && QLatin1String(full).startsWith(o);
+        };
+        if (is("PROMPT", 3) && i + 1 < w.size()) {
+            prompt = w[++i];
+        } else if (is("DEFAULT", 3) && i + 1 < w.size()) {
+            def = w[++i];
+            hasDefault = true;
+        } else if (is("FORMAT", 3) && i + 1 < w.size()) {
+            ++i;
+        } else if (is("NUMBER", 3)) {
+            isNumber = true;
+        } else if (is("NOPROMPT", 4) || is("HIDE", 4) || is("CHAR", 4) || is("DATE", 4)) {
+            // no echo happens here anyway; the type only matters for NUMBER
+        } else {
+            err_ << "SP2-0003: Ill-formed ACCEPT command starting as " << w[i] << '\n';
+            return fail();
+        }
+    }
+    QString value;
+    if (!readLine(prompt, &value) || value.isEmpty()) value = hasDefault ? def : QString();
+    if (isNumber && !value.isEmpty()) {
+        bool ok = false;
+        value.trimmed().toDouble(&ok);
+        if (!ok) {
+            err_ << "SP2-0425: \"" << value << "\" is not a valid NUMBER\n";
+            return fail();
+        }
+    }
+    defines_.insert(name, value);
     return true;
 }
 
@@ -475,6 +572,7 @@ bool Runner::directive(const ScriptStatement& st, const QString& baseDir, int de
         }
         return true;
     }
+    if (command == u"ACCEPT") return accept(substituted);
     if (command == u"UNDEFINE") {
         for (const QString& a : sargs)
             defines_.remove(a.toUpper());
@@ -491,7 +589,15 @@ bool Runner::directive(const ScriptStatement& st, const QString& baseDir, int de
             const bool on = value == u"ON";
             const bool off = value == u"OFF";
             if (is(option, "DEFINE", 3) || is(option, "SCAN", 3)) {
-                if (on || off) substitution_ = on;
+                if (on || off)
+                    substitution_ = on;
+                else if (sargs[i + 1].size() == 1 && !sargs[i + 1][0].isLetterOrNumber() &&
+                         !sargs[i + 1][0].isSpace()) { // SET DEFINE ^: another prefix
+                    substitution_ = true;
+                    defineChar_ = sargs[i + 1][0];
+                }
+            } else if (is(option, "VERIFY", 3)) {
+                if (on || off) verify_ = on;
             } else if (is(option, "SERVEROUTPUT", 9)) {
                 if (on || off) serverOutput_ = on;
                 if (value == u"SIZE") --i; // SET SERVEROUTPUT ON SIZE n: the size is one word on
@@ -569,7 +675,7 @@ bool Runner::directive(const ScriptStatement& st, const QString& baseDir, int de
         err_ << command << " is not supported by orvistor-sql: command ignored.\n";
         return true;
     }
-    // SPOOL, COLUMN, TTITLE, BTITLE, BREAK, COMPUTE, CLEAR, TIMING, SHOW, ACCEPT, PAUSE: these
+    // SPOOL, COLUMN, TTITLE, BTITLE, BREAK, COMPUTE, CLEAR, TIMING, SHOW, PAUSE: these
     // shape interactive output only.
     return true;
 }

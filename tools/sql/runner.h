@@ -39,6 +39,10 @@ public:
     // (EXIT, QUIT, or an error that stops it).
     bool run(const QString& text, const QString& baseDir, int depth = 0);
 
+    // Where ACCEPT and undefined substitution variables read their values (a line each);
+    // without one, an undefined variable is an error and ACCEPT takes its default.
+    void setInput(QTextStream* in) { in_ = in; }
+
     // 0 when everything succeeded, 1 when anything failed, or the code EXIT asked for.
     int exitCode() const;
     // What to do with the open transaction at the end: commit (default) or roll back.
@@ -49,6 +53,9 @@ private:
     bool directive(const access::ScriptStatement& st, const QString& baseDir, int depth);
     bool include(const QString& spec, const QString& baseDir, int depth);
     bool substitute(QString& text);
+    bool readLine(const QString& prompt, QString* line);
+    bool accept(const QString& rest);
+    void verify(const QString& before, const QString& after);
     bool fail(); // after an error: whether the run goes on
     void printError(const access::DatabaseError& e, const QString& statement);
     void printRows(access::Query& q);
@@ -61,7 +68,10 @@ private:
     QTextStream& out_;
     QTextStream& err_;
     QHash<QString, QString> defines_; // upper-case names
+    QTextStream* in_ = nullptr;
     bool substitution_ = true;
+    QChar defineChar_ = u'&';
+    bool verify_ = true;
     bool serverOutput_ = false;
     bool feedback_ = true;
     bool heading_ = true;
