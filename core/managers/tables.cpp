@@ -1,9 +1,84 @@
 #include "core/managers/tables.h"
 
+#include "core/dialogs.h"
+#include "core/outputlog.h"
 #include "core/runner.h"
 #include "core/textconv.h"
+#include "orv/access/error.h"
 
+#include <QElapsedTimer>
+#include <QLocale>
+
+using orv::access::Query;
 using orv::managers::asInt32;
+using orv::managers::joinLines;
+
+namespace {
+
+// Opens a query bound by :powner and :ptable with every row fetched; a database error is shown in
+// the standard error box and leaves the query closed, as OpenQuery does. Adds the time spent to
+// the counter.
+std::unique_ptr<Query> openBound(TBaseClass* manager, const QString& sql, const QString& owner,
+                                 const QString& table, qint64& elapsedNs) {
+    QElapsedTimer clock;
+    clock.start();
+    auto q = std::make_unique<Query>(manager->session());
+    q->setFetchAll(true);
+    q->setSql(sql);
+    q->setParam(QStringLiteral("powner"), owner);
+    q->setParam(QStringLiteral("ptable"), table);
+    try {
+        q->open();
+    } catch (const orv::access::DatabaseError& e) {
+        q->close();
+        elapsedNs += clock.nsecsElapsed();
+        dialogs().showError(e.message());
+        return q;
+    }
+    elapsedNs += clock.nsecsElapsed();
+    return q;
+}
+
+bool hasRow(const Query& q) {
+    return q.isOpen() && !q.eof();
+}
+
+QString quoted(const QString& name) {
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+} // namespace
+
+QString ColumnSizeText(const QString& dataType, const QString& dataLength, const QString& precision,
+                       const QString& scale, const QString& charLength, const QString& charUsed) {
+    const QString paren = QStringLiteral("(%1)");
+    if (dataType == QLatin1String("NUMBER")) {
+        if (precision.isEmpty() && scale.isEmpty()) return QString(); // any precision, any scale
+        return QLatin1Char('(') + (precision.isEmpty() ? QStringLiteral("*") : precision) +
+               QLatin1Char(',') + (scale.isEmpty() ? QStringLiteral("0") : scale) +
+               QLatin1Char(')');
+    }
+    if (dataType == QLatin1String("FLOAT"))
+        return precision.isEmpty() ? QString() : paren.arg(precision);
+    if (dataType == QLatin1String("CHAR") || dataType == QLatin1String("VARCHAR2") ||
+        dataType == QLatin1String("NCHAR") || dataType == QLatin1String("NVARCHAR2") ||
+        dataType == QLatin1String("VARCHAR")) {
+        const QString n =
+            charLength.isEmpty() || charLength == QLatin1String("0") ? dataLength : charLength;
+        // National types always count characters; the others say so when declared that way.
+        const bool chars = charUsed == QLatin1String("C") && !dataType.startsWith(QLatin1Char('N'));
+        return paren.arg(chars ? n + QStringLiteral(" CHAR") : n);
+    }
+    static const QStringList complete = {
+        QStringLiteral("DATE"),          QStringLiteral("BLOB"),    QStringLiteral("CLOB"),
+        QStringLiteral("NCLOB"),         QStringLiteral("BFILE"),   QStringLiteral("LONG"),
+        QStringLiteral("LONG RAW"),      QStringLiteral("ROWID"),   QStringLiteral("BINARY_FLOAT"),
+        QStringLiteral("BINARY_DOUBLE"), QStringLiteral("MLSLABEL")};
+    if (complete.contains(dataType) || dataType.startsWith(QLatin1String("TIMESTAMP")) ||
+        dataType.startsWith(QLatin1String("INTERVAL")))
+        return QString();
+    return dataLength.isEmpty() ? QString() : paren.arg(dataLength);
+}
 
 QString TOTables::LoadTablesSql(const QString& owner) {
     const QString flags = QUOTE(QStringLiteral("NO")) + QLatin1Char(',') +
@@ -66,4 +141,335 @@ void TOTables::LoadTables(const QString& owner) {
     }
     q->close();
     cache_ = std::move(tables);
+}
+
+QString TOTables::StorageDefaultsSql(const QString& owner, bool partitioned, const QString& table) {
+    if (table.isEmpty())
+        return QStringLiteral("select 10, 40, 1, 255, t.initial_extent, nvl(t.next_extent,1), "
+                              "t.min_extents, t.max_extents, nvl(t.pct_increase,0), 1,1, %1 from "
+                              "dba_tablespaces t, dba_users u where u.default_tablespace = "
+                              "t.tablespace_name and u.username = %2 ")
+            .arg(QUOTE(QStringLiteral("DEFAULT")), QUOTE(owner));
+    if (partitioned)
+        return QStringLiteral("select def_pct_free, def_pct_used, def_ini_trans, def_max_trans "
+                              "from all_part_tables where owner = %1 and table_name = %2")
+            .arg(QUOTE(owner), QUOTE(table));
+    return QStringLiteral(
+               "select tb.pct_free, tb.pct_used, nvl(tb.ini_trans,'1'), "
+               "nvl(tb.max_trans,'255'), t.initial_extent, nvl(t.next_extent,1),t.min_extents, "
+               "t.max_extents, nvl(t.pct_increase,'0'), nvl(tb.freelists,'1'),"
+               "nvl(tb.freelist_groups,'1'), nvl(tb.buffer_pool, 'DEFAULT') from "
+               "dba_tablespaces t, dba_users u, dba_tables tb where u.default_tablespace = "
+               "t.tablespace_name and u.username = tb.owner and u.username = %1 and "
+               "tb.table_name = %2 ")
+        .arg(QUOTE(owner), QUOTE(table));
+}
+
+TStorageClause TOTables::GetStorageDefaults(const QString& owner, bool partitioned,
+                                            const QString& table) {
+    TStorageClause storage;
+    storage.Filled = false;
+    auto q = OpenQuery(this, StorageDefaultsSql(owner, partitioned, table));
+    // Filled only with a row: a user who may not read the DBA_ views gets no storage lines
+    // rather than keywords without values.
+    if (hasRow(*q)) {
+        ReadStorageFields(storage, *q, table.isEmpty() || !partitioned ? 12 : 4);
+        storage.Filled = true;
+    }
+    q->close();
+    return storage;
+}
+
+QString TOTables::DdlColumnsSql(bool version8) {
+    return joinLines({QStringLiteral("select a.column_name, a.data_type, "),
+                      version8 ? QStringLiteral("a.data_length, a.data_precision, a.data_scale, "
+                                                "a.data_length, null,")
+                               : QStringLiteral("a.data_length, a.data_precision, a.data_scale, "
+                                                "a.char_length, a.char_used,"),
+                      QStringLiteral("a.data_default"), QStringLiteral(" from all_tab_columns a "),
+                      QStringLiteral(" where a.owner = :powner and a.table_name = :ptable"),
+                      QStringLiteral(" order by a.column_id")});
+}
+
+// Rows come grouped by constraint and ordered by position, and a foreign key's referenced columns
+// are paired with its local columns by position, so each group is one constraint, columns in key
+// order. The columns are joined outer so that a check naming no column still appears.
+QString TOTables::DdlConstraintsSql() {
+    return joinLines(
+        {QStringLiteral("select 'CONSTRAINT \"'||a.constraint_name||'\" '||"),
+         QStringLiteral("decode(a.constraint_type,"),
+         QStringLiteral("  'P','PRIMARY KEY(\"'||c.column_name||'\")',"),
+         QStringLiteral("  'C', 'CHECK',"),
+         QStringLiteral("  'R','FOREIGN KEY(',"),
+         QStringLiteral("  'U','UNIQUE(\"'||c.column_name||'\")', a.constraint_type),"),
+         QStringLiteral("  a.search_condition, ya.aa, c.column_name, f.column_name, "
+                        "a.constraint_type,"),
+         QStringLiteral("  f.owner, f.table_name"),
+         QStringLiteral("from all_constraints a, all_cons_columns c, all_cons_columns f,"),
+         QStringLiteral("("),
+         QStringLiteral("  select a.constraint_name, count(a.constraint_name) aa from"),
+         QStringLiteral("    all_constraints a, all_cons_columns c, all_cons_columns f"),
+         QStringLiteral("  where a.owner = :powner and a.table_name = :ptable"),
+         QStringLiteral(
+             "    and a.owner = c.owner(+) and a.constraint_name = c.constraint_name(+)"),
+         QStringLiteral("    and a.r_owner = f.owner(+) and a.r_constraint_name = "
+                        "f.constraint_name(+) and c.position = f.position(+)"),
+         QStringLiteral("  group by a.constraint_name"),
+         QStringLiteral(") ya"),
+         QStringLiteral("where a.owner = :powner and a.table_name = :ptable"),
+         QStringLiteral("and ya.constraint_name = a.CONSTRAINT_NAME"),
+         QStringLiteral("and a.owner = c.owner(+) and a.constraint_name = c.constraint_name(+) and "
+                        "a.r_owner = f.owner(+) and a.r_constraint_name = f.constraint_name(+) "
+                        "and c.position = f.position(+)"),
+         QStringLiteral("order by a.constraint_name, c.position")});
+}
+
+QStringList TOTables::GetTableDDL(const QString& owner, const QString& table, bool withStorage,
+                                  bool withConstraints, IOutputLog* log) {
+    QElapsedTimer clock;
+    clock.start();
+    timings_ = TDdlTimings{};
+    qint64& dictNs = timings_.dictionaryNs;
+    const auto finish = [&](QStringList result) {
+        timings_.totalNs = clock.nsecsElapsed();
+        return result;
+    };
+
+    QStringList out;
+    out.append(QStringLiteral("CREATE TABLE \"") + owner + QStringLiteral("\".\"") + table +
+               QLatin1Char('"'));
+    out.append(QStringLiteral(" ("));
+
+    {
+        auto q = openBound(this, DdlColumnsSql(IsVersion8(session())), owner, table, dictNs);
+        if (!hasRow(*q)) {
+            q->close();
+            return finish({});
+        }
+        const int rows = q->recordCount();
+        for (int row = 1; !q->eof(); ++row, q->next()) {
+            QString body = quoted(q->asString(0)) + QLatin1Char(' ') + q->asString(1) +
+                           QLatin1Char(' ') +
+                           ColumnSizeText(q->asString(1), q->asString(2), q->asString(3),
+                                          q->asString(4), q->asString(5), q->asString(6));
+            if (!q->isNull(7)) body += QStringLiteral(" DEFAULT ") + q->asString(7);
+            if (row == rows)
+                body = body.trimmed(); // the last column: no comma
+            else
+                body += QLatin1Char(',');
+            out.append(QStringLiteral("  ") + body);
+        }
+        q->close();
+    }
+
+    if (withConstraints) {
+        auto q = openBound(this, DdlConstraintsSql(), owner, table, dictNs);
+        while (hasRow(*q)) {
+            const QString head = q->asString(0);
+            const QString condition = q->asString(1).trimmed();
+            const int groupSize = asInt32(*q, 2);
+            const QString type = q->asString(5);
+            const bool foreign = type == QLatin1String("R");
+            QString line;
+            QString localList, refList;
+            const auto references = [&](const QString& locals, const QString& refs) {
+                return locals + QStringLiteral(") REFERENCES \"") + q->asString(6) +
+                       QStringLiteral("\".\"") + q->asString(7) + QStringLiteral("\" (") + refs +
+                       QLatin1Char(')');
+            };
+            if (!condition.isEmpty())
+                line =
+                    QStringLiteral("  ,") + head + QLatin1Char('(') + condition + QLatin1Char(')');
+            else if (!foreign)
+                line = QStringLiteral("  ,") + head;
+            else if (groupSize <= 1)
+                // Quoted like the columns of a longer key, so mixed-case names survive.
+                line = QStringLiteral("  ,") + head +
+                       references(quoted(q->asString(3)), quoted(q->asString(4)));
+            else {
+                line = QStringLiteral("  ,") + head;
+                localList = QStringLiteral(",") + quoted(q->asString(3));
+                refList = QStringLiteral(",") + quoted(q->asString(4));
+            }
+
+            if (groupSize <= 1) {
+                out.append(line);
+            } else {
+                for (int i = 1; i < groupSize && !q->eof(); ++i) {
+                    q->next();
+                    if (q->eof()) break;
+                    if (!condition.isEmpty()) {
+                        // the condition names its columns itself
+                    } else if (!foreign) {
+                        line.chop(1);
+                        line += QStringLiteral(",\"") + q->asString(3) + QStringLiteral("\")");
+                    } else {
+                        const QString local = QStringLiteral(",") + quoted(q->asString(3));
+                        const QString ref = QStringLiteral(",") + quoted(q->asString(4));
+                        if (!localList.contains(local)) localList += local;
+                        if (!refList.contains(ref)) refList += ref;
+                    }
+                }
+                if (foreign && condition.isEmpty())
+                    line += references(localList.mid(1), refList.mid(1));
+                out.append(line);
+            }
+            if (!q->eof()) q->next();
+        }
+        q->close();
+    }
+
+    out.append(QStringLiteral(" )"));
+
+    const qint64 beforePartitions = clock.nsecsElapsed();
+    const QStringList partitions = GetPartitionClause(owner, table);
+    // GetPartitionClause is mostly its query; count it as dictionary time.
+    dictNs += clock.nsecsElapsed() - beforePartitions;
+
+    if (withStorage) {
+        const qint64 before = clock.nsecsElapsed();
+        const TStorageClause storage = GetStorageDefaults(owner, !partitions.isEmpty(), table);
+        dictNs += clock.nsecsElapsed() - before;
+        out += TableStorageLines(storage, !partitions.isEmpty());
+    }
+
+    if (!partitions.isEmpty()) {
+        out += partitions;
+    } else {
+        const TOTable cached = FindTable(owner, table);
+        if (!cached.Tablespace.trimmed().isEmpty())
+            out.append(QStringLiteral("TABLESPACE \"") + cached.Tablespace.toUpper() +
+                       QLatin1Char('"'));
+    }
+
+    if (log)
+        WriteLog(QStringLiteral("Statement complete (") + FormatSeconds(clock.elapsed()) +
+                     QStringLiteral(" sec.)"),
+                 log, clGreen);
+    return finish(out);
+}
+
+QString TOTables::PartitionSql(const QString& owner, const QString& table) {
+    return QStringLiteral(
+               "select c.COLUMN_NAME, a.PARTITION_NAME, b.PARTITIONING_TYPE, "
+               "a.PARTITION_POSITION, a.HIGH_VALUE, a.TABLESPACE_NAME from all_tab_partitions "
+               "a, all_part_tables b, all_part_key_columns c where a.TABLE_OWNER = b.OWNER and "
+               "a.TABLE_NAME = b.TABLE_NAME and a.TABLE_NAME = c.NAME and a.TABLE_OWNER = "
+               "c.OWNER and c.OBJECT_TYPE = 'TABLE' and a.TABLE_OWNER = %1 and a.TABLE_NAME = %2 "
+               "order by a.PARTITION_POSITION, c.COLUMN_POSITION")
+        .arg(QUOTE(owner), QUOTE(table));
+}
+
+// Subpartitions (composite partitioning) are not written: each partition appears with its own
+// bounds and tablespace only.
+QStringList TOTables::GetPartitionClause(const QString& owner, const QString& table) {
+    auto q = OpenQuery(this, PartitionSql(owner, table));
+    if (!hasRow(*q)) {
+        q->close();
+        return {};
+    }
+    const QString type = q->asString(2);
+    // One row per partition and key column, by partition then column position: the key is the
+    // columns of the first partition.
+    QStringList keys;
+    const QString firstPosition = q->asString(3);
+    QStringList lines;
+    QString position;
+    for (; !q->eof(); q->next()) {
+        if (q->asString(3) == firstPosition) {
+            const QString key = quoted(q->asString(0));
+            if (!keys.contains(key)) keys.append(key);
+        }
+        if (q->asString(3) == position) continue; // another key column of the same partition
+        position = q->asString(3);
+        const QString name = QStringLiteral("    PARTITION \"") + q->asString(1) + QLatin1Char('"');
+        const QString tablespace =
+            q->asString(5).trimmed().isEmpty()
+                ? QString()
+                : QStringLiteral(" TABLESPACE \"") + q->asString(5) + QLatin1Char('"');
+        if (type == QLatin1String("HASH"))
+            lines.append(name + tablespace + QLatin1Char(','));
+        else if (type == QLatin1String("RANGE"))
+            lines.append(name + QStringLiteral(" VALUES LESS THAN (") + q->asString(4) +
+                         QLatin1Char(')') + tablespace + QLatin1Char(','));
+        else if (type == QLatin1String("LIST"))
+            lines.append(name + QStringLiteral(" VALUES (") + q->asString(4) + QLatin1Char(')') +
+                         tablespace + QLatin1Char(','));
+    }
+    q->close();
+    lines.prepend(QStringLiteral("  PARTITION BY ") + type + QLatin1Char('(') +
+                  keys.join(QLatin1Char(',')) + QStringLiteral(") ("));
+    // The last partition loses its comma: the lines are joined, trailing blanks and breaks
+    // trimmed, the last character cut, and split again.
+    QString text = lines.join(QLatin1Char('\n'));
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    text.chop(1);
+    QStringList out = text.split(QLatin1Char('\n'));
+    out.append(QStringLiteral("  )"));
+    return out;
+}
+
+QString TOTables::TableCommentSql(const QString& owner, const QString& table) {
+    return QStringLiteral("select comments from all_tab_comments where owner = ") + QUOTE(owner) +
+           QStringLiteral(" and table_name = ") + QUOTE(table);
+}
+
+QString TOTables::GetTableComment(const QString& owner, const QString& table) {
+    auto q = OpenQuery(this, TableCommentSql(owner, table));
+    QString comment;
+    if (hasRow(*q)) comment = q->asString(0).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    q->close();
+    return comment;
+}
+
+QString TOTables::TableColumnsSql(const QString& owner, const QString& table) {
+    return QStringLiteral("select a.column_name, a.data_type, decode( instr(a.data_type,%1),0,"
+                          "a.data_precision,a.data_length), a.data_scale, a.nullable from "
+                          "all_tab_columns a where a.owner = %2 and a.table_name = %3 order by "
+                          "a.column_name")
+        .arg(QUOTE(QStringLiteral("CHAR")), QUOTE(owner), QUOTE(table));
+}
+
+TColumnSet TOTables::GetTableColumns(const QString& owner, const QString& table) {
+    TColumnSet set;
+    auto q = OpenQuery(this, TableColumnsSql(owner, table));
+    if (hasRow(*q)) {
+        set.Columns.reserve(q->recordCount());
+        for (; !q->eof(); q->next()) {
+            TColumns c;
+            c.Name = q->asString(0);
+            c.DataType = q->asString(1);
+            c.Length = asInt32(*q, 2);
+            c.Scale = asInt32(*q, 3);
+            c.Nullable = q->asString(4).trimmed().toUpper() == QLatin1String("Y");
+            set.Columns.append(std::move(c));
+        }
+        set.Count = int(set.Columns.size());
+        set.Found = true;
+    }
+    q->close();
+    return set;
+}
+
+QString TOTables::ColumnsOfTableSql(const QString& table) {
+    return QStringLiteral("select column_name, owner, table_name from all_tab_columns a where  "
+                          "a.table_name = ") +
+           QUOTE(table) + QStringLiteral("order by column_name");
+}
+
+QStringList TOTables::FindColumnsOfTable(const QString& table, bool namesOnly) {
+    QStringList out;
+    auto q = OpenQuery(this, ColumnsOfTableSql(table));
+    if (q->isOpen()) {
+        for (; !q->eof(); q->next()) {
+            if (namesOnly)
+                out.append(q->asString(0));
+            else
+                out.append(q->asString(0) + QStringLiteral("    (") + q->asString(1) +
+                           QLatin1Char('.') + q->asString(2) + QLatin1Char(')'));
+        }
+    }
+    q->close();
+    return out;
 }

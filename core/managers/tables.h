@@ -1,7 +1,11 @@
-// The table cache: one record per table that ALL_TABLES shows, with storage and statistics.
+// The table cache: one record per table that ALL_TABLES shows, with storage and statistics; and
+// the CREATE TABLE text of a table composed from the dictionary.
 #pragma once
 
 #include "core/managers/common.h"
+#include "core/managers/storage.h"
+
+class IOutputLog;
 
 struct TOTable {
     QString TableName;
@@ -34,6 +38,36 @@ struct TOTable {
 };
 using TCommonTables = QList<TOTable>;
 
+// One column of a table (or of an index, with Expression).
+struct TColumns {
+    QString Name;
+    QString DataType;
+    int Length = 0; // the data length for a type whose name contains CHAR, else the precision
+    int Scale = 0;
+    bool Nullable = false;
+    QString Expression; // the expression of a function-based index column
+};
+
+struct TColumnSet {
+    QList<TColumns> Columns;
+    bool Found = false; // the query returned at least one row
+    int Count = 0;
+};
+
+// Where the time of the last GetTableDDL went: waiting for the dictionary (opening and fetching
+// its queries) and in total; the rest is composing the text.
+struct TDdlTimings {
+    qint64 dictionaryNs = 0;
+    qint64 totalNs = 0;
+};
+
+// The size written after a column's type in generated DDL: "(p,s)", "(*,s)" or nothing for NUMBER,
+// "(n)" or "(n CHAR)" for character types (their declared length), "(n)" for RAW and other types
+// of a fixed length, "(p)" for FLOAT, nothing for types whose name is complete on its own (DATE,
+// LOBs, LONG, LONG RAW, ROWID, TIMESTAMP and INTERVAL types ...). Null values are empty texts.
+QString ColumnSizeText(const QString& dataType, const QString& dataLength, const QString& precision,
+                       const QString& scale, const QString& charLength, const QString& charUsed);
+
 class TOTables : public TCachedManager<TOTable> {
 public:
     using TCachedManager::TCachedManager;
@@ -56,7 +90,45 @@ public:
         return FindTable(owner, table).Found;
     }
 
+    // The storage attributes of a table: with no table name the defaults of a new table of the
+    // owner, for a partitioned table the block attributes of its partition defaults, otherwise
+    // the table's own block attributes with the extents of the owner's default tablespace.
+    // Filled only when a row was read.
+    TStorageClause GetStorageDefaults(const QString& owner, bool partitioned,
+                                      const QString& table = QString());
+
+    // The CREATE TABLE text of an existing table, without terminator: columns with defaults,
+    // optionally the constraints and the storage lines, then the partition clause or the
+    // tablespace. Empty when the columns cannot be read. Writes the time taken to the log.
+    QStringList GetTableDDL(const QString& owner, const QString& table, bool withStorage,
+                            bool withConstraints, IOutputLog* log = nullptr);
+    // "  PARTITION BY TYPE("KEY",...) (", one line per partition by position, "  )"; empty when
+    // the table is not partitioned. Subpartitions are not written.
+    QStringList GetPartitionClause(const QString& owner, const QString& table);
+    // The table's comment with every CR LF turned into one blank; empty when none.
+    QString GetTableComment(const QString& owner, const QString& table);
+    // The columns ordered by name.
+    TColumnSet GetTableColumns(const QString& owner, const QString& table);
+    // The columns of every table of that name that the user sees, by column name: the bare names,
+    // or NAME "    (" OWNER "." TABLE ")".
+    QStringList FindColumnsOfTable(const QString& table, bool namesOnly);
+
+    // Where the last GetTableDDL spent its time.
+    TDdlTimings LastDdlTimings() const { return timings_; }
+
     static QString LoadTablesSql(const QString& owner);
+    static QString StorageDefaultsSql(const QString& owner, bool partitioned, const QString& table);
+    // The column and constraint queries of GetTableDDL, bound by :powner and :ptable. Servers of
+    // version 8 have no character lengths.
+    static QString DdlColumnsSql(bool version8 = false);
+    static QString DdlConstraintsSql();
+    static QString PartitionSql(const QString& owner, const QString& table);
+    static QString TableCommentSql(const QString& owner, const QString& table);
+    static QString TableColumnsSql(const QString& owner, const QString& table);
+    static QString ColumnsOfTableSql(const QString& table);
 
     void Load(const QString& owner = QString()) override { LoadTables(owner); }
+
+private:
+    TDdlTimings timings_;
 };
