@@ -741,8 +741,10 @@ std::string Compiler::expr(const Expr& e, Scope& sc, VType& t) {
             t = VType::Number;
             if (op == "/") return "ora_div(" + l + ", " + r + ")";
             // decimal results: 0.1 + 0.2 is 0.3
-            return std::string(op == "+" ? "ora_nadd(" : op == "-" ? "ora_nsub(" : "ora_nmul(") + l +
-                   ", " + r + ")";
+            return std::string(op == "+"   ? "ora_nadd("
+                               : op == "-" ? "ora_nsub("
+                                           : "ora_nmul(") +
+                   l + ", " + r + ")";
         }
         // comparisons and LIKE
         t = VType::Number;
@@ -975,8 +977,7 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
         size_t i = 1;
         t = VType::Null;
         // the first search value's type decides how the expression is compared
-        if (a.size() > 2 && ty[1] == VType::Number &&
-            (isTextual(ty[0]) || ty[0] == VType::Unknown))
+        if (a.size() > 2 && ty[1] == VType::Number && (isTextual(ty[0]) || ty[0] == VType::Unknown))
             a[0] = "ora_num(" + a[0] + ")", ty[0] = VType::Number;
         for (; i + 1 < a.size(); i += 2) {
             std::string sv = a[i];

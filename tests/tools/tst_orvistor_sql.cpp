@@ -293,6 +293,86 @@ private slots:
         QCOMPARE(r.out.count(QLatin1String("PL/SQL procedure successfully completed.")), 2);
     }
 
+    // A schema script as shops write them: directives, substitution, stored code, blocks, "/".
+    void schemaCreationScript() {
+        const QString logon =
+            QStringLiteral("system/Secret_1@embedded:") + tmp_.filePath(QStringLiteral("shop.odb"));
+        const QString script = QStringLiteral(ORV_TOOLS_SCRIPTS "/shop_schema.sql");
+        Run r = run({QStringLiteral("--create"), logon, script});
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        QVERIFY2(!r.out.contains(QLatin1String("ERROR")) && !r.out.contains(QLatin1String("SP2-")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.err.isEmpty(), qPrintable(show(r)));
+        QVERIFY(r.out.contains(QLatin1String("Loaded order 1\n")));
+        QVERIFY2(r.out.contains(QLatin1String("       1 Customer 1 2005-02-01          20\n"
+                                              "       2 Customer 2 2005-03-01      199.98\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("-------\n     19\n")), qPrintable(show(r)));
+
+        // what the script made, read back
+        r = run({QStringLiteral("--csv"), logon},
+                QStringLiteral("select comments from user_tab_comments where table_name = "
+                               "'SHOP_CUSTOMERS';\n"
+                               "select country_code || '|' || credit_limit || '|' || "
+                               "to_char(created_on, 'YYYY-MM-DD HH24:MI') from shop_customers "
+                               "order by customer_id;\n"
+                               "select shop_customer_seq.currval from dual;\n"));
+        QVERIFY2(r.out.contains(QLatin1String("People and companies that place orders")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("US|1000|2005-01-15 09:30\r\n"
+                                              "US|1000|2005-02-15 09:30\r\n"
+                                              "US|1000|2005-03-15 09:30\r\n")),
+                 qPrintable(show(r)));
+        // CURRVAL belongs to the session that took NEXTVAL
+        QVERIFY2(r.err.contains(QLatin1String("ORA-08002")), qPrintable(show(r)));
+
+        // run again: the first CREATE fails and WHENEVER SQLERROR ends the run with the code
+        r = run({logon, script});
+        QCOMPARE(r.code, 955 & 0xFF);
+        QVERIFY(r.out.contains(QLatin1String("ORA-00955")));
+        QVERIFY(!r.out.contains(QLatin1String("Creating tables")));
+    }
+
+    // DEFINE, &name, &&name, ACCEPT and SET VERIFY, with values read from standard input.
+    void substitutionVariables() {
+        const QString script =
+            writeFile(QStringLiteral("subst.sql"),
+                      QStringLiteral("accept who char prompt 'Name? ' hide\n"
+                                     "accept pay number default 7 prompt 'Pay? '\n"
+                                     "select '&who' a, &pay + 1 b from dual;\n"
+                                     "select &&id c from dual;\n"
+                                     "select &id + &&id d from dual;\n"
+                                     "select '&once' e from dual;\n"
+                                     "set verify off\n"
+                                     "select '&once' f from dual;\n"
+                                     "set define ^\n"
+                                     "select '^who&' g from dual;\n"));
+        // Name, Pay (empty: default), id (asked once), once (asked twice)
+        const Run r = run({logon_, script}, QStringLiteral("Zed\n\n5\nx1\nx2\n"));
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        QVERIFY(r.out.contains(QLatin1String("Name? Pay? ")));
+        QVERIFY2(r.out.contains(QLatin1String("\nZed 8\n")), qPrintable(show(r)));
+        QCOMPARE(r.out.count(QLatin1String("Enter value for id: ")), 1);
+        QVERIFY2(r.out.contains(QLatin1String("old   1: select &&id c from dual\n"
+                                              "new   1: select 5 c from dual\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("\n10\n")), qPrintable(show(r)));
+        QCOMPARE(r.out.count(QLatin1String("Enter value for once: ")), 2);
+        QVERIFY(r.out.contains(QLatin1String("\nx1\n")));
+        QVERIFY(r.out.contains(QLatin1String("\nx2\n")));
+        QVERIFY2(!r.out.contains(QLatin1String("old   1: select '&once' f")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("\nZed&\n")), qPrintable(show(r)));
+
+        // without input an undefined variable is an error; ACCEPT falls back to its default
+        const Run none = run({logon_, writeFile(QStringLiteral("subst2.sql"),
+                                                QStringLiteral("accept v default 3\n"
+                                                               "select &v + 1 x from dual;\n"
+                                                               "select &nope from dual;\n"))});
+        QCOMPARE(none.code, 1);
+        QVERIFY2(none.out.contains(QLatin1String("\n4\n")), qPrintable(show(none)));
+        QVERIFY2(none.out.contains(QLatin1String("SP2-0546")), qPrintable(show(none)));
+    }
+
     void demoDatabase() {
         const Run r =
             run({QStringLiteral("--create"), QStringLiteral("system/Demo_pw1@embedded:demo")},
