@@ -47,6 +47,29 @@ std::vector<Token> tokenize(const std::string& sql) {
             ++i; // national literal: same text
             c = '\'';
         }
+        if ((c == 'n' || c == 'N') && (at(i + 1) == 'q' || at(i + 1) == 'Q') && at(i + 2) == '\'')
+            c = sql[++i];
+        if ((c == 'q' || c == 'Q') && at(i + 1) == '\'' && i + 2 < n) {
+            // q'[...]': the text runs to the closing delimiter followed by a quote
+            char open = sql[i + 2];
+            if (open == ' ' || open == '\t' || open == '\n' || open == '\r')
+                throw OraError(911, "invalid character", t.offset);
+            char close = open == '['   ? ']'
+                         : open == '(' ? ')'
+                         : open == '{' ? '}'
+                         : open == '<' ? '>'
+                                       : open;
+            size_t j = i + 3;
+            while (j + 1 < n && !(sql[j] == close && sql[j + 1] == '\''))
+                ++j;
+            if (j + 1 >= n) throw OraError(1756, "quoted string not properly terminated", t.offset);
+            t.kind = Tok::String;
+            t.text = sql.substr(i + 3, j - (i + 3));
+            i = j + 2;
+            t.length = int(i) - t.offset;
+            out.push_back(std::move(t));
+            continue;
+        }
         if (c == '\'') {
             size_t j = i + 1;
             std::string v;

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
 using namespace orv::engine;
 using namespace orv::engine::test;
 
@@ -140,6 +143,8 @@ private slots:
             "KING");
         row("literal glued to union",
             "select 'A' from dual where 1 = 1 and 'x' = 'x'union all select 'B' from dual", "A\nB");
+        row("alternative quoting", "select q'[it's]', Q'{a}b}', q'!x'y!', nq'<z>' from dual",
+            "it's|a}b|x'y|z");
         row("inline view glued to its alias", "select aa.n from (select count(*) n from dept)aa",
             "4");
         row("case searched and simple",
@@ -450,6 +455,29 @@ private slots:
         QCOMPARE(q("select length(bl), rawtohex(hextoraw('0a1b')) from ty"), std::string("3|0A1B"));
         sys_->rollback();
         exec(*sys_, "drop table ty");
+    }
+
+    // A cancel ends a long sort over a join; the session goes on.
+    void cancelInsideSortAndJoin() {
+        exec(*sys_, "create table many (n number)");
+        exec(*sys_, "insert into many values (1)");
+        for (int i = 0; i < 10; ++i)
+            exec(*sys_, "insert into many select n + 1 from many");
+        sys_->commit();
+        for (const char* sql :
+             {"select a.n, b.n from many a, many b, many c order by a.n * b.n - c.n desc",
+              "select count(distinct a.n * 10000 + b.n) from many a, many b, many c",
+              "select a.n from many a, many b, many c group by a.n, b.n, c.n"}) {
+            std::thread canceller([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                sys_->interrupt();
+            });
+            Failure f = failure(*sys_, sql);
+            canceller.join();
+            QVERIFY2(f.code == 1013, sql);
+            QCOMPARE(q("select count(*) from many"), std::string("1024"));
+        }
+        exec(*sys_, "drop table many");
     }
 
     // Constraint errors carry the constraint's name.
