@@ -101,6 +101,7 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<TOrabase> db_;
+    bool partitions_ = false;
 };
 
 TConnectResult TstTableDdl::params(const QString& user, const QString& password,
@@ -164,6 +165,27 @@ void TstTableDdl::initTestCase() {
             run(sys, sql);
         } catch (const DatabaseError& e) {
             QFAIL(qPrintable(sql + ": " + e.message()));
+        }
+    }
+    // Range, list and hash tables, one with a two-column key, partitions named against their
+    // order so that listing by position shows. Kept apart: the engine may not have them yet.
+    const QStringList partitioned = {
+        "create table app.pr (a number(4), b number(4), v varchar2(10)) partition by range (a, b) "
+        "(partition z_first values less than (10, 5) tablespace users, partition a_second values "
+        "less than (MAXVALUE, MAXVALUE) tablespace system)",
+        "create table app.pl (c varchar2(2), n number) partition by list (c) (partition p_east "
+        "values ('E', 'NE') tablespace users, partition p_west values ('W') tablespace users)",
+        "create table app.ph (id number) partition by hash (id) (partition h1 tablespace users, "
+        "partition h2 tablespace users)",
+    };
+    partitions_ = true;
+    for (const QString& sql : partitioned) {
+        try {
+            run(sys, sql);
+        } catch (const DatabaseError& e) {
+            qInfo("no partitioned tables: %s", qPrintable(e.message()));
+            partitions_ = false;
+            break;
         }
     }
     sys.commit();
@@ -514,24 +536,7 @@ void TstTableDdl::storageNeedsARow() {
 }
 
 void TstTableDdl::partitionClause() {
-    // Range, list and hash tables, one with a two-column key, partitions named against their
-    // order so that listing by position shows.
-    const QStringList create = {
-        "create table app.pr (a number(4), b number(4), v varchar2(10)) partition by range (a, b) "
-        "(partition z_first values less than (10, 5) tablespace users, partition a_second values "
-        "less than (MAXVALUE, MAXVALUE) tablespace system)",
-        "create table app.pl (c varchar2(2), n number) partition by list (c) (partition p_east "
-        "values ('E', 'NE') tablespace users, partition p_west values ('W') tablespace users)",
-        "create table app.ph (id number) partition by hash (id) (partition h1 tablespace users, "
-        "partition h2 tablespace users)",
-    };
-    for (const QString& sql : create) {
-        try {
-            run(*db_, sql);
-        } catch (const DatabaseError& e) {
-            QSKIP(qPrintable("the engine does not create partitioned tables yet: " + e.message()));
-        }
-    }
+    if (!partitions_) QSKIP("the engine does not create partitioned tables yet");
     db_->Tables()->LoadTables();
     QCOMPARE(
         db_->Tables()->GetPartitionClause("APP", "PR"),
@@ -568,7 +573,8 @@ void TstTableDdl::roundTripInAnotherSchema_data() {
     QTest::addColumn<QString>("owner");
     QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("withStorage");
-    for (const char* t : {"DEPT", "ALLCOLS", "lowref", "CHILD", "LONGS", "ONE", "Mixed"})
+    for (const char* t :
+         {"DEPT", "ALLCOLS", "lowref", "CHILD", "LONGS", "ONE", "Mixed", "PR", "PL", "PH"})
         QTest::newRow(t) << "APP" << t << true;
     // The demo schemas' tables, every one of them, without storage.
     QTest::newRow("demo schemas") << "*"
@@ -580,6 +586,8 @@ void TstTableDdl::roundTripInAnotherSchema() {
     QFETCH(QString, table);
     QFETCH(bool, withStorage);
 
+    if (table.startsWith("P") && !partitions_)
+        QSKIP("the engine does not create partitioned tables yet");
     QList<QPair<QString, QString>> tables;
     if (owner == "*") {
         for (const QString& row :
@@ -612,6 +620,26 @@ void TstTableDdl::roundTripInAnotherSchema() {
                                 " order by k.constraint_name, c.position");
     };
 
+    // Where the table lies and how it is partitioned.
+    const auto physical = [this](const QString& o, const QString& t) {
+        QStringList rows = rowsOf(*db_, "select tablespace_name, partitioned from all_tables "
+                                        "where owner = " +
+                                            QUOTE(o) + " and table_name = " + QUOTE(t));
+        if (partitions_)
+            rows += rowsOf(*db_, "select partitioning_type, partition_count from all_part_tables "
+                                 "where owner = " +
+                                     QUOTE(o) + " and table_name = " + QUOTE(t)) +
+                    rowsOf(*db_, "select column_name, column_position from all_part_key_columns "
+                                 "where owner = " +
+                                     QUOTE(o) + " and name = " + QUOTE(t) +
+                                     " order by column_position") +
+                    rowsOf(*db_, "select partition_name, partition_position, high_value, "
+                                 "tablespace_name from all_tab_partitions where table_owner = " +
+                                     QUOTE(o) + " and table_name = " + QUOTE(t) +
+                                     " order by partition_position");
+        return rows;
+    };
+
     int copied = 0;
     for (const auto& [o, t] : tables) {
         // The engine loses the target of a foreign key that refers to its own table when the
@@ -638,9 +666,13 @@ void TstTableDdl::roundTripInAnotherSchema() {
         }
         const QStringList copiedColumns = columns("COPY", t);
         const QStringList copiedConstraints = constraints("COPY", t);
+        const QStringList copiedPhysical = physical("COPY", t);
         run(*db_, "drop table \"COPY\".\"" + t + "\"");
         QCOMPARE(copiedColumns, columns(o, t));
         QCOMPARE(copiedConstraints, constraints(o, t));
+        QCOMPARE(copiedPhysical, physical(o, t));
+        if (partitions_ && o == "APP" && t.startsWith('P'))
+            QVERIFY2(copiedPhysical.size() >= 5, qPrintable(copiedPhysical.join('\n')));
     }
     QVERIFY(copied >= std::min<qsizetype>(tables.size(), 5));
 }

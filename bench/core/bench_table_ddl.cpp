@@ -1,0 +1,128 @@
+// Composes the CREATE TABLE text (with storage and constraints) of every table of a schema of
+// many tables in an embedded database made for the run, and prints tables per second and the
+// share of the time spent waiting for the dictionary versus composing the text. Asserts nothing.
+//   bench_table_ddl [tables]   (default 1000)
+#include "core/dialogs.h"
+#include "core/managers/tables.h"
+#include "core/orabase.h"
+#include "orv/access/error.h"
+#include "orv/access/query.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+// Errors go to standard error; there is nobody to answer questions.
+class ConsoleDialogs : public Dialogs {
+public:
+    bool askYesNo(const QString&, const QString&, Icon) override { return false; }
+    void inform(const QString& text, const QString&) override { print(text); }
+    void showError(const QString& text) override {
+        print(text);
+        ++errors;
+    }
+    bool askText(const QString&, const QString&, QString&) override { return false; }
+    QString pickOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString pickSaveFile(const QString&, const QString&, const QString&) override { return {}; }
+    int errors = 0;
+
+private:
+    static void print(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+
+void run(orv::access::Session& s, const QString& sql) {
+    orv::access::Query q(&s);
+    q.setSql(sql);
+    q.execute();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int tables = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    QTemporaryDir dir;
+    if (!dir.isValid()) return 1;
+    ConsoleDialogs console;
+    setDialogs(&console);
+    const QString server = QStringLiteral("embedded:") + dir.filePath(QStringLiteral("ddl.odb"));
+    const QString password = QStringLiteral("Bench_pw1");
+
+    try {
+        orv::access::Session sys;
+        sys.setUserName(QStringLiteral("SYS"));
+        sys.setPassword(password);
+        sys.setServer(server);
+        sys.setConnectMode(orv::access::ConnectMode::SysDba);
+        sys.setCreateIfMissing(true);
+        sys.connect();
+        run(sys, QStringLiteral("create user bench identified by bench_pw"));
+        run(sys, QStringLiteral("grant connect, resource to bench"));
+        QElapsedTimer clock;
+        clock.start();
+        // Eight columns of several types, a two-column primary key, a unique key, a check and,
+        // from the second table on, a foreign key to the table before.
+        for (int i = 0; i < tables; ++i) {
+            QString sql =
+                QStringLiteral("create table bench.t%1 (id number(10), part varchar2(8), "
+                               "name varchar2(40) not null, amount number(12,2) default 0, "
+                               "created date default sysdate, note clob, flag char(1), ")
+                    .arg(i, 4, 10, QLatin1Char('0'));
+            sql += i == 0 ? QStringLiteral("prev number(10), ")
+                          : QStringLiteral("prev number(10), constraint t%1_fk foreign key (prev, "
+                                           "part) references bench.t%2 (id, part), ")
+                                .arg(i, 4, 10, QLatin1Char('0'))
+                                .arg(i - 1, 4, 10, QLatin1Char('0'));
+            sql += QStringLiteral("constraint t%1_pk primary key (id, part), constraint t%1_u "
+                                  "unique (name), constraint t%1_ck check (amount >= 0))")
+                       .arg(i, 4, 10, QLatin1Char('0'));
+            run(sys, sql);
+        }
+        sys.commit();
+        std::printf("schema: %d tables created in %.2f s\n", tables, clock.elapsed() / 1000.0);
+    } catch (const orv::access::DatabaseError& e) {
+        std::fprintf(stderr, "setup failed: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+
+    TConnectResult params;
+    params.userName = QStringLiteral("SYS");
+    params.password = password;
+    params.database = server;
+    params.connectMode = cmSysDBA;
+    params.joinConnectString();
+    params.ok = true;
+    TOrabase db(params);
+    if (!db.SuccessCreated()) return 1;
+
+    QElapsedTimer clock;
+    clock.start();
+    db.Tables()->LoadTables(QStringLiteral("BENCH"));
+    const double loadSeconds = clock.nsecsElapsed() / 1e9;
+    TMarkedNames names;
+    db.Tables()->TableNames(&names, QStringLiteral("BENCH"));
+
+    qint64 dictionaryNs = 0, totalNs = 0, lines = 0;
+    clock.restart();
+    for (const TMarkedName& n : names) {
+        lines += db.Tables()->GetTableDDL(QStringLiteral("BENCH"), n.name, true, true).size();
+        const TDdlTimings t = db.Tables()->LastDdlTimings();
+        dictionaryNs += t.dictionaryNs;
+        totalNs += t.totalNs;
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double count = double(names.size());
+    std::printf("table cache: %d tables loaded in %.3f s\n", int(names.size()), loadSeconds);
+    std::printf("GetTableDDL: %d tables, %lld lines in %.2f s: %.1f tables/s (%.2f ms per table)\n",
+                int(names.size()), lines, seconds, count / seconds, seconds * 1000.0 / count);
+    if (totalNs > 0)
+        std::printf("time share: dictionary queries %.1f%%, text assembly %.1f%%\n",
+                    100.0 * double(dictionaryNs) / double(totalNs),
+                    100.0 * double(totalNs - dictionaryNs) / double(totalNs));
+    if (console.errors) std::printf("dictionary errors: %d\n", console.errors);
+    setDialogs(nullptr);
+    return 0;
+}
