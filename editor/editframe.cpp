@@ -11,6 +11,7 @@
 #include "editor/querythread.h"
 #include "editor/resultmodel.h"
 #include "editor/sqltext.h"
+#include "editor/texttools.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -317,6 +318,11 @@ void TEditFrameF::buildUi() {
             [this](const QString& message) { WriteLog(message, reErrors, clRed); });
     connect(cbViewAsQuery, &QCheckBox::clicked, this, &TEditFrameF::cbViewAsQueryClick);
 
+    // Open, save, find, replace, go to, the caret read-out, drops and completion.
+    TextTools = new TTextTools(reQuerySQL, TTextFrameKind::Edit);
+    TextTools->addButtons(ToolBar1);
+    TextTools->setCaretSink([this](const QString& text) { StatusBar->showMessage(text); });
+    TextTools->styleLexer(SQLLexer);
     // F9, Ctrl+H and Ctrl+Q belong to the editor itself, whatever window holds the frame.
     reQuerySQL->installEventFilter(this);
     reQuerySQL->viewport()->installEventFilter(this);

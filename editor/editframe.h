@@ -35,6 +35,7 @@ class QsciScintilla;
 class TOutputLog;
 class TQueryModel;
 class TTableModel;
+class TTextTools;
 class TQueryThread;
 
 class TEditFrameF : public QWidget {
@@ -87,6 +88,8 @@ public:
     QToolButton* btRollback;
     QToolButton* ToolButton3; // show or hide the history
     QToolButton* btManualHistory;
+    // Open (ToolButton5), save (ToolButton6), find (btFind), replace (ToolButton9), go to (btGoto).
+    TTextTools* TextTools = nullptr;
     QTimer* QueryTimer;
     TQueryModel* ResultModel;
     TTableModel* TableModel;
