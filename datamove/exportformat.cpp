@@ -59,4 +59,11 @@ QByteArray FileBytes(const QString& line) {
     return line.toLocal8Bit();
 }
 
+void AppendFileBytes(QStringEncoder& encoder, QByteArray& buffer, const QString& line) {
+    const qsizetype at = buffer.size();
+    buffer.resize(at + encoder.requiredSpace(line.size()));
+    char* end = encoder.appendToBuffer(buffer.data() + at, line);
+    buffer.resize(end - buffer.data());
+}
+
 } // namespace orv::datamove

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 
 namespace orv::datamove {
@@ -31,5 +32,7 @@ inline constexpr char kLineEnd[] = "\r\n";
 
 // The 8-bit form of a line as written to the file (the user's code page).
 QByteArray FileBytes(const QString& line);
+// The same appended to a buffer by an encoder for the user's code page, without a copy per line.
+void AppendFileBytes(QStringEncoder& encoder, QByteArray& buffer, const QString& line);
 
 } // namespace orv::datamove

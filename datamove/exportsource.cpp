@@ -9,6 +9,10 @@
 #include "orv/access/session.h"
 #include "orv/access/table.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace orv::datamove {
 
 using orv::access::ColumnInfo;
@@ -108,6 +112,53 @@ void TExportSource::start() {
     d->drained = false;
 }
 
+// The access layer's number text (15 significant digits, no exponent for ordinary sizes) without
+// its text juggling: exports render millions of numbers.
+QString NumberText(double value) {
+    if (!std::isfinite(value) || value == 0) return orv::access::numberText(value);
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    if (r.ec != std::errc()) return orv::access::numberText(value);
+    const char* p = buf;
+    const char* end = r.ptr;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const char* e = std::find(p, end, 'e');
+    char digits[20];
+    int n = 0;
+    for (const char* q = p; q < e; ++q)
+        if (*q != '.') digits[n++] = *q;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+    if (exponent >= 38 || exponent < -20) return orv::access::numberText(value);
+    char out[64];
+    int o = 0;
+    if (negative) out[o++] = '-';
+    if (exponent < 0) {
+        out[o++] = '0';
+        out[o++] = '.';
+        for (int i = 0; i < -exponent - 1; ++i)
+            out[o++] = '0';
+        for (int i = 0; i < n; ++i)
+            out[o++] = digits[i];
+    } else if (n <= exponent + 1) {
+        for (int i = 0; i < n; ++i)
+            out[o++] = digits[i];
+        for (int i = n; i < exponent + 1; ++i)
+            out[o++] = '0';
+    } else {
+        for (int i = 0; i < n; ++i) {
+            if (i == exponent + 1) out[o++] = '.';
+            out[o++] = digits[i];
+        }
+    }
+    return QString::fromLatin1(out, o);
+}
+
 namespace {
 QString textOf(const QVariant& v, const QString& dateFormat, bool fraction) {
     if (v.isNull()) return {};
@@ -116,7 +167,7 @@ QString textOf(const QVariant& v, const QString& dateFormat, bool fraction) {
     case QMetaType::Int:
         return QString::number(v.toLongLong());
     case QMetaType::Double:
-        return orv::access::numberText(v.toDouble());
+        return NumberText(v.toDouble());
     case QMetaType::QDateTime:
         return orv::access::dateText(v.toDateTime(), dateFormat, fraction);
     case QMetaType::QByteArray:

@@ -59,4 +59,7 @@ private:
     int batchRows_ = 500;
 };
 
+// A number as the access layer writes it for display, quicker.
+QString NumberText(double value);
+
 } // namespace orv::datamove

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QList>
 #include <QString>
+#include <QStringEncoder>
 
 namespace orv::datamove {
 
@@ -31,12 +32,16 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    bool flush();
+
     TExportSource& source_;
     QIODevice& out_;
     TExportOptions options_;
     QList<int> fields_;
     QStringList values_;
     QString line_;
+    QByteArray buffer_; // one slice in file form
+    QStringEncoder encoder_{QStringConverter::System};
     int rows_ = 0;
     bool done_ = false;
     bool failed_ = false;

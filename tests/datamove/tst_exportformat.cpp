@@ -1,6 +1,11 @@
 // The exported line forms: which fields go out, the control file header, and how values that
 // would break a line are escaped while plain ones stay byte for byte.
 #include "datamove/exportformat.h"
+#include "datamove/exportsource.h"
+#include "orv/access/format.h"
+
+#include <QRandomGenerator>
+#include <cmath>
 
 #include <QtTest>
 
@@ -15,6 +20,7 @@ private slots:
     void loaderValue();
     void rowidSelection();
     void loaderHeader();
+    void numbersAsDisplayed();
 };
 
 void TestExportFormat::textValue_data() {
@@ -130,6 +136,45 @@ void TestExportFormat::loaderHeader() {
              QStringLiteral("FIELDS TERMINATED BY \"|\" OPTIONALLY ENCLOSED BY '\"'"));
     QCOMPARE(table.value(4), QString()); // no columns: an empty line, not "()"
     QCOMPARE(table.size(), 6);
+}
+
+// Exports write numbers exactly as the grid shows them, through a quicker path of their own.
+void TestExportFormat::numbersAsDisplayed() {
+    const double fixed[] = {1,
+                            -1,
+                            0.5,
+                            -0.25,
+                            0.1 + 0.2,
+                            100000,
+                            1e14,
+                            1e15,
+                            1e16,
+                            123456789012345678.0,
+                            1.5e-7,
+                            -2.5e-19,
+                            1e-20,
+                            1e-21,
+                            9.99e37,
+                            1e38,
+                            -3.7e40,
+                            0.001,
+                            12.34,
+                            1234.5678,
+                            1.0 / 3,
+                            2.0 / 3,
+                            -0.0,
+                            99999999999999.9,
+                            0.000123456789012345};
+    for (double v : fixed)
+        QCOMPARE(NumberText(v), orv::access::numberText(v));
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const double mantissa = rng.generateDouble() * 2 - 1;
+        const double v = std::ldexp(mantissa, rng.bounded(-80, 140));
+        const double cents = std::round(rng.bounded(-1000000, 1000000)) / 100;
+        QCOMPARE(NumberText(v), orv::access::numberText(v));
+        QCOMPARE(NumberText(cents), orv::access::numberText(cents));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestExportFormat)
