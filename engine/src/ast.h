@@ -113,6 +113,8 @@ struct ColumnDef {
     bool hasPrecision = false;
     std::string defaultSql;  // Oracle text of the DEFAULT expression, empty when none
     bool hasDefault = false; // ALTER TABLE MODIFY: DEFAULT given (possibly NULL)
+    int nullability = 0;     // ALTER TABLE MODIFY: 1 NULL, 2 NOT NULL
+    int nullOffset = 0;
     bool notNull = false, primaryKey = false, unique = false;
     std::string pkName, uniqueName, notNullName, checkName, refName;
     // REFERENCES owner.table(col)
@@ -129,6 +131,37 @@ struct TableConstraint {
     std::vector<std::string> refCols;
     std::string checkSql;
     int offset = 0;
+    bool disabled = false, novalidate = false; // ENABLE|DISABLE [VALIDATE|NOVALIDATE]
+};
+
+// Segment attributes of a table, index or partition; unset ones take the defaults.
+struct Physical {
+    std::optional<long long> pctFree, pctUsed, iniTrans, maxTrans;
+    // STORAGE (...), sizes in bytes
+    std::optional<long long> initial, next, minExtents, maxExtents, pctIncrease, freelists,
+        freelistGroups;
+    std::string bufferPool; // KEEP RECYCLE DEFAULT
+    std::optional<bool> logging, cache;
+    std::string tablespace;
+    int tablespaceOffset = 0;
+    std::optional<int> compress; // indexes: COMPRESS [n] (0 for NOCOMPRESS)
+    bool reverse = false;        // indexes
+};
+
+struct PartitionDef {
+    std::string kind; // RANGE LIST HASH, as the clause reads
+    std::string name; // empty: a system name is chosen
+    int offset = 0;
+    std::string highValue; // range: the bound list as written; list: the values as written
+    std::vector<std::string> bounds; // each value of the bound list as written
+    Physical phys;
+};
+
+struct Partitioning {
+    std::string type; // RANGE HASH LIST
+    std::vector<std::string> columns;
+    std::vector<int> columnOffsets;
+    std::vector<PartitionDef> partitions;
 };
 
 struct CreateTable {
@@ -137,6 +170,11 @@ struct CreateTable {
     std::vector<TableConstraint> constraints;
     std::string tablespace;
     std::shared_ptr<Select> asSelect;
+    Physical phys;
+    bool temporary = false;    // GLOBAL TEMPORARY
+    bool preserveRows = false; // ON COMMIT PRESERVE ROWS
+    bool organizationIndex = false;
+    std::unique_ptr<Partitioning> partitioning;
 };
 
 struct CreateIndex {
@@ -146,6 +184,7 @@ struct CreateIndex {
     std::vector<int> columnOffsets;
     std::vector<bool> descending;
     std::string tablespace;
+    Physical phys;
 };
 
 struct CreateView {
@@ -298,6 +337,15 @@ struct Statement {
     // ALTER SESSION SET name = value ...
     std::vector<std::pair<std::string, std::string>> settings;
     std::vector<int> settingOffsets;
+    // ALTER TABLE MOVE / LOGGING / CACHE / ALLOCATE EXTENT ... and TRUNCATE ... REUSE STORAGE
+    Physical phys;
+    bool reuseStorage = false;
+    long long extentBytes = 0; // ALLOCATE EXTENT (SIZE n)
+    // ALTER TABLE ADD PARTITION
+    std::vector<PartitionDef> partitions;
+    // ALTER TABLE ENABLE|DISABLE [VALIDATE|NOVALIDATE] CONSTRAINT newName [EXCEPTIONS INTO t]
+    std::string validation;
+    Name exceptionsInto;
 };
 
 } // namespace orv::engine::ast

@@ -164,6 +164,26 @@ CREATE TABLE IF NOT EXISTS orv_trigger(obj INTEGER PRIMARY KEY, trigger_type TEX
   action_type TEXT NOT NULL, body TEXT NOT NULL);
 )SQL";
 
+// segment attributes, statistics and partitions; databases made before them get these tables
+// on opening. An object without an orv_seg row has the default attributes.
+const char* kSegTables = R"SQL(
+CREATE TABLE IF NOT EXISTS orv_seg(obj INTEGER PRIMARY KEY, pct_free INTEGER, pct_used INTEGER,
+  ini_trans INTEGER, max_trans INTEGER, initial_extent INTEGER, next_extent INTEGER,
+  min_extents INTEGER, max_extents INTEGER, pct_increase INTEGER, freelists INTEGER,
+  freelist_groups INTEGER, buffer_pool TEXT, logging TEXT, cache TEXT, temporary TEXT,
+  duration TEXT, iot TEXT, partitioning TEXT, compress INTEGER, reverse TEXT,
+  extra_bytes INTEGER NOT NULL DEFAULT 0,
+  num_rows INTEGER, blocks INTEGER, empty_blocks INTEGER, avg_space INTEGER, chain_cnt INTEGER,
+  avg_row_len INTEGER, sample_size INTEGER, last_analyzed TEXT, distinct_keys INTEGER,
+  leaf_blocks INTEGER, blevel INTEGER, avg_leaf INTEGER, avg_data INTEGER, clustering INTEGER);
+CREATE TABLE IF NOT EXISTS orv_part(id INTEGER PRIMARY KEY, obj INTEGER NOT NULL,
+  pos INTEGER NOT NULL, name TEXT NOT NULL, high_value TEXT, ts INTEGER, UNIQUE(obj, name));
+CREATE TABLE IF NOT EXISTS orv_partkey(obj INTEGER NOT NULL, pos INTEGER NOT NULL,
+  name TEXT NOT NULL, PRIMARY KEY(obj, pos));
+CREATE TABLE IF NOT EXISTS orv_constate(con INTEGER PRIMARY KEY, status TEXT NOT NULL,
+  validated TEXT NOT NULL);
+)SQL";
+
 const char* kSchema = R"SQL(
 CREATE TABLE orv_db(key TEXT PRIMARY KEY, value TEXT);
 CREATE TABLE orv_ts(ts INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, contents TEXT NOT NULL,
@@ -211,6 +231,7 @@ void Catalog::create(const std::string& password, const std::string& version,
                      const std::string& dbName) {
     exec(db_, kSchema);
     exec(db_, kCodeTables);
+    exec(db_, kSegTables);
     const std::string now = dateToStorage(nowLocal());
     {
         Stmt s(db_, "INSERT INTO orv_db VALUES(?,?)");
@@ -359,6 +380,11 @@ void Catalog::upgrade() {
         if (s.integer(0) == 0) exec(db_, kCodeTables);
     }
     {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_seg'");
+        s.step();
+        if (s.integer(0) == 0) exec(db_, kSegTables);
+    }
+    {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_comment'");
         s.step();
         if (s.integer(0) == 1) return;
@@ -453,12 +479,15 @@ void Catalog::forgetObject(int objId) {
         forgetObject(int(i));
     for (const char* q :
          {"DELETE FROM orv_ccol WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
+          "DELETE FROM orv_constate WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
           "DELETE FROM orv_comment WHERE obj=?", "DELETE FROM orv_col WHERE obj=?",
           "DELETE FROM orv_con WHERE obj=?", "DELETE FROM orv_objauth WHERE obj=?",
           "DELETE FROM orv_ind WHERE obj=?", "DELETE FROM orv_icol WHERE obj=?",
           "DELETE FROM orv_view WHERE obj=?", "DELETE FROM orv_seq WHERE obj=?",
           "DELETE FROM orv_source WHERE obj=?", "DELETE FROM orv_trigger WHERE obj=?",
-          "DELETE FROM orv_obj WHERE id=?"}) {
+          "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_part WHERE obj=?1)",
+          "DELETE FROM orv_seg WHERE obj=?", "DELETE FROM orv_part WHERE obj=?",
+          "DELETE FROM orv_partkey WHERE obj=?", "DELETE FROM orv_obj WHERE id=?"}) {
         Stmt d(db_, q);
         d.bind(1, objId).run();
     }

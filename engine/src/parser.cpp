@@ -185,8 +185,9 @@ private:
             if (c.primaryKey || c.unique || !c.refTable.parts.empty() || !c.checkSql.empty() ||
                 !c.notNullName.empty())
                 throw OraError(3001, "unimplemented feature", c.offset);
-        if (!st.createTable->constraints.empty())
+        if (!st.createTable->constraints.empty() && !st.createTable->columns.empty())
             throw OraError(3001, "unimplemented feature", st.createTable->constraints[0].offset);
+        if (!st.createTable->constraints.empty()) st.alterAction = "ADD CONSTRAINT";
         return st;
     }
     void triggerHeader(ast::StoredCode& c);
@@ -198,7 +199,13 @@ private:
     ast::Statement grantStatement(int start, bool revoke);
     void userClauses(UserSpec& u, bool create);
     std::string password();
-    void skipPhysical();
+    void physical(ast::Physical& p);
+    void skipPhysical() {
+        ast::Physical ignored;
+        physical(ignored);
+    }
+    void partitionClause(ast::CreateTable& ct);
+    ast::PartitionDef partitionDef(const std::string& type);
 };
 
 ExprPtr Parser::orExpr() {
@@ -835,36 +842,224 @@ std::string Parser::typeName(ColumnDef& c) {
     return t;
 }
 
-void Parser::skipPhysical() {
-    // Physical attributes that have no meaning in this storage: accepted and ignored.
-    static const std::set<std::string> single = {
-        "LOGGING",    "NOLOGGING",       "COMPRESS",         "NOCOMPRESS",
-        "CACHE",      "NOCACHE",         "MONITORING",       "NOMONITORING",
-        "NOPARALLEL", "ROWDEPENDENCIES", "NOROWDEPENDENCIES"};
-    static const std::set<std::string> withNumber = {"PCTFREE", "PCTUSED", "INITRANS", "MAXTRANS",
-                                                     "PARALLEL"};
+void Parser::physical(ast::Physical& p) {
+    // Segment attributes: kept in the catalog and shown by the dictionary; the ones with no
+    // meaning here (MONITORING, PARALLEL ...) are accepted and ignored.
+    static const std::set<std::string> ignored = {
+        "MONITORING",        "NOMONITORING", "NOPARALLEL", "ROWDEPENDENCIES",
+        "NOROWDEPENDENCIES", "NOSORT",       "ONLINE",     "NOREVERSE"};
+    auto number = [&]() -> long long {
+        if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
+        long long v = 0;
+        try {
+            size_t used = 0;
+            v = std::stoll(cur().text, &used);
+            if (used != cur().text.size() || v < 0) throw std::out_of_range("x");
+        } catch (...) {
+            fail(2143, "invalid STORAGE option value");
+        }
+        advance();
+        return v;
+    };
+    auto size = [&]() -> long long {
+        long long v = number();
+        long long unit = 1;
+        if (acceptWord("K"))
+            unit = 1024;
+        else if (acceptWord("M"))
+            unit = 1024 * 1024;
+        else if (acceptWord("G"))
+            unit = 1024LL * 1024 * 1024;
+        else if (acceptWord("T"))
+            unit = 1024LL * 1024 * 1024 * 1024;
+        if (v > (1LL << 50) / unit) fail(2143, "invalid STORAGE option value");
+        return v * unit;
+    };
+    auto bounded = [&](long long lo, long long hi, int code, const char* text) {
+        int off = cur().offset;
+        long long v = number();
+        if (v < lo || v > hi) throw OraError(code, text, off);
+        return v;
+    };
     for (;;) {
         if (cur().kind != Tok::Ident || cur().quoted) return;
         const std::string w = cur().text;
-        if (single.count(w)) {
+        if (ignored.count(w)) {
             advance();
-        } else if (withNumber.count(w)) {
+        } else if (w == "LOGGING" || w == "NOLOGGING") {
+            advance();
+            p.logging = w == "LOGGING";
+        } else if (w == "CACHE" || w == "NOCACHE") {
+            advance();
+            p.cache = w == "CACHE";
+        } else if (w == "COMPRESS") {
+            advance();
+            p.compress = cur().kind == Tok::Number
+                             ? int(bounded(0, 32, 2143, "invalid STORAGE option value"))
+                             : 1;
+        } else if (w == "NOCOMPRESS") {
+            advance();
+            p.compress = 0;
+        } else if (w == "REVERSE") {
+            advance();
+            p.reverse = true;
+        } else if (w == "PARALLEL") {
             advance();
             if (cur().kind == Tok::Number) advance();
+        } else if (w == "PCTFREE") {
+            advance();
+            p.pctFree = bounded(0, 99, 2211, "invalid value for PCTFREE or PCTUSED");
+        } else if (w == "PCTUSED") {
+            advance();
+            p.pctUsed = bounded(1, 99, 2211, "invalid value for PCTFREE or PCTUSED");
+        } else if (w == "INITRANS") {
+            advance();
+            p.iniTrans = bounded(1, 255, 2207, "invalid INITRANS option value");
+        } else if (w == "MAXTRANS") {
+            advance();
+            p.maxTrans = bounded(1, 255, 2209, "invalid MAXTRANS option value");
+        } else if (w == "TABLESPACE") {
+            advance();
+            p.tablespaceOffset = cur().offset;
+            p.tablespace = ident(2216, "tablespace name expected");
         } else if (w == "STORAGE") {
             advance();
+            if (isOp("(") && peek().kind == Tok::Op && peek().text == ")")
+                fail(2143, "invalid STORAGE option value");
             expectOp("(");
-            int depth = 1;
-            while (depth > 0) {
+            while (!acceptOp(")")) {
                 if (atEnd()) fail(907, "missing right parenthesis");
-                if (isOp("(")) ++depth;
-                if (isOp(")")) --depth;
-                advance();
+                if (acceptWord("INITIAL")) {
+                    p.initial = size();
+                } else if (acceptWord("NEXT")) {
+                    p.next = size();
+                } else if (acceptWord("MINEXTENTS")) {
+                    p.minExtents = bounded(1, 2147483645, 2143, "invalid STORAGE option value");
+                } else if (acceptWord("MAXEXTENTS")) {
+                    if (acceptWord("UNLIMITED"))
+                        p.maxExtents = 2147483645;
+                    else
+                        p.maxExtents = bounded(1, 2147483645, 2143, "invalid STORAGE option value");
+                } else if (acceptWord("PCTINCREASE")) {
+                    p.pctIncrease = number();
+                } else if (acceptWord("FREELISTS")) {
+                    p.freelists = bounded(1, 255, 2143, "invalid STORAGE option value");
+                } else if (acceptWord("FREELIST")) {
+                    expectWord("GROUPS", 2143, "invalid STORAGE option value");
+                    p.freelistGroups = bounded(1, 255, 2143, "invalid STORAGE option value");
+                } else if (acceptWord("BUFFER_POOL")) {
+                    if (!(isWord("KEEP") || isWord("RECYCLE") || isWord("DEFAULT")))
+                        fail(2143, "invalid STORAGE option value");
+                    p.bufferPool = cur().text;
+                    advance();
+                } else if (acceptWord("MAXSIZE")) {
+                    if (!acceptWord("UNLIMITED")) size();
+                } else if (acceptWord("OPTIMAL")) {
+                    if (!acceptWord("NULL") && cur().kind == Tok::Number) size();
+                } else {
+                    fail(2143, "invalid STORAGE option value");
+                }
             }
         } else {
             return;
         }
     }
+}
+
+void Parser::partitionClause(ast::CreateTable& ct) {
+    auto part = std::make_unique<Partitioning>();
+    if (!(isWord("RANGE") || isWord("HASH") || isWord("LIST")))
+        fail(922, "missing or invalid option");
+    part->type = cur().text;
+    advance();
+    expectOp("(");
+    do {
+        part->columnOffsets.push_back(cur().offset);
+        part->columns.push_back(ident());
+    } while (acceptOp(","));
+    expectOp(")");
+    if (part->type == "LIST" && part->columns.size() > 1)
+        throw OraError(14304, "List partitioning method expects a single partitioning column",
+                       part->columnOffsets[1]);
+    if (isWord("SUBPARTITION")) fail(3001, "unimplemented feature");
+    if (part->type == "HASH" && acceptWord("PARTITIONS")) {
+        int off = cur().offset;
+        if (cur().kind != Tok::Number) fail(14149, "missing PARTITIONS keyword");
+        long long n = 0;
+        try {
+            n = std::stoll(cur().text);
+        } catch (...) {
+            n = 0;
+        }
+        if (n < 1 || n > 1024 * 1024 - 1)
+            throw OraError(14223, "number of partitions must be between 1 and 1048575", off);
+        advance();
+        std::vector<std::string> store;
+        if (acceptWord("STORE")) {
+            expectWord("IN", 905, "missing keyword");
+            expectOp("(");
+            do {
+                store.push_back(ident(2216, "tablespace name expected"));
+            } while (acceptOp(","));
+            expectOp(")");
+        }
+        for (long long i = 0; i < n; ++i) {
+            PartitionDef d;
+            d.kind = "HASH";
+            d.offset = off;
+            if (!store.empty()) {
+                d.phys.tablespace = store[size_t(i) % store.size()];
+                d.phys.tablespaceOffset = off;
+            }
+            part->partitions.push_back(std::move(d));
+        }
+        ct.partitioning = std::move(part);
+        return;
+    }
+    expectOp("(");
+    do {
+        part->partitions.push_back(partitionDef(part->type));
+    } while (acceptOp(","));
+    expectOp(")");
+    ct.partitioning = std::move(part);
+}
+
+ast::PartitionDef Parser::partitionDef(const std::string& kind) {
+    PartitionDef d;
+    d.offset = cur().offset;
+    expectWord("PARTITION", 14020,
+               "this physical attribute may not be specified for a table partition");
+    if (cur().kind == Tok::Ident && !isWord("VALUES") && !isWord("TABLESPACE")) {
+        d.offset = cur().offset;
+        d.name = ident();
+    }
+    std::string type = kind;
+    if (type == "?") // ALTER TABLE ADD PARTITION: the clause tells
+        type = !isWord("VALUES") ? "HASH" : isWordAt(1, "LESS") ? "RANGE" : "LIST";
+    d.kind = type;
+    if (type == "RANGE" || type == "LIST") {
+        expectWord("VALUES", 905, "missing keyword");
+        if (type == "RANGE") {
+            expectWord("LESS", 905, "missing keyword");
+            expectWord("THAN", 905, "missing keyword");
+        }
+        expectOp("(");
+        int b = cur().offset;
+        do {
+            int vb = cur().offset;
+            if (isWord("MAXVALUE") || isWord("DEFAULT")) {
+                if ((type == "RANGE") != isWord("MAXVALUE")) fail(936, "missing expression");
+                advance();
+            } else {
+                expr();
+            }
+            d.bounds.push_back(sql_.substr(size_t(vb), size_t(prevEnd() - vb)));
+        } while (acceptOp(","));
+        d.highValue = sql_.substr(size_t(b), size_t(prevEnd() - b));
+        expectOp(")");
+    }
+    physical(d.phys);
+    return d;
 }
 
 std::string Parser::password() {
@@ -980,7 +1175,14 @@ void Parser::columnList(CreateTable& ct, bool many) {
                 if (acceptWord("TABLESPACE")) ident();
                 skipPhysical();
             }
-            acceptWord("ENABLE");
+            if (acceptWord("DISABLE"))
+                tc.disabled = true;
+            else
+                acceptWord("ENABLE");
+            if (acceptWord("NOVALIDATE"))
+                tc.novalidate = true;
+            else
+                acceptWord("VALIDATE");
             ct.constraints.push_back(std::move(tc));
             continue;
         }
@@ -1177,48 +1379,102 @@ ast::Statement Parser::createStatement(int start) {
         } while (acceptOp(","));
         expectOp(")");
         for (;;) {
-            if (acceptWord("TABLESPACE")) {
-                ix.tablespace = ident();
+            if (acceptWord("COMPUTE")) {
+                expectWord("STATISTICS", 905, "missing keyword");
                 continue;
             }
-            if (acceptWord("REVERSE") || acceptWord("NOSORT") || acceptWord("ONLINE") ||
-                acceptWord("COMPUTE") || acceptWord("STATISTICS"))
-                continue;
             size_t before = pos_;
-            skipPhysical();
+            physical(ix.phys);
             if (pos_ == before) break;
         }
+        ix.tablespace = ix.phys.tablespace;
         finish();
         return st;
     }
     if (unique || bitmap) fail(901, "invalid CREATE command");
-    acceptWord("GLOBAL"); // GLOBAL TEMPORARY tables: stored as ordinary tables for now
-    acceptWord("TEMPORARY");
+    bool temporary = false;
+    if (acceptWord("GLOBAL")) {
+        expectWord("TEMPORARY", 14451, "unsupported feature with temporary table");
+        temporary = true;
+    }
     if (acceptWord("TABLE")) {
         st.kind = StmtKind::CreateTable;
         st.createTable = std::make_unique<CreateTable>();
         auto& ct = *st.createTable;
+        ct.temporary = temporary;
         ct.name = name(903, "invalid table name");
         if (acceptWord("AS")) {
             ct.asSelect = query();
             finish();
             return st;
         }
-        expectOp("(");
-        columnList(ct, true);
-        expectOp(")");
+        if (acceptOp("(")) {
+            columnList(ct, true);
+            expectOp(")");
+        } else {
+            // CREATE TABLE t <attributes> AS SELECT ...
+            if (!isWord("TABLESPACE") && !isWord("PCTFREE") && !isWord("STORAGE") &&
+                !isWord("LOGGING") && !isWord("NOLOGGING") && !isWord("PARTITION") &&
+                !isWord("ON") && !isWord("CACHE") && !isWord("NOCACHE"))
+                fail(906, "missing left parenthesis");
+        }
         for (;;) {
-            if (acceptWord("TABLESPACE")) {
-                ct.tablespace = ident();
+            if (acceptWord("ORGANIZATION")) {
+                if (acceptWord("INDEX")) {
+                    ct.organizationIndex = true;
+                } else if (!acceptWord("HEAP")) {
+                    fail(922, "missing or invalid option");
+                }
                 continue;
             }
+            if (isWord("ON") && isWordAt(1, "COMMIT")) {
+                int off = cur().offset;
+                advance();
+                advance();
+                if (acceptWord("PRESERVE"))
+                    ct.preserveRows = true;
+                else
+                    expectWord("DELETE", 905, "missing keyword");
+                expectWord("ROWS", 905, "missing keyword");
+                if (!ct.temporary)
+                    throw OraError(14451, "unsupported feature with temporary table", off);
+                continue;
+            }
+            if (acceptWord("PARTITION")) {
+                expectWord("BY", 924, "missing BY keyword");
+                if (ct.partitioning) fail(922, "missing or invalid option");
+                partitionClause(ct);
+                continue;
+            }
+            if ((isWord("ENABLE") || isWord("DISABLE")) && isWordAt(1, "ROW") &&
+                isWordAt(2, "MOVEMENT")) {
+                advance();
+                advance();
+                advance();
+                continue;
+            }
+            if (acceptWord("PCTTHRESHOLD")) {
+                if (cur().kind == Tok::Number) advance();
+                continue;
+            }
+            if (acceptWord("AS")) {
+                if (!ct.columns.empty() || !ct.constraints.empty())
+                    fail(1773, "may not specify column datatypes in this CREATE TABLE");
+                ct.asSelect = query();
+                break;
+            }
             size_t before = pos_;
-            skipPhysical();
+            physical(ct.phys);
             if (pos_ == before) break;
         }
+        ct.tablespace = ct.phys.tablespace;
+        if (ct.columns.empty() && !ct.asSelect) fail(906, "missing left parenthesis");
+        if (ct.temporary && ct.partitioning)
+            throw OraError(14451, "unsupported feature with temporary table", st.offset);
         finish();
         return st;
     }
+    if (temporary) fail(901, "invalid CREATE command");
     if (acceptWord("USER")) {
         st.kind = StmtKind::CreateUser;
         st.user = std::make_unique<UserSpec>();
@@ -1498,12 +1754,118 @@ ast::Statement Parser::alterStatement(int start) {
             finish();
             return st;
         }
+        if (isWord("DROP") && isWordAt(1, "PARTITION")) {
+            advance();
+            advance();
+            st.alterAction = "DROP PARTITION";
+            st.newNameOffset = cur().offset;
+            st.newName = ident();
+            finish();
+            return st;
+        }
+        if (isWord("ADD") && isWordAt(1, "PARTITION")) {
+            advance();
+            st.alterAction = "ADD PARTITION";
+            st.partitions.push_back(partitionDef("?"));
+            finish();
+            return st;
+        }
+        if (isWord("ENABLE") || isWord("DISABLE")) {
+            st.alterAction = cur().text + " CONSTRAINT";
+            advance();
+            if (isWord("VALIDATE") || isWord("NOVALIDATE")) {
+                st.validation = cur().text;
+                advance();
+            }
+            if (isWord("ROW") || isWord("TABLE") || isWord("ALL"))
+                throw OraError(3001, "unimplemented feature", cur().offset);
+            expectWord("CONSTRAINT", 905, "missing keyword");
+            st.newNameOffset = cur().offset;
+            st.newName = ident();
+            if (st.alterAction == "ENABLE CONSTRAINT" && acceptWord("EXCEPTIONS")) {
+                expectWord("INTO", 905, "missing keyword");
+                st.exceptionsInto = name(903, "invalid table name");
+            }
+            if (st.alterAction == "DISABLE CONSTRAINT") {
+                st.cascade = acceptWord("CASCADE");
+                if (acceptWord("KEEP") || acceptWord("DROP"))
+                    expectWord("INDEX", 905, "missing keyword");
+            }
+            finish();
+            return st;
+        }
+        if (acceptWord("MOVE")) {
+            st.alterAction = "MOVE";
+            if (acceptWord("ONLINE")) {
+            }
+            physical(st.phys);
+            finish();
+            return st;
+        }
+        if (acceptWord("ALLOCATE")) {
+            expectWord("EXTENT", 905, "missing keyword");
+            st.alterAction = "ALLOCATE EXTENT";
+            if (acceptOp("(")) {
+                do {
+                    if (acceptWord("SIZE")) {
+                        int off = cur().offset;
+                        ast::Physical sz;
+                        // SIZE takes the same units as STORAGE sizes
+                        if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
+                        long long v = std::stoll(cur().text);
+                        advance();
+                        long long unit = acceptWord("K")   ? 1024
+                                         : acceptWord("M") ? 1024 * 1024
+                                         : acceptWord("G") ? 1024LL * 1024 * 1024
+                                                           : 1;
+                        if (v < 0 || v > (1LL << 40) / unit)
+                            throw OraError(2143, "invalid STORAGE option value", off);
+                        st.extentBytes = v * unit;
+                    } else if (acceptWord("DATAFILE")) {
+                        if (cur().kind != Tok::String) fail(1780, "string literal required");
+                        advance();
+                    } else if (acceptWord("INSTANCE")) {
+                        if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
+                        advance();
+                    } else {
+                        fail(2143, "invalid STORAGE option value");
+                    }
+                } while (!acceptOp(")"));
+            }
+            finish();
+            return st;
+        }
+        if (acceptWord("DEALLOCATE")) {
+            expectWord("UNUSED", 905, "missing keyword");
+            st.alterAction = "DEALLOCATE UNUSED";
+            if (acceptWord("KEEP")) {
+                if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
+                advance();
+                if (!acceptWord("K") && !acceptWord("M")) acceptWord("G");
+            }
+            finish();
+            return st;
+        }
+        if (isWord("LOGGING") || isWord("NOLOGGING") || isWord("CACHE") || isWord("NOCACHE") ||
+            isWord("PCTFREE") || isWord("PCTUSED") || isWord("INITRANS") || isWord("MAXTRANS") ||
+            isWord("STORAGE") || isWord("PARALLEL") || isWord("NOPARALLEL") ||
+            isWord("MONITORING") || isWord("NOMONITORING")) {
+            st.alterAction = "ATTRIBUTES";
+            physical(st.phys);
+            if (!st.phys.tablespace.empty())
+                throw OraError(14020,
+                               "this physical attribute may not be specified for a table "
+                               "partition",
+                               st.phys.tablespaceOffset);
+            finish();
+            return st;
+        }
         if (acceptWord("DROP")) {
             if (acceptWord("CONSTRAINT")) {
                 st.alterAction = "DROP CONSTRAINT";
                 st.newNameOffset = cur().offset;
                 st.newName = ident();
-                acceptWord("CASCADE");
+                st.cascade = acceptWord("CASCADE");
                 if (acceptWord("KEEP") || acceptWord("DROP"))
                     expectWord("INDEX", 905, "missing keyword");
                 finish();
@@ -1546,9 +1908,17 @@ ast::Statement Parser::alterStatement(int start) {
                     if (c.defaultSql == "NULL" || c.defaultSql == "null") c.defaultSql.clear();
                     c.hasDefault = true;
                 }
-                if (isWord("NULL") || isWord("NOT") || isWord("CONSTRAINT"))
+                if (isWord("CONSTRAINT"))
                     throw OraError(3001, "unimplemented feature", cur().offset);
-                if (c.type.empty() && !c.hasDefault) fail(905, "missing keyword");
+                c.nullOffset = cur().offset;
+                if (acceptWord("NULL")) {
+                    c.nullability = 1;
+                } else if (isWord("NOT") && isWordAt(1, "NULL")) {
+                    advance();
+                    advance();
+                    c.nullability = 2;
+                }
+                if (c.type.empty() && !c.hasDefault && !c.nullability) fail(905, "missing keyword");
                 st.createTable->columns.push_back(std::move(c));
             } while (paren && acceptOp(","));
             if (paren) expectOp(")");
@@ -1559,9 +1929,6 @@ ast::Statement Parser::alterStatement(int start) {
             // the column list has the shape of CREATE TABLE's: parse it as one
             st.alterAction = "ADD";
             advance();
-            if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") ||
-                isWord("FOREIGN") || isWord("CHECK"))
-                throw OraError(3001, "unimplemented feature", cur().offset);
             const bool paren = isOp("(");
             return finishAdd(std::move(st), addColumns(paren));
         }
@@ -1815,6 +2182,17 @@ ast::Statement Parser::statement() {
         expectWord("TABLE", 905, "missing keyword");
         st.kind = StmtKind::TruncateTable;
         st.object = name(903, "invalid table name");
+        if (acceptWord("PRESERVE") || acceptWord("PURGE")) {
+            expectWord("MATERIALIZED", 905, "missing keyword");
+            expectWord("VIEW", 905, "missing keyword");
+            expectWord("LOG", 905, "missing keyword");
+        }
+        if (acceptWord("REUSE")) {
+            expectWord("STORAGE", 905, "missing keyword");
+            st.reuseStorage = true;
+        } else if (acceptWord("DROP")) {
+            expectWord("STORAGE", 905, "missing keyword");
+        }
         finish();
         return st;
     }

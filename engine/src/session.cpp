@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -263,6 +264,32 @@ private:
     void addIndexRows(int indexId, int ownerId, const std::string& name, int tableId,
                       const std::string& storage, bool unique, bool bitmap, int conId,
                       const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts);
+    int tablespaceOf(const std::string& name, int offset);
+    int compareBound(const std::string& a, const std::string& b);
+    int compareBounds(const std::vector<std::string>& a, const std::vector<std::string>& b);
+    void addPartition(int objId, const std::string& type, size_t keyCount,
+                      const ast::PartitionDef& d, int defaultTs, bool adding);
+    std::string partitionCondition(int objId, int partId);
+    void ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj);
+    // constraints switched on and off
+    struct ConInfo {
+        int id = 0;
+        std::string name, type, cond, owner;
+        std::vector<std::string> cols;
+        int refCon = 0;
+        std::string status = "ENABLED", validated = "VALIDATED";
+    };
+    ConInfo constraintInfo(int conId);
+    void setConstraintState(int conId, const std::string& status, const std::string& validated);
+    std::string violationCondition(const ConInfo& k, const ObjectRow& obj);
+    void validateConstraint(const ConInfo& k, const ObjectRow& obj, const ast::Name* exceptions);
+    void enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool on);
+    void editTableSql(const std::string& storage,
+                      const std::function<std::string(const std::string&)>& edit);
+    void ddlConstraintState(const ast::Statement& st, const ObjectRow& obj);
+    void ddlAddConstraints(const ast::Statement& st, const ObjectRow& obj);
+    void ddlDropKeyOrNotNull(const ast::Statement& st, const ObjectRow& obj, const ConInfo& k);
+    void ddlModifyNullability(const ast::ColumnDef& c, const ObjectRow& obj);
     void requirePrivilege(const std::string& p, int offset) {
         if (!state_.has(p)) throw OraError(1031, "insufficient privileges", offset);
     }
@@ -631,7 +658,239 @@ std::string joinCols(const std::vector<std::string>& c) {
     return s;
 }
 
+// Writes the attributes given in a clause into an object's segment row, leaving the others.
+void storeSegment(sqlite3* db, int objId, const ast::Physical& p,
+                  const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    Stmt ins(db, "INSERT OR IGNORE INTO orv_seg(obj) VALUES(?)");
+    ins.bind(1, objId).run();
+    std::vector<std::pair<const char*, std::optional<long long>>> nums = {
+        {"pct_free", p.pctFree},
+        {"pct_used", p.pctUsed},
+        {"ini_trans", p.iniTrans},
+        {"max_trans", p.maxTrans},
+        {"initial_extent", p.initial},
+        {"next_extent", p.next},
+        {"min_extents", p.minExtents},
+        {"max_extents", p.maxExtents},
+        {"pct_increase", p.pctIncrease},
+        {"freelists", p.freelists},
+        {"freelist_groups", p.freelistGroups}};
+    if (p.compress) nums.emplace_back("compress", *p.compress);
+    for (const auto& [col, v] : nums) {
+        if (!v) continue;
+        Stmt u(db, std::string("UPDATE orv_seg SET ") + col + "=? WHERE obj=?");
+        u.bind(1, *v).bind(2, objId).run();
+    }
+    std::vector<std::pair<std::string, std::string>> texts = extra;
+    if (!p.bufferPool.empty()) texts.emplace_back("buffer_pool", p.bufferPool);
+    if (p.logging) texts.emplace_back("logging", *p.logging ? "Y" : "N");
+    if (p.cache) texts.emplace_back("cache", *p.cache ? "Y" : "N");
+    if (p.reverse) texts.emplace_back("reverse", "Y");
+    for (const auto& [col, v] : texts) {
+        Stmt u(db, "UPDATE orv_seg SET " + col + "=? WHERE obj=?");
+        u.bind(1, v).bind(2, objId).run();
+    }
+}
+
+// The values of a bound list as written, split at the commas outside parentheses and quotes.
+std::vector<std::string> splitBounds(const std::string& text) {
+    std::vector<std::string> out;
+    std::string curr;
+    int depth = 0;
+    char quote = 0;
+    for (char ch : text) {
+        if (quote) {
+            if (ch == quote) quote = 0;
+        } else if (ch == '\'' || ch == '"') {
+            quote = ch;
+        } else if (ch == '(') {
+            ++depth;
+        } else if (ch == ')') {
+            --depth;
+        } else if (ch == ',' && depth == 0) {
+            out.push_back(curr);
+            curr.clear();
+            continue;
+        }
+        curr += ch;
+    }
+    out.push_back(curr);
+    for (auto& v : out) {
+        size_t b = v.find_first_not_of(" \t\r\n");
+        size_t e = v.find_last_not_of(" \t\r\n");
+        v = b == std::string::npos ? std::string() : v.substr(b, e - b + 1);
+    }
+    return out;
+}
+
+bool isMaxValue(const std::string& v) {
+    return upperAscii(v) == "MAXVALUE";
+}
+
 } // namespace
+
+int SessionImpl::tablespaceOf(const std::string& name, int offset) {
+    auto t = catalog_->tablespaceId(name);
+    if (!t) throw OraError(959, "tablespace '" + name + "' does not exist", offset);
+    Stmt c(core_->db, "SELECT contents FROM orv_ts WHERE ts=?");
+    c.bind(1, *t);
+    if (c.step() && c.text(0) == "TEMPORARY")
+        throw OraError(2195, "Attempt to create PERMANENT object in a TEMPORARY tablespace",
+                       offset);
+    if (c.text(0) == "UNDO")
+        throw OraError(30022, "Cannot create segments in undo tablespace", offset);
+    return *t;
+}
+
+// -1, 0 or 1 as bound value a sorts before, with or after b (Oracle's comparison rules)
+int SessionImpl::compareBound(const std::string& a, const std::string& b) {
+    const bool ma = isMaxValue(a), mb = isMaxValue(b);
+    if (ma || mb) return ma == mb ? 0 : ma ? 1 : -1;
+    auto q = prepare("SELECT CASE WHEN (" + a + ") < (" + b + ") THEN -1 WHEN (" + a + ") = (" + b +
+                     ") THEN 0 ELSE 1 END FROM DUAL");
+    q->execute();
+    if (!q->fetch()) return 1;
+    const Value v = q->value(0);
+    if (auto* i = std::get_if<std::int64_t>(&v.v)) return int(*i);
+    if (auto* d = std::get_if<double>(&v.v)) return int(*d);
+    return 1; // NULL bounds never collate lower
+}
+
+int SessionImpl::compareBounds(const std::vector<std::string>& a,
+                               const std::vector<std::string>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (int c = compareBound(a[i], b[i])) return c;
+    return 0;
+}
+
+void SessionImpl::addPartition(int objId, const std::string& type, size_t keyCount,
+                               const ast::PartitionDef& d, int defaultTs, bool adding) {
+    if (d.kind != type) throw OraError(922, "missing or invalid option", d.offset);
+    const int id = catalog_->nextObjectId();
+    std::string name = d.name;
+    if (name.empty()) name = "SYS_P" + std::to_string(id);
+    {
+        Stmt dup(core_->db, "SELECT 1 FROM orv_part WHERE obj=? AND name=?");
+        dup.bind(1, objId).bind(2, name);
+        if (dup.step()) throw OraError(14013, "duplicate partition name", d.offset);
+    }
+    int pos = 1;
+    std::string lastName, lastHigh;
+    {
+        Stmt last(core_->db, "SELECT pos, name, high_value FROM orv_part WHERE obj=? ORDER BY pos "
+                             "DESC LIMIT 1");
+        last.bind(1, objId);
+        if (last.step()) {
+            pos = int(last.integer(0)) + 1;
+            lastName = last.text(1);
+            lastHigh = last.text(2);
+        }
+    }
+    if (type == "RANGE") {
+        if (d.bounds.size() > keyCount)
+            throw OraError(14017, "partition bound list contains too many elements", d.offset);
+        if (d.bounds.size() < keyCount)
+            throw OraError(14018, "partition bound list contains too few elements", d.offset);
+        if (pos > 1 && compareBounds(d.bounds, splitBounds(lastHigh)) <= 0) {
+            if (adding)
+                throw OraError(14074,
+                               "partition bound must collate higher than that of the last "
+                               "partition",
+                               d.offset);
+            throw OraError(14037, "partition bound of partition \"" + lastName + "\" is too high",
+                           d.offset);
+        }
+    } else if (type == "LIST") {
+        Stmt others(core_->db, "SELECT high_value FROM orv_part WHERE obj=?");
+        others.bind(1, objId);
+        while (others.step()) {
+            for (const auto& o : splitBounds(others.text(0))) {
+                if (upperAscii(o) == "DEFAULT")
+                    throw OraError(14323, "cannot add partition when DEFAULT partition exists",
+                                   d.offset);
+                for (const auto& b : d.bounds)
+                    if (upperAscii(b) != "DEFAULT" && upperAscii(o) != "NULL" &&
+                        compareBound(o, b) == 0)
+                        throw OraError(14310,
+                                       "VALUES LIST of partition \"" + name +
+                                           "\" must contain at least one value not in other "
+                                           "partitions",
+                                       d.offset);
+            }
+        }
+    }
+    int ts = defaultTs;
+    if (!d.phys.tablespace.empty()) ts = tablespaceOf(d.phys.tablespace, d.phys.tablespaceOffset);
+    Stmt ins(core_->db,
+             "INSERT INTO orv_part(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
+    ins.bind(1, id).bind(2, objId).bind(3, pos).bind(4, name);
+    if (type == "HASH")
+        ins.bindNull(5);
+    else
+        ins.bind(5, d.highValue);
+    ins.bind(6, ts).run();
+    storeSegment(core_->db, id, d.phys);
+}
+
+// An Oracle condition true for the rows that belong to one partition of a range or list
+// partitioned table.
+std::string SessionImpl::partitionCondition(int objId, int partId) {
+    std::vector<std::string> keys;
+    {
+        Stmt k(core_->db, "SELECT name FROM orv_partkey WHERE obj=? ORDER BY pos");
+        k.bind(1, objId);
+        while (k.step())
+            keys.push_back(quoteIdent(k.text(0)));
+    }
+    std::string type;
+    {
+        Stmt t(core_->db, "SELECT partitioning FROM orv_seg WHERE obj=?");
+        t.bind(1, objId);
+        if (t.step()) type = t.text(0);
+    }
+    std::vector<std::pair<int, std::string>> parts; // id, high value
+    {
+        Stmt p(core_->db, "SELECT id, high_value FROM orv_part WHERE obj=? ORDER BY pos");
+        p.bind(1, objId);
+        while (p.step())
+            parts.emplace_back(int(p.integer(0)), p.text(1));
+    }
+    auto less = [&](const std::vector<std::string>& b) {
+        // keys < b, compared column by column
+        std::string c = "1=0";
+        for (size_t i = b.size(); i-- > 0;) {
+            if (i >= keys.size()) continue;
+            if (isMaxValue(b[i])) {
+                c = "1=1";
+                continue;
+            }
+            c = "(" + keys[i] + " < (" + b[i] + ") OR (" + keys[i] + " = (" + b[i] + ") AND " + c +
+                "))";
+        }
+        return c;
+    };
+    if (type == "RANGE") {
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i].first != partId) continue;
+            std::string c = less(splitBounds(parts[i].second));
+            if (i > 0) c += " AND NOT " + less(splitBounds(parts[i - 1].second));
+            return c;
+        }
+    } else if (type == "LIST" && !keys.empty()) {
+        std::string others;
+        for (const auto& [id, high] : parts) {
+            if (id == partId) {
+                if (upperAscii(high) != "DEFAULT") return keys[0] + " IN (" + high + ")";
+            } else if (upperAscii(high) != "DEFAULT") {
+                others += (others.empty() ? "" : ", ") + high;
+            }
+        }
+        return others.empty()
+                   ? "1=1"
+                   : "(" + keys[0] + " IS NULL OR NOT " + keys[0] + " IN (" + others + "))";
+    }
+    return "1=0";
+}
 
 void SessionImpl::ddlCreateTable(const ast::Statement& st) {
     const ast::CreateTable& ct = *st.createTable;
@@ -725,9 +984,10 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
     auto owningUser = catalog_->userById(ownerId);
     int ts = owningUser ? owningUser->defaultTs : 4;
     if (!ct.tablespace.empty()) {
-        auto t = catalog_->tablespaceId(ct.tablespace);
-        if (!t) throw OraError(959, "tablespace '" + ct.tablespace + "' does not exist", st.offset);
-        ts = *t;
+        if (ct.temporary)
+            throw OraError(14451, "unsupported feature with temporary table",
+                           ct.phys.tablespaceOffset);
+        ts = tablespaceOf(ct.tablespace, ct.phys.tablespaceOffset);
     }
     const int objId = catalog_->nextObjectId();
     const std::string storage = "T" + std::to_string(objId);
@@ -771,6 +1031,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         int refCon = 0;
         int offset = 0;
         bool generated = false;
+        bool disabled = false, novalidate = false;
     };
     std::vector<Con> cons;
     for (const auto& c : columnDefs) {
@@ -801,6 +1062,8 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
     }
     for (const auto& tc : ct.constraints) {
         Con k{tc.name, tc.type, tc.columns, tc.checkSql, "", "", 0, tc.offset, tc.name.empty()};
+        k.disabled = tc.disabled;
+        k.novalidate = tc.novalidate;
         if (tc.type == "R") k.refSql = joinCols(tc.refTable.parts) + "|" + joinCols(tc.refCols);
         cons.push_back(k);
     }
@@ -808,6 +1071,12 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
     for (const auto& k : cons)
         if (k.type == "P") ++pkCount;
     if (pkCount > 1) throw OraError(2260, "table can have only one primary key", st.offset);
+    // primary key columns are mandatory, whichever clause names the key
+    for (const auto& k : cons)
+        if (k.type == "P" && !k.disabled)
+            for (auto& c : cols)
+                for (const auto& kc : k.cols)
+                    if (c.name == kc) c.nullable = false;
     // build the SQLite table
     ResolvedTable self;
     self.columns = cols;
@@ -835,6 +1104,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         std::vector<bool> desc;
     };
     std::vector<Backing> backingIndexes; // primary and unique keys are kept by indexes
+    std::vector<std::string> keyIndexes;
     Stmt insCon(core_->db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,ref_con,delete_rule,"
                            "search_condition,generated) VALUES(?,?,?,?,?,?,?,?,?,?)");
     for (auto& k : cons) {
@@ -864,15 +1134,12 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             q.push_back(quoteIdent(c));
         if (k.type == "P" || k.type == "U")
             backingIndexes.push_back({k.name, id, k.cols, std::vector<bool>(k.cols.size(), false)});
-        if (k.type == "P") {
-            ddl += ", CONSTRAINT " + quoteIdent("K" + std::to_string(id)) + " PRIMARY KEY (" +
-                   joinCols(q) + ")";
-            for (auto& c : cols)
-                for (const auto& kc : k.cols)
-                    if (c.name == kc) c.nullable = false;
-        } else if (k.type == "U") {
-            ddl += ", CONSTRAINT " + quoteIdent("K" + std::to_string(id)) + " UNIQUE (" +
-                   joinCols(q) + ")";
+        if (k.disabled) {
+            // kept in the catalog only; ENABLE puts it into force
+        } else if (k.type == "P" || k.type == "U") {
+            // keys are unique indexes of their own, so that they can be disabled and enabled
+            keyIndexes.push_back("CREATE UNIQUE INDEX " + quoteIdent("K" + std::to_string(id)) +
+                                 " ON " + quoteIdent(storage) + " (" + joinCols(q) + ")");
         } else if (k.type == "C" && !k.checkSql.empty() &&
                    k.checkSql.find(" IS NOT NULL") == std::string::npos) {
             Compiler cc(state_, k.checkSql);
@@ -969,9 +1236,14 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             cc.bind(1, id).bind(2, int(p) + 1).bind(3, k.cols[p]).run();
             sqlite3_reset(cc.handle());
         }
+        if (k.disabled || k.novalidate)
+            setConstraintState(id, k.disabled ? "DISABLED" : "ENABLED",
+                               k.novalidate ? "NOT VALIDATED" : "VALIDATED");
     }
     ddl += ")";
     exec(core_->db, ddl);
+    for (const auto& x : keyIndexes)
+        exec(core_->db, x);
     {
         Stmt o(
             core_->db,
@@ -990,6 +1262,41 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         const auto& b = backingIndexes[k];
         addIndexRows(catalog_->nextObjectId(), ownerId, b.name, objId, "", true, false, b.con,
                      b.cols, b.desc, ts);
+    }
+    {
+        std::vector<std::pair<std::string, std::string>> extra;
+        if (ct.temporary) {
+            extra.emplace_back("temporary", "Y");
+            extra.emplace_back("duration", ct.preserveRows ? "SYS$SESSION" : "SYS$TRANSACTION");
+        }
+        if (ct.organizationIndex) {
+            if (pkCount == 0) throw OraError(25175, "no PRIMARY KEY constraint found", st.offset);
+            extra.emplace_back("iot", "Y");
+        }
+        if (ct.partitioning) extra.emplace_back("partitioning", ct.partitioning->type);
+        storeSegment(core_->db, objId, ct.phys, extra);
+    }
+    if (ct.partitioning) {
+        const auto& p = *ct.partitioning;
+        for (size_t i = 0; i < p.columns.size(); ++i) {
+            const ColumnRow* col = nullptr;
+            for (const auto& c : cols)
+                if (c.name == p.columns[i]) col = &c;
+            if (!col)
+                throw OraError(904, "\"" + p.columns[i] + "\": invalid identifier",
+                               p.columnOffsets[i]);
+            if (col->type == "CLOB" || col->type == "BLOB" || col->type == "LONG" ||
+                col->type == "LONG RAW")
+                throw OraError(14135, "a LOB column cannot serve as a partitioning column",
+                               p.columnOffsets[i]);
+            for (size_t j = 0; j < i; ++j)
+                if (p.columns[j] == p.columns[i])
+                    throw OraError(957, "duplicate column name", p.columnOffsets[i]);
+            Stmt k(core_->db, "INSERT INTO orv_partkey(obj, pos, name) VALUES(?,?,?)");
+            k.bind(1, objId).bind(2, int(i) + 1).bind(3, p.columns[i]).run();
+        }
+        for (const auto& d : p.partitions)
+            addPartition(objId, p.type, p.columns.size(), d, ts, false);
     }
     if (!fillSql.empty()) exec(core_->db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
     Stmt c(core_->db,
@@ -1036,6 +1343,10 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
     std::string storage = t.storage;
     if (truncate) {
         exec(core_->db, "DELETE FROM " + storage);
+        // DROP STORAGE (the default) gives back the extents allocated beyond the data
+        if (!st.reuseStorage)
+            exec(core_->db,
+                 "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(t.objId));
         Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
         u.bind(1, dateToStorage(nowLocal())).bind(2, t.objId).run();
         return;
@@ -1236,14 +1547,9 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
             if (same.text(0) == mine)
                 throw OraError(1408, "such column list already indexed", ix.columnOffsets[0]);
     }
-    int ts = 4;
-    if (!ix.tablespace.empty()) {
-        auto id = catalog_->tablespaceId(ix.tablespace);
-        if (!id)
-            throw OraError(959, "tablespace '" + ix.tablespace + "' does not exist",
-                           ix.name.offset());
-        ts = *id;
-    }
+    auto indexOwner = catalog_->userById(ownerId);
+    int ts = indexOwner ? indexOwner->defaultTs : 4;
+    if (!ix.tablespace.empty()) ts = tablespaceOf(ix.tablespace, ix.phys.tablespaceOffset);
     const int id = catalog_->nextObjectId();
     const std::string storage = "I" + std::to_string(id);
     std::string cols;
@@ -1263,6 +1569,7 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
     }
     addIndexRows(id, ownerId, ix.name.last(), t.objId, storage, ix.unique, ix.bitmap, 0, ix.columns,
                  ix.descending, ts);
+    storeSegment(core_->db, id, ix.phys);
 }
 
 void SessionImpl::ddlDropIndex(const ast::Statement& st) {
@@ -1779,20 +2086,32 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
         ddlRename(ownerId, *obj, st.newName, st.newNameOffset);
         return;
     }
+    static const std::set<std::string> segmentActions = {
+        "MOVE",          "ATTRIBUTES",    "ALLOCATE EXTENT", "DEALLOCATE UNUSED",
+        "ADD PARTITION", "DROP PARTITION"};
+    if (segmentActions.count(st.alterAction)) {
+        ddlAlterSegment(st, *obj);
+        Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
+        u.bind(1, now).bind(2, obj->id).run();
+        return;
+    }
     const std::string table = quoteIdent(obj->storage);
-    if (st.alterAction == "DROP CONSTRAINT") {
-        Stmt k(core_->db, "SELECT id, type, search_condition FROM orv_con WHERE obj=? AND name=?");
+    if (st.alterAction == "ENABLE CONSTRAINT" || st.alterAction == "DISABLE CONSTRAINT") {
+        ddlConstraintState(st, *obj);
+    } else if (st.alterAction == "ADD CONSTRAINT") {
+        ddlAddConstraints(st, *obj);
+    } else if (st.alterAction == "DROP CONSTRAINT") {
+        Stmt k(core_->db, "SELECT id FROM orv_con WHERE obj=? AND name=?");
         k.bind(1, obj->id).bind(2, st.newName);
         if (!k.step())
             throw OraError(2443, "Cannot drop constraint  - nonexistent constraint",
                            st.newNameOffset);
-        const int conId = int(k.integer(0));
-        const std::string type = k.text(1), cond = k.text(2);
-        // keys have SQLite indexes behind them, and NOT NULL is part of the column's storage
-        if (type == "P" || type == "U" ||
-            (type == "C" && cond.size() > 12 && cond.ends_with(" IS NOT NULL")))
-            throw OraError(3001, "unimplemented feature", st.newNameOffset);
-        dropForeignKeys({{conId, obj->storage}});
+        try {
+            ddlDropKeyOrNotNull(st, *obj, constraintInfo(int(k.integer(0))));
+        } catch (OraError& e) {
+            if (e.offset() < 0) throw OraError(e.code(), e.text(), st.newNameOffset);
+            throw;
+        }
     } else if (st.alterAction == "DROP COLUMN") {
         std::set<std::string> gone(st.dropColumns.begin(), st.dropColumns.end());
         if (gone.size() >= obj->columns.size())
@@ -1857,6 +2176,7 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
                     d.bind(1, c.defaultSql);
                 d.bind(2, obj->id).bind(3, c.name).run();
             }
+            if (c.nullability) ddlModifyNullability(c, *obj);
             if (c.type.empty()) continue;
             std::string type = c.type;
             if (type == "INTEGER" || type == "INT" || type == "SMALLINT") type = "NUMBER";
@@ -1984,6 +2304,667 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
     }
     Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
     u.bind(1, now).bind(2, obj->id).run();
+}
+
+// ALTER TABLE clauses that change only the segment: attributes, tablespace, extents, partitions.
+void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj) {
+    std::string partitioning, temporary;
+    long long next = 0, initial = 0;
+    {
+        Stmt g(core_->db, "SELECT partitioning, temporary, next_extent, initial_extent FROM "
+                          "orv_seg WHERE obj=?");
+        g.bind(1, obj.id);
+        if (g.step()) {
+            partitioning = g.text(0);
+            temporary = g.text(1);
+            next = g.isNull(2) ? 0 : g.integer(2);
+            initial = g.isNull(3) ? 0 : g.integer(3);
+        }
+    }
+    const std::string& a = st.alterAction;
+    const int off = st.object.offset();
+    if (temporary == "Y" && a != "ADD PARTITION" && a != "DROP PARTITION")
+        throw OraError(14451, "unsupported feature with temporary table", off);
+    if (a == "ADD PARTITION" || a == "DROP PARTITION") {
+        if (partitioning.empty()) throw OraError(14501, "object is not partitioned", off);
+        if (a == "ADD PARTITION") {
+            Stmt k(core_->db, "SELECT count(*) FROM orv_partkey WHERE obj=?");
+            k.bind(1, obj.id);
+            k.step();
+            Stmt t(core_->db, "SELECT ts FROM orv_obj WHERE id=?");
+            t.bind(1, obj.id);
+            const int ts = t.step() && !t.isNull(0) ? int(t.integer(0)) : 4;
+            addPartition(obj.id, partitioning, size_t(k.integer(0)), st.partitions.front(), ts,
+                         true);
+            return;
+        }
+        if (partitioning == "HASH")
+            throw OraError(14255,
+                           "table is not partitioned by Range, List, Composite Range or "
+                           "Composite List method",
+                           st.newNameOffset);
+        Stmt p(core_->db, "SELECT id FROM orv_part WHERE obj=? AND name=?");
+        p.bind(1, obj.id).bind(2, st.newName);
+        if (!p.step()) throw OraError(2149, "Specified partition does not exist", st.newNameOffset);
+        const int partId = int(p.integer(0));
+        Stmt n(core_->db, "SELECT count(*) FROM orv_part WHERE obj=?");
+        n.bind(1, obj.id);
+        n.step();
+        if (n.integer(0) == 1)
+            throw OraError(14083, "cannot drop the only partition of a partitioned table",
+                           st.newNameOffset);
+        // the partition's rows go with it
+        const std::string cond = partitionCondition(obj.id, partId);
+        const std::string text =
+            "DELETE FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " WHERE " + cond;
+        auto parsed = parseStatement(text);
+        SessionState owner = definerState(obj.ownerId, obj.owner);
+        Compiler c(owner, text);
+        Compiled del = c.remove(*parsed.del);
+        exec(core_->db, del.sql);
+        for (const char* q :
+             {"DELETE FROM orv_seg WHERE obj=?", "DELETE FROM orv_part WHERE id=?"}) {
+            Stmt d(core_->db, q);
+            d.bind(1, partId).run();
+        }
+        exec(core_->db, "UPDATE orv_part SET pos = -pos WHERE obj = " + std::to_string(obj.id));
+        exec(core_->db, "UPDATE orv_part SET pos = (SELECT count(*) FROM orv_part p2 WHERE p2.obj "
+                        "= orv_part.obj AND p2.pos >= orv_part.pos) WHERE obj = " +
+                            std::to_string(obj.id));
+        return;
+    }
+    if (!partitioning.empty() &&
+        (a == "MOVE" || a == "ALLOCATE EXTENT" || a == "DEALLOCATE UNUSED"))
+        throw OraError(14511, "cannot perform operation on a partitioned object", off);
+    if (a == "MOVE") {
+        if (!st.phys.tablespace.empty()) {
+            const int ts = tablespaceOf(st.phys.tablespace, st.phys.tablespaceOffset);
+            Stmt u(core_->db, "UPDATE orv_obj SET ts=? WHERE id=?");
+            u.bind(1, ts).bind(2, obj.id).run();
+        }
+        // a moved segment is rebuilt: no unused space is left over
+        storeSegment(core_->db, obj.id, st.phys);
+        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(obj.id));
+    } else if (a == "ATTRIBUTES") {
+        storeSegment(core_->db, obj.id, st.phys);
+    } else if (a == "ALLOCATE EXTENT") {
+        long long bytes = st.extentBytes;
+        if (bytes == 0) bytes = next ? next : initial ? initial : 65536;
+        ast::Physical none;
+        storeSegment(core_->db, obj.id, none);
+        Stmt u(core_->db, "UPDATE orv_seg SET extra_bytes = extra_bytes + ? WHERE obj=?");
+        u.bind(1, bytes).bind(2, obj.id).run();
+    } else if (a == "DEALLOCATE UNUSED") {
+        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(obj.id));
+    }
+}
+
+// ================================================================= constraints on and off
+//
+// Checks and foreign keys are clauses of the SQLite table definition, NOT NULL is part of the
+// column's definition there, and keys are unique indexes named K<constraint id>. None of them
+// changes how rows are stored, so switching one on or off edits the definition in place (or
+// creates / drops the key's index).
+
+SessionImpl::ConInfo SessionImpl::constraintInfo(int conId) {
+    ConInfo k;
+    Stmt q(core_->db,
+           "SELECT k.id, k.name, k.type, k.search_condition, u.name, k.ref_con, x.status, "
+           "x.validated FROM orv_con k JOIN orv_user u ON u.id = k.owner LEFT JOIN orv_constate "
+           "x ON x.con = k.id WHERE k.id = ?");
+    q.bind(1, conId);
+    if (!q.step()) throw OraError(2443, "Cannot drop constraint  - nonexistent constraint");
+    k.id = int(q.integer(0));
+    k.name = q.text(1);
+    k.type = q.text(2);
+    k.cond = q.text(3);
+    k.owner = q.text(4);
+    k.refCon = q.isNull(5) ? 0 : int(q.integer(5));
+    if (!q.isNull(6)) k.status = q.text(6);
+    if (!q.isNull(7)) k.validated = q.text(7);
+    Stmt c(core_->db, "SELECT name FROM orv_ccol WHERE con = ? ORDER BY pos");
+    c.bind(1, conId);
+    while (c.step())
+        k.cols.push_back(c.text(0));
+    return k;
+}
+
+void SessionImpl::setConstraintState(int conId, const std::string& status,
+                                     const std::string& validated) {
+    Stmt u(core_->db, "INSERT OR REPLACE INTO orv_constate(con, status, validated) VALUES(?,?,?)");
+    u.bind(1, conId).bind(2, status).bind(3, validated).run();
+}
+
+namespace {
+bool isNotNullCheck(const std::string& type, const std::string& cond,
+                    const std::vector<std::string>& cols) {
+    return type == "C" && cols.size() == 1 && cond == "\"" + cols[0] + "\" IS NOT NULL";
+}
+
+// The column's definition in a table's SQLite text with or without NOT NULL; empty when the
+// column is not found in the form this engine writes.
+std::string withNotNull(const std::string& sql, const std::string& col, bool on) {
+    const std::string q = quoteIdent(col) + " ";
+    size_t p = std::string::npos;
+    for (size_t from = 0;;) {
+        size_t f = sql.find(q, from);
+        if (f == std::string::npos) break;
+        if (f > 0 && (sql[f - 1] == '(' || (f > 1 && sql.compare(f - 2, 2, ", ") == 0))) {
+            p = f;
+            break;
+        }
+        from = f + 1;
+    }
+    if (p == std::string::npos) return {};
+    size_t e = p + q.size();
+    bool known = false;
+    for (const char* aff : {"NUMERIC", "TEXT", "BLOB"})
+        if (sql.compare(e, std::strlen(aff), aff) == 0) {
+            e += std::strlen(aff);
+            known = true;
+            break;
+        }
+    if (!known) return {};
+    const std::string nn = " NOT NULL";
+    const bool has = sql.compare(e, nn.size(), nn) == 0;
+    if (has == on) return sql;
+    return on ? sql.substr(0, e) + nn + sql.substr(e)
+              : sql.substr(0, e) + sql.substr(e + nn.size());
+}
+
+std::string quotedName(const ast::Name& n) {
+    std::string out;
+    for (size_t i = 0; i < n.parts.size(); ++i)
+        out += (i ? "." : "") + quoteIdent(n.parts[i]);
+    return out;
+}
+} // namespace
+
+void SessionImpl::editTableSql(const std::string& storage,
+                               const std::function<std::string(const std::string&)>& edit) {
+    long long version = 0;
+    {
+        Stmt v(core_->db, "PRAGMA schema_version");
+        if (v.step()) version = v.integer(0);
+    }
+    std::string sql;
+    {
+        Stmt q(core_->db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+        q.bind(1, storage);
+        if (q.step()) sql = q.text(0);
+    }
+    const std::string edited = edit(sql);
+    if (edited.empty()) throw OraError(600, "internal error code, arguments: [table definition]");
+    if (edited == sql) return;
+    exec(core_->db, "PRAGMA writable_schema = ON");
+    try {
+        Stmt u(core_->db, "UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?");
+        u.bind(1, edited).bind(2, storage).run();
+        exec(core_->db, "PRAGMA schema_version = " + std::to_string(version + 1));
+    } catch (...) {
+        sqlite3_exec(core_->db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec(core_->db, "PRAGMA writable_schema = OFF");
+}
+
+// An Oracle condition, over the table aliased T, true for the rows that break the constraint.
+std::string SessionImpl::violationCondition(const ConInfo& k, const ObjectRow& obj) {
+    const std::string table = quoteIdent(obj.owner) + "." + quoteIdent(obj.name);
+    std::vector<std::string> q;
+    for (const auto& c : k.cols)
+        q.push_back(quoteIdent(c));
+    if (isNotNullCheck(k.type, k.cond, k.cols)) return "t." + q[0] + " IS NULL";
+    if (k.type == "C") return "NOT (" + k.cond + ")";
+    if (k.type == "P" || k.type == "U") {
+        std::string same;
+        for (const auto& c : q)
+            same += "x." + c + " = t." + c + " AND ";
+        std::string cond =
+            "EXISTS (SELECT 1 FROM " + table + " x WHERE " + same + "x.ROWID <> t.ROWID)";
+        if (k.type == "P")
+            for (const auto& c : q)
+                cond += " OR t." + c + " IS NULL";
+        return cond;
+    }
+    if (k.type == "R") {
+        Stmt p(core_->db, "SELECT u.name, o.name FROM orv_con r JOIN orv_obj o ON o.id = r.obj "
+                          "JOIN orv_user u ON u.id = o.owner WHERE r.id = ?");
+        p.bind(1, k.refCon);
+        if (!p.step()) return "1=0";
+        const std::string parent = quoteIdent(p.text(0)) + "." + quoteIdent(p.text(1));
+        ConInfo pk = constraintInfo(k.refCon);
+        std::string cond, match;
+        for (size_t i = 0; i < q.size() && i < pk.cols.size(); ++i) {
+            cond += "t." + q[i] + " IS NOT NULL AND ";
+            match += std::string(i ? " AND " : "") + "p." + quoteIdent(pk.cols[i]) + " = t." + q[i];
+        }
+        return cond + "NOT EXISTS (SELECT 1 FROM " + parent + " p WHERE " + match + ")";
+    }
+    return "1=0";
+}
+
+// Fails like the server when existing rows break the constraint; with EXCEPTIONS INTO the
+// offending rows are recorded first, and kept although the statement fails.
+void SessionImpl::validateConstraint(const ConInfo& k, const ObjectRow& obj,
+                                     const ast::Name* exceptions) {
+    const std::string cond = violationCondition(k, obj);
+    const std::string from =
+        " FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " t WHERE " + cond;
+    long long bad = 0;
+    {
+        const std::string text = "SELECT count(*)" + from;
+        auto parsed = parseStatement(text);
+        SessionState owner = definerState(obj.ownerId, obj.owner);
+        Compiler c(owner, text);
+        Compiled sel = c.select(*parsed.select);
+        Stmt n(core_->db, sel.sql);
+        if (n.step()) bad = n.integer(0);
+    }
+    if (bad == 0) return;
+    const std::string what = "(" + k.owner + "." + k.name + ")";
+    if (exceptions && !exceptions->parts.empty()) {
+        const std::string text = "INSERT INTO " + quotedName(*exceptions) + " SELECT t.ROWID, " +
+                                 quoteLiteral(obj.owner) + ", " + quoteLiteral(obj.name) + ", " +
+                                 quoteLiteral(k.name) + from;
+        auto parsed = parseStatement(text);
+        Compiler c(state_, text);
+        Compiled ins = c.insert(*parsed.insert);
+        exec(core_->db, ins.sql);
+        // the rows recorded outlive the failing statement
+        exec(core_->db, "COMMIT");
+        inTxn_ = false;
+    }
+    if (isNotNullCheck(k.type, k.cond, k.cols))
+        throw OraError(2296, "cannot enable " + what + " - null values found");
+    if (k.type == "P") throw OraError(2437, "cannot validate " + what + " - primary key violated");
+    if (k.type == "U") throw OraError(2299, "cannot validate " + what + " - duplicate keys found");
+    if (k.type == "R") throw OraError(2298, "cannot validate " + what + " - parent keys not found");
+    throw OraError(2293, "cannot validate " + what + " - check constraint violated");
+}
+
+void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool on) {
+    const std::string kName = "K" + std::to_string(k.id);
+    if (k.type == "P" || k.type == "U") {
+        std::string tableSql;
+        {
+            Stmt q(core_->db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+            q.bind(1, obj.storage);
+            if (q.step()) tableSql = q.text(0);
+        }
+        // keys written into the table definition by earlier versions cannot be switched off
+        if (tableSql.find(quoteIdent(kName) + (k.type == "P" ? " PRIMARY KEY" : " UNIQUE")) !=
+            std::string::npos)
+            throw OraError(3001, "unimplemented feature");
+        // a unique index of the user's on the same columns keeps enforcing the key
+        Stmt own(core_->db, "SELECT o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj "
+                            "WHERE i.con = ? AND o.storage IS NOT NULL AND i.uniqueness = "
+                            "'UNIQUE'");
+        own.bind(1, k.id);
+        if (own.step()) return;
+        Stmt ex(core_->db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+        ex.bind(1, kName);
+        const bool exists = ex.step();
+        if (on && !exists) {
+            std::vector<std::string> q;
+            for (const auto& c : k.cols)
+                q.push_back(quoteIdent(c));
+            exec(core_->db, "CREATE UNIQUE INDEX " + quoteIdent(kName) + " ON " +
+                                quoteIdent(obj.storage) + " (" + joinCols(q) + ")");
+        } else if (!on && exists) {
+            exec(core_->db, "DROP INDEX " + quoteIdent(kName));
+        }
+        return;
+    }
+    if (isNotNullCheck(k.type, k.cond, k.cols)) {
+        editTableSql(obj.storage,
+                     [&](const std::string& sql) { return withNotNull(sql, k.cols[0], on); });
+        Stmt u(core_->db, "UPDATE orv_col SET nullable = ? WHERE obj = ? AND name = ?");
+        u.bind(1, on ? 0 : 1).bind(2, obj.id).bind(3, k.cols[0]).run();
+        return;
+    }
+    if (!on) {
+        editTableSql(obj.storage, [&](const std::string& sql) {
+            std::string e = withoutForeignKey(sql, k.id);
+            if (e.empty()) e = withoutCheck(sql, k.id);
+            return e.empty() ? sql : e;
+        });
+        return;
+    }
+    std::string clause;
+    if (k.type == "C") {
+        ResolvedTable self;
+        self.columns = obj.columns;
+        self.owner = obj.owner;
+        self.name = obj.name;
+        SessionState owner = definerState(obj.ownerId, obj.owner);
+        Compiler cc(owner, k.cond);
+        auto e = parseExpression(k.cond);
+        VType vt;
+        clause = ", CONSTRAINT " + quoteIdent(kName) + " CHECK (" +
+                 cc.columnExpression(*e, &self, &vt) + ")";
+    } else if (k.type == "R") {
+        ConInfo pk = constraintInfo(k.refCon);
+        Stmt p(core_->db, "SELECT o.storage FROM orv_con r JOIN orv_obj o ON o.id = r.obj WHERE "
+                          "r.id = ?");
+        p.bind(1, k.refCon);
+        if (!p.step())
+            throw OraError(2270, "no matching unique or primary key for this column-list");
+        if (pk.status == "DISABLED")
+            throw OraError(2270, "no matching unique or primary key for this column-list");
+        std::vector<std::string> q, pq;
+        for (const auto& c : k.cols)
+            q.push_back(quoteIdent(c));
+        for (const auto& c : pk.cols)
+            pq.push_back(quoteIdent(c));
+        clause = ", CONSTRAINT " + quoteIdent(kName) + " FOREIGN KEY (" + joinCols(q) +
+                 ") REFERENCES " + quoteIdent(p.text(0)) + " (" + joinCols(pq) + ")";
+    } else {
+        return;
+    }
+    editTableSql(obj.storage, [&](const std::string& sql) {
+        size_t close = sql.rfind(')');
+        if (close == std::string::npos) return std::string();
+        return sql.substr(0, close) + clause + sql.substr(close);
+    });
+}
+
+void SessionImpl::ddlConstraintState(const ast::Statement& st, const ObjectRow& obj) {
+    Stmt f(core_->db, "SELECT id FROM orv_con WHERE obj = ? AND name = ?");
+    f.bind(1, obj.id).bind(2, st.newName);
+    if (!f.step())
+        throw OraError(2431, "cannot disable constraint (" + st.newName + ") - no such constraint",
+                       st.newNameOffset);
+    ConInfo k = constraintInfo(int(f.integer(0)));
+    const bool enable = st.alterAction == "ENABLE CONSTRAINT";
+    if (!enable) {
+        if (k.type == "P" || k.type == "U") {
+            // enabled foreign keys that lean on this key
+            std::vector<int> children;
+            Stmt ch(core_->db, "SELECT k.id FROM orv_con k LEFT JOIN orv_constate x ON x.con = "
+                               "k.id WHERE k.ref_con = ? AND coalesce(x.status, 'ENABLED') = "
+                               "'ENABLED'");
+            ch.bind(1, k.id);
+            while (ch.step())
+                children.push_back(int(ch.integer(0)));
+            if (!children.empty() && !st.cascade)
+                throw OraError(2297,
+                               "cannot disable constraint (" + k.owner + "." + k.name +
+                                   ") - dependencies exist",
+                               st.newNameOffset);
+            for (int child : children) {
+                ConInfo ck = constraintInfo(child);
+                Stmt co(core_->db, "SELECT o.owner, o.name FROM orv_con k JOIN orv_obj o ON o.id "
+                                   "= k.obj WHERE k.id = ?");
+                co.bind(1, child);
+                if (co.step())
+                    if (auto childObj = catalog_->findObject(int(co.integer(0)), co.text(1)))
+                        enforceConstraint(ck, *childObj, false);
+                setConstraintState(child, "DISABLED", "NOT VALIDATED");
+            }
+        }
+        if (k.status == "ENABLED") enforceConstraint(k, obj, false);
+        setConstraintState(k.id, "DISABLED",
+                           st.validation == "VALIDATE" ? "VALIDATED" : "NOT VALIDATED");
+        return;
+    }
+    const bool validate = st.validation != "NOVALIDATE";
+    // keys are unique indexes: their rows are always checked
+    if (validate || k.type == "P" || k.type == "U" || isNotNullCheck(k.type, k.cond, k.cols))
+        validateConstraint(k, obj, st.exceptionsInto.parts.empty() ? nullptr : &st.exceptionsInto);
+    if (k.status != "ENABLED") enforceConstraint(k, obj, true);
+    setConstraintState(k.id, "ENABLED",
+                       validate || k.validated == "VALIDATED" ? "VALIDATED" : "NOT VALIDATED");
+}
+
+void SessionImpl::ddlAddConstraints(const ast::Statement& st, const ObjectRow& obj) {
+    for (const auto& tc : st.createTable->constraints) {
+        for (const auto& col : tc.columns) {
+            bool ok = false;
+            for (const auto& c : obj.columns)
+                if (c.name == col) ok = true;
+            if (!ok) throw OraError(904, "\"" + col + "\": invalid identifier", tc.offset);
+        }
+        const int id = catalog_->nextConstraintId();
+        ConInfo k;
+        k.id = id;
+        k.type = tc.type;
+        k.cols = tc.columns;
+        k.owner = obj.owner;
+        k.cond = tc.checkSql;
+        k.name = tc.name;
+        if (k.name.empty()) {
+            char b[32];
+            std::snprintf(b, sizeof b, "SYS_C%07d", id);
+            k.name = b;
+        }
+        {
+            Stmt chk(core_->db, "SELECT 1 FROM orv_con WHERE owner=? AND name=?");
+            chk.bind(1, obj.ownerId).bind(2, k.name);
+            if (chk.step())
+                throw OraError(2264, "name already used by an existing constraint", tc.offset);
+        }
+        for (const auto& other : catalog_->constraintsOf(obj.id)) {
+            if (k.type == "P" && other.type == "P")
+                throw OraError(2260, "table can have only one primary key", tc.offset);
+            if ((k.type == "P" || k.type == "U") && (other.type == "P" || other.type == "U") &&
+                other.columns == k.cols)
+                throw OraError(2261, "such unique or primary key already exists in the table",
+                               tc.offset);
+        }
+        if (k.type == "C") {
+            // the condition must compile against the table
+            ResolvedTable self;
+            self.columns = obj.columns;
+            self.owner = obj.owner;
+            self.name = obj.name;
+            Compiler cc(state_, tc.checkSql);
+            auto e = parseExpression(tc.checkSql);
+            VType vt;
+            cc.columnExpression(*e, &self, &vt);
+        }
+        std::string deleteRule;
+        if (k.type == "R") {
+            Compiler rc(state_, "");
+            ResolvedTable parent = rc.resolveTable(tc.refTable, TableAccess::Select);
+            if (parent.dictionary || parent.isView)
+                throw OraError(942, "table or view does not exist", tc.refTable.offset());
+            const ConstraintRow* match = nullptr;
+            auto parentCons = catalog_->constraintsOf(parent.objId);
+            for (const auto& pc : parentCons) {
+                if (pc.type != "P" && pc.type != "U") continue;
+                if (tc.refCols.empty() ? pc.type == "P" : pc.columns == tc.refCols) match = &pc;
+            }
+            if (!match || match->columns.size() != k.cols.size())
+                throw OraError(2270, "no matching unique or primary key for this column-list",
+                               tc.offset);
+            k.refCon = match->id;
+            deleteRule = "NO ACTION";
+        }
+        Stmt ins(core_->db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,ref_con,delete_rule,"
+                            "search_condition,generated) VALUES(?,?,?,?,?,?,?,?,?,?)");
+        ins.bind(1, id).bind(2, obj.ownerId).bind(3, k.name).bind(4, obj.id).bind(5, k.type);
+        ins.bind(6, joinCols(k.cols));
+        if (k.refCon)
+            ins.bind(7, k.refCon);
+        else
+            ins.bindNull(7);
+        if (k.type == "R")
+            ins.bind(8, deleteRule);
+        else
+            ins.bindNull(8);
+        if (k.type == "C")
+            ins.bind(9, k.cond);
+        else
+            ins.bindNull(9);
+        ins.bind(10, std::string(tc.name.empty() ? "GENERATED NAME" : "USER NAME")).run();
+        Stmt cc(core_->db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,?,?)");
+        for (size_t p = 0; p < k.cols.size(); ++p) {
+            cc.bind(1, id).bind(2, int(p) + 1).bind(3, k.cols[p]).run();
+            sqlite3_reset(cc.handle());
+        }
+        if (k.type == "P" || k.type == "U") {
+            // an existing unique index on the same columns becomes the key's index
+            int indexId = 0;
+            Stmt ix(core_->db,
+                    "SELECT i.obj, (SELECT group_concat(name, ',') FROM (SELECT name FROM orv_icol "
+                    "WHERE obj = i.obj ORDER BY pos)) FROM orv_ind i WHERE i.tab = ? AND i.con IS "
+                    "NULL AND i.uniqueness = 'UNIQUE'");
+            ix.bind(1, obj.id);
+            while (ix.step())
+                if (ix.text(1) == joinCols(k.cols)) indexId = int(ix.integer(0));
+            if (indexId) {
+                Stmt u(core_->db, "UPDATE orv_ind SET con = ? WHERE obj = ?");
+                u.bind(1, id).bind(2, indexId).run();
+            } else {
+                Stmt t(core_->db, "SELECT ts FROM orv_obj WHERE id=?");
+                t.bind(1, obj.id);
+                const int ts = t.step() && !t.isNull(0) ? int(t.integer(0)) : 4;
+                addIndexRows(catalog_->nextObjectId(), obj.ownerId, k.name, obj.id, "", true, false,
+                             id, k.cols, std::vector<bool>(k.cols.size(), false), ts);
+            }
+        }
+        if (tc.disabled) {
+            setConstraintState(id, "DISABLED", "NOT VALIDATED");
+            continue;
+        }
+        if (!tc.novalidate || k.type == "P" || k.type == "U") validateConstraint(k, obj, nullptr);
+        if (k.type == "P")
+            for (const auto& c : k.cols)
+                editTableSql(obj.storage,
+                             [&](const std::string& sql) { return withNotNull(sql, c, true); });
+        if (k.type == "P") {
+            Stmt u(core_->db, "UPDATE orv_col SET nullable = 0 WHERE obj = ? AND name = ?");
+            for (const auto& c : k.cols) {
+                u.bind(1, obj.id).bind(2, c).run();
+                sqlite3_reset(u.handle());
+            }
+        }
+        k.status = "DISABLED"; // not yet in force
+        enforceConstraint(k, obj, true);
+        if (tc.novalidate) setConstraintState(id, "ENABLED", "NOT VALIDATED");
+    }
+}
+
+// ALTER TABLE DROP CONSTRAINT of a key or of NOT NULL.
+void SessionImpl::ddlDropKeyOrNotNull(const ast::Statement& st, const ObjectRow& obj,
+                                      const ConInfo& k) {
+    if (k.type == "P" || k.type == "U") {
+        std::vector<std::pair<int, std::string>> children;
+        Stmt ch(core_->db, "SELECT k.id, o.storage FROM orv_con k JOIN orv_obj o ON o.id = k.obj "
+                           "WHERE k.ref_con = ?");
+        ch.bind(1, k.id);
+        while (ch.step())
+            children.emplace_back(int(ch.integer(0)), ch.text(1));
+        if (!children.empty() && !st.cascade)
+            throw OraError(2273, "this unique/primary key is referenced by some foreign keys",
+                           st.newNameOffset);
+        if (!children.empty()) {
+            for (const auto& c : children) {
+                Stmt d(core_->db, "DELETE FROM orv_constate WHERE con = ?");
+                d.bind(1, c.first).run();
+            }
+            dropForeignKeys(children);
+        }
+        if (k.status == "ENABLED") enforceConstraint(k, obj, false);
+        // the key's own index goes with it; a user's index stays
+        Stmt ix(core_->db, "SELECT i.obj, o.storage FROM orv_ind i JOIN orv_obj o ON o.id = "
+                           "i.obj WHERE i.con = ?");
+        ix.bind(1, k.id);
+        std::vector<std::pair<int, bool>> indexes;
+        while (ix.step())
+            indexes.emplace_back(int(ix.integer(0)), ix.isNull(1));
+        for (const auto& [id, owned] : indexes) {
+            if (owned) {
+                catalog_->forgetObject(id);
+            } else {
+                Stmt u(core_->db, "UPDATE orv_ind SET con = NULL WHERE obj = ?");
+                u.bind(1, id).run();
+            }
+        }
+        if (k.type == "P") {
+            // columns without a NOT NULL of their own take NULL again
+            for (const auto& c : k.cols) {
+                Stmt nn(core_->db, "SELECT 1 FROM orv_con WHERE obj = ? AND type = 'C' AND "
+                                   "search_condition = ?");
+                nn.bind(1, obj.id).bind(2, "\"" + c + "\" IS NOT NULL");
+                if (nn.step()) continue;
+                editTableSql(obj.storage,
+                             [&](const std::string& sql) { return withNotNull(sql, c, false); });
+                Stmt u(core_->db, "UPDATE orv_col SET nullable = 1 WHERE obj = ? AND name = ?");
+                u.bind(1, obj.id).bind(2, c).run();
+            }
+        }
+    } else {
+        if (k.status == "ENABLED") enforceConstraint(k, obj, false);
+    }
+    for (const char* d : {"DELETE FROM orv_ccol WHERE con = ?",
+                          "DELETE FROM orv_constate WHERE "
+                          "con = ?",
+                          "DELETE FROM orv_con WHERE id = ?"}) {
+        Stmt del(core_->db, d);
+        del.bind(1, k.id).run();
+    }
+}
+
+// ALTER TABLE MODIFY column NULL / NOT NULL
+void SessionImpl::ddlModifyNullability(const ast::ColumnDef& c, const ObjectRow& obj) {
+    const ColumnRow* col = nullptr;
+    for (const auto& x : obj.columns)
+        if (x.name == c.name) col = &x;
+    if (!col) throw OraError(904, "\"" + c.name + "\": invalid identifier", c.offset);
+    if (c.nullability == 2) {
+        if (!col->nullable)
+            throw OraError(1442, "column to be modified to NOT NULL is already NOT NULL",
+                           c.nullOffset);
+        const int id = catalog_->nextConstraintId();
+        ConInfo k;
+        k.id = id;
+        k.type = "C";
+        k.cols = {c.name};
+        k.cond = "\"" + c.name + "\" IS NOT NULL";
+        k.owner = obj.owner;
+        char b[32];
+        std::snprintf(b, sizeof b, "SYS_C%07d", id);
+        k.name = b;
+        validateConstraint(k, obj, nullptr);
+        Stmt ins(core_->db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,search_condition,"
+                            "generated) VALUES(?,?,?,?,'C',?,?,'GENERATED NAME')");
+        ins.bind(1, id).bind(2, obj.ownerId).bind(3, k.name).bind(4, obj.id).bind(5, c.name);
+        ins.bind(6, k.cond).run();
+        Stmt cc(core_->db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,1,?)");
+        cc.bind(1, id).bind(2, c.name).run();
+        enforceConstraint(k, obj, true);
+        return;
+    }
+    if (col->nullable)
+        throw OraError(1451, "column to be modified to NULL cannot be modified to NULL",
+                       c.nullOffset);
+    std::vector<int> notNulls;
+    Stmt q(core_->db,
+           "SELECT id FROM orv_con WHERE obj = ? AND type = 'C' AND search_condition = ?");
+    q.bind(1, obj.id).bind(2, "\"" + c.name + "\" IS NOT NULL");
+    while (q.step())
+        notNulls.push_back(int(q.integer(0)));
+    // a primary key column stays mandatory
+    for (const auto& k : catalog_->constraintsOf(obj.id))
+        if (k.type == "P")
+            for (const auto& kc : k.columns)
+                if (kc == c.name)
+                    throw OraError(1451, "column to be modified to NULL cannot be modified to NULL",
+                                   c.nullOffset);
+    for (int id : notNulls) {
+        ConInfo k = constraintInfo(id);
+        ast::Statement none;
+        ddlDropKeyOrNotNull(none, obj, k);
+    }
+    if (notNulls.empty()) {
+        ConInfo k;
+        k.type = "C";
+        k.cols = {c.name};
+        k.cond = "\"" + c.name + "\" IS NOT NULL";
+        enforceConstraint(k, obj, false);
+    }
 }
 
 void SessionImpl::ddlDropView(const ast::Statement& st) {

@@ -71,7 +71,8 @@ private slots:
         exec(*s_, "alter table a modify (name default null)");
         exec(*s_, "insert into a (id) values (4)");
         QCOMPARE(query(*s_, "select nvl(name, '-') from a where id = 4"), std::string("-"));
-        QCOMPARE(failure(*s_, "alter table a modify name not null").code, 3001);
+        // row 4 has no name
+        QCOMPARE(failure(*s_, "alter table a modify name not null").code, 2296);
     }
 
     void dropConstraints() {
