@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -123,6 +124,41 @@ int main(int argc, char** argv) {
                     100.0 * double(dictionaryNs) / double(totalNs),
                     100.0 * double(totalNs - dictionaryNs) / double(totalNs));
     if (console.errors) std::printf("dictionary errors: %d\n", console.errors);
+
+    // Each dictionary query on its own, over a sample of the tables, to show which one costs.
+    const int sample = std::min<int>(int(names.size()), 50);
+    const QString owner = QStringLiteral("BENCH");
+    struct Probe {
+        const char* what;
+        std::function<QString(const QString&)> sql;
+        bool bound;
+    };
+    const Probe probes[] = {
+        {"columns", [](const QString&) { return TOTables::DdlColumnsSql(); }, true},
+        {"constraints", [](const QString&) { return TOTables::DdlConstraintsSql(); }, true},
+        {"partitions", [&](const QString& t) { return TOTables::PartitionSql(owner, t); }, false},
+        {"storage", [&](const QString& t) { return TOTables::StorageDefaultsSql(owner, false, t); },
+         false},
+    };
+    for (const Probe& p : probes) {
+        QElapsedTimer c;
+        c.start();
+        for (int i = 0; i < sample; ++i) {
+            orv::access::Query q(&db);
+            q.setSql(p.sql(names.at(i).name));
+            if (p.bound) {
+                q.setParam(QStringLiteral("powner"), owner);
+                q.setParam(QStringLiteral("ptable"), names.at(i).name);
+            }
+            try {
+                q.open();
+            } catch (const orv::access::DatabaseError& e) {
+                std::printf("%s: %s\n", p.what, qPrintable(e.message()));
+                break;
+            }
+        }
+        std::printf("  %-12s %8.2f ms per table\n", p.what, c.nsecsElapsed() / 1e6 / sample);
+    }
     setDialogs(nullptr);
     return 0;
 }
