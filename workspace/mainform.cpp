@@ -128,6 +128,14 @@ QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int kind)
     return node;
 }
 
+// A node not yet in the tree: a folder's children are made apart and put in with one insertion,
+// so the view lays out once per folder rather than once per object.
+QTreeWidgetItem* newNode(const QString& text, int kind) {
+    auto* node = new QTreeWidgetItem(QStringList{text});
+    TMainForm::SetNodeKind(node, kind);
+    return node;
+}
+
 bool draggable(int kind) {
     return kind == NodeKind::Table || kind == NodeKind::View || kind == NodeKind::Procedure ||
            kind == NodeKind::Function || kind == NodeKind::Package;
@@ -222,9 +230,7 @@ TMainForm::TMainForm(QWidget* parent)
     assistant_ = new TAssistant(lAssCaption, lvFieldAssistant, this);
     ShowNodeInfo = [this](QTreeWidgetItem* node) { assistant_->ShowNode(node, DatabaseOf(node)); };
     ShowSettingsDialog = [this] {
-        if (!::ShowSettings(this)) return;
-        ShowAssistant(AppSettings().ShowFields);
-        ApplySettingsToAllWindows();
+        if (::ShowSettings(this)) ApplySettingsToAllWindows();
     };
     if (!TBaseForm::settingsApplier())
         TBaseForm::settingsApplier() = [](QWidget* w) { ApplySettingsToWindow(w); };
@@ -308,6 +314,7 @@ void TMainForm::createTree() {
     assLayout->addWidget(lAssCaption);
     assLayout->addWidget(lvFieldAssistant);
     Splitter1->setCollapsible(1, false);
+    lvFieldAssistant->viewport()->installEventFilter(this);
     ClearAssistant();
 
     MDIArea = new QMdiArea(central);
@@ -390,7 +397,10 @@ void TMainForm::createActions() {
     aManageView = make("aManageView", QStringLiteral("Manage View"), QString(), 11);
     aDuplicateObject = make("aDuplicateObject", QStringLiteral("Duplicate Object"), QString(), 91);
     aDropObject = make("aDropObjectAction", QStringLiteral("Drop Object"), QString(), 90);
-    ShowSettings = make("ShowSettings", QStringLiteral("Settings"), QStringLiteral("Settings"), 37);
+    ShowSettings =
+        make("ShowSettings", QStringLiteral("Settings"), QStringLiteral("Show Settings"), 37);
+    // The tool bar's own settings button, with its own hint.
+    tbSettings = make("tbSettings", QStringLiteral("Settings"), QStringLiteral("Settings"), 37);
     aHelp = make("aHelp", QStringLiteral("Help"), QStringLiteral("Help"), 38);
     aAbout = make("About1", QStringLiteral("About"), QString());
 
@@ -440,6 +450,7 @@ void TMainForm::createActions() {
     connect(ShowSettings, &QAction::triggered, this, [this] {
         if (ShowSettingsDialog) ShowSettingsDialog();
     });
+    connect(tbSettings, &QAction::triggered, ShowSettings, &QAction::trigger);
 }
 
 void TMainForm::createMenus() {
@@ -486,7 +497,7 @@ void TMainForm::createMenus() {
     ToolBar->addAction(aLogminer);
     ToolBar->addAction(aExtract);
     ToolBar->addSeparator();
-    ToolBar->addAction(ShowSettings);
+    ToolBar->addAction(tbSettings);
     ToolBar->addAction(aHelp);
 
     // The editor tool bar: its buttons start disabled; the active SQL editor takes them over.
@@ -705,7 +716,7 @@ void TMainForm::updateCommandActions() {
         aLogminer->setEnabled(connected && current && current->isDbaConnection() &&
                               HasWindowFactory(NodeKind::LogMiner));
     const bool host = connected && currentHostInstalled();
-    if (aExport) aExport->setEnabled(host);
+    if (aExport) aExport->setEnabled(host && HasWindowFactory(NodeKind::Export));
     if (aImport) aImport->setEnabled(host && HasWindowFactory(NodeKind::Import));
     if (aDuplicateObject) aDuplicateObject->setEnabled(bool(DuplicateObject));
 }
@@ -717,7 +728,12 @@ void TMainForm::UpdateConnectActions() {
 }
 
 void TMainForm::ShowAssistant(bool show) {
+    const bool wasHidden = AssPad->isHidden();
     AssPad->setVisible(show);
+    // While hidden it followed no selection: coming back it shows the selected node.
+    if (show && wasHidden && ShowNodeInfo) {
+        if (QTreeWidgetItem* node = tvObjects->currentItem()) tvObjectsChange(node);
+    }
 }
 
 void TMainForm::ClearAssistant() {
@@ -752,6 +768,7 @@ void TMainForm::tvObjectsChange(QTreeWidgetItem* node) {
                        (kind >= 10 && kind <= 13) || kind == 23 || kind == 24 || kind == 53 ||
                        kind == 57 || kind == 58 || kind == 60 || (kind >= 63 && kind <= 66) ||
                        (kind >= 68 && kind <= 70);
+    if (AssPad->isHidden()) return; // filled when it is shown again
     if (node && shown && ShowNodeInfo)
         ShowNodeInfo(node);
     else
@@ -795,6 +812,11 @@ void TMainForm::tvObjectsExpanding(QTreeWidgetItem* node) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // The list gets its real width only once the panes are laid out (and again whenever a
+    // splitter moves), after the main window's own resize: the columns follow the list itself.
+    if (lvFieldAssistant && watched == lvFieldAssistant->viewport() &&
+        event->type() == QEvent::Resize)
+        ResizeAssistantColumns();
     if (watched == tvObjects && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (tvObjectsKeyDown(key->key(), key->modifiers())) return true;
@@ -912,8 +934,12 @@ TDatabaseNode* TMainForm::BuildDatabaseTree(TDatabaseNode* node, bool replace) {
         database->Roles()->LoadRoles();
         database->Redologs()->LoadRedologs();
     }
+    QList<QTreeWidgetItem*> users;
     for (const TOUser& user : database->Users()->Users())
-        BuildSchemaFolders(addNode(schemas, user.UserName, NodeKind::Schema), true);
+        users.append(newNode(user.UserName, NodeKind::Schema));
+    schemas->addChildren(users);
+    for (QTreeWidgetItem* user : users)
+        BuildSchemaFolders(user, true);
     if (dba) {
         QTreeWidgetItem* security = addNode(node, QStringLiteral("Security"), NodeKind::Security);
         addNode(node, QStringLiteral("Sessions"), NodeKind::Sessions);
@@ -968,8 +994,11 @@ void TMainForm::BuildSchemaFolders(QTreeWidgetItem* schema, bool noLoad) {
                    NodeKind(node->child(i)) == kindByMarker(folder, names[i].marker);
         if (same) continue;
         qDeleteAll(node->takeChildren());
+        QList<QTreeWidgetItem*> children;
+        children.reserve(names.size());
         for (const TMarkedName& n : names)
-            addNode(node, n.name, kindByMarker(folder, n.marker));
+            children.append(newNode(n.name, kindByMarker(folder, n.marker)));
+        node->addChildren(children);
     }
 }
 
@@ -983,13 +1012,14 @@ void TMainForm::fillFolderForOwner(QTreeWidgetItem* folder, TOrabase* database,
         QHash<QString, int> markers;
         for (const TMarkedName& n : m.names(owner, false, false))
             markers.insert(n.name, n.marker);
-        int n = 0;
+        QList<QTreeWidgetItem*> children;
         for (const auto& record : m.cache()) {
             if (record.Owner != owner) continue;
-            ++n;
-            addNode(folder, record.objectName(),
-                    kindByMarker(kind, markers.value(record.objectName(), 1)));
+            children.append(newNode(record.objectName(),
+                                    kindByMarker(kind, markers.value(record.objectName(), 1))));
         }
+        folder->addChildren(children);
+        const qsizetype n = children.size();
         QString caption = folderWord(kind) + " (" + owner + ")";
         if (n > 0) caption += "  (" + QString::number(n) + ")";
         folder->setText(0, caption);
@@ -1080,6 +1110,7 @@ void TMainForm::RefreshTree(QTreeWidgetItem* node) {
 // ---- windows ----
 
 void TMainForm::ApplySettingsToAllWindows() {
+    ShowAssistant(AppSettings().ShowFields);
     for (QMdiSubWindow* w : MDIArea->subWindowList())
         TBaseForm::ApplySettingsTo(w->widget());
     ApplySettingsToAll();
@@ -1089,6 +1120,8 @@ QWidget* TMainForm::ShowObjectWindow(QWidget* window, TOrabase* database) {
     if (!window) return nullptr;
     if (window->property(kWindowDatabaseProperty).isNull())
         window->setProperty(kWindowDatabaseProperty, QVariant::fromValue<QObject*>(database));
+    // The base class's constructor ran before the window made its controls: apply now.
+    TBaseForm::ApplySettingsTo(window);
     QMdiSubWindow* sub = MDIArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(window->windowTitle());
@@ -1443,10 +1476,14 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TMainForm::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
+void TMainForm::ResizeAssistantColumns() {
     const int w = lvFieldAssistant->viewport()->width();
     lvFieldAssistant->setColumnWidth(0, qRound(w / 2.0) - 1);
     lvFieldAssistant->setColumnWidth(1, qRound(w / 2.0) - 5);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ResizeAssistantColumns();
     if (isVisible() && paTreePad->isVisible()) AppSettings().TreeWidth = paTreePad->width();
 }

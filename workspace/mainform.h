@@ -75,7 +75,7 @@ public:
     QSplitter* Splitter1;
     QWidget* AssPad;
     QLabel* lAssCaption;
-    QTreeWidget* lvFieldAssistant;
+    QTreeWidget* lvFieldAssistant = nullptr;
     QMdiArea* MDIArea;
     QToolBar* ToolBar;
     QToolBar* ToolBar1;
@@ -111,6 +111,7 @@ public:
     QAction* aDuplicateObject;
     QAction* aDropObject;
     QAction* ShowSettings;
+    QAction* tbSettings;
     QAction* aHelp;
     QAction* aAbout;
 
@@ -194,7 +195,10 @@ public:
     bool databaseActionsEnabled() const { return databaseActionsEnabled_; }
     // aConnect only on a kind 0 node, aDisconnect only on a kind 1 node.
     void UpdateConnectActions();
+    // Shows or hides the panel; coming back it fills itself for the selected node.
     void ShowAssistant(bool show);
+    // The first column half the list's width minus 1, the second half minus 5.
+    void ResizeAssistantColumns();
     void ClearAssistant();
     // Shows the popup entries that apply to the selected node.
     void SetVisibleMenuItems();

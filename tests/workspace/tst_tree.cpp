@@ -4,6 +4,7 @@
 #include "core/settings/secretstore.h"
 #include "core/settings/settingsstore.h"
 #include "core/testing/scripteddialogs.h"
+#include "orv/access/monitor.h"
 #include "orv/access/query.h"
 #include "orv/access/session.h"
 #include "workspace/baseform.h"
@@ -11,38 +12,65 @@
 #include "workspace/dispatcher.h"
 #include "workspace/mainform.h"
 #include "workspace/nodekinds.h"
+#include "workspace/optionsform.h"
 #include "workspace/reginfo.h"
+#include "workspacefixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 #include <memory>
 
 using namespace orv::settings;
+using namespace wsfixture;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Secret_1");
-
-// An object window as a later issue would register it.
+// An object window as a later issue would register it: an editor with a highlighter and a
+// commit button, made after the base class, as real windows make their controls.
 class TProbeForm : public TBaseForm {
 public:
     TProbeForm(const TWindowRequest& r) : TBaseForm(r.database), request(r) {
         setWindowTitle(r.caption);
+        editor = new QsciScintilla(this);
+        editor->setLexer(new QsciLexerSQL(editor));
+        commit = new QToolButton(this);
+        commit->setObjectName(QStringLiteral("btCommit"));
     }
     TWindowRequest request;
+    QsciScintilla* editor;
+    QToolButton* commit;
 };
+
+// Every kind a window may be registered for.
+const QList<int> kAllKinds{0,  1,  2,  3,  4,  5,  8,  10, 11, 12, 13, 15, 16, 17, 20, 21, 23, 24,
+                           49, 51, 53, 57, 58, 60, 63, 64, 65, 66, 68, 69, 70, 79, 81, 92, 93};
+
+// A menu or tool bar as "objectName=caption" per entry and "-" per separator.
+QStringList layoutOf(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions)
+        out << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + "=" + a->text());
+    return out;
+}
 
 QStringList childTexts(QTreeWidgetItem* node) {
     QStringList out;
@@ -66,87 +94,26 @@ QTreeWidgetItem* childNamed(QTreeWidgetItem* node, const QString& prefix) {
 
 } // namespace
 
-class TestTree : public QObject {
+class TestTree : public QObject, protected WorkspaceFixture {
     Q_OBJECT
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    MemorySecretStore* secrets_ = nullptr;
-    std::unique_ptr<TMainForm> main_;
-    int dbCounter_ = 0;
     QList<TWindowRequest> opened_;
 
-    void run(const QString& db, const QStringList& statements) {
-        orv::access::Session s;
-        s.setUserName(QStringLiteral("SYS"));
-        s.setPassword(kPassword);
-        s.setServer(db);
-        s.setConnectMode(orv::access::ConnectMode::SysDba);
-        s.connect();
-        orv::access::Query q(&s);
-        for (const QString& sql : statements) {
-            q.setSql(sql);
-            q.execute();
-        }
-    }
-
     // A new embedded database with the schema APP: three tables, an index, a valid and an
-    // invalid view, and the schema EMPTY without objects.
-    QString newDatabase() {
-        const QString name = QStringLiteral("embedded:") +
-                             dir_.filePath(QStringLiteral("tree%1.odb").arg(++dbCounter_));
-        {
-            orv::access::Session s;
-            s.setUserName(QStringLiteral("SYS"));
-            s.setPassword(kPassword);
-            s.setServer(name);
-            s.setConnectMode(orv::access::ConnectMode::SysDba);
-            s.setCreateIfMissing(true);
-            s.connect();
-        }
-        run(name,
-            {"create user app identified by App_pw1",
-             "grant create session, create table, create view to app",
-             "create user lone identified by Lone_pw1", "grant create session, create view to lone",
-             "create table app.emp (id number primary key, name varchar2(20))",
-             "create table app.employees (id number, dept number)",
-             "create table app.dept_emp (dept number)",
-             "create index app.emp_name_ix on app.emp (name)",
-             "create view app.emp_v as select id, name from app.emp",
-             "create force view app.broken_v as select x from app.missing_table"});
-        return name;
-    }
-
-    void registerRaw(const QString& name) {
-        TConnectResult r;
-        r.userName = QStringLiteral("SYS");
-        r.database = name;
-        r.connectMode = cmSysDBA;
-        r.joinConnectString();
-        SaveRegInfo(r);
-    }
-
-    TMainForm& openMain() {
-        main_ = std::make_unique<TMainForm>();
-        main_->show();
-        return *main_;
-    }
-
-    TDatabaseNode* root(const QString& name) { return main_->RootNamed(name); }
-
-    bool connectAs(const QString& name, const QString& user, const QString& password,
-                   int mode = 1) {
-        QTreeWidgetItem* node = root(name);
-        if (!node) return false;
-        main_->tvObjects->setCurrentItem(node);
-        TConnectF::setShowHook([=](TConnectF& dlg) {
-            dlg.leUserName->setText(user);
-            dlg.lePassword->setText(password);
-            dlg.setConnectIndex(mode);
-            dlg.sbtOkay->click();
-        });
-        main_->aConnect->trigger();
-        return TMainForm::NodeKind(root(name)) == NodeKind::ConnectedDatabase;
+    // invalid view; and the schema LONE without objects.
+    QString newDatabase(const QStringList& more = {}) {
+        return WorkspaceFixture::newDatabase(
+            QStringList{"create user app identified by App_pw1",
+                        "grant create session, create table, create view to app",
+                        "create user lone identified by Lone_pw1",
+                        "grant create session, create view to lone",
+                        "create table app.emp (id number primary key, name varchar2(20))",
+                        "create table app.employees (id number, dept number)",
+                        "create table app.dept_emp (dept number)",
+                        "create index app.emp_name_ix on app.emp (name)",
+                        "create view app.emp_v as select id, name from app.emp",
+                        "create force view app.broken_v as select x from app.missing_table"} +
+            more);
     }
 
     QTreeWidgetItem* schema(const QString& db, const QString& user) {
@@ -175,35 +142,17 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(dir_.isValid());
-    }
-
+    void initTestCase() { QVERIFY(fixtureInitCase()); }
     void init() {
-        const QString file =
-            dir_.filePath(QStringLiteral("store-%1.ini").arg(QTest::currentTestFunction()));
-        QFile::remove(file);
-        setStoreFile(file);
-        dialogs_ = std::make_unique<ScriptedDialogs>();
-        secrets_ = new MemorySecretStore;
-        setSecretStore(secrets_);
+        fixtureInit();
         opened_.clear();
     }
-
     void cleanup() {
-        main_.reset();
-        for (int kind : {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 23, 24, 53, 57, 58, 64, 65, 70})
+        for (int kind : kAllKinds)
             UnregisterWindowFactory(kind);
-        TConnectF::setShowHook({});
-        setSecretStore(nullptr);
-        delete secrets_;
-        secrets_ = nullptr;
-        if (dialogs_) QCOMPARE(dialogs_->unanswered(), 0);
-        dialogs_.reset();
+        QCOMPARE(fixtureCleanup(), 0);
     }
-
-    void cleanupTestCase() { setStoreFile(QString()); }
+    void cleanupTestCase() { fixtureCleanupCase(); }
 
     void dbaTreeAndLazyFolders() {
         const QString db = newDatabase();
@@ -518,6 +467,162 @@ private slots:
         QVERIFY(!m.ToolBar1->findChild<QAction*>("ebOpen")->isEnabled());
     }
 
+    void menusAndToolBars() {
+        TMainForm& m = openMain();
+        QStringList bar;
+        for (QAction* a : m.menuBar()->actions())
+            bar << a->text();
+        QCOMPARE(bar, (QStringList{"Database", "Tools", "New Object", "Settings", "About"}));
+        auto menu = [&m](const char* name) {
+            auto* found = m.menuBar()->findChild<QMenu*>(QLatin1String(name));
+            return found ? layoutOf(found->actions()) : QStringList{"<missing>"};
+        };
+        QCOMPARE(menu("Database1"),
+                 (QStringList{"aConnect=Connect To...", "aDisconnect=Disconnect From...", "-",
+                              "aRegisterDatabase=Add Database to Tree",
+                              "aUnregisterDatabase=Remove Database from Tree", "-",
+                              "aFindInTree=Find in Tree", "aMoveTree=Show/Hide Objects Tree", "-",
+                              "Exit1=Exit"}));
+        QCOMPARE(menu("Tools1"),
+                 (QStringList{"aShowSQLEditor=Show New SQL Editor", "aLogminer=Logminer Wizard",
+                              "aExtract=Extract DDL Wizard", "aSQLMonitor=SQL Monitor",
+                              "aExport=Oracle Export", "aImport=Oracle Import"}));
+        QCOMPARE(menu("NewObject1"),
+                 (QStringList{"CreateUser=Create User", "CreateTable=CreateTable",
+                              "aCreateIndex=Create Index", "aCreateView=Create View",
+                              "CreateProc=Create Procedure", "CreateFunc=Create Function",
+                              "CreatePackage=Create Package", "aCreateTrigger=Create Trigger"}));
+        QCOMPARE(m.ShowSettings->toolTip(), QStringLiteral("Show Settings"));
+
+        // The tool bar, with the hints it shows.
+        QStringList tools;
+        for (QAction* a : m.ToolBar->actions())
+            tools << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        QCOMPARE(tools,
+                 (QStringList{"aRegisterDatabase", "aUnregisterDatabase", "aConnect", "aDisconnect",
+                              "-", "aFindInTree", "aMoveTree", "-", "aShowSQLEditor", "aSQLMonitor",
+                              "aLogminer", "aExtract", "-", "tbSettings", "aHelp"}));
+        const QList<std::pair<QAction*, const char*>> hints{
+            {m.aRegisterDatabase, "Add Database To Tree"},
+            {m.aConnect, "Connect to Database"},
+            {m.aDisconnect, "Disconnect from Database"},
+            {m.aLogminer, "LogMiner wizard"},
+            {m.aExtract, "Extract DDL wizard"},
+            {m.tbSettings, "Settings"},
+            {m.aHelp, "Help"}};
+        for (const auto& [action, hint] : hints)
+            QCOMPARE(action->toolTip(), QString::fromLatin1(hint));
+        // The tool bar's settings button opens the dialog as the menu entry does.
+        int opened = 0;
+        m.ShowSettingsDialog = [&opened] { ++opened; };
+        m.tbSettings->trigger();
+        m.ShowSettings->trigger();
+        QCOMPARE(opened, 2);
+
+        // The editor tool bar: every button disabled until an SQL editor takes it over.
+        QStringList editor;
+        for (QAction* a : m.ToolBar1->actions()) {
+            editor << (a->isSeparator() ? QStringLiteral("-")
+                                        : a->objectName() + "=" + a->toolTip());
+            if (!a->isSeparator()) QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        }
+        QCOMPARE(editor,
+                 (QStringList{"ebOpen=Open SQL (Ctrl + O)", "ebSave=Save SQL (Ctrl  + S)", "-",
+                              "ebFind=Find (Ctrl  + F)", "ebReplace=Replace (Ctrl + R)",
+                              "ebGoto=Goto Line (Ctrl + G)", "-", "ebPlan=Show Plan (Ctrl + E)",
+                              "ebHistory=History (Ctrl + H)", "ebPrintGrid=Print Grid", "-",
+                              "ebCommit=Commit", "ebRollback=Rollback", "-",
+                              "ebRun=Run Query/Script (F9)", "ebHome=Default query text",
+                              "ebManualHistory=Save current query in history  (Ctrl + Q)"}));
+
+        // The popup: entries, tags, captions and the commands they run.
+        QStringList popup;
+        for (QAction* e : m.PopupMenu1->actions()) {
+            const auto* command = qobject_cast<QAction*>(e->property("command").value<QObject*>());
+            popup << QStringLiteral("%1 %2 %3 %4")
+                         .arg(e->objectName(), e->property("tag").toString(),
+                              e->isSeparator() ? QStringLiteral("-") : e->text(),
+                              command ? command->objectName() : QStringLiteral("-"));
+        }
+        QCOMPARE(popup, (QStringList{
+                            "ConnectTo2 0 Connect To... aConnect",
+                            "DisconnectFrom2 1 Disconnect From... aDisconnect",
+                            "N2 0 - -",
+                            "RegisterDatabase1 99 Add Database to Tree aRegisterDatabase",
+                            "UnregisterDatabase1 99 Remove Database from Tree aUnregisterDatabase",
+                            "N4 0 - -",
+                            "aRefreshTree1 98 Refresh aRefreshTree",
+                            "N3 0 - -",
+                            "CreateTable1 4 Create Table CreateTable",
+                            "ManageTable1 5 Manage Table ManageTable",
+                            "CreateUser1 3 Create User CreateUser",
+                            "ManageUser1 2 Manage User ManageUser",
+                            "CreateIndex2 23 Create Index aCreateIndex",
+                            "ManageIndex1 24 Manage Index aManageIndex",
+                            "CreateView1 10 Create View aCreateView",
+                            "ManageView1 11 Manage View aManageView",
+                            "CreateProcedure1 57 Create Procedure CreateProc",
+                            "CreateFunction1 12 Create Function CreateFunc",
+                            "CreatePackage1 64 Create Package CreatePackage",
+                            "CreateTrigger1 70 Create Trigger aCreateTrigger",
+                            "DuplicateObject1 91 Duplicate Object aDuplicateObject",
+                            "aDropObject 190 Drop Object aDropObjectAction"}));
+    }
+
+    void enablingFollowsTheSelectedDatabase() {
+        const QString dba = newDatabase();
+        const QString normal = newDatabase();
+        registerRaw(dba);
+        registerRaw(normal);
+        for (int kind : kAllKinds)
+            registerProbe(kind);
+        TMainForm& m = openMain();
+        const QList<QAction*> always{
+            m.aCreateIndex, m.aManageIndex,   m.CreateUser,    m.CreateTable,    m.ManageUser,
+            m.ManageTable,  m.aShowSQLEditor, m.aExtract,      m.aCreateView,    m.aManageView,
+            m.CreateProc,   m.CreateFunc,     m.CreatePackage, m.aCreateTrigger, m.aSQLMonitor};
+        auto enabled = [&m, &always] {
+            QStringList out;
+            for (QAction* a : always + QList<QAction*>{m.aLogminer, m.aExport, m.aImport})
+                if (a->isEnabled()) out << a->objectName();
+            return out;
+        };
+        QStringList every;
+        for (QAction* a : always)
+            every << a->objectName();
+        // At start nothing that needs a database is on.
+        QCOMPARE(enabled(), QStringList{});
+
+        QVERIFY(connectAs(dba, QStringLiteral("sys"), kPassword));
+        QVERIFY(connectAs(normal, QStringLiteral("app"), QStringLiteral("App_pw1"), 0));
+        const bool host = root(dba)->hostInstalled;
+        QStringList onDba = every + QStringList{"aLogminer"};
+        if (host)
+            onDba << "aExport"
+                  << "aImport";
+        // A node of the DBA database: Log Miner too; the normal one: no Log Miner.
+        m.tvObjects->setCurrentItem(schema(dba, "APP"));
+        QCOMPARE(enabled(), onDba);
+        m.tvObjects->setCurrentItem(schema(normal, "APP"));
+        QStringList onNormal = every;
+        if (root(normal)->hostInstalled)
+            onNormal << "aExport"
+                     << "aImport";
+        QCOMPARE(enabled(), onNormal);
+        m.tvObjects->setCurrentItem(root(dba));
+        QCOMPARE(enabled(), onDba);
+        // Connect and disconnect follow the node kind only.
+        QVERIFY(!m.aConnect->isEnabled() && m.aDisconnect->isEnabled());
+        m.tvObjects->setCurrentItem(schema(dba, "APP"));
+        QVERIFY(!m.aConnect->isEnabled() && !m.aDisconnect->isEnabled());
+
+        // Disconnecting: everything off again, Connect on for the node.
+        m.tvObjects->setCurrentItem(root(dba));
+        m.aDisconnect->trigger();
+        QCOMPARE(enabled(), QStringList{});
+        QVERIFY(m.aConnect->isEnabled() && !m.aDisconnect->isEnabled());
+    }
+
     void doubleClicksOpenThroughTheDispatcher() {
         const QString db = newDatabase();
         registerRaw(db);
@@ -529,9 +634,16 @@ private slots:
         QTreeWidgetItem* app = schema(db, "APP");
         app->setExpanded(true);
         QTreeWidgetItem* tables = childNamed(app, "Tables");
-        // A folder only expands.
-        emit m.tvObjects->itemDoubleClicked(tables, 0);
+        // A folder only expands (a real double click on its row).
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.tvObjects->scrollToItem(tables);
+        QVERIFY(!tables->isExpanded());
+        const QPoint at = m.tvObjects->visualItemRect(tables).center();
+        QTest::mouseClick(m.tvObjects->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(m.tvObjects->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(tables->isExpanded());
         QVERIFY(opened_.isEmpty());
+        QCOMPARE(m.MDIArea->subWindowList().size(), 0);
         QTreeWidgetItem* emp = childNamed(tables, "EMP");
         m.tvObjects->setCurrentItem(emp);
         emit m.tvObjects->itemDoubleClicked(emp, 0);
@@ -602,16 +714,30 @@ private slots:
         app->setExpanded(true);
         QTreeWidgetItem* tables = childNamed(app, "Tables");
         m.tvObjects->setCurrentItem(childNamed(tables, "EMPLOYEES"));
+        int sentOnNo = 0;
+        auto watchNo = connect(orv::access::StatementMonitor::instance(),
+                               &orv::access::StatementMonitor::statementSent, this,
+                               [&sentOnNo] { ++sentOnNo; });
         dialogs_->answerYesNo(false);
         m.aDropObject->trigger();
+        disconnect(watchNo);
+        QCOMPARE(sentOnNo, 0);
         QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::YesNo).last().text,
                  QStringLiteral("Really drop object APP.EMPLOYEES?"));
+        QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::YesNo).last().icon, Dialogs::Icon::Warning);
         QCOMPARE(tables->childCount(), 3);
         QVERIFY(m.databases().at(0)->Tables()->find("APP", "EMPLOYEES").Found);
 
+        QStringList sent;
+        auto watch = connect(orv::access::StatementMonitor::instance(),
+                             &orv::access::StatementMonitor::statementSent, this,
+                             [&sent](const QString& sql) { sent << sql; });
         dialogs_->answerYesNo(true);
         m.aDropObject->trigger();
+        disconnect(watch);
         QVERIFY2(dialogs_->errors().isEmpty(), qPrintable(dialogs_->errors().join("\n")));
+        QVERIFY2(sent.contains(QStringLiteral("DROP TABLE \"APP\".\"EMPLOYEES\"")),
+                 qPrintable(sent.join("\n")));
         QCOMPARE(tables->text(0), QStringLiteral("Tables (APP)  (2)"));
         QCOMPARE(childTexts(tables), (QStringList{"DEPT_EMP", "EMP"}));
         QCOMPARE(m.tvObjects->currentItem(), tables);
@@ -747,6 +873,134 @@ private slots:
         auto* script = m.MDIArea->subWindowList().first()->widget()->findChild<QCheckBox*>(
             QStringLiteral("cbAsscript"));
         QVERIFY(script && script->isChecked());
+    }
+
+    void settingsFromFirstStartToTheNextRun() {
+        // A first start with nothing stored.
+        LoadSettings(AppSettings());
+        const TAppSettings fresh = AppSettings();
+        QVERIFY(fresh.ConfirmExit && fresh.ShowFields && !fresh.KeepHistory);
+        QCOMPARE(fresh.OutputDir, DefaultOutputDir());
+        QCOMPARE(fresh.TreeWidth, 250);
+        QCOMPARE(fresh.HistoryKind, 0);
+        QVERIFY(fresh.SyntaxHighLight && fresh.CodeCompletion && fresh.UseTransactions);
+        QCOMPARE(fresh.Font, QStringLiteral("Courier New"));
+        QCOMPARE(fresh.FontSize, 10);
+        QCOMPARE(fresh.FontColor, 0);
+        QCOMPARE(fresh.CodeDelay, 500);
+        QVERIFY(!fresh.ResultTab && fresh.ConfirmDeleteRecords);
+
+        const QString db = newDatabase();
+        registerRaw(db);
+        registerProbe(NodeKind::Table);
+        TMainForm& m = openMain();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QVERIFY(m.AssPad->isVisible());
+        QCOMPARE(m.paTreePad->width(), 250);
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        QTreeWidgetItem* app = schema(db, "APP");
+        app->setExpanded(true);
+        m.tvObjects->setCurrentItem(childNamed(childNamed(app, "Tables"), "EMP"));
+        m.ManageTable->trigger();
+        auto* window = dynamic_cast<TProbeForm*>(m.MDIArea->subWindowList().value(0)->widget());
+        QVERIFY(window);
+        // Taken at creation: the editor font, highlighting, the commit button.
+        QCOMPARE(window->editor->lexer()->font(0).pointSize(), 10);
+        QVERIFY(window->commit->isEnabled());
+
+        // Changed in the dialog opened from the menu: applied to the open window and the panel.
+        TOptionsForm::setShowHook([](TOptionsForm& f) {
+            f.cbConfirmExit->click();
+            f.cbShowFields->click();
+            f.cbTransaction->click();
+            f.cbSyntaxHighlight->click();
+            f.seDelay->setValue(800);
+            f.spbnOKAY->click();
+        });
+        m.ShowSettings->trigger();
+        TOptionsForm::setShowHook({});
+        QVERIFY(!m.AssPad->isVisible());
+        QVERIFY(!window->commit->isEnabled());
+        QVERIFY(!window->editor->lexer());
+        // While hidden the panel runs nothing; shown again, it fills itself for the selection.
+        m.tvObjects->setCurrentItem(app);
+        QVERIFY(m.lAssCaption->text() != QStringLiteral("Schema Objects (APP)"));
+        AppSettings().ShowFields = true;
+        m.ApplySettingsToAllWindows();
+        QVERIFY(m.AssPad->isVisible());
+        QCOMPARE(m.lAssCaption->text(), QStringLiteral("Schema Objects (APP)"));
+        AppSettings().ShowFields = false;
+        m.ApplySettingsToAllWindows();
+        // A window opened now takes them as well.
+        m.tvObjects->setCurrentItem(childNamed(childNamed(app, "Tables"), "DEPT_EMP"));
+        m.ManageTable->trigger();
+        auto* second = dynamic_cast<TProbeForm*>(m.MDIArea->subWindowList().value(1)->widget());
+        QVERIFY(second && !second->commit->isEnabled() && !second->editor->lexer());
+
+        // The pane's width is kept at exit; confirm-exit is off now, so nothing is asked.
+        m.Splitter0->setSizes({310, 600});
+        const int width = m.paTreePad->width();
+        QVERIFY(m.close());
+        main_.reset();
+
+        // The next run reads what was saved.
+        AppSettings() = TAppSettings{};
+        TMainForm& next = openMain();
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        const TAppSettings& back = AppSettings();
+        QVERIFY(!back.ConfirmExit && !back.ShowFields && !back.UseTransactions);
+        QVERIFY(!back.SyntaxHighLight);
+        QCOMPARE(back.CodeDelay, 800);
+        QCOMPARE(back.TreeWidth, width);
+        QCOMPARE(back.Font, fresh.Font);
+        QVERIFY(!next.AssPad->isVisible());
+        QCOMPARE(next.paTreePad->width(), width);
+        LoadSettings(AppSettings());
+    }
+
+    void assistantColumnsFollowTheList() {
+        TMainForm& m = openMain();
+        m.resize(900, 700);
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        // The first column is half the list minus 1; the second at least half minus 5 (the
+        // list stretches its last column over what is left).
+        auto widths = [&m] {
+            const int w = m.lvFieldAssistant->viewport()->width();
+            const int first = m.lvFieldAssistant->columnWidth(0);
+            const int second = m.lvFieldAssistant->columnWidth(1);
+            return first == qRound(w / 2.0) - 1 && second >= qRound(w / 2.0) - 5 && w > 150
+                       ? QString()
+                       : QStringLiteral("list %1: columns %2, %3").arg(w).arg(first).arg(second);
+        };
+        QTRY_VERIFY(m.lvFieldAssistant->viewport()->width() > 150);
+        QVERIFY2(widths().isEmpty(), qPrintable(widths()));
+        // Moving the splitter (no resize of the main window) widens the list: the columns follow.
+        m.Splitter0->setSizes({500, 400});
+        QApplication::processEvents();
+        QVERIFY2(widths().isEmpty(), qPrintable(widths()));
+    }
+
+    void helpFromTheMainWindow() {
+        TMainForm& m = openMain();
+        QString opened;
+        setDocumentOpener([&opened](const QString& path) {
+            opened = path;
+            return true;
+        });
+        const QString shipped = QDir(QCoreApplication::applicationDirPath()).filePath(kManualFile);
+        QFile::remove(shipped);
+        m.aHelp->trigger();
+        QCOMPARE(dialogs_->errors().size(), 1);
+        QVERIFY(dialogs_->errors().first().contains(kManualFile));
+        QVERIFY(opened.isEmpty());
+        QFile f(shipped);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        m.aHelp->trigger();
+        QCOMPARE(opened, shipped);
+        QCOMPARE(dialogs_->errors().size(), 1);
+        QFile::remove(shipped);
+        setDocumentOpener({});
     }
 
     void aboutExportAndExit() {

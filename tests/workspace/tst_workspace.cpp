@@ -13,6 +13,7 @@
 #include "workspace/mainform.h"
 #include "workspace/nodekinds.h"
 #include "workspace/reginfo.h"
+#include "workspacefixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,49 +33,9 @@
 #include <memory>
 
 using namespace orv::settings;
+using namespace wsfixture;
 
 namespace {
-
-const QString kPassword = QStringLiteral("Secret_1");
-
-// What the user does in the next connect dialog: change it, then press Connect/Register or Cancel.
-struct DialogScript {
-    std::function<void(TConnectF&)> fill;
-    bool confirm = true;
-    // What the dialog showed when it came up, for checks.
-    QString shownUser, shownPassword, shownBase, shownButton;
-    int shownMode = -2, shownHome = -2;
-    bool baseEnabled = false;
-    int runs = 0;
-};
-
-void scriptDialog(const std::shared_ptr<DialogScript>& script) {
-    TConnectF::setShowHook([script](TConnectF& dlg) {
-        script->runs++;
-        script->shownUser = dlg.leUserName->text();
-        script->shownPassword = dlg.lePassword->text();
-        script->shownBase = dlg.leBase->text();
-        script->shownButton = dlg.sbtOkay->text();
-        script->shownMode = dlg.connectIndex();
-        script->shownHome = dlg.cbHome->currentIndex();
-        script->baseEnabled = dlg.leBase->isEnabled();
-        if (script->fill) script->fill(dlg);
-        (script->confirm ? dlg.sbtOkay : dlg.sbtCancel)->click();
-    });
-}
-
-std::shared_ptr<DialogScript> typeLogon(const QString& user, const QString& password, int mode = 1,
-                                        bool confirm = true) {
-    auto s = std::make_shared<DialogScript>();
-    s->confirm = confirm;
-    s->fill = [=](TConnectF& dlg) {
-        dlg.leUserName->setText(user);
-        dlg.lePassword->setText(password);
-        dlg.setConnectIndex(mode);
-    };
-    scriptDialog(s);
-    return s;
-}
 
 QString readRaw(const KeyPath& path, const QString& value) {
     auto key = RegKey::open(path);
@@ -83,85 +44,14 @@ QString readRaw(const KeyPath& path, const QString& value) {
 
 } // namespace
 
-class TestWorkspace : public QObject {
+class TestWorkspace : public QObject, protected WorkspaceFixture {
     Q_OBJECT
-private:
-    QTemporaryDir dir_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    MemorySecretStore* secrets_ = nullptr;
-    std::unique_ptr<TMainForm> main_;
-    int dbCounter_ = 0;
-
-    // A new embedded database with SYS and SYSTEM holding kPassword.
-    QString newDatabase() {
-        const QString name = QStringLiteral("embedded:") +
-                             dir_.filePath(QStringLiteral("db%1.odb").arg(++dbCounter_));
-        orv::access::Session s;
-        s.setUserName(QStringLiteral("SYS"));
-        s.setPassword(kPassword);
-        s.setServer(name);
-        s.setConnectMode(orv::access::ConnectMode::SysDba);
-        s.setCreateIfMissing(true);
-        s.connect();
-        s.disconnect();
-        return name;
-    }
-
-    void registerRaw(const QString& name, const QString& user = QStringLiteral("SYS")) {
-        TConnectResult r;
-        r.userName = user;
-        r.database = name;
-        r.connectMode = cmSysDBA;
-        r.joinConnectString();
-        SaveRegInfo(r);
-    }
-
-    TMainForm& openMain() {
-        main_ = std::make_unique<TMainForm>();
-        main_->show();
-        return *main_;
-    }
-
-    QTreeWidgetItem* root(const QString& name) { return main_->RootNamed(name); }
-
-    // Selects the database's root and connects it through the dialog.
-    bool connectAs(const QString& name, const QString& user, const QString& password,
-                   int mode = 1) {
-        QTreeWidgetItem* node = root(name);
-        if (!node) return false;
-        main_->tvObjects->setCurrentItem(node);
-        auto s = typeLogon(user, password, mode);
-        main_->aConnect->trigger();
-        return s->runs == 1 && TMainForm::NodeKind(node) == NodeKind::ConnectedDatabase;
-    }
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(dir_.isValid());
-    }
-
-    void init() {
-        const QString file =
-            dir_.filePath(QStringLiteral("store-%1.ini").arg(QTest::currentTestFunction()));
-        QFile::remove(file);
-        setStoreFile(file);
-        dialogs_ = std::make_unique<ScriptedDialogs>();
-        secrets_ = new MemorySecretStore;
-        setSecretStore(secrets_);
-    }
-
-    void cleanup() {
-        main_.reset();
-        TConnectF::setShowHook({});
-        setSecretStore(nullptr);
-        delete secrets_;
-        secrets_ = nullptr;
-        if (dialogs_) QCOMPARE(dialogs_->unanswered(), 0);
-        dialogs_.reset();
-    }
-
-    void cleanupTestCase() { setStoreFile(QString()); }
+    void initTestCase() { QVERIFY(fixtureInitCase()); }
+    void init() { fixtureInit(); }
+    void cleanup() { QCOMPARE(fixtureCleanup(), 0); }
+    void cleanupTestCase() { fixtureCleanupCase(); }
 
     // ---- start ----
 
@@ -570,21 +460,8 @@ private slots:
     }
 
     void normalConnectionShowsOnlyItsUser() {
-        const QString db = newDatabase();
-        {
-            orv::access::Session s;
-            s.setUserName(QStringLiteral("SYS"));
-            s.setPassword(kPassword);
-            s.setServer(db);
-            s.setConnectMode(orv::access::ConnectMode::SysDba);
-            s.connect();
-            orv::access::Query q(&s);
-            for (const char* sql :
-                 {"create user app identified by App_pw1", "grant create session to app"}) {
-                q.setSql(QString::fromLatin1(sql));
-                q.execute();
-            }
-        }
+        const QString db =
+            newDatabase({"create user app identified by App_pw1", "grant create session to app"});
         registerRaw(db);
         TMainForm& m = openMain();
         QVERIFY2(connectAs(db, QStringLiteral("app"), QStringLiteral("App_pw1"), 0),
