@@ -7,6 +7,7 @@
 #include "core/outputlog.h"
 #include "core/runner.h"
 #include "core/settings/settingsstore.h"
+#include "editor/gridtools.h"
 #include "editor/history.h"
 #include "editor/querythread.h"
 #include "editor/resultmodel.h"
@@ -84,6 +85,7 @@ TEditFrameF::TEditFrameF(QWidget* parent) : QWidget(parent) {
     PageControl1->setTabVisible(PageControl1->indexOf(tsResultPan), false);
     ApplySettings();
     setCommandsEnabled();
+    new TGridTools(this);
 }
 
 TEditFrameF::~TEditFrameF() {

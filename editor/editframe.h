@@ -95,6 +95,8 @@ public:
     TTableModel* TableModel;
     // The table dataset of table-data mode.
     orv::access::EditableTable* OraTable() const { return oraTable_.get(); }
+    // The session OraTable reads and posts on.
+    TOrabase* tableDatabase() const { return ownDatabase(); }
 
     // ---- state ----
     QString FOwnerName;
