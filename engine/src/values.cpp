@@ -1,5 +1,6 @@
 #include "values.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -127,19 +128,37 @@ bool looksLikeStorageDate(const std::string& s) {
 }
 
 std::optional<DateTime> dateFromStorage(const std::string& s) {
+    // read on every fetched DATE value: digits by hand, no sscanf
+    auto digits = [&](size_t at, size_t count, int& out) {
+        int v = 0;
+        for (size_t k = at; k < at + count; ++k) {
+            const unsigned char c = static_cast<unsigned char>(s[k]);
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        out = v;
+        return true;
+    };
     DateTime d;
     if (s.size() == 10 && s[4] == '-' && s[7] == '-') { // a bare date
-        if (std::sscanf(s.c_str(), "%4d-%2d-%2d", &d.year, &d.month, &d.day) != 3) return {};
+        if (!digits(0, 4, d.year) || !digits(5, 2, d.month) || !digits(8, 2, d.day)) return {};
         return validDate(d) ? std::optional(d) : std::nullopt;
     }
-    if (!looksLikeStorageDate(s)) return {};
-    std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &d.year, &d.month, &d.day, &d.hour, &d.minute,
-                &d.second);
+    if (s.size() < 19 || (s.size() > 19 && (s[19] != '.' || s.size() == 20)) || s[4] != '-' ||
+        s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
+        return {};
+    if (!digits(0, 4, d.year) || !digits(5, 2, d.month) || !digits(8, 2, d.day) ||
+        !digits(11, 2, d.hour) || !digits(14, 2, d.minute) || !digits(17, 2, d.second))
+        return {};
     if (s.size() > 20) {
-        std::string f = s.substr(20, 9);
-        while (f.size() < 9)
-            f += '0';
-        d.nanosecond = std::atoi(f.c_str());
+        int ns = 0;
+        const size_t n = std::min<size_t>(s.size() - 20, 9);
+        if (!digits(20, n, ns)) return {};
+        for (size_t k = n; k < 9; ++k)
+            ns *= 10;
+        for (size_t k = 29; k < s.size(); ++k) // digits beyond nanoseconds are dropped
+            if (s[k] < '0' || s[k] > '9') return {};
+        d.nanosecond = ns;
     }
     if (!validDate(d)) return {};
     return d;
