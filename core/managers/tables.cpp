@@ -143,6 +143,51 @@ void TOTables::LoadTables(const QString& owner) {
     cache_ = std::move(tables);
 }
 
+QStringList ConstraintLines(const QList<TConstraintRow>& rows) {
+    QStringList out;
+    const qsizetype n = rows.size();
+    for (qsizetype at = 0; at < n; ++at) {
+        const TConstraintRow& first = rows.at(at);
+        const QString condition = first.searchCondition.trimmed();
+        const bool foreign = first.type == QLatin1String("R");
+        const auto references = [](const TConstraintRow& r, const QString& locals,
+                                   const QString& refs) {
+            return locals + QStringLiteral(") REFERENCES \"") + r.refOwner +
+                   QStringLiteral("\".\"") + r.refTable + QStringLiteral("\" (") + refs +
+                   QLatin1Char(')');
+        };
+        QString line = QStringLiteral("  ,") + first.head;
+        QString localList, refList;
+        if (!condition.isEmpty())
+            line += QLatin1Char('(') + condition + QLatin1Char(')');
+        else if (foreign && first.groupSize <= 1)
+            // Quoted like the columns of a longer key, so mixed-case names survive.
+            line += references(first, quoted(first.column), quoted(first.refColumn));
+        else if (foreign) {
+            localList = QLatin1Char(',') + quoted(first.column);
+            refList = QLatin1Char(',') + quoted(first.refColumn);
+        }
+        // The further rows of the group: key columns; a condition names its columns itself.
+        for (int i = 1; i < first.groupSize && at + 1 < n; ++i) {
+            const TConstraintRow& r = rows.at(++at);
+            if (!condition.isEmpty()) continue;
+            if (!foreign) {
+                line.chop(1);
+                line += QStringLiteral(",\"") + r.column + QStringLiteral("\")");
+            } else {
+                const QString local = QLatin1Char(',') + quoted(r.column);
+                const QString ref = QLatin1Char(',') + quoted(r.refColumn);
+                if (!localList.contains(local)) localList += local;
+                if (!refList.contains(ref)) refList += ref;
+            }
+        }
+        if (foreign && condition.isEmpty() && first.groupSize > 1)
+            line += references(first, localList.mid(1), refList.mid(1));
+        out.append(line);
+    }
+    return out;
+}
+
 QString TOTables::StorageDefaultsSql(const QString& owner, bool partitioned, const QString& table) {
     if (table.isEmpty())
         return QStringLiteral("select 10, 40, 1, 255, t.initial_extent, nvl(t.next_extent,1), "
@@ -264,58 +309,14 @@ QStringList TOTables::GetTableDDL(const QString& owner, const QString& table, bo
 
     if (withConstraints) {
         auto q = openBound(this, DdlConstraintsSql(), owner, table, dictNs);
-        while (hasRow(*q)) {
-            const QString head = q->asString(0);
-            const QString condition = q->asString(1).trimmed();
-            const int groupSize = asInt32(*q, 2);
-            const QString type = q->asString(5);
-            const bool foreign = type == QLatin1String("R");
-            QString line;
-            QString localList, refList;
-            const auto references = [&](const QString& locals, const QString& refs) {
-                return locals + QStringLiteral(") REFERENCES \"") + q->asString(6) +
-                       QStringLiteral("\".\"") + q->asString(7) + QStringLiteral("\" (") + refs +
-                       QLatin1Char(')');
-            };
-            if (!condition.isEmpty())
-                line =
-                    QStringLiteral("  ,") + head + QLatin1Char('(') + condition + QLatin1Char(')');
-            else if (!foreign)
-                line = QStringLiteral("  ,") + head;
-            else if (groupSize <= 1)
-                // Quoted like the columns of a longer key, so mixed-case names survive.
-                line = QStringLiteral("  ,") + head +
-                       references(quoted(q->asString(3)), quoted(q->asString(4)));
-            else {
-                line = QStringLiteral("  ,") + head;
-                localList = QStringLiteral(",") + quoted(q->asString(3));
-                refList = QStringLiteral(",") + quoted(q->asString(4));
-            }
-
-            if (groupSize <= 1) {
-                out.append(line);
-            } else {
-                for (int i = 1; i < groupSize && !q->eof(); ++i) {
-                    q->next();
-                    if (q->eof()) break;
-                    if (!condition.isEmpty()) {
-                        // the condition names its columns itself
-                    } else if (!foreign) {
-                        line.chop(1);
-                        line += QStringLiteral(",\"") + q->asString(3) + QStringLiteral("\")");
-                    } else {
-                        const QString local = QStringLiteral(",") + quoted(q->asString(3));
-                        const QString ref = QStringLiteral(",") + quoted(q->asString(4));
-                        if (!localList.contains(local)) localList += local;
-                        if (!refList.contains(ref)) refList += ref;
-                    }
-                }
-                if (foreign && condition.isEmpty())
-                    line += references(localList.mid(1), refList.mid(1));
-                out.append(line);
-            }
-            if (!q->eof()) q->next();
+        QList<TConstraintRow> rows;
+        if (q->isOpen()) {
+            rows.reserve(q->recordCount());
+            for (; !q->eof(); q->next())
+                rows.append({q->asString(0), q->asString(1), asInt32(*q, 2), q->asString(3),
+                             q->asString(4), q->asString(5), q->asString(6), q->asString(7)});
         }
+        out += ConstraintLines(rows);
         q->close();
     }
 

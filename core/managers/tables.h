@@ -68,6 +68,23 @@ struct TDdlTimings {
 QString ColumnSizeText(const QString& dataType, const QString& dataLength, const QString& precision,
                        const QString& scale, const QString& charLength, const QString& charUsed);
 
+// One row of the constraint query of GetTableDDL.
+struct TConstraintRow {
+    QString head; // CONSTRAINT "name" and PRIMARY KEY("col"), UNIQUE("col"), CHECK, FOREIGN KEY(
+    QString searchCondition;
+    int groupSize = 1; // the rows of this constraint
+    QString column;    // local column
+    QString refColumn; // referenced column (foreign keys)
+    QString type;
+    QString refOwner;
+    QString refTable;
+};
+
+// The constraint lines of a CREATE TABLE text, one per group of rows: "  ," HEAD with the
+// condition in parentheses, the further key columns, or for a foreign key the local and
+// referenced column lists with REFERENCES "OWNER"."TABLE".
+QStringList ConstraintLines(const QList<TConstraintRow>& rows);
+
 class TOTables : public TCachedManager<TOTable> {
 public:
     using TCachedManager::TCachedManager;

@@ -82,6 +82,7 @@ private slots:
     void columnSizes_data();
     void columnSizes();
     void storageLines();
+    void constraintGroups();
     void queryTexts();
 
     void everyColumnTypeWithConstraintsAndStorage();
@@ -374,6 +375,69 @@ void TstTableDdl::storageLines() {
     QCOMPARE(TableStorageLines(s, false), QStringList({" INITRANS 3"}) + extents);
     // An index writes its block attributes on one line, zeros included.
     QCOMPARE(IndexStorageLines(s), QStringList({" PCTFREE 0 INITRANS 3 MAXTRANS 0"}) + extents);
+}
+
+// Rows as a server returns them, including the shapes the engine does not produce (a check with
+// a row per column it names).
+void TstTableDdl::constraintGroups() {
+    const auto row = [](const QString& name, const QString& type, int group, const QString& col,
+                        const QString& cond = QString(), const QString& refCol = QString()) {
+        QString head = "CONSTRAINT \"" + name + "\" ";
+        if (type == "P")
+            head += "PRIMARY KEY(\"" + col + "\")";
+        else if (type == "U")
+            head += "UNIQUE(\"" + col + "\")";
+        else if (type == "C")
+            head += "CHECK";
+        else if (type == "R")
+            head += "FOREIGN KEY(";
+        else
+            head += type;
+        return TConstraintRow{head,
+                              cond,
+                              group,
+                              col,
+                              refCol,
+                              type,
+                              refCol.isEmpty() ? QString() : "HR",
+                              refCol.isEmpty() ? QString() : "Dept"};
+    };
+    struct Case {
+        const char* name;
+        QList<TConstraintRow> rows;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"two-column primary key",
+         {row("PK", "P", 2, "A"), row("PK", "P", 2, "B")},
+         {"  ,CONSTRAINT \"PK\" PRIMARY KEY(\"A\",\"B\")"}},
+        {"check naming two columns: the condition once",
+         {row("CK", "C", 2, "A", "  a < b "), row("CK", "C", 2, "B", "  a < b ")},
+         {"  ,CONSTRAINT \"CK\" CHECK(a < b)"}},
+        {"two-column foreign key, pairs in key order",
+         {row("FK", "R", 2, "B", "", "Y"), row("FK", "R", 2, "A", "", "x")},
+         {"  ,CONSTRAINT \"FK\" FOREIGN KEY(\"B\",\"A\") REFERENCES \"HR\".\"Dept\" "
+          "(\"Y\",\"x\")"}},
+        {"one-column foreign key, names quoted",
+         {row("FK", "R", 1, "low", "", "Id")},
+         {"  ,CONSTRAINT \"FK\" FOREIGN KEY(\"low\") REFERENCES \"HR\".\"Dept\" (\"Id\")"}},
+        {"groups back to back",
+         {row("A_CK", "C", 1, "N", "n > 0"), row("B_FK", "R", 2, "P", "", "X"),
+          row("B_FK", "R", 2, "Q", "", "Y"), row("C_U", "U", 1, "V"), row("D_PK", "P", 3, "A"),
+          row("D_PK", "P", 3, "B"), row("D_PK", "P", 3, "C")},
+         {"  ,CONSTRAINT \"A_CK\" CHECK(n > 0)",
+          "  ,CONSTRAINT \"B_FK\" FOREIGN KEY(\"P\",\"Q\") REFERENCES \"HR\".\"Dept\" "
+          "(\"X\",\"Y\")",
+          "  ,CONSTRAINT \"C_U\" UNIQUE(\"V\")",
+          "  ,CONSTRAINT \"D_PK\" PRIMARY KEY(\"A\",\"B\",\"C\")"}},
+        {"a group cut short by the end of the rows",
+         {row("PK", "P", 3, "A"), row("PK", "P", 3, "B")},
+         {"  ,CONSTRAINT \"PK\" PRIMARY KEY(\"A\",\"B\")"}},
+        {"no rows", {}, {}},
+    };
+    for (const Case& c : cases)
+        QVERIFY2(ConstraintLines(c.rows) == c.expected,
+                 qPrintable(QString(c.name) + ":\n" + ConstraintLines(c.rows).join('\n')));
 }
 
 void TstTableDdl::queryTexts() {
