@@ -196,7 +196,9 @@ TProposals ProposalItems(TOrabase* database, const QString& word, TCompletionSou
             std::sort(names.begin(), names.end(), lessNoCase);
             for (const QString& n : names) {
                 if (stopped) return;
-                rows.append(row(n));
+                TProposal p = row(n);
+                if (stopped) return;
+                rows.append(p);
             }
         };
         group(tables, [](const QString& n) {
