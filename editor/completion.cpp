@@ -300,11 +300,13 @@ void TComplList::narrow() {
     const QString typed = typedText();
     shown_.clear();
     Rows->clear();
+    QStringList rows;
     for (int i = 0; i < ItemList.size(); ++i)
         if (ItemList.at(i).startsWith(typed, Qt::CaseInsensitive)) {
             shown_.append(i);
-            Rows->addItem(ItemList.at(i));
+            rows.append(ItemList.at(i));
         }
+    Rows->addItems(rows);
     if (!shown_.isEmpty()) Rows->setCurrentRow(0);
 }
 
