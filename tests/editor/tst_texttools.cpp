@@ -1,8 +1,10 @@
 // The editor frames' text tools: the text rules as tables, then the find, replace and go-to
 // dialogs, files, the caret read-out and drops driven on real frames.
 #include "core/appsettings.h"
+#include "core/helpers.h"
 #include "core/settings/settingsstore.h"
 #include "core/testing/scripteddialogs.h"
+#include "editor/editframe.h"
 #include "editor/textframes.h"
 #include "editor/texttools.h"
 
@@ -13,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -506,6 +509,56 @@ private slots:
         std::unique_ptr<QMimeData> refused(treeMime("EMP"));
         QVERIFY(!drop(ddl.reDDL, refused.get()));
         QVERIFY(ddl.reDDL->text().isEmpty());
+    }
+
+    void sqlEditorFrame() {
+        ScriptedDialogs dialogs;
+        TEditFrameF frame;
+        frame.show();
+        QsciScintilla* ed = frame.reQuerySQL;
+        const QList<std::pair<const char*, const char*>> buttons{
+            {"ToolButton5", "Open SQL file (Ctrl + O)"},
+            {"ToolButton6", "Save SQL file (Ctrl + S)"},
+            {"btFind", "Find (Ctrl + F)"},
+            {"ToolButton9", "Replace (Ctrl + R)"},
+            {"btGoto", "Go to Line (Ctrl + G)"}};
+        for (const auto& [name, hint] : buttons) {
+            auto* b = frame.findChild<QToolButton*>(name);
+            QVERIFY2(b, name);
+            QCOMPARE(b->toolTip(), QString::fromLatin1(hint));
+        }
+
+        // Find shows its note in this frame only, then selects the hit.
+        ed->setText("select * from emp");
+        ed->setFocus();
+        QTest::keyClick(ed, Qt::Key_F, Qt::ControlModifier);
+        TFindDialog* find = frame.TextTools->FindDialog();
+        QVERIFY(find && find->isVisible());
+        find->edFindText->setText("EMP");
+        QTest::mouseClick(find->btFindNext, Qt::LeftButton);
+        QCOMPARE(ed->selectedText(), QStringLiteral("emp"));
+        bool noteShown = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* note = qobject_cast<TfPleaseWait*>(w))
+                noteShown |= note->lNote->text() == QStringLiteral("Finding. Please wait...");
+        QVERIFY(noteShown);
+
+        // The caret read-out is the status bar's text.
+        ed->setCursorPosition(0, 0);
+        QTest::keyClick(ed, Qt::Key_End);
+        QCOMPARE(frame.StatusBar->currentMessage(), QStringLiteral("Line: 1 Pos: 18"));
+
+        // A table dragged from the tree lands at the caret.
+        std::unique_ptr<QMimeData> table(treeMime("DEPT"));
+        QVERIFY(drop(ed, table.get()));
+        QCOMPARE(ed->text(), QStringLiteral("select * from empDEPT"));
+
+        // Ctrl+S is the save button: "query" becomes query.sql.
+        dialogs.answerFile(dir_.filePath("frame_query"));
+        QTest::keyClick(ed, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readFile(dir_.filePath("frame_query.sql")),
+                 QByteArray("select * from empDEPT\r\n"));
+        QVERIFY(dialogs.allAnswersUsed());
     }
 };
 
