@@ -276,6 +276,8 @@ void TGridTools::DataPageChange() {
     if (pages->currentWidget() != frame_->tsBlobMemo && pages->isTabVisible(viewer))
         pages->setTabVisible(viewer, false);
     postViewer();
+    // A new row of the grid is stored too, as the page it was typed on is left.
+    if (tableMode() && frame_->TableModel->inserting()) frame_->TableModel->post();
 }
 
 void TGridTools::moveRow(int step) {

@@ -276,6 +276,17 @@ private slots:
         QVERIFY(back.loadFromData(stored("pic", 1).toByteArray()));
         QCOMPARE(back.size(), QSize(9, 4));
         QCOMPARE(back.pixelColor(0, 0), QColor(Qt::green));
+
+        // Leaving the viewer page also stores a row being inserted in the grid.
+        f->TableModel->insertNewRow();
+        const int fresh = f->TableModel->rowCount() - 1;
+        QVERIFY(f->TableModel->setData(f->TableModel->index(fresh, 0), 4));
+        QCOMPARE(fx_.scalar("select count(*) from docs where id = 4"), 0);
+        f->DataPage->setCurrentWidget(f->tsDataView);
+        QVERIFY(!f->TableModel->inserting());
+        QCOMPARE(fx_.scalar("select count(*) from docs where id = 4"), 1);
+        fx_.exec(*fx_.database(), "delete from docs where id = 4");
+        fx_.database()->commit();
     }
 
     void exportButtonOpensDialog() {
