@@ -63,9 +63,8 @@ QString columnKey(TOrabase* database, const QString& name) {
 TCompletionSource::~TCompletionSource() = default;
 
 QString TDictionaryCompletionSource::ColumnsSql(const QString& table) {
-    return QStringLiteral("select column_name, owner, table_name from all_tab_columns a where  "
-                          "a.table_name = ") +
-           QUOTE(table) + QStringLiteral(" order by column_name");
+    // The tables manager's column query (FindColumnsOfTable's): one run gives both lists.
+    return TOTables::ColumnsOfTableSql(table);
 }
 
 QString TDictionaryCompletionSource::ArgumentsSql(const QString& owner, const QString& name) {

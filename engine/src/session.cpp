@@ -1016,6 +1016,8 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             r.length = 4000;
         else if (c.type == "LONG" || c.type == "LONG RAW")
             r.length = 0;
+        else if (c.type == "ROWID")
+            r.length = 10;
         else
             r.length = c.length;
         if (c.type == "FLOAT") r.precision = c.precision ? c.precision : 126, r.hasPrecision = true;
@@ -2101,13 +2103,17 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
     } else if (st.alterAction == "ADD CONSTRAINT") {
         ddlAddConstraints(st, *obj);
     } else if (st.alterAction == "DROP CONSTRAINT") {
-        Stmt k(core_->db, "SELECT id FROM orv_con WHERE obj=? AND name=?");
-        k.bind(1, obj->id).bind(2, st.newName);
-        if (!k.step())
-            throw OraError(2443, "Cannot drop constraint  - nonexistent constraint",
-                           st.newNameOffset);
+        int conId = 0;
+        {
+            Stmt k(core_->db, "SELECT id FROM orv_con WHERE obj=? AND name=?");
+            k.bind(1, obj->id).bind(2, st.newName);
+            if (!k.step())
+                throw OraError(2443, "Cannot drop constraint  - nonexistent constraint",
+                               st.newNameOffset);
+            conId = int(k.integer(0));
+        }
         try {
-            ddlDropKeyOrNotNull(st, *obj, constraintInfo(int(k.integer(0))));
+            ddlDropKeyOrNotNull(st, *obj, constraintInfo(conId));
         } catch (OraError& e) {
             if (e.offset() < 0) throw OraError(e.code(), e.text(), st.newNameOffset);
             throw;
@@ -2597,14 +2603,39 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
             std::string::npos)
             throw OraError(3001, "unimplemented feature");
         // a unique index of the user's on the same columns keeps enforcing the key
-        Stmt own(core_->db, "SELECT o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj "
-                            "WHERE i.con = ? AND o.storage IS NOT NULL AND i.uniqueness = "
-                            "'UNIQUE'");
-        own.bind(1, k.id);
-        if (own.step()) return;
-        Stmt ex(core_->db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
-        ex.bind(1, kName);
-        const bool exists = ex.step();
+        {
+            Stmt own(core_->db, "SELECT o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj "
+                                "WHERE i.con = ? AND o.storage IS NOT NULL AND i.uniqueness = "
+                                "'UNIQUE'");
+            own.bind(1, k.id);
+            if (own.step()) return;
+        }
+        bool exists = false;
+        {
+            // no statement may be left open on the schema while an index is dropped
+            Stmt ex(core_->db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+            ex.bind(1, kName);
+            exists = ex.step();
+        }
+        if (k.type == "P") {
+            // the key's columns are mandatory while it is in force, unless NOT NULL of their own
+            for (const auto& c : k.cols) {
+                bool own = false;
+                {
+                    Stmt nn(core_->db, "SELECT 1 FROM orv_con x LEFT JOIN orv_constate y ON "
+                                       "y.con = x.id WHERE x.obj = ? AND x.type = 'C' AND "
+                                       "x.search_condition = ? AND coalesce(y.status, "
+                                       "'ENABLED') = 'ENABLED'");
+                    nn.bind(1, obj.id).bind(2, "\"" + c + "\" IS NOT NULL");
+                    own = nn.step();
+                }
+                if (own) continue;
+                editTableSql(obj.storage,
+                             [&](const std::string& sql) { return withNotNull(sql, c, on); });
+                Stmt u(core_->db, "UPDATE orv_col SET nullable = ? WHERE obj = ? AND name = ?");
+                u.bind(1, on ? 0 : 1).bind(2, obj.id).bind(3, c).run();
+            }
+        }
         if (on && !exists) {
             std::vector<std::string> q;
             for (const auto& c : k.cols)
@@ -2645,10 +2676,14 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
                  cc.columnExpression(*e, &self, &vt) + ")";
     } else if (k.type == "R") {
         ConInfo pk = constraintInfo(k.refCon);
-        Stmt p(core_->db, "SELECT o.storage FROM orv_con r JOIN orv_obj o ON o.id = r.obj WHERE "
-                          "r.id = ?");
-        p.bind(1, k.refCon);
-        if (!p.step())
+        std::string parentStorage;
+        {
+            Stmt p(core_->db, "SELECT o.storage FROM orv_con r JOIN orv_obj o ON o.id = r.obj "
+                              "WHERE r.id = ?");
+            p.bind(1, k.refCon);
+            if (p.step()) parentStorage = p.text(0);
+        }
+        if (parentStorage.empty())
             throw OraError(2270, "no matching unique or primary key for this column-list");
         if (pk.status == "DISABLED")
             throw OraError(2270, "no matching unique or primary key for this column-list");
@@ -2658,7 +2693,7 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
         for (const auto& c : pk.cols)
             pq.push_back(quoteIdent(c));
         clause = ", CONSTRAINT " + quoteIdent(kName) + " FOREIGN KEY (" + joinCols(q) +
-                 ") REFERENCES " + quoteIdent(p.text(0)) + " (" + joinCols(pq) + ")";
+                 ") REFERENCES " + quoteIdent(parentStorage) + " (" + joinCols(pq) + ")";
     } else {
         return;
     }
@@ -2670,12 +2705,17 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
 }
 
 void SessionImpl::ddlConstraintState(const ast::Statement& st, const ObjectRow& obj) {
-    Stmt f(core_->db, "SELECT id FROM orv_con WHERE obj = ? AND name = ?");
-    f.bind(1, obj.id).bind(2, st.newName);
-    if (!f.step())
-        throw OraError(2431, "cannot disable constraint (" + st.newName + ") - no such constraint",
-                       st.newNameOffset);
-    ConInfo k = constraintInfo(int(f.integer(0)));
+    int conId = 0;
+    {
+        Stmt f(core_->db, "SELECT id FROM orv_con WHERE obj = ? AND name = ?");
+        f.bind(1, obj.id).bind(2, st.newName);
+        if (!f.step())
+            throw OraError(2431,
+                           "cannot disable constraint (" + st.newName + ") - no such constraint",
+                           st.newNameOffset);
+        conId = int(f.integer(0));
+    }
+    ConInfo k = constraintInfo(conId);
     const bool enable = st.alterAction == "ENABLE CONSTRAINT";
     if (!enable) {
         if (k.type == "P" || k.type == "U") {
