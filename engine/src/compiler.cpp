@@ -1618,8 +1618,10 @@ std::string Compiler::convertForColumn(const std::string& sql, VType from, const
             x = "ora_to_char_date(" + x + ")";
         else if (from == VType::Timestamp)
             x = "ora_to_char_ts(" + x + ")";
-        x = "ora_check_len(" + x + ", " + std::to_string(c.length) + ", " +
-            quoteLiteral(qualifiedName) + ")";
+        // a ROWID column holds the 18-character text form whatever its declared length
+        if (c.type != "ROWID")
+            x = "ora_check_len(" + x + ", " + std::to_string(c.length) + ", " +
+                quoteLiteral(qualifiedName) + ")";
         if (to == VType::Char) x = "ora_charpad(" + x + ", " + std::to_string(c.length) + ")";
         return x;
     }

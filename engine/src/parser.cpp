@@ -14,15 +14,15 @@ namespace {
 // Words that end an expression or a select item and so never serve as an alias.
 const std::set<std::string>& reserved() {
     static const std::set<std::string> r = {
-        "FROM",    "WHERE",      "GROUP",    "ORDER", "HAVING",     "UNION",      "INTERSECT",
-        "MINUS",   "CONNECT",    "START",    "JOIN",  "LEFT",       "RIGHT",      "FULL",
-        "INNER",   "CROSS",      "ON",       "USING", "FOR",        "INTO",       "VALUES",
-        "SET",     "AND",        "OR",       "NOT",   "IS",         "IN",         "LIKE",
-        "BETWEEN", "AS",         "SELECT",   "WITH",  "THEN",       "WHEN",       "ELSE",
-        "END",     "BY",         "DISTINCT", "ALL",   "NULL",       "OUTER",      "NATURAL",
-        "ESCAPE",  "PRIOR",      "ASC",      "DESC",  "NULLS",      "TABLESPACE", "UNIQUE",
-        "PRIMARY", "CONSTRAINT", "DEFAULT",  "CHECK", "REFERENCES", "RETURNING",  "NOCYCLE",
-        "EXISTS",  "CASE"};
+        "FROM",    "WHERE",   "GROUP",    "ORDER",      "HAVING",    "UNION",      "INTERSECT",
+        "MINUS",   "CONNECT", "START",    "JOIN",       "LEFT",      "RIGHT",      "FULL",
+        "INNER",   "CROSS",   "ON",       "USING",      "FOR",       "INTO",       "VALUES",
+        "SET",     "AND",     "OR",       "NOT",        "IS",        "IN",         "LIKE",
+        "BETWEEN", "AS",      "SELECT",   "WITH",       "THEN",      "WHEN",       "ELSE",
+        "END",     "BY",      "DISTINCT", "ALL",        "NULL",      "OUTER",      "NATURAL",
+        "ESCAPE",  "PRIOR",   "ASC",      "DESC",       "NULLS",     "TABLESPACE", "UNIQUE",
+        "PRIMARY", "DEFAULT", "CHECK",    "REFERENCES", "RETURNING", "NOCYCLE",    "EXISTS",
+        "CASE"};
     return r;
 }
 
@@ -1123,7 +1123,11 @@ void Parser::columnList(CreateTable& ct, bool many) {
     do {
         int off = cur().offset;
         std::string cname;
-        if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN") ||
+        // "constraint varchar2(30)" is a column (the exceptions table has one)
+        const bool namedConstraint =
+            isWord("CONSTRAINT") && (isWordAt(2, "PRIMARY") || isWordAt(2, "UNIQUE") ||
+                                     isWordAt(2, "FOREIGN") || isWordAt(2, "CHECK"));
+        if (namedConstraint || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN") ||
             isWord("CHECK")) {
             TableConstraint tc;
             tc.offset = off;
