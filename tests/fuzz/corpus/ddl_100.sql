@@ -1,0 +1,1 @@
+create table t (a number) pctfree 20 pctused 50 initrans 3 maxtrans 100 storage (initial 128K next 1M minextents 2 maxextents unlimited pctincrease 5 freelists 2 freelist groups 3 buffer_pool keep) tablespace users nologging cache

@@ -1,0 +1,1 @@
+create global temporary table g (a number) on commit preserve rows

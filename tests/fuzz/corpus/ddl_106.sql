@@ -1,0 +1,1 @@
+alter table s drop partition p1

@@ -1,0 +1,1 @@
+alter table t allocate extent (size 1M datafile 'x.dbf' instance 1)

@@ -1,0 +1,1 @@
+alter table c enable novalidate constraint c_pk exceptions into exceptions

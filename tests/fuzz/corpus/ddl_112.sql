@@ -1,0 +1,1 @@
+alter table c disable validate constraint c_pk cascade keep index

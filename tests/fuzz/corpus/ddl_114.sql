@@ -1,0 +1,1 @@
+alter table c modify (a not null, b null)

@@ -1,0 +1,1 @@
+create table t tablespace users nologging as select * from dual

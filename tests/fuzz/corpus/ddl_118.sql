@@ -1,0 +1,1 @@
+create table iot (a number primary key) organization index pcthreshold 20
