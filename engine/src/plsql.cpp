@@ -66,7 +66,8 @@ struct Decl {
     size_t tok = 0;
     bool constant = false, notNull = false, isException = false, isCursor = false;
     bool boolean = false, integer = false;
-    char cls = '?'; // N number, D date, S text, ? anything
+    bool rowtype = false; // t%ROWTYPE / c%ROWTYPE: a record filled by column name
+    char cls = '?';       // N number, D date, S text, ? anything
     int maxLen = 0;
     Range init; // initial value, or the cursor's query
 };
@@ -266,7 +267,10 @@ private:
                 anchored = true;
             }
             if (acceptOp("%")) {
-                if (!acceptWord("TYPE") && !acceptWord("ROWTYPE")) fail();
+                if (acceptWord("ROWTYPE"))
+                    d.rowtype = true;
+                else if (!acceptWord("TYPE"))
+                    fail();
                 anchored = true;
             }
             if (acceptOp("(")) {
@@ -789,8 +793,9 @@ private:
                 } else if (!t.quoted && (t.text == "TRUE" || t.text == "FALSE")) {
                     repl = t.text == "TRUE" ? "(1 = 1)" : "(1 = 0)";
                 } else if (!t.quoted && t.text == "SQLCODE") {
-                    repl =
-                        bindFor(g, handling_.empty() ? Value(0) : Value(-handling_.back().first));
+                    // NO_DATA_FOUND reads +100, as in the SQL standard
+                    const int code = handling_.empty() ? 0 : handling_.back().first;
+                    repl = bindFor(g, Value(code == 1403 ? 100 : -code));
                 } else if (!t.quoted && t.text == "SQLERRM" &&
                            !(n1.kind == Tok::Op && n1.text == "(")) {
                     repl = bindFor(g, handling_.empty()
@@ -952,8 +957,17 @@ private:
         return *v;
     }
 
-    void storeInto(const std::vector<std::string>& into, const std::vector<Value>& row,
-                   size_t tok) {
+    void storeInto(const std::vector<std::string>& into, const std::vector<Value>& row, size_t tok,
+                   const std::vector<std::string>& columns = {}) {
+        // INTO a record: the row's columns become its fields
+        if (into.size() == 1 && into[0].find('.') == std::string::npos &&
+            columns.size() == row.size()) {
+            if (Var* v = findVar(into[0]); v && v->record) {
+                for (size_t i = 0; i < row.size(); ++i)
+                    v->fields[columns[i]] = row[i];
+                return;
+            }
+        }
         if (into.size() != row.size())
             compileError(tok, into.size() < row.size()
                                   ? "PLS-00394: wrong number of values in the INTO list of a "
@@ -1006,6 +1020,7 @@ private:
             v.name = d.name;
             v.boolean = d.boolean;
             v.integer = d.integer;
+            v.record = d.rowtype;
             v.cls = d.cls;
             v.maxLen = d.maxLen;
             vars_.push_back(v);
@@ -1238,8 +1253,11 @@ private:
             for (auto [gen, o] : tail.map)
                 g.map.emplace_back(gen + int(head.sql.size()) + 1, o);
             std::vector<Value> row;
+            std::vector<std::string> names;
             int rows = 0;
             runSql(g, 0, [&](Statement& st) {
+                for (const auto& c : st.columns())
+                    names.push_back(c.name);
                 if (!st.fetch()) return;
                 rows = 1;
                 for (size_t k = 0; k < st.columns().size(); ++k)
@@ -1250,7 +1268,7 @@ private:
             if (rows > 1)
                 throw OraError(1422, "exact fetch returns more than requested number of rows", off);
             sqlRowCount_ = 1;
-            storeInto(n.into, row, n.tok);
+            storeInto(n.into, row, n.tok, names);
             return;
         }
         case NK::Exec: {
@@ -1282,13 +1300,16 @@ private:
             if (!n.into.empty()) {
                 if (k != StatementKind::Select) compileError(n.tok, "PLS-00103: INTO");
                 std::vector<Value> row;
+                std::vector<std::string> names;
+                for (const auto& c : st->columns())
+                    names.push_back(c.name);
                 if (!st->fetch()) throw OraError(1403, "no data found", off);
                 for (size_t c = 0; c < st->columns().size(); ++c)
                     row.push_back(st->value(int(c)));
                 if (st->fetch())
                     throw OraError(1422, "exact fetch returns more than requested number of rows",
                                    off);
-                storeInto(n.into, row, n.tok);
+                storeInto(n.into, row, n.tok, names);
             }
             return;
         }
@@ -1389,7 +1410,7 @@ private:
             }
             c->found = true;
             ++c->fetched;
-            storeInto(n.into, c->rows[c->next++], n.tok);
+            storeInto(n.into, c->rows[c->next++], n.tok, c->columns);
             return;
         }
         case NK::Close: {

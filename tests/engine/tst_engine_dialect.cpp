@@ -480,6 +480,66 @@ private slots:
         exec(*sys_, "drop table many");
     }
 
+    // Anonymous blocks as load scripts write them: DBMS_OUTPUT lines joined with '|', or the
+    // error.
+    std::string block(const std::string& text) {
+        try {
+            auto st = sys_->prepare(text);
+            st->execute();
+            std::string out;
+            for (const auto& line : st->takeOutput())
+                out += (out.empty() ? "" : "|") + line;
+            return out;
+        } catch (const OraError& e) {
+            return e.what();
+        }
+    }
+
+    void plsqlBlocks_data() {
+        rowTable();
+        row("%TYPE and FOR over a query",
+            "declare v emp.sal%TYPE := 0; begin for r in (select sal from emp where deptno = 30) "
+            "loop v := v + r.sal; end loop; dbms_output.put_line(v); end;",
+            "5700");
+        row("%ROWTYPE filled by SELECT * INTO",
+            "declare e emp%ROWTYPE; begin select * into e from emp where empno = 3; "
+            "dbms_output.put_line(e.ename || ' ' || e.sal || ' ' || to_char(e.hired, "
+            "'YYYY-MM-DD HH24:MI')); end;",
+            "ALLEN 1600 1981-02-20 10:30");
+        row("cursor %ROWTYPE filled by FETCH",
+            "declare cursor c is select ename, deptno from emp where empno = 5; r c%ROWTYPE; "
+            "begin open c; fetch c into r; close c; dbms_output.put_line(r.ename || r.deptno); "
+            "end;",
+            "SMITH20");
+        row("execute immediate with binds and INTO",
+            "declare n number; begin execute immediate 'select count(*) from emp where deptno "
+            "= :d' into n using 30; dbms_output.put_line(n); end;",
+            "3");
+        row("no_data_found and too_many_rows",
+            "declare v varchar2(10); begin begin select ename into v from emp where empno = 99; "
+            "exception when no_data_found then dbms_output.put_line(sqlcode); end; "
+            "select ename into v from emp; exception when too_many_rows then "
+            "dbms_output.put_line(sqlerrm); end;",
+            "100|ORA-01422: exact fetch returns more than requested number of rows");
+        row("raise_application_error text",
+            "begin raise_application_error(-20042, 'No such customer: ' || 7); end;",
+            "ORA-20042: No such customer: 7\nORA-06512: at line 1");
+        row("raise_application_error caught with its code",
+            "begin raise_application_error(-20999, 'last'); exception when others then "
+            "dbms_output.put_line(sqlcode || ' ' || sqlerrm); end;",
+            "-20999 ORA-20999: last");
+        row("raise_application_error number out of range",
+            "begin raise_application_error(-19999, 'x'); end;",
+            "ORA-21000: error number argument to raise_application_error of -19999 is out of "
+            "range\nORA-06512: at line 1");
+    }
+    void plsqlBlocks() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QCOMPARE(QString::fromStdString(block(sql.toStdString())), expected);
+        sys_->rollback();
+    }
+
     // Constraint errors carry the constraint's name.
     void constraintErrors() {
         exec(*sys_, "create table par (id number constraint par_pk primary key, code varchar2(5) "
