@@ -42,10 +42,13 @@ void AppendTextValue(QString& line, const QString& value, const QString& quote,
     line += delimiter;
 }
 
+bool LoaderNeedsEnclosing(const QString& value, const QString& delimiter) {
+    return value.contains(u'"') || value.contains(u'\n') || value.contains(u'\r') ||
+           (!delimiter.isEmpty() && value.contains(delimiter));
+}
+
 void AppendLoaderValue(QString& line, const QString& value, const QString& delimiter) {
-    const bool enclose = value.contains(u'"') || value.contains(u'\n') || value.contains(u'\r') ||
-                         (!delimiter.isEmpty() && value.contains(delimiter));
-    if (enclose) {
+    if (LoaderNeedsEnclosing(value, delimiter)) {
         QString doubled = value;
         doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
         line += u'"' + doubled + u'"';

@@ -26,6 +26,8 @@ void AppendTextValue(QString& line, const QString& value, const QString& quote,
 // One value of the loader file's inline data followed by the delimiter: enclosed in double quotes
 // (inner ones doubled) only when it holds the delimiter, a double quote or a line break.
 void AppendLoaderValue(QString& line, const QString& value, const QString& delimiter);
+// The value holds what a loader value must be enclosed for.
+bool LoaderNeedsEnclosing(const QString& value, const QString& delimiter);
 
 // Every line of both kinds ends so.
 inline constexpr char kLineEnd[] = "\r\n";

@@ -11,6 +11,8 @@ TExportWriter::TExportWriter(TExportSource& source, QIODevice& out, TExportOptio
     source_.start();
     fields_ = SelectedFields(source_.fieldNames(), options_.withRowid);
     buffer_.reserve((1 << 20) + (1 << 16));
+    quoteBytes_ = FileBytes(options_.quote);
+    delimiterBytes_ = FileBytes(options_.delimiter);
 }
 
 bool TExportWriter::writeSlice() {
@@ -25,21 +27,50 @@ bool TExportWriter::writeSlice() {
             more = false;
             break;
         }
-        line_.clear();
-        for (int i : std::as_const(fields_)) {
-            if (options_.loader)
-                AppendLoaderValue(line_, values_[i], options_.delimiter);
-            else
-                AppendTextValue(line_, values_[i], options_.quote, options_.delimiter);
-        }
-        line_ += QLatin1String(kLineEnd);
-        AppendFileBytes(encoder_, buffer_, line_);
+        appendRow();
         ++rows_;
         if (buffer_.size() >= (1 << 20) && !flush()) return false;
         // A slow fetch or wide rows still give the window its turn.
         if ((n & 63) == 63 && clock.elapsed() > options_.sliceMillis) break;
     }
     return flush() && more;
+}
+
+void TExportWriter::appendEncoded(const QString& text) {
+    const qsizetype at = buffer_.size();
+    buffer_.resize(at + encoder_.requiredSpace(text.size()));
+    char* end = encoder_.appendToBuffer(buffer_.data() + at, text);
+    buffer_.resize(end - buffer_.constData());
+}
+
+// Values that need no escaping go straight into the file form; the others through the line
+// functions, so both paths write the same bytes.
+void TExportWriter::appendRow() {
+    const QString& quote = options_.quote;
+    const QString& delimiter = options_.delimiter;
+    for (int i : std::as_const(fields_)) {
+        const QString& v = values_[i];
+        if (options_.loader) {
+            if (LoaderNeedsEnclosing(v, delimiter)) {
+                line_.clear();
+                AppendLoaderValue(line_, v, delimiter);
+                appendEncoded(line_);
+            } else {
+                appendEncoded(v);
+                buffer_ += delimiterBytes_;
+            }
+        } else if (!quote.isEmpty() && v.contains(quote)) {
+            line_.clear();
+            AppendTextValue(line_, v, quote, delimiter);
+            appendEncoded(line_);
+        } else {
+            buffer_ += quoteBytes_;
+            appendEncoded(v);
+            buffer_ += quoteBytes_;
+            buffer_ += delimiterBytes_;
+        }
+    }
+    buffer_ += kLineEnd;
 }
 
 bool TExportWriter::flush() {

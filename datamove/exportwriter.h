@@ -33,13 +33,17 @@ public:
 
 private:
     bool flush();
+    void appendRow();
+    void appendEncoded(const QString& text);
 
     TExportSource& source_;
     QIODevice& out_;
     TExportOptions options_;
     QList<int> fields_;
     QStringList values_;
-    QString line_;
+    QString line_; // an escaped value
+    QByteArray quoteBytes_;
+    QByteArray delimiterBytes_;
     QByteArray buffer_; // one slice in file form
     QStringEncoder encoder_{QStringConverter::System};
     int rows_ = 0;
