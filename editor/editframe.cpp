@@ -314,6 +314,11 @@ void TEditFrameF::buildUi() {
             [this] { lvHistory->setColumnWidth(0, std::max(0, lvHistory->width() - 5)); });
     connect(QueryTimer, &QTimer::timeout, this, &TEditFrameF::QueryTimerTimer);
     connect(ResultModel, &TQueryModel::rowsFetched, this, &TEditFrameF::rowsFetched);
+    ResultModel->setVisibleRows([this] {
+        const int first = DataGrid->rowAt(0);
+        const int last = DataGrid->rowAt(DataGrid->viewport()->height() - 1);
+        return qMakePair(first, last < 0 ? ResultModel->rowCount() - 1 : last);
+    });
     connect(ResultModel, &TQueryModel::fetchFailed, this,
             [this](const QString& message) { WriteLog(message, reErrors, clRed); });
     connect(TableModel, &TTableModel::failed, this,
@@ -330,6 +335,13 @@ void TEditFrameF::buildUi() {
     reQuerySQL->viewport()->installEventFilter(this);
     DataGrid->installEventFilter(this);
     lvHistory->installEventFilter(this);
+    // Last: the frame's event filter expects the controls above.
+    buildPlanPage();
+}
+
+orv::access::Query* TEditFrameF::FQuery() const {
+    if (ResultModel->isFetching()) ResultModel->waitForFetch();
+    return query_.get();
 }
 
 bool TEditFrameF::isRunning() const {
@@ -695,6 +707,8 @@ void TEditFrameF::endTransaction(bool commit) {
     const QString question = commit ? QStringLiteral("Are you sure to commit transaction?")
                                     : QStringLiteral("Are you sure to rollback transaction?");
     if (!dialogs().askYesNo(question, QStringLiteral("Confirm"), Dialogs::Icon::Warning)) return;
+    // A fetch of further rows may be using the editor session.
+    ResultModel->waitForFetch();
     QElapsedTimer clock;
     clock.start();
     try {
@@ -835,6 +849,8 @@ bool TEditFrameF::eventFilter(QObject* watched, QEvent* event) {
                 command = &TEditFrameF::ToolButton3Click;
             else if (key->key() == Qt::Key_Q && mods == Qt::ControlModifier)
                 command = &TEditFrameF::btManualHistoryClick;
+            else if (key->key() == Qt::Key_E && mods == Qt::ControlModifier)
+                command = &TEditFrameF::ToolButton4Click;
             if (command) {
                 // Taking the override keeps application shortcuts from stealing the key.
                 event->accept();
@@ -854,6 +870,17 @@ bool TEditFrameF::eventFilter(QObject* watched, QEvent* event) {
             navigatorClick(QStringLiteral("Refresh"));
             return true;
         }
+    }
+    if (watched == lvPlanStatement && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete) {
+            deleteSelectedPlan();
+            return true;
+        }
+        // The list moves first; the plan of the row it moved to follows.
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+            QMetaObject::invokeMethod(this, &TEditFrameF::lvPlanStatementClick,
+                                      Qt::QueuedConnection);
     }
     if (watched == lvHistory && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -921,6 +948,7 @@ void TEditFrameF::BindMainToolbar(bool active) {
     bind("ebRollback", &TEditFrameF::btRollbackClick);
     bind("ebHistory", &TEditFrameF::ToolButton3Click);
     bind("ebManualHistory", &TEditFrameF::btManualHistoryClick);
+    bind("ebPlan", &TEditFrameF::ToolButton4Click);
     updateMainToolbar();
 }
 
@@ -932,9 +960,9 @@ void TEditFrameF::updateMainToolbar() {
         if (QAction* a = mainAction(name)) a->setEnabled(on);
     };
     // Commands whose windows come later stay off until they are bound.
-    for (const char* name :
-         {"ebOpen", "ebSave", "ebFind", "ebReplace", "ebGoto", "ebPlan", "ebPrintGrid"})
+    for (const char* name : {"ebOpen", "ebSave", "ebFind", "ebReplace", "ebGoto", "ebPrintGrid"})
         enable(name, false);
+    enable("ebPlan", true);
     enable("ebHistory", s.KeepHistory && editorVisible);
     enable("ebManualHistory", s.KeepHistory && s.HistoryKind == 1 && editorVisible);
     const bool transactions = s.UseTransactions && !cbAsscript->isChecked() && !isRunning();

@@ -72,6 +72,9 @@ public:
     QPushButton* buCancel2;
     QCheckBox* cbViewAsQuery;
     QWidget* tsPlanView;
+    QTreeWidget* lvPlanStatement;
+    QPushButton* spbnClearPlan;
+    QTreeWidget* tvPlan;
     QWidget* tsLogMiner;
     QWidget* tsBlobMemo;
     QWidget* DBNavigator;
@@ -108,7 +111,8 @@ public:
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-    orv::access::Query* FQuery() const { return query_.get(); }
+    // The current query; a fetch of further rows still running is waited for first.
+    orv::access::Query* FQuery() const;
     orv::access::Session* FEditorSession() const { return editorSession_.get(); }
     // A statement of this frame is running on its worker.
     bool isRunning() const;
@@ -164,6 +168,17 @@ public:
     void spbnClearHistoryClick();
     void deleteSelectedHistory();
 
+    // ---- explain plan ----
+    void ToolButton4Click();
+    // Asks for the statement's name; false when the user cancelled or the plan failed.
+    bool PreparePlan();
+    bool DoPlan(const QString& name, const QString& statement);
+    // The plan of one statement id as a tree in tvPlan.
+    void ShowPlanTree(const QString& id);
+    void lvPlanStatementClick();
+    void deleteSelectedPlan();
+    void spbnClearPlanClick();
+
 signals:
     // The outcome of a run (or a fetch-mode re-run) has been shown and Run is available again.
     void runFinished();
@@ -192,6 +207,8 @@ private:
     TOrabase* ownDatabase() const;
     bool openQueryView();
     void updateMainToolbar();
+    void buildPlanPage();
+    void fillPlanStatements();
     orv::access::Session* transactionSession() const;
 
     std::unique_ptr<orv::access::Session> editorSession_;

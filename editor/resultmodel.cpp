@@ -4,9 +4,42 @@
 #include "orv/access/session.h"
 #include "orv/access/table.h"
 
+#include <QThread>
+#include <algorithm>
+
+namespace {
+// Rows at the end of the grid kept readable during a fetch, besides the visible ones.
+constexpr int kTailRows = 256;
+} // namespace
+
 TQueryModel::TQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+TQueryModel::~TQueryModel() {
+    stopFetching();
+}
+
+void TQueryModel::stopFetching() {
+    if (!fetchThread_) return;
+    // The cursor ends with ORA-01013; the query is being let go anyway.
+    if (query_ && query_->session()) query_->session()->breakExecution();
+    fetchThread_->disconnect(this);
+    fetchThread_->wait();
+    delete fetchThread_;
+    fetchThread_ = nullptr;
+    delete fetchFailure_;
+    fetchFailure_ = nullptr;
+    shown_.clear();
+    missed_ = false;
+}
+
+void TQueryModel::waitForFetch() {
+    if (!fetchThread_) return;
+    fetchThread_->wait();
+    fetchDone(*fetchFailure_);
+}
+
 void TQueryModel::attach(orv::access::Query* query) {
+    stopFetching();
     beginResetModel();
     query_ = query;
     const bool open = query_ && query_->isOpen();
@@ -27,8 +60,17 @@ int TQueryModel::columnCount(const QModelIndex& parent) const {
 QVariant TQueryModel::data(const QModelIndex& index, int role) const {
     if (!query_ || !index.isValid() || index.row() >= rows_ || index.column() >= columns_)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return GridText(query_->valueAt(index.row(), index.column()), dateFormat_);
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        if (!fetchThread_)
+            return GridText(query_->valueAt(index.row(), index.column()), dateFormat_);
+        // The worker is appending to the query's rows: paint from the copy.
+        const auto it = shown_.constFind(index.row());
+        if (it == shown_.constEnd()) {
+            const_cast<TQueryModel*>(this)->missed_ = true;
+            return {};
+        }
+        return GridText(it->value(index.column()), dateFormat_);
+    }
     if (role == Qt::TextAlignmentRole) {
         const auto type = query_->fieldType(index.column());
         if (type == orv::access::FieldType::Integer || type == orv::access::FieldType::Float)
@@ -44,18 +86,59 @@ QVariant TQueryModel::headerData(int section, Qt::Orientation orientation, int r
 }
 
 bool TQueryModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && fetchEnabled_ && query_ && query_->isOpen() &&
+    return !parent.isValid() && fetchEnabled_ && !fetchThread_ && query_ && query_->isOpen() &&
            !query_->fetchedAll();
 }
 
 void TQueryModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
-    QString failure;
-    try {
-        query_->fetchMore();
-    } catch (const orv::access::DatabaseError& e) {
-        failure = e.message();
+    // Copy what the grid shows before the worker owns the query.
+    auto keep = [this](int from, int to) {
+        for (int row = std::max(0, from); row < std::min(rows_, to); ++row) {
+            if (shown_.contains(row)) continue;
+            QList<QVariant> cells;
+            cells.reserve(columns_);
+            for (int c = 0; c < columns_; ++c)
+                cells.append(query_->valueAt(row, c));
+            shown_.insert(row, cells);
+        }
+    };
+    keep(rows_ - kTailRows, rows_);
+    if (visible_) {
+        const QPair<int, int> range = visible_();
+        if (range.first >= 0) keep(range.first, range.second + 1);
     }
+    missed_ = false;
+    orv::access::Query* query = query_;
+    auto* failure = new QString;
+    fetchFailure_ = failure;
+    fetchThread_ = QThread::create([query, failure] {
+        try {
+            query->fetchMore();
+        } catch (const orv::access::DatabaseError& e) {
+            *failure = e.message();
+        } catch (const std::exception& e) {
+            *failure = QString::fromUtf8(e.what());
+        }
+    });
+    fetchThread_->setObjectName(QStringLiteral("GridFetch"));
+    connect(fetchThread_, &QThread::finished, this, [this] {
+        if (fetchThread_) fetchDone(*fetchFailure_);
+    });
+    fetchThread_->start();
+}
+
+void TQueryModel::fetchDone(const QString& fetchFailure) {
+    const QString failure = fetchFailure;
+    fetchThread_->wait();
+    fetchThread_->disconnect(this);
+    delete fetchThread_;
+    fetchThread_ = nullptr;
+    delete fetchFailure_;
+    fetchFailure_ = nullptr;
+    shown_.clear();
+    if (missed_ && rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+    missed_ = false;
     // Rows that came before a failure are shown all the same.
     const int now = query_->recordCount();
     if (now > rows_) {

@@ -1,25 +1,42 @@
 // The result grid's model over an open query: rows come from the query as the view asks for
 // more (canFetchMore / fetchMore), so memory grows with the rows fetched, not with the result.
+// Further rows are read on a worker thread so a slow cursor never holds the window; meanwhile
+// the query belongs to the worker and the grid paints from a copy of the rows it shows.
 #pragma once
 
 #include "orv/access/query.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 #include <functional>
+
+class QThread;
 
 class TQueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit TQueryModel(QObject* parent = nullptr);
+    // Interrupts and waits for a fetch still running.
+    ~TQueryModel() override;
 
     // Shows the query's fetched rows (not owned; nullptr shows nothing). The query must stay
-    // alive until detached, and nobody else may fetch from it meanwhile.
+    // alive until detached, and nobody else may fetch from it meanwhile. A fetch still running
+    // on the previous query is interrupted and waited for first.
     void attach(orv::access::Query* query);
     void detach() { attach(nullptr); }
     orv::access::Query* query() const { return query_; }
     // Fetching further rows is held back while a worker uses the query.
     void setFetchEnabled(bool on) { fetchEnabled_ = on; }
+    // A fetch of further rows is running on its worker: the query is not to be touched.
+    bool isFetching() const { return fetchThread_ != nullptr; }
+    // Waits for a running fetch and shows its rows (nothing happens without one).
+    void waitForFetch();
+    // The rows the view shows (first, last), kept readable while a fetch runs.
+    void setVisibleRows(std::function<QPair<int, int>()> visible) { visible_ = std::move(visible); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -36,11 +53,19 @@ signals:
     void fetchFailed(const QString& message);
 
 private:
+    void fetchDone(const QString& failure);
+    void stopFetching();
+
     orv::access::Query* query_ = nullptr;
     int rows_ = 0;
     int columns_ = 0;
     bool fetchEnabled_ = true;
     QString dateFormat_;
+    QThread* fetchThread_ = nullptr;
+    QString* fetchFailure_ = nullptr;   // written by the worker, read after it ended
+    QHash<int, QList<QVariant>> shown_; // rows readable while the worker fetches
+    bool missed_ = false;               // a row outside shown_ was asked for meanwhile
+    std::function<QPair<int, int>()> visible_;
 };
 
 namespace orv::access {

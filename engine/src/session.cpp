@@ -5,6 +5,7 @@
 #include "context.h"
 #include "demo.h"
 #include "dictionary.h"
+#include "explain.h"
 #include "parser.h"
 #include "plsql.h"
 #include "values.h"
@@ -132,6 +133,7 @@ private:
     size_t bufferPos_ = 0;
     bool fromBuffer_ = false;
     bool done_ = true;
+    bool explain_ = false;
     std::int64_t rowsAffected_ = 0;
     std::vector<std::string> output_; // DBMS_OUTPUT lines of a block
 
@@ -3355,6 +3357,7 @@ void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
 
 StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql)
     : session_(s), core_(std::move(core)), sql_(sql) {
+    if ((explain_ = isExplainPlan(sql_))) return; // planned and written when executed
     ast_ = parseStatement(sql_);
     Compiler comp(session_->state_, sql_);
     Compiled c;
@@ -3690,6 +3693,7 @@ void StatementImpl::execute() {
     rowsAffected_ = 0;
     pending_ = false;
     done_ = true;
+    if (explain_) return explainPlan(*session_, session_->state_, core_->db, sql_);
     switch (kind_) {
     case StatementKind::Commit:
     case StatementKind::Rollback:

@@ -2,6 +2,7 @@
 // reports, errors, cancel, fetch modes, scripts, transactions, history and the SQL monitor.
 #include "editor_fixture.h"
 
+#include "core/images.h"
 #include "core/outputlog.h"
 #include "core/testing/scripteddialogs.h"
 #include "editor/editframe.h"
@@ -24,6 +25,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -37,6 +39,17 @@ bool matches(const QString& text, const QString& pattern) {
 }
 const QString kTime = QStringLiteral(R"(\(\d+:\d\d:\d\d\))");
 const QString kSeconds = QStringLiteral(R"(\d+(\.\d+)?)");
+
+// Asks the grid's model for further rows until the query has none left; each batch is read on
+// the model's worker.
+void fetchToEnd(QAbstractItemModel* m) {
+    auto* model = qobject_cast<TQueryModel*>(m);
+    QVERIFY(model);
+    while (model->canFetchMore(QModelIndex()) || model->isFetching()) {
+        if (model->canFetchMore(QModelIndex())) model->fetchMore(QModelIndex());
+        QVERIFY(QTest::qWaitFor([model] { return !model->isFetching(); }, kRunTimeout));
+    }
+}
 } // namespace
 
 class TstEditorFrame : public QObject {
@@ -140,8 +153,7 @@ private slots:
         QCOMPARE(frame()->FQuery()->recordCount(), grid->model()->rowCount());
 
         // Fetching to the end stops at the last row.
-        while (grid->model()->canFetchMore(QModelIndex()))
-            grid->model()->fetchMore(QModelIndex());
+        fetchToEnd(grid->model());
         QCOMPARE(grid->model()->rowCount(), 100);
         QCOMPARE(log(), "Fetched 100 rows. " + time);
         QCOMPARE(grid->model()->index(99, 0).data().toString(), QStringLiteral("100"));
@@ -189,8 +201,7 @@ private slots:
         QVERIFY(run("select id, 10 / (id - 40) q from t"));
         QVERIFY2(matches(log(), "Fetched 25 rows\\. " + kTime), qPrintable(log()));
         QAbstractItemModel* m = frame()->DataGrid->model();
-        while (m->canFetchMore(QModelIndex()))
-            m->fetchMore(QModelIndex());
+        fetchToEnd(m);
         QCOMPARE(colour(), clRed);
         QVERIFY2(log().startsWith("ORA-01476"), qPrintable(log()));
         // The rows read before the failure stay.
@@ -590,6 +601,141 @@ private slots:
         QCOMPARE(f->DataGrid->model()->rowCount(), 2);
     }
 
+    void fetchingMoreRowsKeepsTheWindowResponsive() {
+        TEditFrameF* f = frame();
+        f->seFetchRows->setValue(100);
+        // The first 100 rows come at once; the next batch scans 100^4 rows and finds none.
+        QVERIFY(run("select e.id from t a, t b, t c, t d, t e where a.id + b.id + c.id + d.id "
+                    "= 4"));
+        QVERIFY2(matches(log(), "Fetched 100 rows\\. " + kTime), qPrintable(log()));
+        TQueryModel* model = f->ResultModel;
+        QVERIFY(model->canFetchMore(QModelIndex()));
+        model->fetchMore(QModelIndex());
+        QVERIFY(model->isFetching());
+        QVERIFY(!model->canFetchMore(QModelIndex()));
+        // The grid still paints the rows it shows while the worker reads.
+        QCOMPARE(model->index(99, 0).data().toString(), QStringLiteral("100"));
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start();
+        QTRY_VERIFY(ticks >= 5);
+        QVERIFY(model->isFetching());
+        // Closing the window interrupts the fetch and waits for it.
+        form_.reset();
+        QCOMPARE(fx_.scalar("select count(*) from t"), 100);
+        form_ = std::make_unique<TEditorForm>();
+    }
+
+    void explainPlans() {
+        TEditFrameF* f = frame();
+        auto own = [this](const QString& sql) {
+            orv::access::Query q(fx_.database());
+            q.setSql(sql);
+            q.open();
+            return q.eof() ? qint64(-1) : q.asInteger(0);
+        };
+        auto listed = [f] {
+            QStringList ids;
+            for (int i = 0; i < f->lvPlanStatement->topLevelItemCount(); ++i)
+                ids << f->lvPlanStatement->topLevelItem(i)->text(0);
+            ids.sort();
+            return ids;
+        };
+        auto treeLines = [f] {
+            QStringList out;
+            std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int d) {
+                out << QString(d, u'.') + item->text(0);
+                for (int k = 0; k < item->childCount(); ++k)
+                    walk(item->child(k), d + 1);
+            };
+            for (int k = 0; k < f->tvPlan->topLevelItemCount(); ++k)
+                walk(f->tvPlan->topLevelItem(k), 0);
+            return out;
+        };
+        QCOMPARE(own("select count(*) from all_tables where table_name = 'PLAN_TABLE'"), 0);
+        QVERIFY(!f->DataPage->isTabVisible(f->DataPage->indexOf(f->tsPlanView)));
+
+        // The first plan creates APP.plan_table, then lists and shows the plan.
+        f->reQuerySQL->setText("select name from t where id = 5");
+        dialogs_->answerText("A");
+        QTest::keyClick(f->reQuerySQL, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(dialogs_->shown().last().caption, QStringLiteral("Statement name"));
+        QCOMPARE(dialogs_->shown().last().text, QStringLiteral("Enter name for this statement:"));
+        QCOMPARE(own("select count(*) from all_tables where owner = 'APP' and table_name = "
+                     "'PLAN_TABLE'"),
+                 1);
+        QVERIFY(f->DataPage->isTabVisible(f->DataPage->indexOf(f->tsPlanView)));
+        QCOMPARE(f->DataPage->currentWidget(), f->tsPlanView);
+        QVERIFY(f->GridPanel->isVisible());
+        QCOMPARE(listed(), QStringList{"A"});
+        QCOMPARE(ItemImage(f->lvPlanStatement->topLevelItem(0)), 22);
+        QStringList a = treeLines();
+        QCOMPARE(a.size(), 2);
+        QCOMPARE(a[0], QStringLiteral(" SELECT STATEMENT (Optimizer: ALL_ROWS)"));
+        QVERIFY2(matches(a[1], R"(\. TABLE ACCESS FULL \(APP\.T\)  Pos = 1 Cost = \d+ Card = 100 )"
+                               R"(Bytes = \d+ \(IO_Cost = \d+\))"),
+                 qPrintable(a[1]));
+
+        // A second plan with a join and a sort; both names listed.
+        f->reQuerySQL->setText("select t.name from t, s where s.id = t.id order by t.name");
+        dialogs_->answerText("B");
+        f->ToolButton4Click();
+        QCOMPARE(listed(), QStringList({"A", "B"}));
+        const QStringList b = treeLines();
+        QCOMPARE(b.size(), 6);
+        QVERIFY2(b[1].startsWith(". SORT ORDER BY  Pos = 1"), qPrintable(b.join('\n')));
+        QVERIFY2(b[2].startsWith("..") && b[2].contains("JOIN"), qPrintable(b.join('\n')));
+        QVERIFY(b.filter("TABLE ACCESS FULL (APP.T)").size() == 1);
+        QVERIFY(b.filter("TABLE ACCESS FULL (APP.S)").size() == 1);
+
+        // Choosing A in the list shows A's tree again.
+        QTreeWidgetItem* itemA = f->lvPlanStatement->findItems("A", Qt::MatchExactly).value(0);
+        QVERIFY(itemA);
+        f->lvPlanStatement->setCurrentItem(itemA);
+        QTest::mouseClick(f->lvPlanStatement->viewport(), Qt::LeftButton, {},
+                          f->lvPlanStatement->visualItemRect(itemA).center());
+        QCOMPARE(treeLines(), a);
+
+        // A failing explain reports in red and leaves list and tree alone.
+        f->reQuerySQL->setText("select nosuch from t");
+        dialogs_->answerText("C");
+        f->ToolButton4Click();
+        QVERIFY2(log().startsWith("ORA-00904"), qPrintable(log()));
+        QCOMPARE(colour(), clRed);
+        QCOMPARE(listed(), QStringList({"A", "B"}));
+        QCOMPARE(treeLines(), a);
+        // Cancelling the name plans nothing; a blank name plans but is not listed.
+        f->reQuerySQL->setText("select id from s");
+        dialogs_->cancelText();
+        f->ToolButton4Click();
+        QCOMPARE(own("select count(*) from plan_table where statement_id is not null and "
+                     "trim(statement_id) is null"),
+                 0);
+        dialogs_->answerText("  ");
+        f->ToolButton4Click();
+        QCOMPARE(listed(), QStringList({"A", "B"}));
+        QCOMPARE(own("select count(*) from plan_table where statement_id = '  '"), 2);
+
+        // Delete in the list removes that plan's rows.
+        QTreeWidgetItem* itemB = f->lvPlanStatement->findItems("B", Qt::MatchExactly).value(0);
+        f->lvPlanStatement->setCurrentItem(itemB);
+        QTest::keyClick(f->lvPlanStatement, Qt::Key_Delete);
+        QCOMPARE(listed(), QStringList{"A"});
+        QCOMPARE(own("select count(*) from plan_table where statement_id = 'B'"), 0);
+        QVERIFY(own("select count(*) from plan_table where statement_id = 'A'") > 0);
+        QCOMPARE(f->tvPlan->topLevelItemCount(), 0);
+
+        // Clear Plans empties the plan table and puts the Plan tab away.
+        f->spbnClearPlan->click();
+        QCOMPARE(own("select count(*) from plan_table"), 0);
+        QCOMPARE(f->lvPlanStatement->topLevelItemCount(), 0);
+        QVERIFY(!f->DataPage->isTabVisible(f->DataPage->indexOf(f->tsPlanView)));
+        QVERIFY(!f->GridPanel->isVisible());
+        fx_.exec(*fx_.database(), "drop table plan_table");
+    }
+
     void mainToolbarFollowsTheActiveFrame() {
         QToolBar bar;
         for (const char* name : {"ebRun", "ebHome", "ebCommit", "ebRollback", "ebHistory",
@@ -604,7 +750,7 @@ private slots:
         QCOMPARE(TEditFrameF::boundFrame(), frame());
         auto* run = bar.findChild<QAction*>("ebRun");
         QVERIFY(run->isEnabled());
-        QVERIFY(!bar.findChild<QAction*>("ebPlan")->isEnabled());
+        QVERIFY(bar.findChild<QAction*>("ebPlan")->isEnabled());
         QVERIFY(!bar.findChild<QAction*>("ebHistory")->isEnabled()); // history off
         frame()->reQuerySQL->setText("select count(*) from t");
         run->trigger();
