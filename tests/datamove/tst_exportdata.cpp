@@ -238,6 +238,11 @@ void TestExportData::stopAfterTenRows() {
     dlg.setSliceRows(7);
     dlg.spbnExportData->click();
     QCOMPARE(readAll(path("out.txt")).count('\n'), 100);
+    // The grid's half-read query goes on where it was.
+    QCOMPARE(q->recordCount(), 25);
+    QVERIFY(q->fetchMore());
+    QCOMPARE(q->recordCount(), 50);
+    QCOMPARE(q->valueAt(49, 0).toLongLong(), 50);
 }
 
 void TestExportData::failures() {
