@@ -87,6 +87,7 @@ private slots:
 
     void everyColumnTypeWithConstraintsAndStorage();
     void plainChoiceAndSingleNumberColumn();
+    void tableOwnBlockAttributes();
     void mixedCaseNamesAndDefaults();
     void missingTableGivesNothing();
     void storageNeedsARow();
@@ -159,6 +160,10 @@ void TstTableDdl::initTestCase() {
         "create table app.one (n number)",
         "create table app.\"Mixed\" (\"a b\" varchar2(3) default 'q' , "
         "m number default (1 +\n 2), last varchar2(5) default 'z')",
+        // Block attributes of its own; its extents are written from the owner's default
+        // tablespace.
+        "create table app.stor (id number) pctfree 20 pctused 50 initrans 3 maxtrans 100 storage "
+        "(initial 128k next 64k maxextents 500 freelists 2 buffer_pool keep) tablespace system",
         "comment on table app.dept is 'Departments\r\nof the firm'",
     };
     for (const QString& sql : setup) {
@@ -557,6 +562,16 @@ void TstTableDdl::plainChoiceAndSingleNumberColumn() {
              QStringList({"CREATE TABLE \"APP\".\"ONE\"", " (", "  \"N\" NUMBER", " )"}));
 }
 
+void TstTableDdl::tableOwnBlockAttributes() {
+    QCOMPARE(db_->Tables()->GetTableDDL("APP", "STOR", true, true),
+             QStringList({"CREATE TABLE \"APP\".\"STOR\"", " (", "  \"ID\" NUMBER", " )",
+                          " PCTFREE 20", " PCTUSED 50", " INITRANS 3", " MAXTRANS 100",
+                          " STORAGE (INITIAL 65536  NEXT 1",
+                          "          MINEXTENTS 1 MAXEXTENTS 2147483645",
+                          "          PCTINCREASE 0 FREELISTS 2 FREELIST GROUPS 1",
+                          "          BUFFER_POOL KEEP)", "TABLESPACE \"SYSTEM\""}));
+}
+
 void TstTableDdl::mixedCaseNamesAndDefaults() {
     const QStringList ddl = db_->Tables()->GetTableDDL("APP", "Mixed", false, false);
     // Names as stored, in double quotes; a default that spans lines is kept as the dictionary
@@ -624,6 +639,7 @@ void TstTableDdl::partitionClause() {
         ddl.mid(ddl.size() - 4),
         QStringList({"  PARTITION BY HASH(\"ID\") (", "    PARTITION \"H1\" TABLESPACE \"USERS\",",
                      "    PARTITION \"H2\" TABLESPACE \"USERS\"", "  )"}));
+    QVERIFY2(ddl.size() - 4 - close - 1 >= 1, "the partition defaults give block attributes");
     for (const QString& line : ddl.mid(close + 1, ddl.size() - 4 - close - 1))
         QVERIFY2(QRegularExpression(R"(^ (PCTFREE|PCTUSED|INITRANS|MAXTRANS) \d+$)")
                      .match(line)
@@ -638,7 +654,7 @@ void TstTableDdl::roundTripInAnotherSchema_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("withStorage");
     for (const char* t :
-         {"DEPT", "ALLCOLS", "lowref", "CHILD", "LONGS", "ONE", "Mixed", "PR", "PL", "PH"})
+         {"DEPT", "ALLCOLS", "lowref", "CHILD", "LONGS", "ONE", "Mixed", "STOR", "PR", "PL", "PH"})
         QTest::newRow(t) << "APP" << t << true;
     // The demo schemas' tables, every one of them, without storage.
     QTest::newRow("demo schemas") << "*"
@@ -684,11 +700,15 @@ void TstTableDdl::roundTripInAnotherSchema() {
                                 " order by k.constraint_name, c.position");
     };
 
-    // Where the table lies and how it is partitioned.
+    // Where the table lies, its block attributes (no free lists given means one) and how it is
+    // partitioned.
     const auto physical = [this](const QString& o, const QString& t) {
-        QStringList rows = rowsOf(*db_, "select tablespace_name, partitioned from all_tables "
-                                        "where owner = " +
-                                            QUOTE(o) + " and table_name = " + QUOTE(t));
+        QStringList rows =
+            rowsOf(*db_, "select tablespace_name, partitioned, pct_free, pct_used, "
+                         "ini_trans, max_trans, nvl(freelists, 1), nvl(freelist_groups, 1), "
+                         "buffer_pool from all_tables "
+                         "where owner = " +
+                             QUOTE(o) + " and table_name = " + QUOTE(t));
         if (partitions_)
             rows += rowsOf(*db_, "select partitioning_type, partition_count from all_part_tables "
                                  "where owner = " +
