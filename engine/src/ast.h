@@ -306,6 +306,7 @@ enum class StmtKind {
     Block,      // anonymous PL/SQL block, run from its text
     AlterTable, // object; alterAction ADD / DROP COLUMN / RENAME; createTable->columns added
     Rename,     // RENAME object TO newName
+    Analyze,    // ANALYZE objectType object alterAction (COMPUTE ESTIMATE DELETE VALIDATE)
     Ignored,    // accepted and ignored (SET TRANSACTION ...)
 };
 
@@ -346,6 +347,9 @@ struct Statement {
     // ALTER TABLE ENABLE|DISABLE [VALIDATE|NOVALIDATE] CONSTRAINT newName [EXCEPTIONS INTO t]
     std::string validation;
     Name exceptionsInto;
+    // ANALYZE ... ESTIMATE STATISTICS SAMPLE n ROWS|PERCENT
+    long long sample = 0;
+    bool samplePercent = false;
 };
 
 } // namespace orv::engine::ast

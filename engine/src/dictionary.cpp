@@ -728,6 +728,33 @@ std::vector<DictView> makeViews() {
             {"CACHE_SIZE", CT::Number, 22, "q.cache"},
             {"LAST_NUMBER", CT::Number, 22, "q.next_value"}},
            "orv_seq q JOIN orv_obj o ON o.id = q.obj JOIN orv_user ou ON ou.id = o.owner");
+    add(v, "INDEX_STATS", P,
+        {{"HEIGHT", CT::Number, 22, "x.height"},
+         {"BLOCKS", CT::Number, 22, "x.blocks"},
+         {"NAME", CT::Varchar2, 30, "x.name"},
+         {"PARTITION_NAME", CT::Varchar2, 30, "NULL"},
+         {"LF_ROWS", CT::Number, 22, "x.lf_rows"},
+         {"LF_BLKS", CT::Number, 22, "x.lf_blks"},
+         {"LF_ROWS_LEN", CT::Number, 22, "x.lf_rows_len"},
+         {"LF_BLK_LEN", CT::Number, 22, "x.lf_blk_len"},
+         {"BR_ROWS", CT::Number, 22, "x.br_rows"},
+         {"BR_BLKS", CT::Number, 22, "x.br_blks"},
+         {"BR_ROWS_LEN", CT::Number, 22, "x.br_rows_len"},
+         {"BR_BLK_LEN", CT::Number, 22, "x.br_blk_len"},
+         {"DEL_LF_ROWS", CT::Number, 22, "0"},
+         {"DEL_LF_ROWS_LEN", CT::Number, 22, "0"},
+         {"DISTINCT_KEYS", CT::Number, 22, "x.distinct_keys"},
+         {"MOST_REPEATED_KEY", CT::Number, 22, "x.most_repeated_key"},
+         {"BTREE_SPACE", CT::Number, 22, "x.btree_space"},
+         {"USED_SPACE", CT::Number, 22, "x.used_space"},
+         {"PCT_USED", CT::Number, 22, "x.pct_used"},
+         {"ROWS_PER_KEY", CT::Number, 22, "x.rows_per_key"},
+         {"BLKS_GETS_PER_ACCESS", CT::Number, 22, "x.blks_gets_per_access"},
+         {"PRE_ROWS", CT::Number, 22, "0"},
+         {"PRE_ROWS_LEN", CT::Number, 22, "0"},
+         {"OPT_CMPR_COUNT", CT::Number, 22, "0"},
+         {"OPT_CMPR_PCTSAVE", CT::Number, 22, "0"}},
+        "temp.orv_index_stats x");
     return v;
 }
 

@@ -1,4 +1,5 @@
 #include "parser.h"
+#include "values.h"
 
 #include "orv/engine/engine.h"
 
@@ -2196,6 +2197,60 @@ ast::Statement Parser::statement() {
             st.reuseStorage = true;
         } else if (acceptWord("DROP")) {
             expectWord("STORAGE", 905, "missing keyword");
+        }
+        finish();
+        return st;
+    }
+    if (w == "ANALYZE") {
+        st.kind = StmtKind::Analyze;
+        if (!isWord("TABLE") && !isWord("INDEX")) {
+            if (isWord("CLUSTER")) fail(3001, "unimplemented feature");
+            fail(905, "missing keyword");
+        }
+        st.objectType = cur().text;
+        advance();
+        st.object = name(st.objectType == "TABLE" ? 903 : 953,
+                         st.objectType == "TABLE" ? "invalid table name" : "invalid index name");
+        if (isWord("PARTITION") || isWord("SUBPARTITION")) fail(3001, "unimplemented feature");
+        auto statistics = [&] {
+            acceptWord("SYSTEM");
+            expectWord("STATISTICS", 905, "missing keyword");
+        };
+        if (acceptWord("COMPUTE")) {
+            st.alterAction = "COMPUTE";
+            statistics();
+        } else if (acceptWord("ESTIMATE")) {
+            st.alterAction = "ESTIMATE";
+            statistics();
+        } else if (acceptWord("DELETE")) {
+            st.alterAction = "DELETE";
+            statistics();
+        } else if (acceptWord("VALIDATE")) {
+            st.alterAction = "VALIDATE";
+            expectWord("STRUCTURE", 905, "missing keyword");
+            st.cascade = acceptWord("CASCADE");
+            if (!acceptWord("ONLINE")) acceptWord("OFFLINE");
+        } else {
+            fail(905, "missing keyword");
+        }
+        // FOR TABLE / FOR ALL [INDEXED] COLUMNS [SIZE n] / FOR ALL INDEXES: everything is computed
+        while (st.alterAction != "VALIDATE" && st.alterAction != "DELETE" && acceptWord("FOR")) {
+            while (!atEnd() && !isOp(";") && !isWord("FOR") && !isWord("SAMPLE"))
+                advance();
+        }
+        if (st.alterAction == "ESTIMATE" && acceptWord("SAMPLE")) {
+            const int off = cur().offset;
+            if (cur().kind != Tok::Number) fail(936, "missing expression");
+            auto v = textToNumber(cur().text);
+            advance();
+            if (acceptWord("PERCENT")) {
+                st.samplePercent = true;
+                if (!v || *v < 0 || *v > 100) throw OraError(1490, "invalid ANALYZE command", off);
+            } else {
+                expectWord("ROWS", 905, "missing keyword");
+                if (!v || *v < 0) throw OraError(1490, "invalid ANALYZE command", off);
+            }
+            st.sample = v ? (long long)(*v) : 0;
         }
         finish();
         return st;

@@ -38,8 +38,8 @@ private slots:
     void cleanup() {
         // a failed check leaves its tables behind; the next test starts clean
         s_->rollback();
-        for (const char* t :
-             {"t", "storage_base", "src", "copy", "it", "seg", "gt", "sales", "mc", "h", "l", "bp"})
+        for (const char* t : {"t", "storage_base", "src", "copy", "it", "seg", "gt", "sales", "mc",
+                              "h", "l", "bp", "st"})
             drop(t);
     }
 
@@ -348,6 +348,54 @@ private slots:
         QCOMPARE(query(*s_, "select count(*) from user_objects where object_name = 'BP'"),
                  std::string("0"));
         QCOMPARE(query(*s_, "select count(*) from user_tab_partitions"), std::string("0"));
+    }
+
+    void analyzeStatistics() {
+        exec(*s_, "create table st (a number, b varchar2(20)) partition by range (a) (partition "
+                  "lo values less than (31), partition hi values less than (maxvalue))");
+        exec(*s_, "begin for i in 1..100 loop insert into st values (i, 'name' || mod(i, 10)); "
+                  "end loop; end;");
+        exec(*s_, "create index st_b on st (b)");
+        s_->commit();
+        const std::string tableStats =
+            "select num_rows, sample_size, nvl2(last_analyzed, 'dated', 'never'), "
+            "sign(avg_row_len), sign(blocks) from user_tables where table_name = 'ST'";
+        const std::string indexStats =
+            "select num_rows, distinct_keys, sign(leaf_blocks), sample_size, "
+            "nvl2(last_analyzed, 'dated', 'never') from user_indexes where index_name = 'ST_B'";
+        QCOMPARE(query(*s_, tableStats), std::string("<null>|<null>|never|<null>|<null>"));
+        exec(*s_, "analyze table st compute statistics");
+        QCOMPARE(query(*s_, tableStats), std::string("100|100|dated|1|1"));
+        QCOMPARE(query(*s_, indexStats), std::string("100|10|1|100|dated"));
+        QCOMPARE(query(*s_, "select partition_name, num_rows from user_tab_partitions order by "
+                            "partition_position"),
+                 std::string("LO|30\nHI|70"));
+        exec(*s_, "analyze table st estimate statistics sample 10 percent");
+        QCOMPARE(query(*s_, tableStats), std::string("100|10|dated|1|1"));
+        exec(*s_, "analyze table st estimate statistics sample 5 rows");
+        QCOMPARE(query(*s_, tableStats), std::string("100|5|dated|1|1"));
+        exec(*s_, "analyze table st estimate statistics for table for all indexed columns");
+        QCOMPARE(query(*s_, tableStats), std::string("100|100|dated|1|1"));
+
+        exec(*s_, "analyze index st_b validate structure");
+        QCOMPARE(query(*s_, "select name, height, lf_rows, distinct_keys, most_repeated_key, "
+                            "rows_per_key, sign(btree_space - used_space) from index_stats"),
+                 std::string("ST_B|1|100|10|10|10|1"));
+        {
+            // INDEX_STATS belongs to the session that validated
+            auto other = openDb(dir_.filePath("storage.db"), "system", "Change_me1");
+            QCOMPARE(query(*other, "select count(*) from index_stats"), std::string("0"));
+        }
+        exec(*s_, "analyze table st delete statistics");
+        QCOMPARE(query(*s_, tableStats), std::string("<null>|<null>|never|<null>|<null>"));
+        QCOMPARE(query(*s_, indexStats), std::string("<null>|<null>|<null>|<null>|never"));
+        QCOMPARE(query(*s_, "select count(num_rows) from user_tab_partitions"), std::string("0"));
+        exec(*s_, "analyze table st validate structure cascade");
+        QCOMPARE(failure(*s_, "analyze index nothing compute statistics").code, 1418);
+        QCOMPARE(failure(*s_, "analyze table nothing compute statistics").code, 942);
+        QCOMPARE(failure(*s_, "analyze table st estimate statistics sample 101 percent").code,
+                 1490);
+        drop("st");
     }
 
     void olderDatabaseGetsTheNewCatalogTables() {

@@ -1,0 +1,1 @@
+analyze table t estimate statistics sample 10 percent

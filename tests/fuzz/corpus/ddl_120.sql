@@ -1,0 +1,1 @@
+analyze index i validate structure
