@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -50,7 +51,33 @@ struct Core {
     std::atomic<bool> interrupted{false};
     std::atomic<bool> runningDml{false}; // cancelled through ora_alive(), not sqlite3_interrupt
     std::chrono::steady_clock::time_point busySince;
+    // Prepared SQLite statements kept after their Statement ended, by generated SQL text:
+    // preparing the large SQL of a dictionary query costs far more than running it, and the
+    // program reads the same dictionary queries again and again. SQLite prepares a kept statement
+    // again by itself when the schema changed.
+    std::list<std::pair<std::string, sqlite3_stmt*>> idle; // oldest first
+    static constexpr size_t kIdleMax = 64;
+    sqlite3_stmt* takeIdle(const std::string& sql) {
+        for (auto it = idle.begin(); it != idle.end(); ++it)
+            if (it->first == sql) {
+                sqlite3_stmt* st = it->second;
+                idle.erase(it);
+                return st;
+            }
+        return nullptr;
+    }
+    void keepIdle(const std::string& sql, sqlite3_stmt* st) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (idle.size() >= kIdleMax) { // the oldest goes
+            sqlite3_finalize(idle.front().second);
+            idle.pop_front();
+        }
+        idle.emplace_back(sql, st);
+    }
     ~Core() {
+        for (auto& [sql, st] : idle)
+            sqlite3_finalize(st);
         if (db) sqlite3_close_v2(db);
     }
 };
@@ -93,7 +120,10 @@ public:
     StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql);
     ~StatementImpl() override {
         core_->statements.erase(this);
-        if (st_) sqlite3_finalize(st_);
+        if (st_ && kind_ == StatementKind::Select && !compiledSql_.empty())
+            core_->keepIdle(compiledSql_, st_);
+        else if (st_)
+            sqlite3_finalize(st_);
     }
     void endCursor() {
         if (st_) sqlite3_reset(st_);
@@ -3415,6 +3445,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
 }
 
 void StatementImpl::prepareSqlite() {
+    if (kind_ == StatementKind::Select && (st_ = core_->takeIdle(compiledSql_))) return;
     int rc = sqlite3_prepare_v2(core_->db, compiledSql_.c_str(), int(compiledSql_.size()), &st_,
                                 nullptr);
     if (rc != SQLITE_OK) fail(rc);

@@ -540,6 +540,34 @@ private slots:
         sys_->rollback();
     }
 
+    // Statements reuse what earlier ones with the same text prepared: results must follow
+    // changes of the tables, and two open cursors on one text must not share a position.
+    void repeatedStatements() {
+        exec(*sys_, "create table kc (a number)");
+        exec(*sys_, "insert into kc values (1)");
+        exec(*sys_, "insert into kc values (2)");
+        QCOMPARE(q("select a from kc order by a"), std::string("1\n2"));
+        exec(*sys_, "alter table kc add (b number default 5)");
+        QCOMPARE(q("select a from kc order by a"), std::string("1\n2"));
+        QCOMPARE(q("select a, b from kc order by a"), std::string("1|5\n2|5"));
+        auto c1 = sys_->prepare("select a from kc order by a");
+        auto c2 = sys_->prepare("select a from kc order by a");
+        c1->execute();
+        c2->execute();
+        QVERIFY(c1->fetch() && c1->fetch());
+        QVERIFY(c2->fetch());
+        QCOMPARE(render(c1->value(0)), std::string("2"));
+        QCOMPARE(render(c2->value(0)), std::string("1"));
+        c1.reset();
+        c2.reset();
+        exec(*sys_, "drop table kc");
+        QCOMPARE(failure(*sys_, "select a from kc order by a").code, 942);
+        exec(*sys_, "create table kc (a varchar2(5))");
+        exec(*sys_, "insert into kc values ('x')");
+        QCOMPARE(q("select a from kc order by a"), std::string("x"));
+        exec(*sys_, "drop table kc");
+    }
+
     // Constraint errors carry the constraint's name.
     void constraintErrors() {
         exec(*sys_, "create table par (id number constraint par_pk primary key, code varchar2(5) "
