@@ -684,7 +684,7 @@ private slots:
         f->ToolButton4Click();
         QCOMPARE(listed(), QStringList({"A", "B"}));
         const QStringList b = treeLines();
-        QCOMPARE(b.size(), 6);
+        QCOMPARE(b.size(), 5); // root, sort, join, two full scans
         QVERIFY2(b[1].startsWith(". SORT ORDER BY  Pos = 1"), qPrintable(b.join('\n')));
         QVERIFY2(b[2].startsWith("..") && b[2].contains("JOIN"), qPrintable(b.join('\n')));
         QVERIFY(b.filter("TABLE ACCESS FULL (APP.T)").size() == 1);
@@ -732,7 +732,9 @@ private slots:
         QCOMPARE(own("select count(*) from plan_table"), 0);
         QCOMPARE(f->lvPlanStatement->topLevelItemCount(), 0);
         QVERIFY(!f->DataPage->isTabVisible(f->DataPage->indexOf(f->tsPlanView)));
-        QVERIFY(!f->GridPanel->isVisible());
+        // Without the Results tab the Data tab shows beside the plans: the result area stays.
+        QVERIFY(f->DataPage->isTabVisible(f->DataPage->indexOf(f->tsDataView)));
+        QVERIFY(f->GridPanel->isVisible());
         fx_.exec(*fx_.database(), "drop table plan_table");
     }
 
