@@ -9,7 +9,8 @@
 
 #include <QFont>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
+#include <QStringListModel>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
 #include <algorithm>
@@ -251,12 +252,18 @@ TComplList::TComplList(QsciScintilla* editor) : QWidget(editor), editor_(editor)
     bold.setBold(true);
     Title->setFont(bold);
     layout->addWidget(Title);
-    Rows = new QListWidget(this);
+    Rows = new QListView(this);
     Rows->setObjectName(QStringLiteral("ComplRows"));
     Rows->setFocusPolicy(Qt::NoFocus);
     Rows->setUniformItemSizes(true);
+    Rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    model_ = new QStringListModel(this);
+    Rows->setModel(model_);
     layout->addWidget(Rows);
-    connect(Rows, &QListWidget::itemClicked, this, [this] { complete(); });
+    connect(Rows, &QListView::clicked, this, [this](const QModelIndex& index) {
+        Rows->setCurrentIndex(index);
+        complete();
+    });
     hide();
 }
 
@@ -264,7 +271,7 @@ void TComplList::clearLists() {
     ItemList.clear();
     InsertList.clear();
     shown_.clear();
-    Rows->clear();
+    model_->setStringList({});
 }
 
 QString TComplList::typedText() const {
@@ -298,15 +305,14 @@ void TComplList::Execute(const QString& title) {
 void TComplList::narrow() {
     const QString typed = typedText();
     shown_.clear();
-    Rows->clear();
     QStringList rows;
     for (int i = 0; i < ItemList.size(); ++i)
         if (ItemList.at(i).startsWith(typed, Qt::CaseInsensitive)) {
             shown_.append(i);
             rows.append(ItemList.at(i));
         }
-    Rows->addItems(rows);
-    if (!shown_.isEmpty()) Rows->setCurrentRow(0);
+    model_->setStringList(rows);
+    if (!shown_.isEmpty()) Rows->setCurrentIndex(model_->index(0));
 }
 
 QStringList TComplList::shownRows() const {
@@ -317,17 +323,17 @@ QStringList TComplList::shownRows() const {
 }
 
 int TComplList::currentRow() const {
-    return Rows->currentRow();
+    return Rows->currentIndex().row();
 }
 
 void TComplList::moveCurrent(int delta) {
     if (shown_.isEmpty()) return;
-    const int row = std::clamp(Rows->currentRow() + delta, 0, int(shown_.size()) - 1);
-    Rows->setCurrentRow(row);
+    const int row = std::clamp(currentRow() + delta, 0, int(shown_.size()) - 1);
+    Rows->setCurrentIndex(model_->index(row));
 }
 
 void TComplList::complete() {
-    const int row = Rows->currentRow();
+    const int row = currentRow();
     if (editor_ && row >= 0 && row < shown_.size()) {
         const int index = shown_.at(row);
         const QString text = index < InsertList.size() ? InsertList.at(index) : ItemList.at(index);

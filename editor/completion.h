@@ -13,7 +13,8 @@
 #include <utility>
 
 class QLabel;
-class QListWidget;
+class QListView;
+class QStringListModel;
 class TOrabase;
 
 // The dictionary reads of the completion. Each may fail; a failure shows the error box and gives
@@ -109,7 +110,7 @@ public:
     void moveCurrent(int delta);
 
     QLabel* Title;
-    QListWidget* Rows;
+    QListView* Rows;
 
     static constexpr int kWidth = 262;
     static constexpr int kVisibleRows = 8;
@@ -117,6 +118,7 @@ public:
 private:
     QString typedText() const;
     QPointer<QsciScintilla> editor_;
+    QStringListModel* model_;
     int startPos_ = 0; // byte position of the caret at opening
     QList<int> shown_; // indexes into the lists
 };

@@ -10,7 +10,7 @@
 #include "editor/texttools.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
