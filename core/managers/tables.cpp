@@ -7,7 +7,6 @@
 #include "orv/access/error.h"
 
 #include <QElapsedTimer>
-#include <QLocale>
 
 using orv::access::Query;
 using orv::managers::asInt32;
