@@ -4,7 +4,9 @@
 // counts. Run at T = 2,000, 20,000 and 200,000 (or the sizes given), it prints the time of each
 // step and the time per 1,000 objects, so growth that is not linear shows at once. It asserts
 // nothing.
-//   bench_tree [T ...]
+//   bench_tree [--dir FOLDER] [T ...]
+// With --dir the databases are kept in FOLDER and reused by later runs (for profiling the tree
+// alone: valgrind --tool=callgrind bench_tree --dir FOLDER 20000).
 #include "core/appsettings.h"
 #include "core/dialogs.h"
 #include "core/orabase.h"
@@ -26,6 +28,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -75,32 +78,135 @@ std::string name(const char* prefix, int i) {
     return buf;
 }
 
-// The schema, made through the engine as any client would make it.
+// Runs one statement on the file directly; false (with the message printed) on failure.
+bool sql(sqlite3* db, const std::string& text) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+    std::printf("  sqlite: %s\n  in: %s\n", message ? message : "?", text.c_str());
+    sqlite3_free(message);
+    return false;
+}
+
+std::vector<std::string> columnsOf(sqlite3* db, const std::string& table) {
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ")").c_str(), -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+long long scalar(sqlite3* db, const std::string& text) {
+    sqlite3_stmt* st = nullptr;
+    long long v = -1;
+    if (sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
+// Copies the catalog rows of one object made through the engine (the template, number 0) as
+// objects 1 .. count-1 named prefix + number, with ids base + number; an index's copy i belongs
+// to table copy i (tableBase + i). Every catalog table keyed by "obj" is copied with it, so the
+// copies look to the dictionary exactly like the template.
+bool cloneObject(sqlite3* db, const std::vector<std::string>& childTables, long long templateId,
+                 const std::string& prefix, int count, long long base, long long tableBase) {
+    if (count <= 1) return true;
+    const std::string numbers = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < " +
+                                std::to_string(count - 1) + ") ";
+    const std::string newId = std::to_string(base) + " + n.i";
+    auto copy = [&](const std::string& table, const std::string& key) {
+        std::string cols, exprs;
+        for (const std::string& c : columnsOf(db, table)) {
+            cols += (cols.empty() ? "" : ", ") + c;
+            std::string e = "t." + c;
+            if (c == key)
+                e = newId;
+            else if (table == "orv_obj" && c == "name")
+                e = "printf('" + prefix + "%07d', n.i)";
+            else if (table == "orv_ind" && c == "tab" && tableBase >= 0)
+                e = std::to_string(tableBase) + " + n.i";
+            exprs += (exprs.empty() ? "" : ", ") + e;
+        }
+        return sql(db, "INSERT INTO " + table + "(" + cols + ") " + numbers + "SELECT " + exprs +
+                           " FROM " + table + " t, n WHERE t." + key + " = " +
+                           std::to_string(templateId));
+    };
+    if (!copy("orv_obj", "id")) return false;
+    for (const std::string& table : childTables)
+        if (!copy(table, "obj")) return false;
+    return true;
+}
+
+// The schema: one object of each kind made through the engine, then copied in the catalog in one
+// transaction (making tens of thousands of objects statement by statement takes far longer than
+// what is measured here).
 double buildDatabase(const std::string& path, const Sizes& n) {
     QElapsedTimer t;
     t.start();
-    orv::engine::OpenOptions o;
-    o.path = path;
-    o.createIfMissing = true;
-    auto sys = orv::engine::Session::open(o, "sys", kPassword, orv::engine::ConnectMode::SysDba);
-    exec(*sys, std::string("create user bench identified by ") + kPassword);
-    exec(*sys, "grant connect, resource to bench");
-    for (int i = 0; i < n.tables; ++i)
-        exec(*sys, "create table bench." + name("T", i) + " (id number, name varchar2(30))");
-    for (int i = 0; i < n.indexes; ++i)
-        exec(*sys, "create index bench." + name("IX", i) + " on bench." + name("T", i) + " (id)");
-    for (int i = 0; i < n.views; ++i)
-        exec(*sys, "create view bench." + name("V", i) + " as select id, name from bench." +
-                       name("T", i));
-    for (int i = 0; i < n.functions; ++i)
-        exec(*sys, "create function bench." + name("F", i) + " return number is begin return " +
-                       std::to_string(i) + "; end;");
-    for (int i = 0; i < n.procedures; ++i)
-        exec(*sys, "create procedure bench." + name("P", i) + " is begin null; end;");
-    for (int i = 0; i < n.packages; ++i)
-        exec(*sys, "create package bench." + name("PK", i) + " is procedure p; end;");
-    sys->commit();
-    return t.elapsed() / 1000.0;
+    {
+        orv::engine::OpenOptions o;
+        o.path = path;
+        o.createIfMissing = true;
+        auto sys =
+            orv::engine::Session::open(o, "sys", kPassword, orv::engine::ConnectMode::SysDba);
+        exec(*sys, std::string("create user bench identified by ") + kPassword);
+        exec(*sys, "grant connect, resource to bench");
+        exec(*sys, "create table bench." + name("T", 0) + " (id number, name varchar2(30))");
+        exec(*sys, "create index bench." + name("IX", 0) + " on bench." + name("T", 0) + " (id)");
+        exec(*sys, "create view bench." + name("V", 0) + " as select id, name from bench." +
+                       name("T", 0));
+        exec(*sys,
+             "create function bench." + name("F", 0) + " return number is begin return 0; end;");
+        exec(*sys, "create procedure bench." + name("P", 0) + " is begin null; end;");
+        exec(*sys, "create package bench." + name("PK", 0) + " is procedure p; end;");
+        sys->commit();
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        std::printf("  cannot open %s\n", path.c_str());
+        sqlite3_close(db);
+        return -1;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    std::vector<std::string> childTables;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE "
+                           "'orv\\_%' ESCAPE '\\' ORDER BY name",
+                           -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            const std::string table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            for (const std::string& c : columnsOf(db, table))
+                if (c == "obj") childTables.push_back(table);
+        }
+        sqlite3_finalize(st);
+    }
+    auto idOf = [db](const std::string& objectName) {
+        return scalar(db, "SELECT o.id FROM orv_obj o JOIN orv_user u ON u.id = o.owner WHERE "
+                          "u.name = 'BENCH' AND o.name = '" +
+                              objectName + "'");
+    };
+    const long long step = 1000000;
+    const long long first = (scalar(db, "SELECT max(id) FROM orv_obj") / step + 1) * step;
+    bool ok = sql(db, "BEGIN");
+    ok = ok && cloneObject(db, childTables, idOf(name("T", 0)), "T", n.tables, first, -1);
+    ok = ok &&
+         cloneObject(db, childTables, idOf(name("IX", 0)), "IX", n.indexes, first + step, first);
+    ok = ok && cloneObject(db, childTables, idOf(name("V", 0)), "V", n.views, first + 2 * step, -1);
+    ok = ok &&
+         cloneObject(db, childTables, idOf(name("F", 0)), "F", n.functions, first + 3 * step, -1);
+    ok = ok &&
+         cloneObject(db, childTables, idOf(name("P", 0)), "P", n.procedures, first + 4 * step, -1);
+    ok = ok &&
+         cloneObject(db, childTables, idOf(name("PK", 0)), "PK", n.packages, first + 5 * step, -1);
+    sql(db, ok ? "COMMIT" : "ROLLBACK");
+    sqlite3_close(db);
+    return ok ? t.elapsed() / 1000.0 : -1;
 }
 
 QTreeWidgetItem* childStartingWith(QTreeWidgetItem* node, const QString& prefix) {
@@ -117,13 +223,13 @@ struct Result {
     int nodes = 0;
 };
 
-Result measure(const QString& folder, int t, PrintingDialogs& dialogs) {
+Result measure(const QString& folder, int t, bool keep, PrintingDialogs& dialogs) {
     Result r;
     r.t = t;
     const Sizes n = sizesFor(t);
     r.objects = n.total();
     const QString file = QDir(folder).filePath(QStringLiteral("tree%1.odb").arg(t));
-    r.build = buildDatabase(file.toStdString(), n);
+    if (!keep || !QFile::exists(file)) r.build = buildDatabase(file.toStdString(), n);
     const QString db = QStringLiteral("embedded:") + file;
 
     TConnectResult reg;
@@ -134,6 +240,7 @@ Result measure(const QString& folder, int t, PrintingDialogs& dialogs) {
     SaveRegInfo(reg);
 
     auto main = std::make_unique<TMainForm>();
+    AppSettings().ConfirmExit = false; // the window has just read the settings
     main->resize(1200, 800);
     main->show();
     QApplication::processEvents();
@@ -176,7 +283,9 @@ Result measure(const QString& folder, int t, PrintingDialogs& dialogs) {
     main.reset();
     TConnectF::setShowHook({});
     DeleteRegInfo(db);
-    QFile::remove(file);
+    if (!keep)
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
     if (dialogs.errors) std::printf("  %d error(s) shown\n", dialogs.errors);
     return r;
 }
@@ -189,9 +298,19 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
 
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        if (const int v = std::atoi(argv[i]); v > 0) sizes.push_back(v);
+    QString keepDir;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--dir" && i + 1 < argc)
+            keepDir = QString::fromLocal8Bit(argv[++i]);
+        else if (const int v = std::atoi(argv[i]); v > 0)
+            sizes.push_back(v);
+    }
     if (sizes.empty()) sizes = {2000, 20000, 200000};
+    const bool keep = !keepDir.isEmpty();
+    if (keep && !QDir().mkpath(keepDir)) {
+        std::printf("cannot make %s\n", qPrintable(keepDir));
+        return 1;
+    }
 
     // Its own settings, secrets and database folder: nothing of the user's is touched. A memory
     // file system where there is one, so that the engine's syncs do not measure the disk.
@@ -214,7 +333,7 @@ int main(int argc, char** argv) {
                 "expand s", "shown s", "ms/1000 obj");
     std::vector<Result> results;
     for (int t : sizes) {
-        const Result r = measure(dir.path(), t, dialogs);
+        const Result r = measure(keep ? keepDir : dir.path(), t, keep, dialogs);
         results.push_back(r);
         std::printf("%9d %9d %9.2f %9.3f %9.3f %9.3f %12.2f\n", r.t, r.objects, r.build, r.connect,
                     r.expand, r.shown, r.objects ? 1e6 * r.shown / r.objects : 0.0);
