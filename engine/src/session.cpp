@@ -3921,11 +3921,13 @@ void StatementImpl::readRow() {
             break;
         case VType::Date:
         case VType::Timestamp: {
-            std::string s = text();
-            if (auto d = dateFromStorage(s))
+            // the storage form is short: read it without building a string on the heap
+            auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+            const size_t n = size_t(sqlite3_column_bytes(st_, c));
+            if (auto d = p ? dateFromStorage(std::string_view(p, n)) : std::nullopt)
                 out = Value(*d);
             else
-                out = Value(s);
+                out = Value(text());
             break;
         }
         case VType::Blob:
@@ -3956,10 +3958,15 @@ void StatementImpl::readRow() {
                 out = Value(text());
             break;
         default:
-            if (t == SQLITE_FLOAT)
+            if (t == SQLITE_FLOAT) {
                 out = Value(numberToText(sqlite3_column_double(st_, c)));
-            else
+            } else if (auto* kept = std::get_if<std::string>(&out.v)) {
+                // the previous row's text keeps its buffer: no allocation per value
+                auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+                kept->assign(p ? p : "", size_t(sqlite3_column_bytes(st_, c)));
+            } else {
                 out = Value(text());
+            }
             break;
         }
     }

@@ -127,7 +127,7 @@ bool looksLikeStorageDate(const std::string& s) {
     return true;
 }
 
-std::optional<DateTime> dateFromStorage(const std::string& s) {
+std::optional<DateTime> dateFromStorage(std::string_view s) {
     // read on every fetched DATE value: digits by hand, no sscanf
     auto digits = [&](size_t at, size_t count, int& out) {
         int v = 0;

@@ -7,12 +7,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orv::engine {
 
 std::string dateToStorage(const DateTime& d);      // DATE form (fraction dropped)
 std::string timestampToStorage(const DateTime& d); // TIMESTAMP form
-std::optional<DateTime> dateFromStorage(const std::string& s);
+std::optional<DateTime> dateFromStorage(std::string_view s);
 bool looksLikeStorageDate(const std::string& s);
 
 // Days since 0001-01-01 (proleptic Gregorian) plus fraction of a day, and back.
