@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -219,6 +220,7 @@ struct Result {
     int t = 0;
     int objects = 0;
     double build = 0, connect = 0, expand = 0, shown = 0;
+    double shownCpu = 0; // processor time of the same span: what a loaded machine does not hide
     QStringList captions;
     int nodes = 0;
 };
@@ -269,12 +271,14 @@ Result measure(const QString& folder, int t, bool keep, PrintingDialogs& dialogs
         return r;
     }
     clock.restart();
+    const std::clock_t cpu = std::clock();
     schema->setExpanded(true);
     r.expand = clock.elapsed() / 1000.0;
     // ... and until the tree has painted them.
     main->tvObjects->viewport()->repaint();
     QApplication::processEvents();
     r.shown = clock.elapsed() / 1000.0;
+    r.shownCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
     for (int i = 0; i < schema->childCount(); ++i) {
         r.captions << schema->child(i)->text(0);
         r.nodes += schema->child(i)->childCount();
@@ -329,14 +333,15 @@ int main(int argc, char** argv) {
     setDialogs(&dialogs);
 
     std::printf("tree of one schema: T tables, T indexes, T/4 views, T/4 stored units\n");
-    std::printf("%9s %9s %9s %9s %9s %9s %12s\n", "T", "objects", "build s", "connect s",
-                "expand s", "shown s", "ms/1000 obj");
+    std::printf("%9s %9s %9s %9s %9s %9s %9s %12s\n", "T", "objects", "build s", "connect s",
+                "expand s", "shown s", "cpu s", "ms/1000 obj");
     std::vector<Result> results;
     for (int t : sizes) {
         const Result r = measure(keep ? keepDir : dir.path(), t, keep, dialogs);
         results.push_back(r);
-        std::printf("%9d %9d %9.2f %9.3f %9.3f %9.3f %12.2f\n", r.t, r.objects, r.build, r.connect,
-                    r.expand, r.shown, r.objects ? 1e6 * r.shown / r.objects : 0.0);
+        std::printf("%9d %9d %9.2f %9.3f %9.3f %9.3f %9.3f %12.2f\n", r.t, r.objects, r.build,
+                    r.connect, r.expand, r.shown, r.shownCpu,
+                    r.objects ? 1e6 * r.shown / r.objects : 0.0);
         std::printf("          folders: %s (%d nodes)\n", qPrintable(r.captions.join(", ")),
                     r.nodes);
         std::fflush(stdout);
