@@ -30,12 +30,18 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
 namespace {
 
 const QString kPassword = QStringLiteral("Bench_pw1");
+
+// Heap bytes in use: what the rows held by the model cost, whatever the allocator keeps mapped.
+double heapMiB() {
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
 
 double residentMiB() {
     std::ifstream statm("/proc/self/statm");
@@ -171,14 +177,17 @@ int main(int argc, char** argv) {
                     smallMs, bigRows, bigMs, smallMs ? double(bigMs) / double(smallMs) : 0.0);
 
         // 2. Fetch all into the grid's model against the sqlite3 C API on the same file.
+        // Unticking fast fetch opens the current query again with every row: make it a tiny one.
+        runAndWait(frame, "select 1 from dual");
         dialogs.answerYesNo(true);
         frame->cbFetchOnly->setChecked(false);
-        frame->reQuerySQL->setText(QString());
-        runAndWait(frame, "select 1 from dual"); // drop the previous result
-        const double before = residentMiB();
+        while (frame->isRunning())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        malloc_trim(0);
+        const double before = residentMiB(), heapBefore = heapMiB();
         qint64 gapFetchAll = 0;
         const qint64 allMs = runAndWait(frame, "select * from five", &gapFetchAll);
-        const double after = residentMiB();
+        const double after = residentMiB(), heapAfter = heapMiB();
         const int fetched = frame->ResultModel->rowCount();
         double rawBytes = 0;
         qint64 apiMs = 0;
@@ -210,9 +219,11 @@ int main(int argc, char** argv) {
         std::printf("fetch all %d rows x 5 columns: grid model %lld ms (%.0f rows/s), sqlite3 C "
                     "API %lld ms (%.0f rows/s), ratio %.2f\n",
                     fetched, allMs, gridRate, apiMs, apiRate, apiRate ? gridRate / apiRate : 0.0);
-        std::printf("memory: resident +%.1f MiB for %.1f MiB of raw data (ratio %.2f)\n",
-                    after - before, rawBytes / (1024.0 * 1024.0),
-                    rawBytes ? (after - before) * 1024.0 * 1024.0 / rawBytes : 0.0);
+        const double raw = rawBytes / (1024.0 * 1024.0);
+        std::printf("memory for %.1f MiB of raw data: heap +%.1f MiB (ratio %.2f), resident "
+                    "+%.1f MiB (ratio %.2f)\n",
+                    raw, heapAfter - heapBefore, raw ? (heapAfter - heapBefore) / raw : 0.0,
+                    after - before, raw ? (after - before) / raw : 0.0);
         std::printf("longest event-loop gap while fetching all: %lld ms\n", gapFetchAll);
         frame->cbFetchOnly->setChecked(true);
         runAndWait(frame, "select 1 from dual");
