@@ -66,7 +66,7 @@ QVariant TQueryModel::data(const QModelIndex& index, int role) const {
         // The worker is appending to the query's rows: paint from the copy.
         const auto it = shown_.constFind(index.row());
         if (it == shown_.constEnd()) {
-            const_cast<TQueryModel*>(this)->missed_ = true;
+            missed_ = true;
             return {};
         }
         return GridText(it->value(index.column()), dateFormat_);

@@ -64,7 +64,7 @@ private:
     QThread* fetchThread_ = nullptr;
     QString* fetchFailure_ = nullptr;   // written by the worker, read after it ended
     QHash<int, QList<QVariant>> shown_; // rows readable while the worker fetches
-    bool missed_ = false;               // a row outside shown_ was asked for meanwhile
+    mutable bool missed_ = false;       // a row outside shown_ was asked for meanwhile
     std::function<QPair<int, int>()> visible_;
 };
 
