@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace orv::datamove {
 
 TExportWriter::TExportWriter(TExportSource& source, QIODevice& out, TExportOptions options)
@@ -13,6 +15,7 @@ TExportWriter::TExportWriter(TExportSource& source, QIODevice& out, TExportOptio
     buffer_.reserve((1 << 20) + (1 << 16));
     quoteBytes_ = FileBytes(options_.quote);
     delimiterBytes_ = FileBytes(options_.delimiter);
+    closeBytes_ = quoteBytes_ + delimiterBytes_;
 }
 
 bool TExportWriter::writeSlice() {
@@ -36,39 +39,35 @@ bool TExportWriter::writeSlice() {
     return flush() && more;
 }
 
-void TExportWriter::appendEncoded(const QString& text) {
-    const qsizetype at = buffer_.size();
-    buffer_.resize(at + encoder_.requiredSpace(text.size()));
-    char* end = encoder_.appendToBuffer(buffer_.data() + at, text);
-    buffer_.resize(end - buffer_.constData());
-}
-
 // Values that need no escaping go straight into the file form; the others through the line
 // functions, so both paths write the same bytes.
 void TExportWriter::appendRow() {
     const QString& quote = options_.quote;
     const QString& delimiter = options_.delimiter;
     for (int i : std::as_const(fields_)) {
-        const QString& v = values_[i];
-        if (options_.loader) {
-            if (LoaderNeedsEnclosing(v, delimiter)) {
-                line_.clear();
-                AppendLoaderValue(line_, v, delimiter);
-                appendEncoded(line_);
-            } else {
-                appendEncoded(v);
-                buffer_ += delimiterBytes_;
-            }
-        } else if (!quote.isEmpty() && v.contains(quote)) {
+        const QString* value = &values_[i];
+        bool whole = false; // the text already carries its quotes and delimiter
+        if (options_.loader ? LoaderNeedsEnclosing(*value, delimiter)
+                            : !quote.isEmpty() && value->contains(quote)) {
             line_.clear();
-            AppendTextValue(line_, v, quote, delimiter);
-            appendEncoded(line_);
-        } else {
-            buffer_ += quoteBytes_;
-            appendEncoded(v);
-            buffer_ += quoteBytes_;
-            buffer_ += delimiterBytes_;
+            if (options_.loader)
+                AppendLoaderValue(line_, *value, delimiter);
+            else
+                AppendTextValue(line_, *value, quote, delimiter);
+            value = &line_;
+            whole = true;
         }
+        static const QByteArray none;
+        const QByteArray& open = whole || options_.loader ? none : quoteBytes_;
+        const QByteArray& close = whole ? none : options_.loader ? delimiterBytes_ : closeBytes_;
+        // One growth per value: the room it may take, then the size it took.
+        const qsizetype at = buffer_.size();
+        buffer_.resize(at + open.size() + encoder_.requiredSpace(value->size()) + close.size());
+        char* p = buffer_.data() + at;
+        p = std::copy(open.cbegin(), open.cend(), p);
+        p = encoder_.appendToBuffer(p, *value);
+        p = std::copy(close.cbegin(), close.cend(), p);
+        buffer_.resize(p - buffer_.constData());
     }
     buffer_ += kLineEnd;
 }

@@ -34,7 +34,6 @@ public:
 private:
     bool flush();
     void appendRow();
-    void appendEncoded(const QString& text);
 
     TExportSource& source_;
     QIODevice& out_;
@@ -44,7 +43,8 @@ private:
     QString line_; // an escaped value
     QByteArray quoteBytes_;
     QByteArray delimiterBytes_;
-    QByteArray buffer_; // one slice in file form
+    QByteArray closeBytes_; // quote and delimiter
+    QByteArray buffer_;     // one slice in file form
     QStringEncoder encoder_{QStringConverter::System};
     int rows_ = 0;
     bool done_ = false;
