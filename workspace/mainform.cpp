@@ -731,8 +731,8 @@ void TMainForm::ShowAssistant(bool show) {
     const bool wasHidden = AssPad->isHidden();
     AssPad->setVisible(show);
     // While hidden it followed no selection: coming back it shows the selected node.
-    if (show && wasHidden && ShowNodeInfo) {
-        if (QTreeWidgetItem* node = tvObjects->currentItem()) tvObjectsChange(node);
+    if (show && wasHidden) {
+        if (QTreeWidgetItem* node = tvObjects->currentItem()) fillAssistant(node);
     }
 }
 
@@ -764,11 +764,16 @@ void TMainForm::tvObjectsChange(QTreeWidgetItem* node) {
     const int kind = NodeKind(node);
     if (node && kind != NodeKind::RegisteredDatabase) SelectDatabase(node);
     RepaintSuspended suspended(tvObjects);
+    if (AssPad->isHidden()) return; // filled when it is shown again
+    fillAssistant(node);
+}
+
+void TMainForm::fillAssistant(QTreeWidgetItem* node) {
+    const int kind = NodeKind(node);
     const bool shown = kind == 0 || kind == 1 || (kind >= 2 && kind <= 5) ||
                        (kind >= 10 && kind <= 13) || kind == 23 || kind == 24 || kind == 53 ||
                        kind == 57 || kind == 58 || kind == 60 || (kind >= 63 && kind <= 66) ||
                        (kind >= 68 && kind <= 70);
-    if (AssPad->isHidden()) return; // filled when it is shown again
     if (node && shown && ShowNodeInfo)
         ShowNodeInfo(node);
     else

@@ -232,6 +232,8 @@ private:
     void createTree();
     void ReadRegisteredDatabases();
     void tvObjectsChange(QTreeWidgetItem* node);
+    // The assistant panel for the node's kind (cleared for kinds it does not describe).
+    void fillAssistant(QTreeWidgetItem* node);
     void tvObjectsDblClick(QTreeWidgetItem* node);
     void tvObjectsExpanding(QTreeWidgetItem* node);
     bool tvObjectsKeyDown(int key, Qt::KeyboardModifiers modifiers);
