@@ -304,6 +304,30 @@ void fillDemo(Session& s, sqlite3* db) {
            "c.cust_last_name");
     // a view whose table is gone, as schemas in use have
     run(s, "CREATE FORCE VIEW oe.old_promotions AS SELECT promo_id, promo_name FROM oe.promotions");
+    // index kinds and segment attributes
+    run(s, "CREATE BITMAP INDEX oe.ord_mode_ix ON oe.orders (order_mode) NOLOGGING");
+    run(s, "CREATE UNIQUE INDEX oe.prod_name_uk ON oe.product_information (product_name) "
+           "PCTFREE 5 STORAGE (INITIAL 128K) TABLESPACE USERS");
+    run(s, "CREATE INDEX hr.emp_hired_ix ON hr.employees (hire_date DESC)");
+    run(s, "ALTER TABLE oe.orders ADD CONSTRAINT order_total_min CHECK (order_total >= 0) "
+           "DISABLE");
+    // a range- and a hash-partitioned table
+    run(s, "CREATE TABLE oe.order_history (order_id NUMBER(12), order_date DATE, customer_id "
+           "NUMBER(6), order_total NUMBER(8,2)) PCTFREE 5 STORAGE (INITIAL 256K NEXT 256K) "
+           "PARTITION BY RANGE (order_date) ("
+           "PARTITION oh_2005 VALUES LESS THAN (TO_DATE('2006-01-01', 'YYYY-MM-DD')) "
+           "TABLESPACE USERS, "
+           "PARTITION oh_2006 VALUES LESS THAN (TO_DATE('2007-01-01', 'YYYY-MM-DD')) "
+           "TABLESPACE USERS, "
+           "PARTITION oh_rest VALUES LESS THAN (MAXVALUE) TABLESPACE SYSAUX NOLOGGING)");
+    run(s, "INSERT INTO oe.order_history SELECT order_id, order_date, customer_id, order_total "
+           "FROM oe.orders");
+    run(s, "CREATE TABLE hr.emp_audit (audit_id NUMBER CONSTRAINT emp_audit_pk PRIMARY KEY, "
+           "employee_id NUMBER(6), changed DATE, note VARCHAR2(100)) "
+           "PARTITION BY HASH (audit_id) PARTITIONS 4 STORE IN (USERS, SYSAUX)");
+    run(s, "INSERT INTO hr.emp_audit SELECT employee_id * 10, employee_id, hire_date, 'hired as ' "
+           "|| job_id FROM hr.employees");
+    run(s, "ANALYZE TABLE oe.order_history COMPUTE STATISTICS");
     s.commit();
 }
 

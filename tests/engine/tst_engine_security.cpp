@@ -208,10 +208,22 @@ private slots:
         QCOMPARE(query(*sys, "select count(*) from hr.employees e, hr.departments d where "
                              "e.department_id = d.department_id(+) and d.department_id is null"),
                  std::string("0"));
+        // the demo shows partitioned tables, index kinds and a disabled constraint
+        QCOMPARE(query(*sys, "select owner, table_name, partitioning_type, partition_count from "
+                             "dba_part_tables order by 1, 2"),
+                 std::string("HR|EMP_AUDIT|HASH|4\nOE|ORDER_HISTORY|RANGE|3"));
+        QCOMPARE(query(*sys, "select count(*) from oe.order_history"),
+                 query(*sys, "select count(*) from oe.orders"));
+        QCOMPARE(query(*sys, "select index_name, index_type, uniqueness from dba_indexes where "
+                             "index_name in ('ORD_MODE_IX', 'PROD_NAME_UK') order by 1"),
+                 std::string("ORD_MODE_IX|BITMAP|NONUNIQUE\nPROD_NAME_UK|NORMAL|UNIQUE"));
+        QCOMPARE(query(*sys, "select status from dba_constraints where constraint_name = "
+                             "'ORDER_TOTAL_MIN'"),
+                 std::string("DISABLED"));
         // after unlocking with a password the account works
         exec(*sys, "alter user hr identified by Hr_pw1 account unlock");
         auto hr = openDb(demo, "hr", "Hr_pw1", ConnectMode::Normal);
-        QCOMPARE(query(*hr, "select count(*) from user_tables"), std::string("6"));
+        QCOMPARE(query(*hr, "select count(*) from user_tables"), std::string("7"));
         QCOMPARE(query(*hr, "select count(*) from oe.customers") != "0", true);
         hr.reset();
         // dropping a schema with its tables, foreign keys and grants, also keys pointing into it
