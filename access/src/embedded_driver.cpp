@@ -93,6 +93,31 @@ ColumnInfo columnInfo(const engine::Column& c) {
     return info;
 }
 
+// Stored dates are wall-clock times. Resolving the local zone for every value is most of the
+// cost of fetching date columns, so the zone's offset is remembered per date and hour (zones
+// change offset on the hour) and the value is built with that fixed offset.
+QDateTime localDateTime(const QDate& date, const QTime& time) {
+    struct Slot {
+        qint64 key = -1;
+        int offset = 0;
+        bool gap = false;
+    };
+    thread_local Slot last;
+    const qint64 key = date.toJulianDay() * 24 + time.hour();
+    if (key != last.key) {
+        const QTime hour(time.hour(), 0);
+        const QDateTime probe(date, hour);
+        Slot s;
+        s.key = key;
+        // A wall-clock hour that falls into a daylight-saving gap is kept as it was stored.
+        s.gap = !probe.isValid() || probe.time() != hour;
+        s.offset = s.gap ? 0 : probe.offsetFromUtc();
+        last = s;
+    }
+    if (last.gap) return QDateTime(date, time, Qt::UTC);
+    return QDateTime(date, time, Qt::OffsetFromUTC, last.offset);
+}
+
 QVariant toVariant(const engine::Value& v) {
     switch (v.v.index()) {
     case 1:
@@ -107,10 +132,7 @@ QVariant toVariant(const engine::Value& v) {
         const auto& d = std::get<engine::DateTime>(v.v);
         const QDate date(d.year, d.month, d.day);
         const QTime time(d.hour, d.minute, d.second, d.nanosecond / 1000000);
-        QDateTime dt(date, time);
-        // A wall-clock time that falls into a daylight-saving gap is kept as it was stored.
-        if (!dt.isValid() || dt.time() != time) dt = QDateTime(date, time, Qt::UTC);
-        return QVariant(dt);
+        return QVariant(localDateTime(date, time));
     }
     case 5: {
         const auto& b = std::get<engine::Bytes>(v.v);
