@@ -307,6 +307,7 @@ enum class StmtKind {
     AlterTable, // object; alterAction ADD / DROP COLUMN / RENAME; createTable->columns added
     Rename,     // RENAME object TO newName
     Analyze,    // ANALYZE objectType object alterAction (COMPUTE ESTIMATE DELETE VALIDATE)
+    AlterIndex, // object alterAction (REBUILD COALESCE RENAME ALLOCATE EXTENT ...) phys
     Ignored,    // accepted and ignored (SET TRANSACTION ...)
 };
 

@@ -1939,6 +1939,76 @@ ast::Statement Parser::alterStatement(int start) {
         }
         throw OraError(3001, "unimplemented feature", cur().offset);
     }
+    if (acceptWord("INDEX")) {
+        st.kind = StmtKind::AlterIndex;
+        st.object = name(953, "invalid index name");
+        if (acceptWord("REBUILD")) {
+            st.alterAction = "REBUILD";
+            if (isWord("PARTITION") || isWord("SUBPARTITION")) fail(3001, "unimplemented feature");
+            for (;;) {
+                if (acceptWord("COMPUTE")) {
+                    expectWord("STATISTICS", 905, "missing keyword");
+                    continue;
+                }
+                size_t before = pos_;
+                physical(st.phys);
+                if (pos_ == before) break;
+            }
+        } else if (acceptWord("COALESCE")) {
+            st.alterAction = "COALESCE";
+        } else if (acceptWord("RENAME")) {
+            expectWord("TO", 905, "missing keyword");
+            st.alterAction = "RENAME";
+            st.newNameOffset = cur().offset;
+            st.newName = ident(953, "invalid index name");
+        } else if (acceptWord("ALLOCATE")) {
+            expectWord("EXTENT", 905, "missing keyword");
+            st.alterAction = "ALLOCATE EXTENT";
+            if (acceptOp("(")) {
+                do {
+                    if (acceptWord("SIZE")) {
+                        const int off = cur().offset;
+                        if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
+                        auto v = textToNumber(cur().text);
+                        advance();
+                        long long unit = acceptWord("K")   ? 1024
+                                         : acceptWord("M") ? 1024 * 1024
+                                         : acceptWord("G") ? 1024LL * 1024 * 1024
+                                                           : 1;
+                        if (!v || *v < 0 || *v > double(1LL << 40) / double(unit))
+                            throw OraError(2143, "invalid STORAGE option value", off);
+                        st.extentBytes = (long long)(*v) * unit;
+                    } else if (acceptWord("DATAFILE")) {
+                        if (cur().kind != Tok::String) fail(1780, "string literal required");
+                        advance();
+                    } else if (acceptWord("INSTANCE")) {
+                        if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
+                        advance();
+                    } else {
+                        fail(2143, "invalid STORAGE option value");
+                    }
+                } while (!acceptOp(")"));
+            }
+        } else if (acceptWord("DEALLOCATE")) {
+            expectWord("UNUSED", 905, "missing keyword");
+            st.alterAction = "DEALLOCATE UNUSED";
+            if (acceptWord("KEEP")) {
+                if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
+                advance();
+                if (!acceptWord("K") && !acceptWord("M")) acceptWord("G");
+            }
+        } else {
+            st.alterAction = "ATTRIBUTES";
+            const size_t before = pos_;
+            physical(st.phys);
+            if (pos_ == before) fail(2243, "invalid ALTER INDEX or ALTER MATERIALIZED VIEW option");
+            if (!st.phys.tablespace.empty())
+                throw OraError(2243, "invalid ALTER INDEX or ALTER MATERIALIZED VIEW option",
+                               st.phys.tablespaceOffset);
+        }
+        finish();
+        return st;
+    }
     if (isCodeKind()) {
         st.kind = StmtKind::AlterCode;
         st.objectType = cur().text;

@@ -323,6 +323,7 @@ private:
     void ddlDropKeyOrNotNull(const ast::Statement& st, const ObjectRow& obj, const ConInfo& k);
     void ddlModifyNullability(const ast::ColumnDef& c, const ObjectRow& obj);
     void ddlAnalyze(const ast::Statement& st);
+    void ddlAlterIndex(const ast::Statement& st);
     long long analyzeTable(const ObjectRow& obj, const std::string& mode, long long sample,
                            bool percent, const std::string& now);
     void analyzeIndex(int indexId, const std::string& mode, long long sample, bool percent,
@@ -674,6 +675,9 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             break;
         case ast::StmtKind::Analyze:
             ddlAnalyze(st);
+            break;
+        case ast::StmtKind::AlterIndex:
+            ddlAlterIndex(st);
             break;
         default:
             throw OraError(900, "invalid SQL statement", st.offset);
@@ -3284,6 +3288,56 @@ void SessionImpl::ddlAnalyze(const ast::Statement& st) {
     }
     for (int i : indexes)
         analyzeIndex(i, st.alterAction, st.sample, st.samplePercent, now, false);
+}
+
+// ALTER INDEX: the segment's attributes, tablespace and extents, and its name.
+void SessionImpl::ddlAlterIndex(const ast::Statement& st) {
+    const int off = st.object.offset();
+    int ownerId = state_.schemaId;
+    if (st.object.parts.size() == 2) {
+        auto u = catalog_->findUser(st.object.parts[0]);
+        if (!u || u->type != 1) throw OraError(1418, "specified index does not exist", off);
+        ownerId = u->id;
+    }
+    auto id = catalog_->findIndex(ownerId, st.object.last());
+    if (!id) throw OraError(1418, "specified index does not exist", off);
+    if (ownerId != state_.userId && !state_.has("ALTER ANY INDEX"))
+        throw OraError(1031, "insufficient privileges", off);
+    const std::string& a = st.alterAction;
+    ast::Physical none;
+    if (a == "RENAME") {
+        if (catalog_->findIndex(ownerId, st.newName) || catalog_->findObject(ownerId, st.newName))
+            throw OraError(955, "name is already used by an existing object", st.newNameOffset);
+        Stmt u(core_->db, "UPDATE orv_obj SET name = ? WHERE id = ?");
+        u.bind(1, st.newName).bind(2, *id).run();
+    } else if (a == "REBUILD") {
+        if (!st.phys.tablespace.empty()) {
+            const int ts = tablespaceOf(st.phys.tablespace, st.phys.tablespaceOffset);
+            Stmt u(core_->db, "UPDATE orv_obj SET ts = ? WHERE id = ?");
+            u.bind(1, ts).bind(2, *id).run();
+        }
+        storeSegment(core_->db, *id, st.phys);
+        // a rebuilt index has no space left over
+        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(*id));
+    } else if (a == "ALLOCATE EXTENT") {
+        storeSegment(core_->db, *id, none);
+        long long bytes = st.extentBytes;
+        if (bytes == 0) {
+            Stmt g(core_->db, "SELECT coalesce(next_extent, initial_extent, 65536) FROM orv_seg "
+                              "WHERE obj = ?");
+            g.bind(1, *id);
+            bytes = g.step() ? g.integer(0) : 65536;
+        }
+        Stmt u(core_->db, "UPDATE orv_seg SET extra_bytes = extra_bytes + ? WHERE obj = ?");
+        u.bind(1, bytes).bind(2, *id).run();
+    } else if (a == "DEALLOCATE UNUSED") {
+        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(*id));
+    } else if (a == "ATTRIBUTES") {
+        storeSegment(core_->db, *id, st.phys);
+    }
+    // COALESCE: the SQLite index has no free leaf blocks to merge
+    Stmt u(core_->db, "UPDATE orv_obj SET last_ddl = ? WHERE id = ?");
+    u.bind(1, dateToStorage(nowLocal())).bind(2, *id).run();
 }
 
 void SessionImpl::ddlDropView(const ast::Statement& st) {

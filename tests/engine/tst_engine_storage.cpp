@@ -151,6 +151,23 @@ private slots:
                             "buffer_pool from user_indexes where table_name = 'IT' order by 1"),
                  std::string("IT_A|NORMAL/REV|SYSAUX|5|4|262144|524288|NO|ENABLED|1|RECYCLE\n"
                              "IT_B|NORMAL|SYSTEM|10|2|65536|<null>|YES|DISABLED|<null>|DEFAULT"));
+        // ALTER INDEX changes the same attributes, the tablespace and the name
+        exec(*s_, "alter index it_b rebuild tablespace sysaux pctfree 25 nologging online "
+                  "compute statistics");
+        exec(*s_, "alter index it_b coalesce");
+        exec(*s_, "alter index it_b allocate extent (size 1M)");
+        exec(*s_, "alter index it_b deallocate unused");
+        exec(*s_, "alter index it_b logging");
+        exec(*s_, "alter index it_b rename to it_b2");
+        QCOMPARE(query(*s_, "select index_name, tablespace_name, pct_free, logging from "
+                            "user_indexes where table_name = 'IT' order by 1"),
+                 std::string("IT_A|SYSAUX|5|NO\nIT_B2|SYSAUX|25|YES"));
+        QCOMPARE(failure(*s_, "alter index it_b2 rename to it_a").code, 955);
+        QCOMPARE(failure(*s_, "alter index nothing rebuild").code, 1418);
+        const std::string bad = "alter index it_a rebuild tablespace nowhere";
+        Failure f = failure(*s_, bad);
+        QCOMPARE(f.code, 959);
+        QCOMPARE(f.offset, int(bad.find("nowhere")));
         drop("it");
     }
 

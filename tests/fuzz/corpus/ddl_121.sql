@@ -1,0 +1,1 @@
+alter index i rebuild tablespace users pctfree 5 online compute statistics

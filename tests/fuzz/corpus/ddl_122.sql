@@ -1,0 +1,1 @@
+alter index i allocate extent (size 64K)
