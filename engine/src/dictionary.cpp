@@ -41,14 +41,15 @@ void add(std::vector<DictView>& out, const std::string& name, DictAccess access,
 
 // DBA_x, ALL_x and USER_x from one definition whose first column is OWNER.
 void family(std::vector<DictView>& out, const std::string& base, std::vector<DictColumn> cols,
-            const std::string& from, const std::string& where = "") {
+            const std::string& from, const std::string& where = "",
+            const std::string& visible = kVisible) {
     auto both = [&](const std::string& extra) {
         if (where.empty()) return extra;
         if (extra.empty()) return where;
         return "(" + where + ") AND " + extra;
     };
     add(out, "DBA_" + base, DictAccess::Dictionary, cols, from, both(""));
-    add(out, "ALL_" + base, DictAccess::Public, cols, from, both(kVisible));
+    add(out, "ALL_" + base, DictAccess::Public, cols, from, both(visible));
     std::vector<DictColumn> userCols(cols.begin() + 1, cols.end());
     add(out, "USER_" + base, DictAccess::Public, userCols, from, both("o.owner = ora_uid()"));
 }
@@ -391,6 +392,11 @@ std::vector<DictView> makeViews() {
     const std::string indFrom = "orv_ind i JOIN orv_obj o ON o.id = i.obj JOIN orv_user ou ON "
                                 "ou.id = o.owner JOIN orv_obj t ON t.id = i.tab JOIN orv_user tu "
                                 "ON tu.id = t.owner";
+    // an index is seen by whoever owns it or may see its table
+    std::string indexVisible = kVisible;
+    for (size_t p = 0; (p = indexVisible.find("o.", p)) != std::string::npos; p += 2)
+        indexVisible[p] = 't';
+    indexVisible = "(o.owner = ora_uid() OR " + indexVisible + ")";
     family(v, "INDEXES",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
             {"INDEX_NAME", CT::Varchar2, 30, "o.name"},
@@ -447,7 +453,7 @@ std::vector<DictView> makeViews() {
             {"JOIN_INDEX", CT::Varchar2, 3, "'NO'"},
             {"IOT_REDUNDANT_PKEY_ELIM", CT::Varchar2, 3, "'NO'"},
             {"DROPPED", CT::Varchar2, 3, "'NO'"}},
-           indFrom + " LEFT JOIN orv_seg g ON g.obj = o.id");
+           indFrom + " LEFT JOIN orv_seg g ON g.obj = o.id", "", indexVisible);
     family(v, "IND_COLUMNS",
            {{"INDEX_OWNER", CT::Varchar2, 30, "ou.name"},
             {"INDEX_NAME", CT::Varchar2, 30, "o.name"},
@@ -461,7 +467,7 @@ std::vector<DictView> makeViews() {
              "(SELECT CASE WHEN tc.type IN ('VARCHAR2','CHAR','NVARCHAR2','NCHAR') THEN tc.length "
              "ELSE 0 END FROM orv_col tc WHERE tc.obj = t.id AND tc.name = c.name)"},
             {"DESCEND", CT::Varchar2, 4, "c.descend"}},
-           indFrom + " JOIN orv_icol c ON c.obj = i.obj");
+           indFrom + " JOIN orv_icol c ON c.obj = i.obj", "", indexVisible);
     // USER_IND_COLUMNS has no owner column of the index but keeps the table's
     family(v, "VIEWS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
