@@ -12,6 +12,7 @@
 #include "editor/querythread.h"
 #include "editor/resultmodel.h"
 #include "editor/sqltext.h"
+#include "editor/textframes.h"
 #include "editor/texttools.h"
 
 #include <QAction>
@@ -949,6 +950,18 @@ void TEditFrameF::BindMainToolbar(bool active) {
     bind("ebHistory", &TEditFrameF::ToolButton3Click);
     bind("ebManualHistory", &TEditFrameF::btManualHistoryClick);
     bind("ebPlan", &TEditFrameF::ToolButton4Click);
+    auto bindTool = [this](const char* name, auto command) {
+        if (QAction* a = mainAction(name))
+            boundConnections.append(connect(a, &QAction::triggered, this, command));
+    };
+    bindTool("ebOpen", [this] { TextTools->OpenFile(); });
+    bindTool("ebSave", [this] { TextTools->SaveFile(); });
+    bindTool("ebFind", [this] { TextTools->btFindClick(); });
+    bindTool("ebReplace", [this] { TextTools->btReplaceClick(); });
+    bindTool("ebGoto", [this] { TextTools->btGotoClick(); });
+    bindTool("ebPrintGrid", [this] { TGridTools::of(this)->btPrintGridClick(); });
+    boundConnections.append(
+        connect(PageControl1, &QTabWidget::currentChanged, this, &TEditFrameF::updateMainToolbar));
     updateMainToolbar();
 }
 
@@ -959,9 +972,10 @@ void TEditFrameF::updateMainToolbar() {
     auto enable = [](const char* name, bool on) {
         if (QAction* a = mainAction(name)) a->setEnabled(on);
     };
-    // Commands whose windows come later stay off until they are bound.
-    for (const char* name : {"ebOpen", "ebSave", "ebFind", "ebReplace", "ebGoto", "ebPrintGrid"})
-        enable(name, false);
+    const bool editorInFront = PageControl1->currentWidget() == tsQueryPan;
+    for (const char* name : {"ebOpen", "ebSave", "ebFind", "ebReplace", "ebGoto"})
+        enable(name, editorInFront);
+    enable("ebPrintGrid", true);
     enable("ebPlan", true);
     enable("ebHistory", s.KeepHistory && editorVisible);
     enable("ebManualHistory", s.KeepHistory && s.HistoryKind == 1 && editorVisible);
@@ -1125,5 +1139,11 @@ void ApplyEditorSettings(QWidget* window) {
     if (!window) return;
     if (auto* frame = qobject_cast<TEditFrameF*>(window)) frame->ApplySettings();
     for (TEditFrameF* frame : window->findChildren<TEditFrameF*>())
+        frame->ApplySettings();
+    if (auto* frame = qobject_cast<TSourceFrame*>(window)) frame->ApplySettings();
+    for (TSourceFrame* frame : window->findChildren<TSourceFrame*>())
+        frame->ApplySettings();
+    if (auto* frame = qobject_cast<TDDLFrame*>(window)) frame->ApplySettings();
+    for (TDDLFrame* frame : window->findChildren<TDDLFrame*>())
         frame->ApplySettings();
 }

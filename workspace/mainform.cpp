@@ -9,6 +9,7 @@
 #include "editor/editframe.h"
 #include "editor/editorform.h"
 #include "editor/monitorform.h"
+#include "editor/texttools.h"
 #include "orv/access/session.h"
 #include "workspace/assistant.h"
 #include "workspace/baseform.h"
@@ -531,6 +532,7 @@ void TMainForm::createMenus() {
         if (b.separatorAfter) ToolBar1->addSeparator();
     }
     TEditFrameF::setMainToolbar(ToolBar1);
+    TTextTools::setDraggedNameProvider(&TMainForm::DraggedObjectName);
 }
 
 void TMainForm::createPopup() {

@@ -741,7 +741,7 @@ private slots:
     void mainToolbarFollowsTheActiveFrame() {
         QToolBar bar;
         for (const char* name : {"ebRun", "ebHome", "ebCommit", "ebRollback", "ebHistory",
-                                 "ebManualHistory", "ebPlan"}) {
+                                 "ebManualHistory", "ebPlan", "ebGoto", "ebPrintGrid"}) {
             auto* a = bar.addAction(QLatin1String(name));
             a->setObjectName(QLatin1String(name));
         }
@@ -754,6 +754,14 @@ private slots:
         QVERIFY(run->isEnabled());
         QVERIFY(bar.findChild<QAction*>("ebPlan")->isEnabled());
         QVERIFY(!bar.findChild<QAction*>("ebHistory")->isEnabled()); // history off
+        // The text tools follow the "Editor" tab; printing does not.
+        auto* goTo = bar.findChild<QAction*>("ebGoto");
+        QVERIFY(goTo->isEnabled());
+        frame()->PageControl1->setCurrentIndex(1);
+        QVERIFY(!goTo->isEnabled());
+        QVERIFY(bar.findChild<QAction*>("ebPrintGrid")->isEnabled());
+        frame()->PageControl1->setCurrentIndex(0);
+        QVERIFY(goTo->isEnabled());
         frame()->reQuerySQL->setText("select count(*) from t");
         run->trigger();
         QTRY_VERIFY(!frame()->isRunning());
