@@ -1,8 +1,6 @@
 #include "datamove/exportsource.h"
 
-// The public query keeps every fetched row for the grid's random access; an export reads forward
-// only, so it takes a cursor of the session's connection and drops each batch once written.
-#include "driver.h"
+// An export reads forward only: its own query lets each batch go once written.
 #include "orv/access/format.h"
 #include "orv/access/monitor.h"
 #include "orv/access/query.h"
@@ -15,9 +13,7 @@
 
 namespace orv::datamove {
 
-using orv::access::ColumnInfo;
 using orv::access::DatabaseError;
-using orv::access::Row;
 
 struct TExportSource::Private {
     QPointer<orv::access::Session> session;
@@ -26,12 +22,9 @@ struct TExportSource::Private {
     QStringList names;
     bool open = false;
 
-    std::unique_ptr<orv::access::Cursor> cursor;
-    QList<ColumnInfo> columns;
-    QString dateFormat;
-    QList<Row> batch;
-    qsizetype at = 0;
-    bool drained = true;
+    std::unique_ptr<orv::access::Query> query;
+    QList<bool> dates;    // DateTime columns, shown as the session shows them
+    bool started = false; // the query stands on a row already handed out
 };
 
 TExportSource::TExportSource() : d(std::make_unique<Private>()) {}
@@ -95,21 +88,21 @@ QString TExportSource::tableName() const {
 
 void TExportSource::start() {
     finish();
-    orv::access::Driver* driver = d->session ? d->session->driver() : nullptr;
-    if (!driver) throw DatabaseError(3114, QStringLiteral("ORA-03114: not connected to ORACLE"));
-    d->cursor = driver->prepare(d->sql);
-    if (d->cursor->type() != orv::access::StatementType::Select) {
-        d->cursor.reset();
-        throw DatabaseError(0, QStringLiteral("The statement is not a query: it returns no rows"));
-    }
-    orv::access::StatementMonitor::instance()->report(d->sql);
-    d->cursor->execute();
-    d->columns = d->cursor->columns();
-    d->dateFormat = d->session->dateFormat();
+    if (!d->session || !d->session->isConnected())
+        throw DatabaseError(3114, QStringLiteral("ORA-03114: not connected to ORACLE"));
+    auto q = std::make_unique<orv::access::Query>(d->session);
+    q->setSql(d->sql);
+    q->setForwardOnly(true);
+    q->setFetchAll(false);
+    q->setFetchRows(batchRows_);
+    q->open();
     d->names.clear();
-    for (const ColumnInfo& c : std::as_const(d->columns))
-        d->names << c.name;
-    d->drained = false;
+    d->dates.clear();
+    for (int i = 0; i < q->fieldCount(); ++i) {
+        d->names << q->fieldName(i);
+        d->dates << (q->fieldType(i) == orv::access::FieldType::DateTime);
+    }
+    d->query = std::move(q);
 }
 
 // The access layer's number text (15 significant digits, no exponent for ordinary sizes) without
@@ -160,7 +153,7 @@ QString NumberText(double value) {
 }
 
 namespace {
-QString textOf(const QVariant& v, const QString& dateFormat, bool fraction) {
+QString textOf(const QVariant& v) {
     if (v.isNull()) return {};
     switch (v.typeId()) {
     case QMetaType::LongLong:
@@ -168,8 +161,6 @@ QString textOf(const QVariant& v, const QString& dateFormat, bool fraction) {
         return QString::number(v.toLongLong());
     case QMetaType::Double:
         return NumberText(v.toDouble());
-    case QMetaType::QDateTime:
-        return orv::access::dateText(v.toDateTime(), dateFormat, fraction);
     case QMetaType::QByteArray:
         return QString::fromLatin1(v.toByteArray().toHex().toUpper());
     default:
@@ -179,30 +170,22 @@ QString textOf(const QVariant& v, const QString& dateFormat, bool fraction) {
 } // namespace
 
 bool TExportSource::nextRow(QStringList& values) {
-    if (!d->cursor) return false;
-    if (d->at >= d->batch.size()) {
-        d->batch.clear();
-        d->at = 0;
-        if (d->drained) return false;
-        const int n = d->cursor->fetch(d->batch, batchRows_);
-        if (n < batchRows_) d->drained = true;
-        if (d->batch.isEmpty()) return false;
-    }
-    const Row& row = d->batch[d->at];
-    values.resize(row.size());
-    for (qsizetype i = 0; i < row.size(); ++i) {
-        const bool fraction = i < d->columns.size() && d->columns[i].timestamp;
-        values[i] = textOf(row[i], d->dateFormat, fraction);
-    }
-    ++d->at;
+    orv::access::Query* q = d->query.get();
+    if (!q) return false;
+    // Moving on before reading, so a failed fetch does not swallow the row last handed out.
+    if (d->started) q->next();
+    d->started = true;
+    if (q->eof()) return false;
+    const int n = q->fieldCount();
+    values.resize(n);
+    for (int i = 0; i < n; ++i)
+        values[i] = d->dates.value(i) ? q->asString(i) : textOf(q->value(i));
     return true;
 }
 
 void TExportSource::finish() {
-    d->cursor.reset();
-    d->batch.clear();
-    d->at = 0;
-    d->drained = true;
+    d->query.reset();
+    d->started = false;
 }
 
 } // namespace orv::datamove

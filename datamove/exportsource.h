@@ -14,8 +14,6 @@ namespace orv::access {
 class Query;
 class EditableTable;
 class Session;
-class Cursor;
-struct ColumnInfo;
 } // namespace orv::access
 
 namespace orv::datamove {

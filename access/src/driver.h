@@ -5,6 +5,7 @@
 #include "orv/access/error.h"
 #include "orv/access/query.h"
 #include "orv/access/session.h"
+#include "rowstore.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,8 +38,6 @@ struct ColumnInfo {
     bool nullable = true;
 };
 
-using Row = QList<QVariant>;
-
 // A parsed statement. Errors are DatabaseError with offsets in characters of the statement text.
 class Cursor {
 public:
@@ -48,8 +47,9 @@ public:
     virtual QStringList parameterNames() const = 0;
     virtual void bind(const QString& name, const QVariant& value) = 0;
     virtual void execute() = 0;
-    // Appends up to max rows (max <= 0: all that remain); returns how many came.
-    virtual int fetch(QList<Row>& rows, int max) = 0;
+    // Appends up to max rows (max <= 0: all that remain) to a store as wide as columns();
+    // returns how many came.
+    virtual int fetch(RowStore& rows, int max) = 0;
     virtual QList<ColumnInfo> columns() const = 0;
     virtual qint64 rowsAffected() const = 0;
     virtual QStringList takeOutput() { return {}; }

@@ -3,11 +3,10 @@
 
 #include "orv/engine/engine.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTime>
+#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -93,53 +92,33 @@ ColumnInfo columnInfo(const engine::Column& c) {
     return info;
 }
 
-// Stored dates are wall-clock times. Resolving the local zone for every value is most of the
-// cost of fetching date columns, so the zone's offset is remembered per date and hour (zones
-// change offset on the hour) and the value is built with that fixed offset.
-QDateTime localDateTime(const QDate& date, const QTime& time) {
-    struct Slot {
-        qint64 key = -1;
-        int offset = 0;
-        bool gap = false;
-    };
-    thread_local Slot last;
-    const qint64 key = date.toJulianDay() * 24 + time.hour();
-    if (key != last.key) {
-        const QTime hour(time.hour(), 0);
-        const QDateTime probe(date, hour);
-        Slot s;
-        s.key = key;
-        // A wall-clock hour that falls into a daylight-saving gap is kept as it was stored.
-        s.gap = !probe.isValid() || probe.time() != hour;
-        s.offset = s.gap ? 0 : probe.offsetFromUtc();
-        last = s;
-    }
-    if (last.gap) return QDateTime(date, time, Qt::UTC);
-    return QDateTime(date, time, Qt::OffsetFromUTC, last.offset);
-}
-
-QVariant toVariant(const engine::Value& v) {
+// Straight into the compact store: no QVariant or QString per value while fetching.
+void store(RowStore& rows, int column, const engine::Value& v) {
     switch (v.v.index()) {
     case 1:
-        return QVariant::fromValue<qlonglong>(std::get<std::int64_t>(v.v));
+        rows.setInteger(column, std::get<std::int64_t>(v.v));
+        break;
     case 2:
-        return QVariant(std::get<double>(v.v));
+        rows.setFloat(column, std::get<double>(v.v));
+        break;
     case 3: {
         const auto& s = std::get<std::string>(v.v);
-        return QVariant(QString::fromUtf8(s.data(), qsizetype(s.size())));
+        rows.setText(column, s.data(), qsizetype(s.size()));
+        break;
     }
     case 4: {
         const auto& d = std::get<engine::DateTime>(v.v);
-        const QDate date(d.year, d.month, d.day);
-        const QTime time(d.hour, d.minute, d.second, d.nanosecond / 1000000);
-        return QVariant(localDateTime(date, time));
+        rows.setDateTime(column, PackedDateTime::pack(d.year, d.month, d.day, d.hour, d.minute,
+                                                      d.second, d.nanosecond / 1000000));
+        break;
     }
     case 5: {
         const auto& b = std::get<engine::Bytes>(v.v);
-        return QVariant(QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())));
+        rows.setBytes(column, b.data(), qsizetype(b.size()));
+        break;
     }
     default:
-        return QVariant();
+        break;
     }
 }
 
@@ -241,17 +220,15 @@ public:
         });
     }
 
-    int fetch(QList<Row>& rows, int max) override {
+    int fetch(RowStore& rows, int max) override {
         int count = 0;
         guard([&] {
             auto& st = live();
-            const int n = int(columns_.size());
+            const int n = std::min(int(columns_.size()), rows.columns());
             while ((max <= 0 || count < max) && st.fetch()) {
-                Row row;
-                row.reserve(n);
+                rows.addRow();
                 for (int i = 0; i < n; ++i)
-                    row << toVariant(st.value(i));
-                rows << std::move(row);
+                    store(rows, i, st.value(i));
                 ++count;
             }
         });

@@ -26,8 +26,10 @@ struct Query::Private {
     StatementType type = StatementType::Unknown;
 
     QList<ColumnInfo> columns;
-    QList<Row> rows;
-    int current = 0;
+    RowStore rows;
+    qsizetype dropped = 0; // rows let go of in forward-only mode, before those in the store
+    qsizetype current = 0; // in the store
+    bool forwardOnly = false;
     bool open = false;
     bool fetchedAll = true;
     qint64 rowsAffected = 0;
@@ -35,21 +37,18 @@ struct Query::Private {
 
     void clearResults() {
         open = false;
-        rows.clear();
+        rows.reset(0);
         columns.clear();
+        dropped = 0;
         current = 0;
         fetchedAll = true;
         rowsAffected = 0;
         output.clear();
     }
 
-    const Row* row() const {
-        return open && current >= 0 && current < rows.size() ? &rows[current] : nullptr;
-    }
-    QVariant cell(int i) const {
-        const Row* r = row();
-        return r && i >= 0 && i < r->size() ? r->at(i) : QVariant();
-    }
+    // The current row in the store, or -1 (reads as all NULL).
+    qsizetype row() const { return open && current < rows.rows() ? current : -1; }
+    QVariant cell(int i) const { return rows.value(row(), i); }
 };
 
 namespace {
@@ -96,6 +95,12 @@ void Query::setFetchAll(bool all) {
 }
 void Query::setFetchRows(int rows) {
     d->fetchRows = rows > 0 ? rows : 100;
+}
+void Query::setForwardOnly(bool on) {
+    d->forwardOnly = on;
+}
+bool Query::forwardOnly() const {
+    return d->forwardOnly;
 }
 void Query::setDebug(bool on) {
     d->debug = on;
@@ -147,6 +152,7 @@ void Query::execute() {
     if (d->type != StatementType::Select) return;
 
     d->columns = c.columns();
+    d->rows.reset(int(d->columns.size()));
     d->open = true;
     d->fetchedAll = false;
     fetchMore();
@@ -163,21 +169,27 @@ bool Query::isOpen() const {
 }
 
 bool Query::eof() const {
-    return !d->open || d->current >= d->rows.size();
+    return !d->open || d->current >= d->rows.rows();
 }
 
 void Query::next() {
-    if (!d->open || d->current >= d->rows.size()) return;
+    if (!d->open || d->current >= d->rows.rows()) return;
     ++d->current;
-    if (d->current >= d->rows.size() && !d->fetchedAll) fetchMore();
+    if (d->current >= d->rows.rows() && !d->fetchedAll) fetchMore();
 }
 
 int Query::recordCount() const {
-    return int(d->rows.size());
+    return int(d->dropped + d->rows.rows());
 }
 
 bool Query::fetchMore() {
     if (!d->open || d->fetchedAll || !d->cursor) return false;
+    if (d->forwardOnly && d->current >= d->rows.rows()) {
+        // Every row held has been read past: let them go before the next batch.
+        d->dropped += d->rows.rows();
+        d->rows.clear();
+        d->current = 0;
+    }
     const int batch = d->fetchAll ? 0 : d->fetchRows;
     int n = 0;
     try {
@@ -213,7 +225,7 @@ int Query::fieldIndex(const QString& name) const {
 }
 
 bool Query::isNull(int i) const {
-    return d->cell(i).isNull();
+    return d->rows.kind(d->row(), i) == CellKind::Null;
 }
 
 namespace {
@@ -242,6 +254,16 @@ QString Query::asString(int i) const {
 }
 
 qint64 Query::asInteger(int i) const {
+    switch (d->rows.kind(d->row(), i)) {
+    case CellKind::Null:
+        return 0;
+    case CellKind::Integer:
+        return d->rows.integer(d->row(), i);
+    case CellKind::Float:
+        return std::llround(d->rows.real(d->row(), i));
+    default:
+        break;
+    }
     const QVariant v = d->cell(i);
     if (v.isNull()) return 0;
     switch (v.typeId()) {
@@ -260,6 +282,16 @@ qint64 Query::asInteger(int i) const {
 }
 
 double Query::asFloat(int i) const {
+    switch (d->rows.kind(d->row(), i)) {
+    case CellKind::Null:
+        return 0;
+    case CellKind::Integer:
+        return double(d->rows.integer(d->row(), i));
+    case CellKind::Float:
+        return d->rows.real(d->row(), i);
+    default:
+        break;
+    }
     const QVariant v = d->cell(i);
     if (v.isNull()) return 0;
     if (v.typeId() == QMetaType::QString) return v.toString().trimmed().toDouble();
@@ -286,9 +318,8 @@ QVariant Query::value(int i) const {
 }
 
 QVariant Query::valueAt(int row, int column) const {
-    if (row < 0 || row >= d->rows.size()) return {};
-    const Row& r = d->rows[row];
-    return column >= 0 && column < r.size() ? r[column] : QVariant();
+    // Rows let go of in forward-only mode read as NULL.
+    return row < d->dropped ? QVariant() : d->rows.value(row - d->dropped, column);
 }
 
 qint64 Query::rowsAffected() const {

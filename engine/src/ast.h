@@ -189,7 +189,8 @@ struct CreateIndex {
 
 struct CreateView {
     Name name;
-    bool orReplace = false, force = false, readOnly = false;
+    bool orReplace = false, force = false, readOnly = false, checkOption = false;
+    std::string constraintName; // WITH ... CONSTRAINT name; system-named when empty
     std::vector<std::string> columns;
     std::shared_ptr<Select> select;
     std::string selectSql; // the query as written, kept as the view's text

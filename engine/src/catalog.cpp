@@ -164,6 +164,19 @@ CREATE TABLE IF NOT EXISTS orv_trigger(obj INTEGER PRIMARY KEY, trigger_type TEX
   action_type TEXT NOT NULL, body TEXT NOT NULL);
 )SQL";
 
+// dependencies of views and stored code (ref_obj NULL for the dictionary's views), expressions
+// of function-based indexes, a view's own column list, and VIEW$'s OBJ# column; databases made
+// before them get these on opening
+const char* kViewTables = R"SQL(
+CREATE TABLE IF NOT EXISTS orv_dep(obj INTEGER NOT NULL, ref_obj INTEGER, ref_owner TEXT NOT NULL,
+  ref_name TEXT NOT NULL, ref_type TEXT NOT NULL, PRIMARY KEY(obj, ref_owner, ref_name, ref_type));
+CREATE INDEX IF NOT EXISTS orv_dep_ref ON orv_dep(ref_obj);
+CREATE TABLE IF NOT EXISTS orv_iexpr(obj INTEGER NOT NULL, pos INTEGER NOT NULL,
+  expr TEXT NOT NULL, sql TEXT NOT NULL, PRIMARY KEY(obj, pos));
+ALTER TABLE orv_view ADD COLUMN col_names TEXT;
+ALTER TABLE orv_view ADD COLUMN "OBJ#" INTEGER GENERATED ALWAYS AS (obj) VIRTUAL;
+)SQL";
+
 // segment attributes, statistics and partitions; databases made before them get these tables
 // on opening. An object without an orv_seg row has the default attributes.
 const char* kSegTables = R"SQL(
@@ -230,6 +243,7 @@ const std::vector<std::string>& systemPrivileges();
 void Catalog::create(const std::string& password, const std::string& version,
                      const std::string& dbName) {
     exec(db_, kSchema);
+    exec(db_, kViewTables);
     exec(db_, kCodeTables);
     exec(db_, kSegTables);
     const std::string now = dateToStorage(nowLocal());
@@ -375,6 +389,11 @@ bool Catalog::isDatabase() {
 void Catalog::upgrade() {
     // each step only writes when its table is missing: opening never needs the write lock
     {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_dep'");
+        s.step();
+        if (s.integer(0) == 0) exec(db_, kViewTables);
+    }
+    {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_trigger'");
         s.step();
         if (s.integer(0) == 0) exec(db_, kCodeTables);
@@ -484,6 +503,7 @@ void Catalog::forgetObject(int objId) {
           "DELETE FROM orv_con WHERE obj=?", "DELETE FROM orv_objauth WHERE obj=?",
           "DELETE FROM orv_ind WHERE obj=?", "DELETE FROM orv_icol WHERE obj=?",
           "DELETE FROM orv_view WHERE obj=?", "DELETE FROM orv_seq WHERE obj=?",
+          "DELETE FROM orv_dep WHERE obj=?1 OR ref_obj=?1", "DELETE FROM orv_iexpr WHERE obj=?",
           "DELETE FROM orv_source WHERE obj=?", "DELETE FROM orv_trigger WHERE obj=?",
           "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_part WHERE obj=?1)",
           "DELETE FROM orv_seg WHERE obj=?", "DELETE FROM orv_part WHERE obj=?",

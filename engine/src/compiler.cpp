@@ -271,6 +271,13 @@ std::string Compiler::heading(const Expr& e) const {
 
 // ------------------------------------------------------------------ tables
 
+void Compiler::addReference(int objId, const std::string& owner, const std::string& name,
+                            const std::string& type) {
+    for (const auto& r : references_)
+        if (r.owner == owner && r.name == name && r.type == type) return;
+    references_.push_back({objId, owner, name, type});
+}
+
 ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
     ResolvedTable r;
     std::string owner;
@@ -289,6 +296,7 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
         r.owner = "SYS";
         r.name = v->name;
         r.storage = "(" + v->sql + ")";
+        addReference(-1, "SYS", v->name, v->name == "DUAL" ? "TABLE" : "VIEW");
         return true;
     };
     if (n.parts.size() == 2) {
@@ -301,6 +309,32 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
         ownerId = s_.schemaId;
     }
     auto obj = s_.catalog->findObject(ownerId, name);
+    if (!obj && ownerId == kSysId && name == "VIEW$") {
+        // the catalog's own view texts, shown as SYS.VIEW$ (OBJ#, TEXT); only TEXT changes
+        const bool reader = s_.sysdba || s_.userId == kSysId || s_.has("SELECT ANY DICTIONARY") ||
+                            s_.has("SELECT_CATALOG_ROLE");
+        if (!reader) throw OraError(942, "table or view does not exist", off);
+        if (access != TableAccess::Select &&
+            !(access == TableAccess::Update && (s_.sysdba || s_.userId == kSysId)))
+            throw OraError(1031, "insufficient privileges", off);
+        r.objId = kViewTextObjId;
+        r.ownerId = kSysId;
+        r.owner = "SYS";
+        r.name = "VIEW$";
+        r.storage = quoteIdent("orv_view");
+        ColumnRow id;
+        id.colNo = 1;
+        id.name = "OBJ#";
+        id.type = "NUMBER";
+        id.length = 22;
+        id.nullable = false;
+        ColumnRow text;
+        text.colNo = 2;
+        text.name = "TEXT";
+        text.type = "LONG";
+        r.columns = {id, text};
+        return r;
+    }
     if (!obj) {
         if ((n.parts.size() == 1 || ownerId == kSysId) && lookupDict(n.parts.size() == 2)) return r;
         throw OraError(942, "table or view does not exist", off);
@@ -332,6 +366,7 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
     r.name = obj->name;
     r.storage = quoteIdent(obj->storage);
     r.columns = obj->columns;
+    addReference(obj->id, obj->owner, obj->name, obj->type);
     if (obj->type == "VIEW") {
         if (access == TableAccess::Drop) throw OraError(942, "table or view does not exist", off);
         if (access != TableAccess::Select)
@@ -356,11 +391,16 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
             Compiler inner(definer, text);
             c = inner.select(*st.select);
             if (!inner.binds().empty()) throw broken;
+            for (int id : inner.revalidated())
+                revalidated_.push_back(id);
         } catch (const OraError& e) {
             if (e.code() == 1731) throw OraError(1731, e.text(), off);
             throw broken;
         }
         if (c.columns.size() != r.columns.size()) throw broken;
+        Stmt status(s_.catalog->db(), "SELECT status FROM orv_obj WHERE id = ?");
+        status.bind(1, obj->id);
+        if (status.step() && status.text(0) == "INVALID") revalidated_.push_back(obj->id);
         r.isView = true;
         r.storage = "(" + c.sql + ")";
     }
@@ -506,6 +546,7 @@ std::string Compiler::sequence(const Expr& e, VType& t) {
         !s_.catalog->objectPrivileges(seq->id, s_.ids).count("SELECT"))
         throw OraError(2289, "sequence does not exist", off);
     t = VType::Number;
+    addReference(seq->id, seq->owner, seq->name, "SEQUENCE");
     const std::string id = std::to_string(seq->id);
     const std::string shown = quoteLiteral(seq->owner + "." + seq->name);
     if (p.back() == "NEXTVAL") {
@@ -1729,6 +1770,8 @@ Compiled Compiler::update(const Update& upd) {
         for (const auto& col : t.columns)
             if (col.name == a.column) c = &col;
         if (!c) invalidIdent("\"" + a.column + "\"", a.offset);
+        if (t.objId == kViewTextObjId && a.column != "TEXT")
+            throw OraError(1031, "insufficient privileges", a.offset);
         if (std::find(seen.begin(), seen.end(), a.column) != seen.end())
             throw OraError(957, "duplicate column name", a.offset);
         seen.push_back(a.column);

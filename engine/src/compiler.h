@@ -41,6 +41,15 @@ struct Compiled {
 
 enum class TableAccess { Select, Insert, Update, Delete, Alter, Drop };
 
+// An object a statement names, for the dependencies of views and stored code.
+struct ObjectReference {
+    int objId = -1; // -1 for the dictionary's views
+    std::string owner, name, type;
+};
+
+// SYS.VIEW$: the text of views, which a DBA may edit in place (then ALTER VIEW ... COMPILE)
+constexpr int kViewTextObjId = 62;
+
 struct ResolvedTable {
     bool dictionary = false;
     bool isView = false; // storage is the view's query; its columns are c1..cn
@@ -68,6 +77,10 @@ public:
     const std::vector<std::string>& binds() const { return binds_; }
     // NEXTVAL writes: the statement must run inside a write transaction
     bool usesSequences() const { return usesSequences_; }
+    // the tables, views and sequences named, each once
+    const std::vector<ObjectReference>& references() const { return references_; }
+    // INVALID views that compiled without errors here: using them makes them VALID again
+    const std::vector<int>& revalidated() const { return revalidated_; }
 
     static VType typeOf(const std::string& oracleType);
     static Column columnMeta(const ColumnRow& c);
@@ -84,6 +97,10 @@ private:
     std::vector<std::string> binds_;
     int aliasCounter_ = 0;
     bool usesSequences_ = false;
+    std::vector<ObjectReference> references_;
+    std::vector<int> revalidated_;
+    void addReference(int objId, const std::string& owner, const std::string& name,
+                      const std::string& type);
     // factored subqueries (WITH) visible where a query is being compiled, innermost last
     std::vector<const ast::Select::Factored*> factored_;
     std::set<const ast::Select::Factored*> expanding_;

@@ -482,6 +482,27 @@ std::vector<DictView> makeViews() {
             {"VIEW_TYPE", CT::Varchar2, 30, "NULL"},
             {"SUPERVIEW_NAME", CT::Varchar2, 30, "NULL"}},
            "orv_view w JOIN orv_obj o ON o.id = w.obj JOIN orv_user ou ON ou.id = o.owner");
+    // what views and stored code name; the dictionary's own views are SYS's
+    family(v, "DEPENDENCIES",
+           {{"OWNER", CT::Varchar2, 30, "ou.name"},
+            {"NAME", CT::Varchar2, 30, "o.name"},
+            {"TYPE", CT::Varchar2, 17, "o.type"},
+            {"REFERENCED_OWNER", CT::Varchar2, 30, "coalesce(ru.name, d.ref_owner)"},
+            {"REFERENCED_NAME", CT::Varchar2, 64, "coalesce(r.name, d.ref_name)"},
+            {"REFERENCED_TYPE", CT::Varchar2, 17, "coalesce(r.type, d.ref_type)"},
+            {"REFERENCED_LINK_NAME", CT::Varchar2, 128, "NULL"},
+            {"DEPENDENCY_TYPE", CT::Varchar2, 4, "'HARD'"}},
+           "orv_dep d JOIN orv_obj o ON o.id = d.obj JOIN orv_user ou ON ou.id = o.owner LEFT "
+           "JOIN orv_obj r ON r.id = d.ref_obj LEFT JOIN orv_user ru ON ru.id = r.owner",
+           "d.ref_obj IS NULL OR r.id IS NOT NULL");
+    family(v, "IND_EXPRESSIONS",
+           {{"INDEX_OWNER", CT::Varchar2, 30, "ou.name"},
+            {"INDEX_NAME", CT::Varchar2, 30, "o.name"},
+            {"TABLE_OWNER", CT::Varchar2, 30, "tu.name"},
+            {"TABLE_NAME", CT::Varchar2, 30, "t.name"},
+            {"COLUMN_EXPRESSION", CT::Long, 0, "x.expr"},
+            {"COLUMN_POSITION", CT::Number, 22, "x.pos"}},
+           indFrom + " JOIN orv_iexpr x ON x.obj = i.obj", "", indexVisible);
     family(
         v, "PART_TABLES",
         {{"OWNER", CT::Varchar2, 30, "ou.name"},

@@ -1297,8 +1297,9 @@ ast::Statement Parser::createStatement(int start) {
             } else {
                 expectWord("CHECK", 905, "missing keyword");
                 expectWord("OPTION", 905, "missing keyword");
+                v.checkOption = true;
             }
-            if (acceptWord("CONSTRAINT")) ident();
+            if (acceptWord("CONSTRAINT")) v.constraintName = ident();
         }
         finish();
         return st;
@@ -2006,6 +2007,15 @@ ast::Statement Parser::alterStatement(int start) {
                 throw OraError(2243, "invalid ALTER INDEX or ALTER MATERIALIZED VIEW option",
                                st.phys.tablespaceOffset);
         }
+        finish();
+        return st;
+    }
+    if (acceptWord("VIEW")) {
+        st.kind = StmtKind::AlterCode;
+        st.objectType = "VIEW";
+        st.object = name(903, "invalid table name");
+        expectWord("COMPILE", 922, "missing or invalid option");
+        st.alterAction = "COMPILE";
         finish();
         return st;
     }

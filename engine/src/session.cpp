@@ -6,6 +6,7 @@
 #include "demo.h"
 #include "dictionary.h"
 #include "explain.h"
+#include "lexer.h"
 #include "parser.h"
 #include "plsql.h"
 #include "values.h"
@@ -50,6 +51,7 @@ struct Core {
     SessionContext ctx;
     std::atomic<bool> interrupted{false};
     std::atomic<bool> runningDml{false}; // cancelled through ora_alive(), not sqlite3_interrupt
+    bool noWait = false;                  // busy: give up at once
     std::chrono::steady_clock::time_point busySince;
     // Prepared SQLite statements kept after their Statement ended, by generated SQL text:
     // preparing the large SQL of a dictionary query costs far more than running it, and the
@@ -84,7 +86,7 @@ struct Core {
 
 int busyHandler(void* p, int count) {
     auto* core = static_cast<Core*>(p);
-    if (core->interrupted) return 0;
+    if (core->interrupted || core->noWait) return 0;
     if (count == 0) core->busySince = std::chrono::steady_clock::now();
     if (std::chrono::steady_clock::now() - core->busySince > std::chrono::milliseconds(1500))
         return 0;
@@ -244,6 +246,8 @@ public:
     void logon(const std::string& user, const std::string& password, ConnectMode mode);
     void beginWrite();
     bool inTransaction() const { return inTxn_; }
+    // INVALID views a statement used without errors become VALID (when the lock is free now)
+    void revalidateOnUse(const std::vector<int>& views);
     void afterDml() {
         if (autoCommit_) commit();
     }
@@ -280,6 +284,14 @@ private:
     void ddlCreateIndex(const ast::CreateIndex& ix);
     void ddlDropIndex(const ast::Statement& st);
     void ddlCreateView(const ast::CreateView& v);
+    void insertViewColumns(int id, const std::vector<ColumnRow>& cols);
+    // dependencies: recorded from what a view's query or a unit's text names
+    void recordDependencies(int objId, const std::vector<ObjectReference>& refs);
+    void recordCodeDependencies(int objId, int ownerId, const std::string& source);
+    void invalidateDependants(int objId);
+    std::optional<int> namedObject(const ast::Name& n);
+    // compiles a view's stored text again: VALID with fresh columns, or INVALID
+    bool compileView(int objId, bool touch);
     void ddlCreateSequence(const ast::CreateSequence& q);
     void ddlDropSequence(const ast::Statement& st);
     void ddlDropView(const ast::Statement& st);
@@ -607,6 +619,7 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             ddlCreateTable(st);
             break;
         case ast::StmtKind::DropTable:
+            if (auto id = namedObject(st.object)) invalidateDependants(*id);
             ddlDropTable(st, false);
             revalidateViews();
             break;
@@ -641,6 +654,7 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             ddlCreateView(*st.createView);
             break;
         case ast::StmtKind::DropView:
+            if (auto id = namedObject(st.object)) invalidateDependants(*id);
             ddlDropView(st);
             break;
         case ast::StmtKind::Comment:
@@ -650,12 +664,17 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             ddlCreateSequence(*st.createSequence);
             break;
         case ast::StmtKind::DropSequence:
+            if (auto id = namedObject(st.object)) invalidateDependants(*id);
             ddlDropSequence(st);
             break;
         case ast::StmtKind::CreateCode:
             ddlCreateCode(*st.code);
             break;
         case ast::StmtKind::AlterTable:
+            // a changed shape or name invalidates what uses the table; storage changes do not
+            if (st.alterAction == "ADD" || st.alterAction == "MODIFY" ||
+                st.alterAction == "DROP COLUMN" || st.alterAction == "RENAME")
+                if (auto id = namedObject(st.object)) invalidateDependants(*id);
             ddlAlterTable(st);
             revalidateViews();
             break;
@@ -663,11 +682,14 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             auto obj = catalog_->findObject(state_.schemaId, st.object.last());
             if (!obj || (obj->type != "TABLE" && obj->type != "VIEW" && obj->type != "SEQUENCE"))
                 throw OraError(942, "table or view does not exist", st.object.offset());
+            invalidateDependants(obj->id);
             ddlRename(state_.schemaId, *obj, st.newName, st.newNameOffset);
             revalidateViews();
             break;
         }
         case ast::StmtKind::DropCode:
+            if (st.objectType != "PACKAGE BODY" && st.objectType != "TRIGGER")
+                if (auto id = namedObject(st.object)) invalidateDependants(*id);
             ddlDropCode(st);
             break;
         case ast::StmtKind::AlterCode:
@@ -706,6 +728,84 @@ std::string joinCols(const std::vector<std::string>& c) {
     for (size_t i = 0; i < c.size(); ++i)
         s += (i ? "," : "") + c[i];
     return s;
+}
+
+// The columns of a view from its compiled query, named by the view's own list if it has one.
+std::vector<ColumnRow> viewColumns(const Compiled& c, const std::vector<std::string>& names,
+                                   const ast::Select& sel, int off) {
+    if (!names.empty() && names.size() != c.columns.size())
+        throw OraError(1730, "invalid number of column names specified", off);
+    std::vector<ColumnRow> cols;
+    for (size_t i = 0; i < c.columns.size(); ++i) {
+        const Column& m = c.columns[i].meta;
+        ColumnRow r;
+        r.colNo = int(i) + 1;
+        r.name = names.empty() ? m.name : names[i];
+        bool plain = !r.name.empty();
+        for (char ch : r.name)
+            if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$' ||
+                  ch == '#' || static_cast<unsigned char>(ch) >= 0x80 || ch == ' '))
+                plain = false;
+        if (!plain)
+            throw OraError(998, "must name this expression with a column alias",
+                           i < sel.items.size() ? sel.items[i].offset : off);
+        for (const auto& prev : cols)
+            if (prev.name == r.name) throw OraError(957, "duplicate column name", off);
+        switch (m.type) {
+        case ColumnType::Number:
+            r.type = "NUMBER";
+            r.length = 22;
+            r.precision = m.precision;
+            r.hasPrecision = m.precision > 0;
+            r.scale = m.scale;
+            break;
+        case ColumnType::Char:
+            r.type = "CHAR";
+            r.length = std::max(1, m.size);
+            break;
+        case ColumnType::Date:
+            r.type = "DATE";
+            r.length = 7;
+            break;
+        case ColumnType::Timestamp:
+            r.type = "TIMESTAMP";
+            r.length = 11;
+            r.scale = 6;
+            break;
+        case ColumnType::Clob:
+        case ColumnType::Long:
+            r.type = "CLOB";
+            r.length = 4000;
+            break;
+        case ColumnType::Blob:
+            r.type = "BLOB";
+            r.length = 4000;
+            break;
+        case ColumnType::Raw:
+            r.type = "RAW";
+            r.length = std::max(1, m.size);
+            break;
+        default:
+            r.type = "VARCHAR2";
+            r.length = m.size > 0 && m.size <= 4000 ? m.size : 4000;
+            break;
+        }
+        r.nullable = m.nullable;
+        cols.push_back(r);
+    }
+    return cols;
+}
+
+// The table's columns a check condition names, in the order they first appear.
+std::vector<std::string> checkColumns(const std::string& cond, const std::vector<ColumnRow>& cols) {
+    std::vector<std::string> out;
+    for (const auto& t : tokenize(cond)) {
+        if (t.kind != Tok::Ident) continue;
+        for (const auto& c : cols)
+            if (c.name == t.text && std::find(out.begin(), out.end(), t.text) == out.end())
+                out.push_back(t.text);
+    }
+    return out;
 }
 
 // Writes the attributes given in a clause into an object's segment row, leaving the others.
@@ -1114,6 +1214,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
     }
     for (const auto& tc : ct.constraints) {
         Con k{tc.name, tc.type, tc.columns, tc.checkSql, "", "", 0, tc.offset, tc.name.empty()};
+        if (tc.type == "C" && k.cols.empty()) k.cols = checkColumns(tc.checkSql, cols);
         k.disabled = tc.disabled;
         k.novalidate = tc.novalidate;
         if (tc.type == "R") k.refSql = joinCols(tc.refTable.parts) + "|" + joinCols(tc.refCols);
@@ -1149,6 +1250,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         }
     }
     int conId = catalog_->nextConstraintId();
+    const int firstConId = conId; // cons[i] gets firstConId + i
     struct Backing {
         std::string name;
         int con;
@@ -1232,6 +1334,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
                 for (const auto& other : cons)
                     if (other.type == "P" || other.type == "U") {
                         ConstraintRow cr;
+                        cr.id = firstConId + int(&other - cons.data());
                         cr.type = other.type;
                         cr.columns = other.cols;
                         cr.name = other.name;
@@ -1676,71 +1779,15 @@ void SessionImpl::ddlCreateView(const ast::CreateView& v) {
     // the query is checked with the owner's rights
     SessionState definer = definerState(ownerId, owner);
     std::vector<ColumnRow> cols;
+    std::vector<ObjectReference> refs;
     std::string status = "VALID";
     try {
         Compiler comp(definer, *ddlText_);
         Compiled c = comp.select(*v.select);
         if (!comp.binds().empty())
             throw OraError(1027, "bind variables not allowed for data definition operations", off);
-        if (!v.columns.empty() && v.columns.size() != c.columns.size())
-            throw OraError(1730, "invalid number of column names specified", off);
-        for (size_t i = 0; i < c.columns.size(); ++i) {
-            const Column& m = c.columns[i].meta;
-            ColumnRow r;
-            r.colNo = int(i) + 1;
-            r.name = v.columns.empty() ? m.name : v.columns[i];
-            bool plain = !r.name.empty();
-            for (char ch : r.name)
-                if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$' ||
-                      ch == '#' || static_cast<unsigned char>(ch) >= 0x80 || ch == ' '))
-                    plain = false;
-            if (!plain)
-                throw OraError(998, "must name this expression with a column alias",
-                               i < v.select->items.size() ? v.select->items[i].offset : off);
-            for (const auto& prev : cols)
-                if (prev.name == r.name) throw OraError(957, "duplicate column name", off);
-            switch (m.type) {
-            case ColumnType::Number:
-                r.type = "NUMBER";
-                r.length = 22;
-                r.precision = m.precision;
-                r.hasPrecision = m.precision > 0;
-                r.scale = m.scale;
-                break;
-            case ColumnType::Char:
-                r.type = "CHAR";
-                r.length = std::max(1, m.size);
-                break;
-            case ColumnType::Date:
-                r.type = "DATE";
-                r.length = 7;
-                break;
-            case ColumnType::Timestamp:
-                r.type = "TIMESTAMP";
-                r.length = 11;
-                r.scale = 6;
-                break;
-            case ColumnType::Clob:
-            case ColumnType::Long:
-                r.type = "CLOB";
-                r.length = 4000;
-                break;
-            case ColumnType::Blob:
-                r.type = "BLOB";
-                r.length = 4000;
-                break;
-            case ColumnType::Raw:
-                r.type = "RAW";
-                r.length = std::max(1, m.size);
-                break;
-            default:
-                r.type = "VARCHAR2";
-                r.length = m.size > 0 && m.size <= 4000 ? m.size : 4000;
-                break;
-            }
-            r.nullable = m.nullable;
-            cols.push_back(r);
-        }
+        cols = viewColumns(c, v.columns, *v.select, off);
+        refs = comp.references();
     } catch (const OraError&) {
         if (!v.force) throw;
         status = "INVALID";
@@ -1751,7 +1798,9 @@ void SessionImpl::ddlCreateView(const ast::CreateView& v) {
     if (existing) {
         id = existing->id;
         for (const char* q :
-             {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_view WHERE obj=?"}) {
+             {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_view WHERE obj=?",
+              "DELETE FROM orv_constate WHERE con IN (SELECT id FROM orv_con WHERE obj=?1)",
+              "DELETE FROM orv_con WHERE obj=?"}) {
             Stmt d(core_->db, q);
             d.bind(1, id).run();
         }
@@ -1770,8 +1819,36 @@ void SessionImpl::ddlCreateView(const ast::CreateView& v) {
             .bind(6, status)
             .run();
     }
-    Stmt t(core_->db, "INSERT INTO orv_view(obj,text,read_only) VALUES(?,?,?)");
-    t.bind(1, id).bind(2, v.selectSql).bind(3, v.readOnly ? 1 : 0).run();
+    Stmt t(core_->db, "INSERT INTO orv_view(obj,text,read_only,col_names) VALUES(?,?,?,?)");
+    t.bind(1, id).bind(2, v.selectSql).bind(3, v.readOnly ? 1 : 0);
+    if (v.columns.empty())
+        t.bindNull(4);
+    else
+        t.bind(4, joinCols(v.columns));
+    t.run();
+    insertViewColumns(id, cols);
+    // WITH READ ONLY and WITH CHECK OPTION are constraints of the view
+    if (v.readOnly || v.checkOption) {
+        const int conId = catalog_->nextConstraintId();
+        std::string conName = v.constraintName;
+        if (conName.empty()) {
+            char b[32];
+            std::snprintf(b, sizeof b, "SYS_C%07d", conId);
+            conName = b;
+        }
+        Stmt chk(core_->db, "SELECT 1 FROM orv_con WHERE owner=? AND name=?");
+        chk.bind(1, ownerId).bind(2, conName);
+        if (chk.step()) throw OraError(2264, "name already used by an existing constraint", off);
+        Stmt k(core_->db, "INSERT INTO orv_con(id,owner,name,obj,type,generated) VALUES(?,?,?,?,?,?)");
+        k.bind(1, conId).bind(2, ownerId).bind(3, conName).bind(4, id);
+        k.bind(5, std::string(v.readOnly ? "O" : "V"));
+        k.bind(6, std::string(v.constraintName.empty() ? "GENERATED NAME" : "USER NAME")).run();
+    }
+    recordDependencies(id, refs);
+    if (existing) invalidateDependants(id);
+}
+
+void SessionImpl::insertViewColumns(int id, const std::vector<ColumnRow>& cols) {
     Stmt c(core_->db, "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable) "
                       "VALUES(?,?,?,?,?,?,?,?)");
     for (const auto& col : cols) {
@@ -1787,6 +1864,152 @@ void SessionImpl::ddlCreateView(const ast::CreateView& v) {
         c.bind(8, col.nullable ? 1 : 0).run();
         sqlite3_reset(c.handle());
         sqlite3_clear_bindings(c.handle());
+    }
+}
+
+void SessionImpl::recordDependencies(int objId, const std::vector<ObjectReference>& refs) {
+    Stmt d(core_->db, "DELETE FROM orv_dep WHERE obj=?");
+    d.bind(1, objId).run();
+    Stmt ins(core_->db, "INSERT OR IGNORE INTO orv_dep(obj,ref_obj,ref_owner,ref_name,ref_type) "
+                        "VALUES(?,?,?,?,?)");
+    for (const auto& r : refs) {
+        if (r.objId == objId) continue;
+        ins.bind(1, objId);
+        if (r.objId >= 0)
+            ins.bind(2, r.objId);
+        else
+            ins.bindNull(2);
+        ins.bind(3, r.owner).bind(4, r.name).bind(5, r.type).run();
+        sqlite3_reset(ins.handle());
+        sqlite3_clear_bindings(ins.handle());
+    }
+}
+
+void SessionImpl::recordCodeDependencies(int objId, int ownerId, const std::string& source) {
+    // the code is not compiled: the names in its text that are objects of the owner's schema
+    // (or OWNER.NAME) are what it depends on
+    std::vector<Token> toks;
+    try {
+        toks = tokenize(source);
+    } catch (const OraError&) {
+        return;
+    }
+    std::vector<ObjectReference> refs;
+    auto add = [&](const ObjectRow& o) {
+        if (o.type == "TABLE" || o.type == "VIEW" || o.type == "SEQUENCE" ||
+            o.type == "PROCEDURE" || o.type == "FUNCTION" || o.type == "PACKAGE")
+            refs.push_back({o.id, o.owner, o.name, o.type});
+    };
+    for (size_t i = 0; i < toks.size(); ++i) {
+        if (toks[i].kind != Tok::Ident) continue;
+        if (i > 0 && toks[i - 1].kind == Tok::Op && toks[i - 1].text == ".") continue;
+        const bool qualified = i + 2 < toks.size() && toks[i + 1].kind == Tok::Op &&
+                               toks[i + 1].text == "." && toks[i + 2].kind == Tok::Ident;
+        if (qualified) {
+            if (auto u = catalog_->findUser(toks[i].text); u && u->type == 1)
+                if (auto o = catalog_->findObject(u->id, toks[i + 2].text)) {
+                    add(*o);
+                    continue;
+                }
+        }
+        if (auto o = catalog_->findObject(ownerId, toks[i].text))
+            add(*o);
+        else if (toks[i].text == "DBMS_OUTPUT")
+            refs.push_back({-1, "SYS", "DBMS_OUTPUT", "PACKAGE"});
+        else if (toks[i].text == "DUAL")
+            refs.push_back({-1, "SYS", "DUAL", "TABLE"});
+    }
+    recordDependencies(objId, refs);
+}
+
+void SessionImpl::invalidateDependants(int objId) {
+    Stmt u(core_->db,
+           "WITH RECURSIVE d(id) AS (SELECT obj FROM orv_dep WHERE ref_obj = ?1 UNION SELECT "
+           "x.obj FROM orv_dep x JOIN d ON x.ref_obj = d.id) UPDATE orv_obj SET status = "
+           "'INVALID' WHERE id IN (SELECT id FROM d) AND id <> ?1 AND status <> 'INVALID'");
+    u.bind(1, objId).run();
+}
+
+std::optional<int> SessionImpl::namedObject(const ast::Name& n) {
+    if (n.parts.empty()) return std::nullopt;
+    int ownerId = state_.schemaId;
+    if (n.parts.size() == 2) {
+        auto u = catalog_->findUser(n.parts[0]);
+        if (!u) return std::nullopt;
+        ownerId = u->id;
+    }
+    auto o = catalog_->findObject(ownerId, n.last());
+    if (!o) return std::nullopt;
+    return o->id;
+}
+
+bool SessionImpl::compileView(int objId, bool touch) {
+    int ownerId = 0;
+    std::string owner, text, names;
+    {
+        Stmt s(core_->db, "SELECT o.owner, u.name, w.text, w.col_names FROM orv_obj o JOIN "
+                          "orv_view w ON w.obj = o.id JOIN orv_user u ON u.id = o.owner WHERE "
+                          "o.id = ?");
+        s.bind(1, objId);
+        if (!s.step()) return false;
+        ownerId = int(s.integer(0));
+        owner = s.text(1);
+        text = s.text(2);
+        names = s.isNull(3) ? "" : s.text(3);
+    }
+    std::vector<std::string> list;
+    for (size_t p = 0; !names.empty();) {
+        size_t d = names.find(',', p);
+        list.push_back(names.substr(p, d == std::string::npos ? std::string::npos : d - p));
+        if (d == std::string::npos) break;
+        p = d + 1;
+    }
+    std::string status = "VALID";
+    try {
+        auto parsed = parseStatement(text);
+        if (parsed.kind != ast::StmtKind::Select || !parsed.select) throw OraError(900, "");
+        SessionState definer = definerState(ownerId, owner);
+        Compiler comp(definer, text);
+        Compiled c = comp.select(*parsed.select);
+        if (!comp.binds().empty()) throw OraError(1027, "");
+        auto cols = viewColumns(c, list, *parsed.select, 0);
+        Stmt d(core_->db, "DELETE FROM orv_col WHERE obj=?");
+        d.bind(1, objId).run();
+        insertViewColumns(objId, cols);
+        recordDependencies(objId, comp.references());
+    } catch (const OraError&) {
+        status = "INVALID";
+    }
+    Stmt u(core_->db, "UPDATE orv_obj SET status=?1, last_ddl=CASE WHEN ?2 THEN ?3 ELSE "
+                      "last_ddl END WHERE id=?4");
+    u.bind(1, status).bind(2, touch ? 1 : 0).bind(3, dateToStorage(nowLocal())).bind(4, objId);
+    u.run();
+    return status == "VALID";
+}
+
+void SessionImpl::revalidateOnUse(const std::vector<int>& views) {
+    const bool own = !inTxn_;
+    if (own) {
+        // a query never waits for another session's write lock to tidy a status
+        core_->noWait = true;
+        int rc = sqlite3_exec(core_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        core_->noWait = false;
+        if (rc != SQLITE_OK) return;
+        inTxn_ = true;
+    }
+    try {
+        exec(core_->db, "SAVEPOINT orv_revalidate");
+        for (int id : views)
+            compileView(id, false);
+        exec(core_->db, "RELEASE orv_revalidate");
+    } catch (const OraError&) {
+        sqlite3_exec(core_->db, "ROLLBACK TO orv_revalidate; RELEASE orv_revalidate", nullptr,
+                     nullptr, nullptr);
+    }
+    if (own) {
+        if (sqlite3_exec(core_->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        inTxn_ = false;
     }
 }
 
@@ -2018,6 +2241,8 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
         t.bind(9, std::string(c.enabled ? "ENABLED" : "DISABLED")).bind(10, c.description);
         t.bind(11, c.actionType).bind(12, c.body).run();
     }
+    recordCodeDependencies(id, ownerId, c.source);
+    if (existing && ns == 1) invalidateDependants(id);
 }
 
 void SessionImpl::ddlDropCode(const ast::Statement& st) {
@@ -2043,6 +2268,19 @@ void SessionImpl::ddlDropCode(const ast::Statement& st) {
 
 void SessionImpl::ddlAlterCode(const ast::Statement& st) {
     const std::string& type = st.objectType;
+    if (type == "VIEW") {
+        // succeeds also when the view has errors: it stays INVALID then
+        const int off = st.object.offset();
+        auto id = namedObject(st.object);
+        Stmt o(core_->db, "SELECT type, owner FROM orv_obj WHERE id = ?");
+        o.bind(1, id ? *id : -1);
+        if (!o.step() || o.text(0) != "VIEW")
+            throw OraError(942, "table or view does not exist", off);
+        if (int(o.integer(1)) != state_.userId && !state_.has("ALTER ANY TABLE"))
+            throw OraError(1031, "insufficient privileges", off);
+        compileView(*id, true);
+        return;
+    }
     const int off = st.object.offset();
     const std::string missing = "object " + st.object.last() + " does not exist";
     const int ownerId = codeOwner(st.object, 4043, missing);
@@ -2066,6 +2304,13 @@ void SessionImpl::ddlAlterCode(const ast::Statement& st) {
         }
         Stmt u(core_->db, "UPDATE orv_obj SET status=?, last_ddl=? WHERE id=?");
         u.bind(1, status).bind(2, now).bind(3, obj->id).run();
+        {
+            Stmt src(core_->db, "SELECT group_concat(text, '') FROM (SELECT text FROM orv_source "
+                                "WHERE obj = ? ORDER BY line)");
+            src.bind(1, obj->id);
+            if (src.step() && !src.isNull(0))
+                recordCodeDependencies(obj->id, ownerId, src.text(0));
+        }
         if (type == "PACKAGE") {
             Stmt b(core_->db, "UPDATE orv_obj SET status='VALID', last_ddl=? WHERE owner=? AND "
                               "name=? AND namespace=2");
@@ -2082,8 +2327,8 @@ void SessionImpl::ddlAlterCode(const ast::Statement& st) {
 }
 
 void SessionImpl::revalidateViews() {
-    // a view whose query no longer compiles against the changed tables becomes INVALID; one
-    // that compiles again becomes VALID
+    // a view whose query no longer compiles against the changed tables becomes INVALID, also
+    // when nothing recorded its dependencies (views made by earlier versions)
     std::vector<std::tuple<int, int, std::string, std::string, std::string>> views;
     {
         Stmt s(core_->db, "SELECT o.id, o.owner, u.name, w.text, o.status FROM orv_obj o JOIN "
@@ -2103,7 +2348,7 @@ void SessionImpl::revalidateViews() {
         } catch (const OraError&) {
             now = "INVALID";
         }
-        if (now == status) continue;
+        if (now == status || now == "VALID") continue; // a compile or a use revalidates
         Stmt u(core_->db, "UPDATE orv_obj SET status=? WHERE id=?");
         u.bind(1, now).bind(2, id).run();
     }
@@ -2820,6 +3065,7 @@ void SessionImpl::ddlAddConstraints(const ast::Statement& st, const ObjectRow& o
         k.id = id;
         k.type = tc.type;
         k.cols = tc.columns;
+        if (k.type == "C" && k.cols.empty()) k.cols = checkColumns(tc.checkSql, obj.columns);
         k.owner = obj.owner;
         k.cond = tc.checkSql;
         k.name = tc.name;
@@ -3731,6 +3977,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         kind_ = StatementKind::Ddl;
         return;
     }
+    if (!comp.revalidated().empty()) session_->revalidateOnUse(comp.revalidated());
     compiledSql_ = c.sql;
     targetStorage_ = c.targetStorage;
     binds_ = comp.binds();

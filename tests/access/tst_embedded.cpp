@@ -201,6 +201,37 @@ private slots:
         QCOMPARE(q.valueAt(150, 0).toLongLong(), 151);
     }
 
+    // Forward-only reading lets each batch go once read past, yet sees every row once.
+    void forwardOnly() {
+        Session s;
+        logon(s);
+        Query q(&s);
+        q.setSql(QStringLiteral("select id, name from items order by id"));
+        q.setForwardOnly(true);
+        q.setFetchAll(false);
+        q.setFetchRows(100);
+        q.open();
+        qint64 expect = 1;
+        for (; !q.eof(); q.next()) {
+            QCOMPARE(q.asInteger(0), expect);
+            QCOMPARE(q.asString(1), QStringLiteral("item %1").arg(expect));
+            if (expect == 150) {
+                QVERIFY(q.valueAt(0, 0).isNull());             // the first batch is gone
+                QCOMPARE(q.valueAt(149, 0).toLongLong(), 150); // the present one is not
+                QCOMPARE(q.recordCount(), 200);
+            }
+            ++expect;
+        }
+        QCOMPARE(expect, 251);
+        QCOMPARE(q.recordCount(), 250);
+        QVERIFY(q.fetchedAll());
+
+        // Opened again, it starts over from the first row.
+        q.open();
+        QCOMPARE(q.asInteger(0), 1);
+        QCOMPARE(q.recordCount(), 100);
+    }
+
     void errorOffsetsInCharacters() {
         Session s;
         logon(s);

@@ -4,10 +4,13 @@
 #include "orv/access/format.h"
 #include "orv/access/monitor.h"
 #include "orv/access/session.h"
+#include "rowstore.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <array>
+#include <limits>
 
 using namespace orv::access;
 
@@ -15,6 +18,86 @@ class TestUnits : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Cells of every kind over several row blocks and text pools, large values among small
+    // ones, cells left unset, and the store emptied and filled again.
+    void rowStore() {
+        RowStore st;
+        st.reset(4);
+        const int rows = 5000; // several blocks of rows
+        auto text = [](int r) {
+            // Mostly short, sometimes empty, now and then larger than a pool.
+            if (r % 97 == 0) return QString(70000 + r, QChar(u'a' + r % 26));
+            if (r % 10 == 0) return QString();
+            return QStringLiteral("värde %1").arg(r);
+        };
+        auto date = [](int r) {
+            return QDateTime(QDate(1 + r % 9999, 1 + r % 12, 1 + r % 28),
+                             QTime(r % 24, r % 60, r % 60, r % 1000));
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            st.clear();
+            for (int r = 0; r < rows; ++r) {
+                st.addRow();
+                if (r % 5 != 4)
+                    st.setInteger(0, r % 2 ? std::numeric_limits<qint64>::min() + r
+                                           : std::numeric_limits<qint64>::max() - r);
+                const QByteArray utf8 = text(r).toUtf8();
+                st.setText(1, utf8.constData(), utf8.size());
+                if (r % 3 == 0) {
+                    const QDateTime d = date(r);
+                    st.setDateTime(2, PackedDateTime::pack(d.date().year(), d.date().month(),
+                                                           d.date().day(), d.time().hour(),
+                                                           d.time().minute(), d.time().second(),
+                                                           d.time().msec()));
+                } else {
+                    st.setFloat(2, r % 2 ? -0.1 * r : 1e300 / (r + 1));
+                }
+                const QByteArray bytes(r % 7, char(r % 3)); // zero bytes inside
+                st.setBytes(3, bytes.constData(), bytes.size());
+            }
+            QCOMPARE(st.rows(), qsizetype(rows));
+            for (int r = 0; r < rows; ++r) {
+                if (r % 5 == 4) {
+                    QCOMPARE(st.kind(r, 0), CellKind::Null);
+                    QVERIFY(st.value(r, 0).isNull());
+                } else {
+                    QCOMPARE(st.value(r, 0).toLongLong(),
+                             r % 2 ? std::numeric_limits<qint64>::min() + r
+                                   : std::numeric_limits<qint64>::max() - r);
+                }
+                QCOMPARE(st.value(r, 1).toString(), text(r));
+                if (r % 3 == 0) {
+                    QCOMPARE(st.kind(r, 2), CellKind::DateTime);
+                    const QDateTime got = st.value(r, 2).toDateTime();
+                    QCOMPARE(got.date(), date(r).date());
+                    QCOMPARE(got.time(), date(r).time());
+                } else {
+                    QCOMPARE(st.value(r, 2).toDouble(), r % 2 ? -0.1 * r : 1e300 / (r + 1));
+                }
+                QCOMPARE(st.value(r, 3).toByteArray(), QByteArray(r % 7, char(r % 3)));
+            }
+        }
+        // Outside the store reads as NULL.
+        for (auto [r, c] : {std::pair{-1, 0}, {rows, 0}, {0, -1}, {0, 4}})
+            QCOMPARE(st.kind(r, c), CellKind::Null);
+        st.reset(2);
+        QCOMPARE(st.rows(), qsizetype(0));
+        st.addRow();
+        QVERIFY(st.value(0, 0).isNull() && st.value(0, 1).isNull());
+    }
+
+    // Dates before the common era and on the last day of a year keep every field.
+    void packedDates() {
+        for (auto [y, mo, d, h, mi, s, ms] :
+             {std::array{-4712, 1, 1, 0, 0, 0, 0}, std::array{9999, 12, 31, 23, 59, 59, 999},
+              std::array{1, 2, 28, 12, 30, 5, 1}}) {
+            const QDateTime got =
+                PackedDateTime::unpack(PackedDateTime::pack(y, mo, d, h, mi, s, ms));
+            QCOMPARE(got.date(), QDate(y, mo, d));
+            QCOMPARE(got.time(), QTime(h, mi, s, ms));
+        }
+    }
 
     void mask_data() {
         QTest::addColumn<QString>("text");

@@ -101,7 +101,9 @@ private slots:
         QCOMPARE(query(*s_, "select column_id || column_name from user_tab_columns where "
                             "table_name = 'A' order by column_id"),
                  std::string("1ID\n2NOTE"));
-        // the view still compiles: it stays valid
+        // the change invalidates the view; it still compiles, so using it makes it valid
+        QCOMPARE(status("A_V"), std::string("INVALID"));
+        QCOMPARE(query(*s_, "select note from a_v"), std::string("n1"));
         QCOMPARE(status("A_V"), std::string("VALID"));
         exec(*s_, "alter table a drop (note)");
         QCOMPARE(status("A_V"), std::string("INVALID"));
@@ -114,8 +116,8 @@ private slots:
         QCOMPARE(query(*s_, "select count(*) from b"), std::string("1"));
         QCOMPARE(failure(*s_, "select * from a").code, 942);
         exec(*s_, "rename b to a");
-        QCOMPARE(status("A_V"), std::string("VALID"));
         QCOMPARE(query(*s_, "select note from a_v"), std::string("n1"));
+        QCOMPARE(status("A_V"), std::string("VALID"));
     }
 
     void dropTableInvalidatesViews() {

@@ -15,8 +15,19 @@ namespace orv::access {
 class Session;
 
 enum class FieldType { Unknown, String, Integer, Float, DateTime, Blob, Memo };
-enum class StatementType { Unknown, Select, Insert, Update, Delete, Merge, Ddl, PlSql, Commit,
-                           Rollback, Other };
+enum class StatementType {
+    Unknown,
+    Select,
+    Insert,
+    Update,
+    Delete,
+    Merge,
+    Ddl,
+    PlSql,
+    Commit,
+    Rollback,
+    Other
+};
 
 class Query {
 public:
@@ -35,9 +46,14 @@ public:
     void setParam(const QString& name, const QVariant& value);
     void clearParams();
 
-    void setFetchAll(bool all);   // default true: open() reads every row
-    void setFetchRows(int rows);  // batch size when not fetching all (default 100)
-    void setDebug(bool on);       // the statement text goes to the debug log
+    void setFetchAll(bool all);  // default true: open() reads every row
+    void setFetchRows(int rows); // batch size when not fetching all (default 100)
+    // Forward-only: rows already read past are let go of when the next batch comes, so a result
+    // of any size holds one batch (with setFetchAll(false)). valueAt() then reads only the rows
+    // of the present batch; recordCount() still counts every row fetched.
+    void setForwardOnly(bool on);
+    bool forwardOnly() const;
+    void setDebug(bool on); // the statement text goes to the debug log
     bool debug() const;
 
     void open();    // a query; throws DatabaseError
@@ -51,7 +67,7 @@ public:
 
     // Reading front to back.
     bool eof() const;
-    void next(); // fetches the next batch when needed; throws DatabaseError
+    void next();             // fetches the next batch when needed; throws DatabaseError
     int recordCount() const; // rows fetched so far
     bool fetchMore();        // fetches one more batch; false when nothing more came
     bool fetchedAll() const;
