@@ -289,6 +289,8 @@ enum class StmtKind {
     DropView,
     CreateSequence,
     DropSequence,
+    CreateSynonym, // [PUBLIC] object FOR synonymFor
+    DropSynonym,
     Comment,
     CreateUser,
     AlterUser,
@@ -331,6 +333,8 @@ struct Statement {
     std::vector<int> dropColumnOffsets;
     Name object; // DROP TABLE / TRUNCATE / DROP ROLE target
     bool cascade = false;
+    Name synonymFor;
+    bool publicSynonym = false, orReplace = false;
     std::unique_ptr<UserSpec> user;
     std::unique_ptr<GrantSpec> grant;
     std::string savepoint;

@@ -177,6 +177,17 @@ ALTER TABLE orv_view ADD COLUMN col_names TEXT;
 ALTER TABLE orv_view ADD COLUMN "OBJ#" INTEGER GENERATED ALWAYS AS (obj) VIRTUAL;
 )SQL";
 
+// arguments of stored code, taken from the headers, and synonyms' targets; databases made
+// before get the tables (and their code no argument rows) on opening
+const char* kArgTable = R"SQL(
+CREATE TABLE IF NOT EXISTS orv_syn(obj INTEGER PRIMARY KEY, table_owner TEXT NOT NULL,
+  table_name TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS orv_arg(obj INTEGER NOT NULL, seq INTEGER NOT NULL,
+  subprogram TEXT NOT NULL, overload INTEGER, position INTEGER NOT NULL, sequence INTEGER NOT NULL,
+  name TEXT, data_type TEXT, in_out TEXT NOT NULL, pls_type TEXT, default_value TEXT,
+  PRIMARY KEY(obj, seq));
+)SQL";
+
 // segment attributes, statistics and partitions; databases made before them get these tables
 // on opening. An object without an orv_seg row has the default attributes.
 const char* kSegTables = R"SQL(
@@ -246,6 +257,7 @@ void Catalog::create(const std::string& password, const std::string& version,
     exec(db_, kViewTables);
     exec(db_, kCodeTables);
     exec(db_, kSegTables);
+    exec(db_, kArgTable);
     const std::string now = dateToStorage(nowLocal());
     {
         Stmt s(db_, "INSERT INTO orv_db VALUES(?,?)");
@@ -404,6 +416,11 @@ void Catalog::upgrade() {
         if (s.integer(0) == 0) exec(db_, kSegTables);
     }
     {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_arg'");
+        s.step();
+        if (s.integer(0) == 0) exec(db_, kArgTable);
+    }
+    {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_comment'");
         s.step();
         if (s.integer(0) == 1) return;
@@ -505,6 +522,7 @@ void Catalog::forgetObject(int objId) {
           "DELETE FROM orv_view WHERE obj=?", "DELETE FROM orv_seq WHERE obj=?",
           "DELETE FROM orv_dep WHERE obj=?1 OR ref_obj=?1", "DELETE FROM orv_iexpr WHERE obj=?",
           "DELETE FROM orv_source WHERE obj=?", "DELETE FROM orv_trigger WHERE obj=?",
+          "DELETE FROM orv_arg WHERE obj=?", "DELETE FROM orv_syn WHERE obj=?",
           "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_part WHERE obj=?1)",
           "DELETE FROM orv_seg WHERE obj=?", "DELETE FROM orv_part WHERE obj=?",
           "DELETE FROM orv_partkey WHERE obj=?", "DELETE FROM orv_obj WHERE id=?"}) {

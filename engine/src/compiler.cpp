@@ -309,6 +309,32 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
         ownerId = s_.schemaId;
     }
     auto obj = s_.catalog->findObject(ownerId, name);
+    // a one-part name the schema does not hold may be a public synonym
+    if (!obj && n.parts.size() == 1) {
+        auto pub = s_.catalog->findObject(kPublicId, name);
+        if (pub && pub->type == "SYNONYM") obj = pub;
+    }
+    if (obj && obj->type == "SYNONYM") {
+        // follow the chain; the target is checked with the caller's rights, as on the server
+        thread_local int hops = 0;
+        if (hops > 32) throw OraError(1775, "looping chain of synonyms", off);
+        Stmt t(s_.catalog->db(), "SELECT table_owner, table_name FROM orv_syn WHERE obj=?");
+        t.bind(1, obj->id);
+        if (!t.step()) throw OraError(980, "synonym translation is no longer valid", off);
+        Name target;
+        target.parts = {t.text(0), t.text(1)};
+        target.offsets = {off, off};
+        auto tu = s_.catalog->findUser(target.parts[0]);
+        if (!tu || tu->type != 1 ||
+            (!s_.catalog->findObject(tu->id, target.parts[1]) &&
+             !(tu->id == kSysId && findDictView(target.parts[1]))))
+            throw OraError(980, "synonym translation is no longer valid", off);
+        ++hops;
+        struct Back {
+            ~Back() { --hops; }
+        } back;
+        return resolveTable(target, access);
+    }
     if (!obj && ownerId == kSysId && name == "VIEW$") {
         // the catalog's own view texts, shown as SYS.VIEW$ (OBJ#, TEXT); only TEXT changes
         const bool reader = s_.sysdba || s_.userId == kSysId || s_.has("SELECT ANY DICTIONARY") ||

@@ -328,6 +328,42 @@ void fillDemo(Session& s, sqlite3* db) {
     run(s, "INSERT INTO hr.emp_audit SELECT employee_id * 10, employee_id, hire_date, 'hired as ' "
            "|| job_id FROM hr.employees");
     run(s, "ANALYZE TABLE oe.order_history COMPUTE STATISTICS");
+    // stored code of each kind: a package with its body, one without, a body whose package is
+    // missing (INVALID), triggers of several kinds (one disabled), synonyms
+    run(s, "CREATE OR REPLACE PROCEDURE hr.raise_salary(p_employee_id IN NUMBER, p_pct IN NUMBER "
+           "DEFAULT 5) IS\nBEGIN\n  UPDATE hr.employees SET salary = salary * (1 + p_pct / 100)"
+           "\n   WHERE employee_id = p_employee_id;\nEND raise_salary;");
+    run(s, "CREATE OR REPLACE FUNCTION hr.annual_salary(p_employee_id IN NUMBER) RETURN NUMBER "
+           "IS\n  v_sal NUMBER;\nBEGIN\n  SELECT salary * 12 INTO v_sal FROM hr.employees\n"
+           "   WHERE employee_id = p_employee_id;\n  RETURN v_sal;\nEND annual_salary;");
+    run(s, "CREATE OR REPLACE PACKAGE hr.emp_admin AS\n  PROCEDURE hire(p_last_name VARCHAR2, "
+           "p_job_id VARCHAR2, p_department_id NUMBER);\n  PROCEDURE fire(p_employee_id "
+           "NUMBER);\n  FUNCTION headcount(p_department_id NUMBER) RETURN PLS_INTEGER;\n"
+           "  FUNCTION headcount RETURN PLS_INTEGER;\nEND emp_admin;");
+    run(s, "CREATE OR REPLACE PACKAGE BODY hr.emp_admin AS\n  PROCEDURE hire(p_last_name "
+           "VARCHAR2, p_job_id VARCHAR2, p_department_id NUMBER) IS\n  BEGIN\n    NULL;\n  "
+           "END;\n  PROCEDURE fire(p_employee_id NUMBER) IS\n  BEGIN\n    DELETE FROM "
+           "hr.employees WHERE employee_id = p_employee_id;\n  END;\n  FUNCTION "
+           "headcount(p_department_id NUMBER) RETURN PLS_INTEGER IS\n  BEGIN\n    RETURN 0;"
+           "\n  END;\n  FUNCTION headcount RETURN PLS_INTEGER IS\n  BEGIN\n    RETURN 0;\n"
+           "  END;\nEND emp_admin;");
+    run(s, "CREATE OR REPLACE PACKAGE oe.order_consts AS\n  c_status_new CONSTANT NUMBER := 0;"
+           "\n  c_status_shipped CONSTANT NUMBER := 4;\n  c_max_lines CONSTANT PLS_INTEGER := "
+           "99;\nEND order_consts;");
+    run(s, "CREATE OR REPLACE PACKAGE BODY oe.order_tools AS\n  PROCEDURE recalc IS\n  BEGIN"
+           "\n    NULL;\n  END;\nEND order_tools;");
+    run(s, "CREATE OR REPLACE TRIGGER hr.employees_bi BEFORE INSERT ON hr.employees FOR EACH "
+           "ROW\nBEGIN\n  IF :new.hire_date IS NULL THEN\n    :new.hire_date := SYSDATE;\n"
+           "  END IF;\nEND;");
+    run(s, "CREATE OR REPLACE TRIGGER hr.salary_au AFTER UPDATE OF salary ON hr.employees "
+           "REFERENCING OLD AS o NEW AS n FOR EACH ROW WHEN (n.salary > o.salary * 2)\nBEGIN\n"
+           "  INSERT INTO hr.emp_audit (audit_id, employee_id, changed, note)\n  VALUES "
+           "(:n.employee_id * 1000, :n.employee_id, SYSDATE, 'big raise');\nEND;");
+    run(s, "CREATE OR REPLACE TRIGGER oe.orders_biud BEFORE INSERT OR UPDATE OR DELETE ON "
+           "oe.orders\nBEGIN\n  NULL;\nEND;");
+    run(s, "ALTER TRIGGER oe.orders_biud DISABLE");
+    run(s, "CREATE SYNONYM oe.employees FOR hr.employees");
+    run(s, "CREATE PUBLIC SYNONYM regions FOR hr.regions");
     s.commit();
 }
 

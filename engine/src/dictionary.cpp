@@ -273,7 +273,7 @@ std::vector<DictView> makeViews() {
             {"TEMPORARY", CT::Varchar2, 1, "'N'"},
             {"GENERATED", CT::Varchar2, 1, "'N'"},
             {"SECONDARY", CT::Varchar2, 1, "'N'"}},
-           objFrom);
+           objFrom, "", std::string("(o.owner = 1 OR ") + kVisible + ")");
     // Segment attributes: an object without an orv_seg row (g) has the defaults. Partitioned
     // tables keep theirs per partition, so the table's own are null, as are a temporary table's
     // tablespace and storage.
@@ -611,6 +611,73 @@ std::vector<DictView> makeViews() {
             {"LINE", CT::Number, 22, "sl.line"},
             {"TEXT", CT::Varchar2, 4000, "sl.text"}},
            objFrom + " JOIN orv_source sl ON sl.obj = o.id");
+    // public synonyms belong to PUBLIC and everyone sees them
+    family(v, "SYNONYMS",
+           {{"OWNER", CT::Varchar2, 30, "ou.name"},
+            {"SYNONYM_NAME", CT::Varchar2, 30, "o.name"},
+            {"TABLE_OWNER", CT::Varchar2, 30, "y.table_owner"},
+            {"TABLE_NAME", CT::Varchar2, 30, "y.table_name"},
+            {"DB_LINK", CT::Varchar2, 128, "NULL"}},
+           objFrom + " JOIN orv_syn y ON y.obj = o.id", "",
+           std::string("(o.owner = 1 OR ") + kVisible + ")");
+    // object grants: ALL_ shows those the user gave, received (or PUBLIC and enabled roles did)
+    // or that are on the user's objects
+    const std::string privFrom =
+        "orv_objauth a JOIN orv_obj o ON o.id = a.obj JOIN orv_user ou ON ou.id = o.owner "
+        "JOIN orv_user ge ON ge.id = a.grantee JOIN orv_user gr ON gr.id = a.grantor";
+    const DictColumn grantable = {"GRANTABLE", CT::Varchar2, 3,
+                                  "CASE a.grantable WHEN 1 THEN 'YES' ELSE 'NO' END"};
+    const DictColumn hierarchy = {"HIERARCHY", CT::Varchar2, 3, "'NO'"};
+    const std::vector<DictColumn> tabPrivs = {{"GRANTEE", CT::Varchar2, 30, "ge.name"},
+                                              {"OWNER", CT::Varchar2, 30, "ou.name"},
+                                              {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
+                                              {"GRANTOR", CT::Varchar2, 30, "gr.name"},
+                                              {"PRIVILEGE", CT::Varchar2, 40, "a.privilege"},
+                                              grantable,
+                                              hierarchy};
+    add(v, "DBA_TAB_PRIVS", D, tabPrivs, privFrom);
+    add(v, "USER_TAB_PRIVS", P, tabPrivs, privFrom, "ora_uid() IN (a.grantee, a.grantor, o.owner)");
+    add(v, "ALL_TAB_PRIVS", P,
+        {{"GRANTOR", CT::Varchar2, 30, "gr.name"},
+         {"GRANTEE", CT::Varchar2, 30, "ge.name"},
+         {"TABLE_SCHEMA", CT::Varchar2, 30, "ou.name"},
+         {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
+         {"PRIVILEGE", CT::Varchar2, 40, "a.privilege"},
+         grantable,
+         hierarchy},
+        privFrom,
+        "ora_uid() IN (a.grantor, o.owner) OR a.grantee IN (SELECT id FROM "
+        "temp.orv_session_ids)");
+    // standalone units are their own OBJECT_NAME; package members name the package
+    family(v, "ARGUMENTS",
+           {{"OWNER", CT::Varchar2, 30, "ou.name"},
+            {"OBJECT_NAME", CT::Varchar2, 30, "ar.subprogram"},
+            {"PACKAGE_NAME", CT::Varchar2, 30, "CASE o.type WHEN 'PACKAGE' THEN o.name END"},
+            {"OBJECT_ID", CT::Number, 22, "o.id"},
+            {"OVERLOAD", CT::Varchar2, 40, "CAST(ar.overload AS TEXT)"},
+            {"ARGUMENT_NAME", CT::Varchar2, 30, "ar.name"},
+            {"POSITION", CT::Number, 22, "ar.position"},
+            {"SEQUENCE", CT::Number, 22, "ar.sequence"},
+            {"DATA_LEVEL", CT::Number, 22, "0"},
+            {"DATA_TYPE", CT::Varchar2, 30, "ar.data_type"},
+            {"DEFAULT_VALUE", CT::Long, 0, "ar.default_value"},
+            {"DEFAULT_LENGTH", CT::Number, 22, "length(ar.default_value)"},
+            {"IN_OUT", CT::Varchar2, 9, "ar.in_out"},
+            {"DATA_LENGTH", CT::Number, 22, "NULL"},
+            {"DATA_PRECISION", CT::Number, 22, "NULL"},
+            {"DATA_SCALE", CT::Number, 22, "NULL"},
+            {"RADIX", CT::Number, 22, "NULL"},
+            {"CHARACTER_SET_NAME", CT::Varchar2, 44,
+             "CASE WHEN ar.data_type IN ('VARCHAR2','CHAR','CLOB') THEN 'CHAR_CS' "
+             "WHEN ar.data_type IN ('NVARCHAR2','NCHAR','NCLOB') THEN 'NCHAR_CS' END"},
+            {"TYPE_OWNER", CT::Varchar2, 30, "NULL"},
+            {"TYPE_NAME", CT::Varchar2, 30, "NULL"},
+            {"TYPE_SUBNAME", CT::Varchar2, 30, "NULL"},
+            {"TYPE_LINK", CT::Varchar2, 128, "NULL"},
+            {"PLS_TYPE", CT::Varchar2, 30, "ar.pls_type"},
+            {"CHAR_LENGTH", CT::Number, 22, "0"},
+            {"CHAR_USED", CT::Varchar2, 1, "NULL"}},
+           objFrom + " JOIN orv_arg ar ON ar.obj = o.id");
     // nothing compiles stored code yet, so there are never errors to show
     family(v, "ERRORS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},

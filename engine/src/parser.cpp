@@ -1304,6 +1304,20 @@ ast::Statement Parser::createStatement(int start) {
         finish();
         return st;
     }
+    if (isWord("SYNONYM") || (isWord("PUBLIC") && isWordAt(1, "SYNONYM"))) {
+        if (force) fail(922, "missing or invalid option");
+        st.kind = StmtKind::CreateSynonym;
+        st.publicSynonym = acceptWord("PUBLIC");
+        advance();
+        st.orReplace = orReplace;
+        st.object = name(903, "invalid table name");
+        if (st.publicSynonym && st.object.parts.size() > 1)
+            throw OraError(933, "SQL command not properly ended", st.object.offsets[1]);
+        expectWord("FOR", 905, "missing keyword");
+        st.synonymFor = name(903, "invalid table name");
+        finish();
+        return st;
+    }
     // object kinds this engine does not create yet
     for (const char* k :
          {"PROCEDURE", "FUNCTION",     "PACKAGE",    "TRIGGER",    "TYPE",      "SYNONYM",
@@ -1704,6 +1718,17 @@ ast::Statement Parser::dropStatement(int start) {
     if (acceptWord("INDEX")) {
         st.kind = StmtKind::DropIndex;
         st.object = name(953, "invalid index name");
+        finish();
+        return st;
+    }
+    if (isWord("SYNONYM") || (isWord("PUBLIC") && isWordAt(1, "SYNONYM"))) {
+        st.kind = StmtKind::DropSynonym;
+        st.publicSynonym = acceptWord("PUBLIC");
+        advance();
+        st.object = name(903, "invalid table name");
+        if (st.publicSynonym && st.object.parts.size() > 1)
+            throw OraError(933, "SQL command not properly ended", st.object.offsets[1]);
+        acceptWord("FORCE");
         finish();
         return st;
     }

@@ -1,5 +1,6 @@
 #include "orv/engine/engine.h"
 
+#include "arguments.h"
 #include "catalog.h"
 #include "compiler.h"
 #include "context.h"
@@ -294,6 +295,8 @@ private:
     bool compileView(int objId, bool touch);
     void ddlCreateSequence(const ast::CreateSequence& q);
     void ddlDropSequence(const ast::Statement& st);
+    void ddlCreateSynonym(const ast::Statement& st);
+    void ddlDropSynonym(const ast::Statement& st);
     void ddlDropView(const ast::Statement& st);
     SessionState definerState(int ownerId, const std::string& owner);
     void dropForeignKeys(const std::vector<std::pair<int, std::string>>& keys);
@@ -666,6 +669,12 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
         case ast::StmtKind::DropSequence:
             if (auto id = namedObject(st.object)) invalidateDependants(*id);
             ddlDropSequence(st);
+            break;
+        case ast::StmtKind::CreateSynonym:
+            ddlCreateSynonym(st);
+            break;
+        case ast::StmtKind::DropSynonym:
+            ddlDropSynonym(st);
             break;
         case ast::StmtKind::CreateCode:
             ddlCreateCode(*st.code);
@@ -2051,6 +2060,77 @@ void SessionImpl::ddlCreateSequence(const ast::CreateSequence& q) {
     r.bind(6, q.order ? 1 : 0).bind(7, q.cache).bind(8, start).run();
 }
 
+// A synonym is an orv_obj row in the tables' namespace (owner PUBLIC for public ones) and its
+// target in orv_syn; the target need not exist yet, as on the server.
+void SessionImpl::ddlCreateSynonym(const ast::Statement& st) {
+    const int off = st.object.offset();
+    int ownerId = st.publicSynonym ? kPublicId : state_.schemaId;
+    if (st.object.parts.size() == 2) {
+        auto u = catalog_->findUser(st.object.parts[0]);
+        if (!u || u->type != 1)
+            throw OraError(1918, "user '" + st.object.parts[0] + "' does not exist", off);
+        ownerId = u->id;
+    }
+    if (st.publicSynonym) {
+        if (!state_.has("CREATE PUBLIC SYNONYM"))
+            throw OraError(1031, "insufficient privileges", off);
+    } else if (!((ownerId == state_.userId && state_.has("CREATE SYNONYM")) ||
+                 state_.has("CREATE ANY SYNONYM"))) {
+        throw OraError(1031, "insufficient privileges", off);
+    }
+    std::string tableOwner = state_.schema;
+    if (st.synonymFor.parts.size() == 2) tableOwner = st.synonymFor.parts[0];
+    const std::string& tableName = st.synonymFor.last();
+    const std::string& name = st.object.last();
+    const std::string ownerName = st.object.parts.size() == 2 ? st.object.parts[0] : state_.schema;
+    if (!st.publicSynonym && tableOwner == ownerName && tableName == name)
+        throw OraError(1471, "cannot create a synonym with same name as object", off);
+    auto existing = catalog_->findObject(ownerId, name);
+    if (existing && (existing->type != "SYNONYM" || !st.orReplace))
+        throw OraError(955, "name is already used by an existing object", off);
+    const std::string now = dateToStorage(nowLocal());
+    int id;
+    if (existing) {
+        id = existing->id;
+        Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=?, status='VALID' WHERE id=?");
+        u.bind(1, now).bind(2, id).run();
+        Stmt d(core_->db, "DELETE FROM orv_syn WHERE obj=?");
+        d.bind(1, id).run();
+    } else {
+        id = catalog_->nextObjectId();
+        Stmt o(core_->db,
+               "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
+               " VALUES(?,?,?,'SYNONYM',1,?,?,'VALID')");
+        o.bind(1, id).bind(2, ownerId).bind(3, name).bind(4, now).bind(5, now).run();
+    }
+    Stmt y(core_->db, "INSERT INTO orv_syn(obj,table_owner,table_name) VALUES(?,?,?)");
+    y.bind(1, id).bind(2, tableOwner).bind(3, tableName).run();
+}
+
+void SessionImpl::ddlDropSynonym(const ast::Statement& st) {
+    const int off = st.object.offset();
+    int ownerId = st.publicSynonym ? kPublicId : state_.schemaId;
+    if (st.object.parts.size() == 2) {
+        auto u = catalog_->findUser(st.object.parts[0]);
+        if (!u || u->type != 1)
+            throw OraError(1434, "private synonym to be dropped does not exist", off);
+        ownerId = u->id;
+    }
+    auto syn = catalog_->findObject(ownerId, st.object.last());
+    if (!syn || syn->type != "SYNONYM") {
+        if (st.publicSynonym)
+            throw OraError(1432, "public synonym to be dropped does not exist", off);
+        throw OraError(1434, "private synonym to be dropped does not exist", off);
+    }
+    if (st.publicSynonym) {
+        if (!state_.has("DROP PUBLIC SYNONYM"))
+            throw OraError(1031, "insufficient privileges", off);
+    } else if (ownerId != state_.userId && !state_.has("DROP ANY SYNONYM")) {
+        throw OraError(1031, "insufficient privileges", off);
+    }
+    catalog_->forgetObject(syn->id);
+}
+
 void SessionImpl::ddlComment(const ast::Statement& st) {
     ast::Name table = st.object;
     std::string column;
@@ -2179,7 +2259,8 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
     if (existing) {
         id = existing->id;
         for (const char* q :
-             {"DELETE FROM orv_source WHERE obj=?", "DELETE FROM orv_trigger WHERE obj=?"}) {
+             {"DELETE FROM orv_source WHERE obj=?", "DELETE FROM orv_trigger WHERE obj=?",
+              "DELETE FROM orv_arg WHERE obj=?"}) {
             Stmt d(core_->db, q);
             d.bind(1, id).run();
         }
@@ -2214,6 +2295,32 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
         line.bind(1, id).bind(2, ++no).bind(3, t + "\n").run();
         sqlite3_reset(line.handle());
         b = e + 1;
+    }
+    if (c.type == "PROCEDURE" || c.type == "FUNCTION" || c.type == "PACKAGE") {
+        Stmt a(core_->db, "INSERT INTO orv_arg(obj,seq,subprogram,overload,position,sequence,name,"
+                          "data_type,in_out,pls_type,default_value) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+        int seq = 0;
+        for (const auto& arg : codeArguments(c.type, c.source)) {
+            a.bind(1, id).bind(2, ++seq).bind(3, arg.subprogram);
+            auto opt = [&](int k, const std::optional<std::string>& v) {
+                if (v)
+                    a.bind(k, *v);
+                else
+                    a.bindNull(k);
+            };
+            if (arg.overload)
+                a.bind(4, *arg.overload);
+            else
+                a.bindNull(4);
+            a.bind(5, arg.position).bind(6, arg.sequence);
+            opt(7, arg.name);
+            opt(8, arg.dataType);
+            a.bind(9, arg.inOut);
+            opt(10, arg.plsType);
+            opt(11, arg.defaultValue);
+            a.run();
+            sqlite3_reset(a.handle());
+        }
     }
     if (trigger) {
         std::string cols;

@@ -1,0 +1,1 @@
+create or replace package p as procedure a(x in out nocopy number := 1, y varchar2 default 'a'); function f return boolean; procedure a; end;

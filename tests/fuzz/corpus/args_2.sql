@@ -1,0 +1,1 @@
+create function f(a t.c%type, b t%rowtype) return timestamp with time zone is begin null; end;

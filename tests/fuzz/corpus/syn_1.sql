@@ -1,0 +1,1 @@
+create or replace public synonym emps for hr.employees

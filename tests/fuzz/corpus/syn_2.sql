@@ -1,0 +1,1 @@
+create synonym s.x for t

@@ -1,0 +1,1 @@
+drop public synonym emps force

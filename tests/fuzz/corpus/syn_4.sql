@@ -1,0 +1,1 @@
+select * from all_synonyms s, emps e where s.synonym_name = e.x
