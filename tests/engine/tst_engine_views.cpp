@@ -234,6 +234,62 @@ private slots:
         exec(*s_, "drop view app.vw");
         exec(*s_, "drop table app.w");
     }
+
+    // Keys that are expressions: hidden SYS_NC columns, the expressions as written, and the
+    // index really holds the computed values (uniqueness, statistics).
+    void functionBasedIndexes() {
+        exec(*s_, "create table app.e (id number, ename varchar2(20), sal number, comm number)");
+        exec(*s_, "insert into app.e values (1, 'King', 5000, null)");
+        exec(*s_, "insert into app.e values (2, 'ward', 1250, 500)");
+        exec(*s_, "insert into app.e values (3, 'WARD', 1000, null)");
+        exec(*s_, "create index app.e_up on app.e (upper(ename))");
+        exec(*s_, "create index app.e_mix on app.e (id, sal + nvl(comm, 0) desc) compute "
+                  "statistics");
+        QCOMPARE(query(*s_, "select index_name, index_type from dba_indexes where table_name = "
+                            "'E' order by 1"),
+                 std::string("E_MIX|FUNCTION-BASED NORMAL\nE_UP|FUNCTION-BASED NORMAL"));
+        QCOMPARE(query(*s_, "select index_name, column_name, column_position, descend from "
+                            "dba_ind_columns where table_name = 'E' order by 1, 3"),
+                 std::string("E_MIX|ID|1|ASC\nE_MIX|SYS_NC00006$|2|DESC\nE_UP|SYS_NC00005$|1|ASC"));
+        QCOMPARE(
+            query(*s_, "select index_owner, index_name, table_owner, table_name, "
+                       "column_expression, column_position from dba_ind_expressions where "
+                       "table_name = 'E' order by 2"),
+            std::string("APP|E_MIX|APP|E|sal + nvl(comm, 0)|2\nAPP|E_UP|APP|E|upper(ename)|1"));
+        QCOMPARE(query(*s_, "select id from app.e where upper(ename) = 'WARD' order by id"),
+                 std::string("2\n3"));
+        // the keys are the computed values: two WARDs are one key
+        exec(*s_, "analyze index app.e_up compute statistics");
+        QCOMPARE(query(*s_, "select distinct_keys from dba_indexes where index_name = 'E_UP'"),
+                 std::string("2"));
+        QCOMPARE(failure(*s_, "create unique index app.e_uq on app.e (upper(ename))").code, 1452);
+        exec(*s_, "create unique index app.e_uq on app.e (lower(ename) || id)");
+        QCOMPARE(query(*s_, "select uniqueness || ' ' || index_type from dba_indexes where "
+                            "index_name = 'E_UQ'"),
+                 std::string("UNIQUE FUNCTION-BASED NORMAL"));
+        QCOMPARE(query(*s_, "select column_name from dba_ind_columns where index_name = 'E_UQ'"),
+                 std::string("SYS_NC00007$"));
+
+        struct Bad {
+            const char* sql;
+            int code, offset;
+        };
+        for (const Bad& b : {Bad{"create index app.e_x on app.e (sysdate - id)", 1743, 31},
+                             Bad{"create index app.e_x on app.e (upper(nosuch))", 904, 37},
+                             Bad{"create index app.e_x on app.e (id, upper(ename) +)", 936, -2}}) {
+            Failure f = failure(*s_, b.sql);
+            QCOMPARE(f.code, b.code);
+            if (b.offset >= 0) QCOMPARE(f.offset, b.offset);
+        }
+        QCOMPARE(query(*s_, "select count(*) from dba_indexes where index_name = 'E_X'"),
+                 std::string("0"));
+        exec(*s_, "drop index app.e_up");
+        QCOMPARE(query(*s_, "select count(*) from dba_ind_expressions where index_name = 'E_UP'"),
+                 std::string("0"));
+        exec(*s_, "drop table app.e");
+        QCOMPARE(query(*s_, "select count(*) from dba_ind_expressions where table_name = 'E'"),
+                 std::string("0"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstEngineViews)

@@ -1,0 +1,1 @@
+create or replace force view v_x (a, b) as select id, upper(name) from t where id > 0 with check option constraint v_x_chk

@@ -1,0 +1,1 @@
+alter view hr.v_x compile

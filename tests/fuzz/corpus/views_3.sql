@@ -1,0 +1,1 @@
+create unique index e_fbi on emp (upper(ename), sal + nvl(comm, 0) desc, id) compute statistics

@@ -1,0 +1,1 @@
+update sys.view$ set text = 'select 1 x from dual' where obj# = 50001
