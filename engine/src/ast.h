@@ -183,6 +183,7 @@ struct CreateIndex {
     std::vector<std::string> columns;
     std::vector<int> columnOffsets;
     std::vector<bool> descending;
+    std::vector<std::string> expressions; // as written where a key is an expression, else empty
     std::string tablespace;
     Physical phys;
 };

@@ -1388,11 +1388,16 @@ ast::Statement Parser::createStatement(int start) {
         ix.table = name(903, "invalid table name");
         expectOp("(");
         do {
-            ix.columnOffsets.push_back(cur().offset);
+            const int b = cur().offset;
+            ix.columnOffsets.push_back(b);
             auto e = expr();
-            if (e->kind != ExprKind::Column || e->name.parts.size() != 1)
-                throw OraError(3001, "unimplemented feature", e->offset); // function-based: later
-            ix.columns.push_back(e->name.parts[0]);
+            if (e->kind == ExprKind::Column && e->name.parts.size() == 1) {
+                ix.columns.push_back(e->name.parts[0]);
+                ix.expressions.emplace_back();
+            } else { // function-based
+                ix.columns.emplace_back();
+                ix.expressions.push_back(sql_.substr(size_t(b), size_t(prevEnd() - b)));
+            }
             bool desc = acceptWord("DESC");
             if (!desc) acceptWord("ASC");
             ix.descending.push_back(desc);

@@ -52,7 +52,7 @@ struct Core {
     SessionContext ctx;
     std::atomic<bool> interrupted{false};
     std::atomic<bool> runningDml{false}; // cancelled through ora_alive(), not sqlite3_interrupt
-    bool noWait = false;                  // busy: give up at once
+    bool noWait = false;                 // busy: give up at once
     std::chrono::steady_clock::time_point busySince;
     // Prepared SQLite statements kept after their Statement ended, by generated SQL text:
     // preparing the large SQL of a dictionary query costs far more than running it, and the
@@ -1685,7 +1685,35 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
     }
     if ((ownerId != state_.userId || t.ownerId != state_.userId) && !state_.has("CREATE ANY INDEX"))
         throw OraError(1031, "insufficient privileges", ix.name.offset());
+    // keys that are expressions are indexed as the compiled expression and shown as hidden
+    // columns SYS_NC<n>$, numbered on from the table's columns
+    std::vector<std::string> names = ix.columns, keySql(ix.columns.size());
+    bool functionBased = false;
+    int hidden = int(t.columns.size());
+    {
+        Stmt nc(core_->db, "SELECT max(CAST(substr(c.name, 7, 5) AS INTEGER)) FROM orv_icol c JOIN "
+                           "orv_ind i ON i.obj = c.obj WHERE i.tab = ? AND c.name LIKE 'SYS_NC%$'");
+        nc.bind(1, t.objId);
+        if (nc.step() && !nc.isNull(0)) hidden = std::max(hidden, int(nc.integer(0)));
+    }
+    for (size_t k = 0; k < ix.expressions.size(); ++k) {
+        if (ix.expressions[k].empty()) continue;
+        functionBased = true;
+        const int at = ix.columnOffsets[k];
+        try {
+            auto e = parseExpression(ix.expressions[k]);
+            Compiler ec(state_, ix.expressions[k]);
+            VType vt;
+            keySql[k] = "(" + ec.columnExpression(*e, &t, &vt) + ")";
+        } catch (const OraError& e) {
+            throw OraError(e.code(), e.text(), e.offset() >= 0 ? at + e.offset() : at);
+        }
+        char b[32];
+        std::snprintf(b, sizeof b, "SYS_NC%05d$", ++hidden);
+        names[k] = b;
+    }
     for (size_t k = 0; k < ix.columns.size(); ++k) {
+        if (!keySql[k].empty()) continue;
         bool found = false;
         for (const auto& c : t.columns)
             if (c.name == ix.columns[k]) found = true;
@@ -1705,8 +1733,8 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
                   "GROUP BY obj");
         same.bind(1, t.objId);
         std::string mine;
-        for (size_t k = 0; k < ix.columns.size(); ++k)
-            mine += (k ? "," : "") + ix.columns[k];
+        for (size_t k = 0; k < names.size(); ++k)
+            mine += (k ? "," : "") + names[k];
         while (same.step())
             if (same.text(0) == mine)
                 throw OraError(1408, "such column list already indexed", ix.columnOffsets[0]);
@@ -1718,7 +1746,8 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
     const std::string storage = "I" + std::to_string(id);
     std::string cols;
     for (size_t k = 0; k < ix.columns.size(); ++k)
-        cols += (k ? ", " : "") + quoteIdent(ix.columns[k]) + (ix.descending[k] ? " DESC" : "");
+        cols += (k ? ", " : "") + (keySql[k].empty() ? quoteIdent(ix.columns[k]) : keySql[k]) +
+                (ix.descending[k] ? " DESC" : "");
     int rc = sqlite3_exec(core_->db,
                           ("CREATE " + std::string(ix.unique ? "UNIQUE " : "") + "INDEX " +
                            quoteIdent(storage) + " ON " + t.storage + " (" + cols + ")")
@@ -1729,10 +1758,23 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
             sqlite3_extended_errcode(core_->db) == SQLITE_CONSTRAINT_UNIQUE)
             throw OraError(1452, "cannot CREATE UNIQUE INDEX; duplicate keys found",
                            ix.name.offset());
+        if (functionBased && std::strstr(sqlite3_errmsg(core_->db), "non-deterministic"))
+            throw OraError(1743, "only pure functions can be indexed", ix.columnOffsets[0]);
         throwSqlite(core_->db, rc);
     }
-    addIndexRows(id, ownerId, ix.name.last(), t.objId, storage, ix.unique, ix.bitmap, 0, ix.columns,
+    addIndexRows(id, ownerId, ix.name.last(), t.objId, storage, ix.unique, ix.bitmap, 0, names,
                  ix.descending, ts);
+    if (functionBased) {
+        Stmt ty(core_->db,
+                "UPDATE orv_ind SET index_type = 'FUNCTION-BASED ' || index_type WHERE obj = ?");
+        ty.bind(1, id).run();
+        Stmt x(core_->db, "INSERT INTO orv_iexpr(obj, pos, expr, sql) VALUES(?,?,?,?)");
+        for (size_t k = 0; k < keySql.size(); ++k) {
+            if (keySql[k].empty()) continue;
+            x.bind(1, id).bind(2, int(k) + 1).bind(3, ix.expressions[k]).bind(4, keySql[k]).run();
+            sqlite3_reset(x.handle());
+        }
+    }
     storeSegment(core_->db, id, ix.phys);
 }
 
@@ -1848,7 +1890,8 @@ void SessionImpl::ddlCreateView(const ast::CreateView& v) {
         Stmt chk(core_->db, "SELECT 1 FROM orv_con WHERE owner=? AND name=?");
         chk.bind(1, ownerId).bind(2, conName);
         if (chk.step()) throw OraError(2264, "name already used by an existing constraint", off);
-        Stmt k(core_->db, "INSERT INTO orv_con(id,owner,name,obj,type,generated) VALUES(?,?,?,?,?,?)");
+        Stmt k(core_->db,
+               "INSERT INTO orv_con(id,owner,name,obj,type,generated) VALUES(?,?,?,?,?,?)");
         k.bind(1, conId).bind(2, ownerId).bind(3, conName).bind(4, id);
         k.bind(5, std::string(v.readOnly ? "O" : "V"));
         k.bind(6, std::string(v.constraintName.empty() ? "GENERATED NAME" : "USER NAME")).run();
@@ -2415,8 +2458,7 @@ void SessionImpl::ddlAlterCode(const ast::Statement& st) {
             Stmt src(core_->db, "SELECT group_concat(text, '') FROM (SELECT text FROM orv_source "
                                 "WHERE obj = ? ORDER BY line)");
             src.bind(1, obj->id);
-            if (src.step() && !src.isNull(0))
-                recordCodeDependencies(obj->id, ownerId, src.text(0));
+            if (src.step() && !src.isNull(0)) recordCodeDependencies(obj->id, ownerId, src.text(0));
         }
         if (type == "PACKAGE") {
             Stmt b(core_->db, "UPDATE orv_obj SET status='VALID', last_ddl=? WHERE owner=? AND "
@@ -3540,10 +3582,11 @@ void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long s
     }
     std::vector<std::string> cols;
     {
-        Stmt c(core_->db, "SELECT name FROM orv_icol WHERE obj = ? ORDER BY pos");
+        Stmt c(core_->db, "SELECT c.name, x.sql FROM orv_icol c LEFT JOIN orv_iexpr x ON x.obj = "
+                          "c.obj AND x.pos = c.pos WHERE c.obj = ? ORDER BY c.pos");
         c.bind(1, indexId);
         while (c.step())
-            cols.push_back(quoteIdent(c.text(0)));
+            cols.push_back(c.isNull(1) ? quoteIdent(c.text(0)) : c.text(1));
     }
     if (cols.empty()) return;
     std::string anyKey, len = "6", list;
