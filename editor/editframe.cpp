@@ -329,7 +329,10 @@ void TEditFrameF::buildUi() {
     // Open, save, find, replace, go to, the caret read-out, drops and completion.
     TextTools = new TTextTools(reQuerySQL, TTextFrameKind::Edit);
     TextTools->addButtons(ToolBar1);
-    TextTools->setCaretSink([this](const QString& text) { StatusBar->showMessage(text); });
+    // The status bar may go before the editor while the frame is torn down.
+    TextTools->setCaretSink([bar = QPointer<QStatusBar>(StatusBar)](const QString& text) {
+        if (bar) bar->showMessage(text);
+    });
     TextTools->styleLexer(SQLLexer);
     // F9, Ctrl+H and Ctrl+Q belong to the editor itself, whatever window holds the frame.
     reQuerySQL->installEventFilter(this);

@@ -4,6 +4,7 @@
 #include "editor/texttools.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -82,7 +83,10 @@ TSourceFrame::TSourceFrame(QWidget* parent) : QWidget(parent) {
     btFind = TextTools->findButton();
     btReplace = TextTools->replaceButton();
     btGoto = TextTools->gotoButton();
-    TextTools->setCaretSink([this](const QString& text) { StatusPanel0->setText(text); });
+    // The label may go before the editor while the frame is torn down.
+    TextTools->setCaretSink([label = QPointer<QLabel>(StatusPanel0)](const QString& text) {
+        if (label) label->setText(text);
+    });
     TextTools->setCompileCommand([this] { tbCompile->click(); });
     TextTools->styleLexer(SQLLexer);
     ApplySettings();

@@ -357,6 +357,10 @@ TTextTools::TTextTools(QsciScintilla* editor, TTextFrameKind kind)
         editor->setIndentationsUseTabs(false);
         editor->setTabIndents(true);
         editor->setBackspaceUnindents(true);
+        // The caret may move past the end of a line; typing there fills the gap with blanks.
+        editor->SendScintilla(QsciScintillaBase::SCI_SETVIRTUALSPACEOPTIONS,
+                              QsciScintillaBase::SCVS_RECTANGULARSELECTION |
+                                  QsciScintillaBase::SCVS_USERACCESSIBLE);
     }
     editor->installEventFilter(this);
     editor->viewport()->installEventFilter(this);
@@ -446,8 +450,34 @@ std::pair<int, int> TTextTools::selection() const {
     return {start, to > from ? charOf(to) - start : 0};
 }
 
+void TTextTools::trimLineLeft(int line) {
+    const int left = caretLine_;
+    caretLine_ = line;
+    if (left < 0 || left == line || left >= editor_->lines() || editor_->isReadOnly() ||
+        editor_->hasSelectedText())
+        return;
+    using Sci = QsciScintillaBase;
+    const long end = editor_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(left));
+    const long start = editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(left));
+    long keep = end;
+    while (keep > start) {
+        const long c = editor_->SendScintilla(Sci::SCI_GETCHARAT, static_cast<unsigned long>(keep - 1));
+        if (c != ' ' && c != '\t') break;
+        --keep;
+    }
+    // Blanks and tabs are single bytes, so the byte range is exactly the blanks.
+    if (keep < end)
+        editor_->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(keep), end - keep);
+}
+
 void TTextTools::updateCaret() {
-    if (!caretSink_ || !editor_) return;
+    if (!editor_) return;
+    if (kind_ != TTextFrameKind::DDL) {
+        int line = 0, index = 0;
+        editor_->getCursorPosition(&line, &index);
+        trimLineLeft(line);
+    }
+    if (!caretSink_) return;
     const long pos = editor_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     const long line = editor_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos);
     const long lineStart = editor_->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,

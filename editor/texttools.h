@@ -178,6 +178,9 @@ private:
     bool handleKey(QKeyEvent* key);
     void keyTyped(const QString& text);
     void updateCaret();
+    // Blanks at the end of a line go when the caret leaves that line.
+    void trimLineLeft(int line);
+    int caretLine_ = -1;
     bool acceptsDrag(const QDropEvent* event) const;
     // A drag from the object tree (or any item view), whatever it carries.
     static bool fromTree(const QDropEvent* event);

@@ -455,6 +455,32 @@ private slots:
         QTRY_COMPARE(frame.StatusPanel0->text().left(8), QStringLiteral("Line: 1 "));
     }
 
+    void trailingBlanksGoWhenTheCaretLeavesTheLine() {
+        TSourceFrame frame;
+        frame.show();
+        QsciScintilla* ed = frame.reSource;
+        ed->setFocus();
+        ed->setText(u"select 1\nfrom dual"_qs);
+        QTest::keyClick(ed, Qt::Key_End);
+        QTest::keyClicks(ed, "   ");
+        QCOMPARE(ed->text(0), QStringLiteral("select 1   \n"));
+        QTest::keyClick(ed, Qt::Key_Down);
+        // The editor reports caret moves when it updates its view.
+        QTRY_COMPARE(ed->text(0), QStringLiteral("select 1\n"));
+        // The caret may stand past the end of a short line; typing there pads with blanks.
+        QTest::keyClick(ed, Qt::Key_End);
+        QTest::keyClick(ed, Qt::Key_Up);
+        int line = -1, index = -1;
+        ed->getCursorPosition(&line, &index);
+        QCOMPARE(line, 0);
+        QTest::keyClicks(ed, "x");
+        QTRY_COMPARE(ed->text(0), QStringLiteral("select 1 x\n"));
+        // Blanks inside a selection's lines are left alone.
+        ed->setText(u"a  \nb"_qs);
+        ed->setSelection(0, 0, 1, 1);
+        QCOMPARE(ed->text(0), QStringLiteral("a  \n"));
+    }
+
     void buttonsAndHints() {
         TSourceFrame source;
         QCOMPARE(source.ToolButton1->toolTip(), QStringLiteral("Open SQL"));
