@@ -726,16 +726,11 @@ void TstTableDdl::roundTripInAnotherSchema() {
 
     int copied = 0;
     for (const auto& [o, t] : tables) {
-        // The engine loses the target of a foreign key that refers to its own table when the
-        // table is created (R_CONSTRAINT_NAME stays null), so no DDL of such a table can name it.
-        if (!rowsOf(*db_, "select constraint_name from all_constraints where constraint_type = "
-                          "'R' and r_constraint_name is null and owner = " +
-                              QUOTE(o) + " and table_name = " + QUOTE(t))
-                 .isEmpty()) {
-            qInfo("%s.%s left out: a foreign key without its target in the dictionary",
-                  qPrintable(o), qPrintable(t));
-            continue;
-        }
+        // Every foreign key names its target, also one that refers to its own table.
+        QCOMPARE(rowsOf(*db_, "select constraint_name from all_constraints where constraint_type = "
+                              "'R' and r_constraint_name is null and owner = " +
+                                  QUOTE(o) + " and table_name = " + QUOTE(t)),
+                 QStringList());
         ++copied;
         const QStringList ddl = db_->Tables()->GetTableDDL(o, t, withStorage, true);
         QVERIFY2(!ddl.isEmpty(), qPrintable(o + "." + t));
