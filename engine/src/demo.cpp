@@ -309,6 +309,7 @@ void fillDemo(Session& s, sqlite3* db) {
     run(s, "CREATE UNIQUE INDEX oe.prod_name_uk ON oe.product_information (product_name) "
            "PCTFREE 5 STORAGE (INITIAL 128K) TABLESPACE USERS");
     run(s, "CREATE INDEX hr.emp_hired_ix ON hr.employees (hire_date DESC)");
+    run(s, "CREATE INDEX hr.emp_upper_name_ix ON hr.employees (UPPER(last_name))");
     run(s, "ALTER TABLE oe.orders ADD CONSTRAINT order_total_min CHECK (order_total >= 0) "
            "DISABLE");
     // a range- and a hash-partitioned table

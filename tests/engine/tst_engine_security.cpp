@@ -217,6 +217,10 @@ private slots:
         QCOMPARE(query(*sys, "select index_name, index_type, uniqueness from dba_indexes where "
                              "index_name in ('ORD_MODE_IX', 'PROD_NAME_UK') order by 1"),
                  std::string("ORD_MODE_IX|BITMAP|NONUNIQUE\nPROD_NAME_UK|NORMAL|UNIQUE"));
+        QCOMPARE(query(*sys, "select i.index_type, e.column_expression from dba_indexes i, "
+                             "dba_ind_expressions e where i.index_name = 'EMP_UPPER_NAME_IX' "
+                             "and e.index_owner = i.owner and e.index_name = i.index_name"),
+                 std::string("FUNCTION-BASED NORMAL|UPPER(last_name)"));
         QCOMPARE(query(*sys, "select status from dba_constraints where constraint_name = "
                              "'ORDER_TOTAL_MIN'"),
                  std::string("DISABLED"));
