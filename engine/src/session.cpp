@@ -178,6 +178,13 @@ private:
     friend class SessionImpl;
 };
 
+// A stored unit as DROP and ALTER find it.
+struct CodeObject {
+    int id = -1;
+    std::string type;
+    std::string status;
+};
+
 class SessionImpl : public Session {
 public:
     SessionImpl(std::shared_ptr<Core> core, const std::string& version)
@@ -306,6 +313,7 @@ private:
     void ddlRename(int ownerId, const ObjectRow& obj, const std::string& newName, int offset);
     void revalidateViews();
     void ddlDropCode(const ast::Statement& st);
+    std::pair<int, CodeObject> existingCode(const ast::Statement& st, const char* verb);
     void ddlAlterCode(const ast::Statement& st);
     int codeOwner(const ast::Name& n, int code, const std::string& text);
     void addIndexRows(int indexId, int ownerId, const std::string& name, int tableId,
@@ -2227,11 +2235,6 @@ int codeNamespace(const std::string& type) {
     return 1;
 }
 
-struct CodeObject {
-    int id = -1;
-    std::string type;
-    std::string status;
-};
 
 std::optional<CodeObject> findCode(sqlite3* db, int ownerId, const std::string& name, int ns) {
     Stmt s(db, "SELECT id, type, status FROM orv_obj WHERE owner=? AND name=? AND namespace=?");
@@ -2395,7 +2398,9 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
     if (existing && ns == 1) invalidateDependants(id);
 }
 
-void SessionImpl::ddlDropCode(const ast::Statement& st) {
+// The stored unit a DROP or ALTER names, with its owner; the caller must own it or hold
+// verb ANY TRIGGER / PROCEDURE.
+std::pair<int, CodeObject> SessionImpl::existingCode(const ast::Statement& st, const char* verb) {
     const std::string& type = st.objectType;
     const int off = st.object.offset();
     const std::string missing = "object " + st.object.last() + " does not exist";
@@ -2406,14 +2411,22 @@ void SessionImpl::ddlDropCode(const ast::Statement& st) {
             throw OraError(4080, "trigger '" + st.object.last() + "' does not exist", off);
         throw OraError(4043, missing, off);
     }
-    const std::string any = type == "TRIGGER" ? "DROP ANY TRIGGER" : "DROP ANY PROCEDURE";
+    const std::string any =
+        std::string(verb) + (type == "TRIGGER" ? " ANY TRIGGER" : " ANY PROCEDURE");
     if (ownerId != state_.userId && !state_.has(any))
         throw OraError(1031, "insufficient privileges", off);
+    return {ownerId, *obj};
+}
+
+void SessionImpl::ddlDropCode(const ast::Statement& st) {
+    const std::string& type = st.objectType;
+    const int off = st.object.offset();
+    const auto [ownerId, obj] = existingCode(st, "DROP");
     if (type == "PACKAGE") {
         if (auto body = findCode(core_->db, ownerId, st.object.last(), 2))
             catalog_->forgetObject(body->id);
     }
-    catalog_->forgetObject(obj->id);
+    catalog_->forgetObject(obj.id);
 }
 
 void SessionImpl::ddlAlterCode(const ast::Statement& st) {
@@ -2432,17 +2445,7 @@ void SessionImpl::ddlAlterCode(const ast::Statement& st) {
         return;
     }
     const int off = st.object.offset();
-    const std::string missing = "object " + st.object.last() + " does not exist";
-    const int ownerId = codeOwner(st.object, 4043, missing);
-    auto obj = findCode(core_->db, ownerId, st.object.last(), codeNamespace(type));
-    if (!obj || obj->type != type) {
-        if (type == "TRIGGER")
-            throw OraError(4080, "trigger '" + st.object.last() + "' does not exist", off);
-        throw OraError(4043, missing, off);
-    }
-    const std::string any = type == "TRIGGER" ? "ALTER ANY TRIGGER" : "ALTER ANY PROCEDURE";
-    if (ownerId != state_.userId && !state_.has(any))
-        throw OraError(1031, "insufficient privileges", off);
+    const auto [ownerId, obj] = existingCode(st, "ALTER");
     const std::string now = dateToStorage(nowLocal());
     if (st.alterAction == "COMPILE") {
         // nothing checks the code yet: a compile finds it valid unless a package body lost its
@@ -2453,12 +2456,12 @@ void SessionImpl::ddlAlterCode(const ast::Statement& st) {
             if (!spec || spec->type != "PACKAGE") status = "INVALID";
         }
         Stmt u(core_->db, "UPDATE orv_obj SET status=?, last_ddl=? WHERE id=?");
-        u.bind(1, status).bind(2, now).bind(3, obj->id).run();
+        u.bind(1, status).bind(2, now).bind(3, obj.id).run();
         {
             Stmt src(core_->db, "SELECT group_concat(text, '') FROM (SELECT text FROM orv_source "
                                 "WHERE obj = ? ORDER BY line)");
-            src.bind(1, obj->id);
-            if (src.step() && !src.isNull(0)) recordCodeDependencies(obj->id, ownerId, src.text(0));
+            src.bind(1, obj.id);
+            if (src.step() && !src.isNull(0)) recordCodeDependencies(obj.id, ownerId, src.text(0));
         }
         if (type == "PACKAGE") {
             Stmt b(core_->db, "UPDATE orv_obj SET status='VALID', last_ddl=? WHERE owner=? AND "
@@ -2469,10 +2472,10 @@ void SessionImpl::ddlAlterCode(const ast::Statement& st) {
     }
     Stmt u(core_->db, "UPDATE orv_trigger SET status=? WHERE obj=?");
     u.bind(1, std::string(st.alterAction == "ENABLE" ? "ENABLED" : "DISABLED"))
-        .bind(2, obj->id)
+        .bind(2, obj.id)
         .run();
     Stmt o(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
-    o.bind(1, now).bind(2, obj->id).run();
+    o.bind(1, now).bind(2, obj.id).run();
 }
 
 void SessionImpl::revalidateViews() {
