@@ -1,12 +1,19 @@
-// Time of the table and index cache loads (the LoadTables and LoadIndexes queries the object
-// managers send) on schemas of growing size, per 1,000 objects; and the per-statement cost of
-// preparing a typical dictionary query. Prints, asserts nothing.
-//   bench_engine_catalog [tables ...]   (default: 2000 20000; 200000 takes a long time to build)
+// Cost of building a large schema and of the dictionary reads the object managers send over it.
+// For each size it builds the schema up to that many tables (each with a system-named primary
+// key, a NOT NULL column, a foreign key to the table before it and one index) and prints:
+//   - the DDL cost per 1,000 tables (with their indexes) of the last chunk built, which stays
+//     flat when DDL cost does not grow with the schema;
+//   - the table cache load (LoadTables) and the index cache load (LoadIndexes), in ms and per
+//     1,000 objects, and their time as a share of 300 ms for 20,000 objects;
+//   - the per-table constraint query (QTabConstr) averaged over tables spread across the schema.
+// Then the per-statement cost of preparing a typical dictionary query. Prints, asserts nothing.
+//   bench_engine_catalog [tables ...]   (default: 2000 20000)
 // The database is made on /dev/shm when it exists, so that building it is not a disk benchmark.
 #include "orv/engine/engine.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +52,57 @@ const char* kLoadIndexes =
     "like '%NORMAL%') or (a.index_type like '%BITMAP%') or (a.index_type like '%UNIQUE%'))\n"
     "and a.owner='BENCH'\norder by a.owner desc,a.index_name";
 
+// The constraint query of the table DDL text, bound per table.
+const char* kTabConstr =
+    "select 'CONSTRAINT \"'||a.constraint_name||'\" '||\n"
+    "decode(a.constraint_type,\n"
+    "  'P','PRIMARY KEY(\"'||c.column_name||'\")',\n"
+    "  'C', 'CHECK',\n"
+    "  'R','FOREIGN KEY(',\n"
+    "  'U','UNIQUE(\"'||c.column_name||'\")', a.constraint_type),\n"
+    "  a.search_condition, ya.aa, c.column_name, f.column_name, a.constraint_type,\n"
+    "  f.owner, f.table_name\n"
+    "from all_constraints a, all_cons_columns c, all_cons_columns f,\n"
+    "(\n"
+    "  select a.constraint_name, count(a.constraint_name) aa from\n"
+    "    all_constraints a, all_cons_columns c, all_cons_columns f\n"
+    "  where a.owner = :powner and a.table_name = :ptable\n"
+    "    and a.owner = c.owner and a.constraint_name = c.constraint_name\n"
+    "    and a.r_constraint_name = f.constraint_name(+)\n"
+    "  group by a.constraint_name\n"
+    ") ya\n"
+    "where a.owner = :powner and a.table_name = :ptable\n"
+    "and ya.constraint_name = a.CONSTRAINT_NAME\n"
+    "and a.owner = c.owner and a.constraint_name = c.constraint_name and a.r_constraint_name = "
+    "f.constraint_name(+)";
+
+// The same query as the table manager sends it (outer joins for checks without columns, key
+// columns paired by position, rows ordered).
+const char* kTabConstrOrdered =
+    "select 'CONSTRAINT \"'||a.constraint_name||'\" '||\n"
+    "decode(a.constraint_type,\n"
+    "  'P','PRIMARY KEY(\"'||c.column_name||'\")',\n"
+    "  'C', 'CHECK',\n"
+    "  'R','FOREIGN KEY(',\n"
+    "  'U','UNIQUE(\"'||c.column_name||'\")', a.constraint_type),\n"
+    "  a.search_condition, ya.aa, c.column_name, f.column_name, a.constraint_type,\n"
+    "  f.owner, f.table_name\n"
+    "from all_constraints a, all_cons_columns c, all_cons_columns f,\n"
+    "(\n"
+    "  select a.constraint_name, count(a.constraint_name) aa from\n"
+    "    all_constraints a, all_cons_columns c, all_cons_columns f\n"
+    "  where a.owner = :powner and a.table_name = :ptable\n"
+    "    and a.owner = c.owner(+) and a.constraint_name = c.constraint_name(+)\n"
+    "    and a.r_owner = f.owner(+) and a.r_constraint_name = f.constraint_name(+) and "
+    "c.position = f.position(+)\n"
+    "  group by a.constraint_name\n"
+    ") ya\n"
+    "where a.owner = :powner and a.table_name = :ptable\n"
+    "and ya.constraint_name = a.CONSTRAINT_NAME\n"
+    "and a.owner = c.owner(+) and a.constraint_name = c.constraint_name(+) and a.r_owner = "
+    "f.owner(+) and a.r_constraint_name = f.constraint_name(+) and c.position = f.position(+)\n"
+    "order by a.constraint_name, c.position";
+
 // A typical dictionary read of an object window.
 const char* kColumns =
     "select a.column_name, a.data_type, \ndecode(a.data_type,'NUMBER','('||"
@@ -64,6 +122,44 @@ long drain(Session& s, const char* sql) {
     while (st->fetch())
         ++n;
     return n;
+}
+
+// Best of three runs, in ms; the first run also warms the statement path.
+double timeLoad(Session& s, const char* sql, long& rows) {
+    rows = drain(s, sql);
+    double best = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        auto t0 = Clock::now();
+        rows = drain(s, sql);
+        best = std::min(best, seconds(t0) * 1000);
+    }
+    return best;
+}
+
+// Mean ms of the constraint query per table over tables spread across the schema; the rows of
+// each table are counted so that a broken join shows.
+double timeConstraints(Session& s, const char* sql, long tables, long& rows) {
+    const long probes = std::min<long>(tables, 200);
+    auto st = s.prepare(sql);
+    rows = 0;
+    auto t0 = Clock::now();
+    for (long i = 0; i < probes; ++i) {
+        st->bind("powner", Value("BENCH"));
+        st->bind("ptable", Value("T" + std::to_string(i * tables / probes)));
+        st->execute();
+        while (st->fetch())
+            ++rows;
+    }
+    return seconds(t0) * 1000 / double(probes);
+}
+
+void makeTable(Session& s, long n) {
+    const std::string id = std::to_string(n);
+    std::string sql = "create table t" + id +
+                      " (id number(10) primary key, name varchar2(30) not null, parent number(10)";
+    if (n > 0) sql += " references t" + std::to_string(n - 1) + " (id)";
+    run(s, sql + ")");
+    run(s, "create index i" + id + " on t" + id + " (name)");
 }
 
 } // namespace
@@ -88,32 +184,39 @@ int main(int argc, char** argv) {
         sys.reset();
         auto s = Session::open(o, "bench", "Bench_pw1", ConnectMode::Normal);
 
+        std::printf("Each table: system-named primary key, NOT NULL column, foreign key, one "
+                    "index (plus the key's). 'goal' = time scaled to 20,000 objects / 300 ms.\n");
+        std::printf("%8s %11s %9s %9s %6s %9s %9s %6s %10s %10s %8s\n", "tables", "DDL ms/1k",
+                    "tables ms", "ms/1k", "goal", "index ms", "ms/1k", "goal", "constr ms",
+                    "ordered ms", "build s");
         long made = 0;
-        std::printf("%10s %12s %14s %12s %14s %10s\n", "objects", "tables ms", "ms/1000 tables",
-                    "indexes ms", "ms/1000 idx", "build s");
         for (long want : sizes) {
+            const long chunk = std::min<long>(1000, want - made);
             auto b0 = Clock::now();
+            Clock::time_point c0 = b0;
             for (; made < want; ++made) {
-                const std::string n = std::to_string(made);
-                run(*s, "create table t" + n + " (id number(10), name varchar2(30))");
-                run(*s, "create index i" + n + " on t" + n + " (name)");
+                if (made == want - chunk) c0 = Clock::now();
+                makeTable(*s, made);
             }
             const double build = seconds(b0);
-            // each load once to warm the statement path, then timed
-            drain(*s, kLoadTables);
-            auto t0 = Clock::now();
-            const long tables = drain(*s, kLoadTables);
-            const double tt = seconds(t0) * 1000;
-            drain(*s, kLoadIndexes);
-            t0 = Clock::now();
-            const long indexes = drain(*s, kLoadIndexes);
-            const double it = seconds(t0) * 1000;
-            std::printf("%10ld %12.1f %14.2f %12.1f %14.2f %10.1f\n", want, tt,
-                        tt * 1000.0 / double(tables ? tables : 1), it,
-                        it * 1000.0 / double(indexes ? indexes : 1), build);
+            const double perK = chunk > 0 ? seconds(c0) * 1e6 / double(chunk) : 0;
+            long tables = 0, indexes = 0, crows = 0, orows = 0;
+            const double tt = timeLoad(*s, kLoadTables, tables);
+            const double it = timeLoad(*s, kLoadIndexes, indexes);
+            const double ct = timeConstraints(*s, kTabConstr, want, crows);
+            const double ot = timeConstraints(*s, kTabConstrOrdered, want, orows);
+            const double tk = tt * 1000.0 / double(tables ? tables : 1);
+            const double ik = it * 1000.0 / double(indexes ? indexes : 1);
+            std::printf("%8ld %11.0f %9.1f %9.2f %6.2f %9.1f %9.2f %6.2f %10.3f %10.3f %8.1f\n",
+                        want, perK, tt, tk, tk * 20 / 300, it, ik, ik * 20 / 300, ct, ot, build);
             std::fflush(stdout);
-            if (tables != want || indexes != want) {
+            // each table has its own index and the one behind its primary key
+            if (tables != want || indexes != 2 * want) {
                 std::printf("  (read %ld tables and %ld indexes)\n", tables, indexes);
+                status = 1;
+            }
+            if (crows == 0 || orows == 0) {
+                std::printf("  (constraint queries read %ld and %ld rows)\n", crows, orows);
                 status = 1;
             }
         }

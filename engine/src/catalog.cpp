@@ -208,6 +208,18 @@ CREATE TABLE IF NOT EXISTS orv_constate(con INTEGER PRIMARY KEY, status TEXT NOT
   validated TEXT NOT NULL);
 )SQL";
 
+// Indexes for the lookups DDL and the dictionary views make by a column other than a key, so
+// that their cost does not grow with the size of the schema. Databases made before them get
+// them on opening.
+const char* kCatalogIndexes = R"SQL(
+CREATE INDEX IF NOT EXISTS orv_con_obj ON orv_con(obj);
+CREATE INDEX IF NOT EXISTS orv_con_name ON orv_con(name);
+CREATE INDEX IF NOT EXISTS orv_con_ref ON orv_con(ref_con);
+CREATE INDEX IF NOT EXISTS orv_ind_tab ON orv_ind(tab);
+CREATE INDEX IF NOT EXISTS orv_trigger_tab ON orv_trigger(tab);
+CREATE INDEX IF NOT EXISTS orv_seg_part ON orv_seg(partitioning) WHERE partitioning IS NOT NULL;
+)SQL";
+
 const char* kSchema = R"SQL(
 CREATE TABLE orv_db(key TEXT PRIMARY KEY, value TEXT);
 CREATE TABLE orv_ts(ts INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, contents TEXT NOT NULL,
@@ -258,6 +270,7 @@ void Catalog::create(const std::string& password, const std::string& version,
     exec(db_, kCodeTables);
     exec(db_, kSegTables);
     exec(db_, kArgTable);
+    exec(db_, kCatalogIndexes);
     const std::string now = dateToStorage(nowLocal());
     {
         Stmt s(db_, "INSERT INTO orv_db VALUES(?,?)");
@@ -398,7 +411,25 @@ bool Catalog::isDatabase() {
     return s.integer(0) == 1;
 }
 
+void Catalog::upgradeIndexes() {
+    // the indexes come after every table they cover; only a file without them is written
+    for (const char* t : {"orv_con", "orv_ind", "orv_trigger", "orv_seg"}) {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?");
+        s.bind(1, std::string(t));
+        s.step();
+        if (s.integer(0) == 0) return;
+    }
+    Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='orv_seg_part'");
+    s.step();
+    if (s.integer(0) == 0) exec(db_, kCatalogIndexes);
+}
+
 void Catalog::upgrade() {
+    upgradeTables();
+    upgradeIndexes();
+}
+
+void Catalog::upgradeTables() {
     // each step only writes when its table is missing: opening never needs the write lock
     {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_dep'");

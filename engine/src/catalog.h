@@ -141,6 +141,8 @@ public:
     sqlite3* db() const { return db_; }
 
 private:
+    void upgradeTables();
+    void upgradeIndexes();
     sqlite3* db_;
 };
 

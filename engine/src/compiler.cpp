@@ -179,6 +179,7 @@ struct Compiler::Source {
     bool outer = false;
     std::vector<const Expr*> onConds;
     const TableRef* ref = nullptr;
+    const DictView* dict = nullptr; // a dictionary view, read as it is
 };
 
 struct Compiler::Scope {
@@ -492,6 +493,7 @@ void Compiler::addSource(Scope& sc, const TableRef& ref, Scope* parent) {
         src.owner = t.owner;
         src.alias = ref.alias.empty() ? t.name : ref.alias;
         if (t.dictionary) {
+            src.dict = t.view;
             for (const auto& c : t.view->columns) {
                 ColInfo ci;
                 ci.name = c.name;
@@ -536,6 +538,19 @@ void Compiler::addSource(Scope& sc, const TableRef& ref, Scope* parent) {
 }
 
 // ------------------------------------------------------------------ columns
+
+// A dictionary view on the right of an outer join would be read whole for every statement
+// (SQLite does not merge a join on that side into the outer query). When the view has one row per
+// row of a driving catalog table, the join goes to that table instead, its rows chosen through
+// the view's keyed form with the join condition (so through the catalog's indexes), and the
+// view's columns read by rowid.
+std::string Compiler::outerJoinItem(const Source& src, const std::string& on) {
+    const std::string a = quoteIdent(src.sqlAlias);
+    if (!src.dict || src.dict->lookupSql.empty() || src.fromSql != "(" + src.dict->sql + ")")
+        return src.fromSql + " AS " + a + " ON " + on;
+    return "(" + src.dict->lookupSql + ") AS " + a + " ON " + a + ".orv_rid IN (SELECT " + a +
+           ".orv_rid FROM (" + src.dict->keyedSql + ") AS " + a + " WHERE " + on + ")";
+}
 
 int Compiler::sourceOfOuterColumn(const Expr& col, Scope& sc) {
     const auto& p = col.name.parts;
@@ -1493,6 +1508,11 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
                 from += " JOIN " + item;
                 break;
             case JoinKind::Left:
+                if (src.ref->on) {
+                    VType vt;
+                    from += " LEFT JOIN " + outerJoinItem(src, expr(*src.ref->on, sc, vt));
+                    continue;
+                }
                 from += " LEFT JOIN " + item;
                 break;
             case JoinKind::Right:
@@ -1572,8 +1592,7 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
                     from = src.fromSql + " AS " + quoteIdent(src.sqlAlias);
                     whereConds.insert(whereConds.end(), src.onConds.begin(), src.onConds.end());
                 } else {
-                    from += " LEFT JOIN " + src.fromSql + " AS " + quoteIdent(src.sqlAlias) +
-                            " ON " + on;
+                    from += " LEFT JOIN " + outerJoinItem(src, on);
                 }
                 placed[i] = true;
                 progress = true;

@@ -118,6 +118,8 @@ private:
     std::string bind(const std::string& name);
     void addSource(Scope& sc, const ast::TableRef& ref, Scope* parent);
     int sourceOfOuterColumn(const ast::Expr& col, Scope& sc);
+    // "source AS alias ON on" for the right side of a LEFT JOIN
+    static std::string outerJoinItem(const Source& src, const std::string& on);
 };
 
 std::string quoteIdent(const std::string& s);

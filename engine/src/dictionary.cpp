@@ -34,6 +34,8 @@ void add(std::vector<DictView>& out, const std::string& name, DictAccess access,
     v.name = name;
     v.access = access;
     v.sql = build(cols, from, where);
+    v.from = from;
+    v.where = where;
     v.columns = std::move(cols);
     v.publicSynonym = publicSynonym;
     out.push_back(std::move(v));
@@ -849,6 +851,34 @@ std::vector<DictView> makeViews() {
          {"OPT_CMPR_COUNT", CT::Number, 22, "0"},
          {"OPT_CMPR_PCTSAVE", CT::Number, 22, "0"}},
         "temp.orv_index_stats x");
+
+    // Views with one row per row of their first table, every other table joined by its key
+    // (alias and table of the driving one): they get the keyed and lookup forms.
+    const std::map<std::string, std::pair<std::string, std::string>> drives = {
+        {"OBJECTS", {"o", "orv_obj"}},         {"TABLES", {"o", "orv_obj"}},
+        {"TAB_COLUMNS", {"c", "orv_col"}},     {"CONSTRAINTS", {"k", "orv_con"}},
+        {"CONS_COLUMNS", {"cc", "orv_ccol"}},  {"INDEXES", {"i", "orv_ind"}},
+        {"IND_COLUMNS", {"c", "orv_icol"}},    {"IND_EXPRESSIONS", {"x", "orv_iexpr"}},
+        {"PART_TABLES", {"o", "orv_obj"}},     {"TAB_COMMENTS", {"o", "orv_obj"}},
+        {"COL_COMMENTS", {"c", "orv_col"}},
+    };
+    for (auto& view : v) {
+        const auto us = view.name.find('_');
+        if (us == std::string::npos) continue;
+        const std::string prefix = view.name.substr(0, us);
+        if (prefix != "DBA" && prefix != "ALL" && prefix != "USER") continue;
+        auto d = drives.find(view.name.substr(us + 1));
+        if (d == drives.end()) continue;
+        const std::string& alias = d->second.first;
+        std::vector<DictColumn> keyed = view.columns;
+        keyed.push_back({"orv_rid", CT::Number, 22, alias + ".rowid"});
+        view.keyedSql = build(keyed, view.from, view.where);
+        std::string l = "SELECT ";
+        for (const auto& c : view.columns)
+            l += "(SELECT " + c.expr + " FROM " + view.from + " WHERE " + alias +
+                 ".rowid = orv_d.rowid) AS \"" + c.name + "\", ";
+        view.lookupSql = l + "orv_d.rowid AS orv_rid FROM " + d->second.second + " orv_d";
+    }
     return v;
 }
 

@@ -27,6 +27,13 @@ struct DictView {
     std::vector<DictColumn> columns;
     std::string sql; // SELECT producing the columns in order, named as the columns
     bool publicSynonym = true;
+    // For views with one row per row of a driving catalog table (the other tables joined by
+    // their keys), two more forms, so that an outer join to the view finds its rows through
+    // indexes instead of reading the whole view: keyedSql is sql plus the driving row's rowid as
+    // orv_rid; lookupSql has the same columns read by that rowid from the driving table alone.
+    // Empty for the other views.
+    std::string from, where;
+    std::string keyedSql, lookupSql;
 };
 
 const DictView* findDictView(const std::string& name);

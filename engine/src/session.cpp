@@ -728,7 +728,19 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
         inTxn_ = false;
         throw;
     }
-    refreshPrivileges(true);
+    // only users, roles and grants change what the session holds; other DDL leaves it alone
+    switch (st.kind) {
+    case ast::StmtKind::CreateUser:
+    case ast::StmtKind::AlterUser:
+    case ast::StmtKind::DropUser:
+    case ast::StmtKind::CreateRole:
+    case ast::StmtKind::DropRole:
+    case ast::StmtKind::Grant:
+        refreshPrivileges(true);
+        break;
+    default:
+        break;
+    }
 }
 
 namespace {
