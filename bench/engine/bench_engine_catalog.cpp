@@ -2,7 +2,9 @@
 // For each size it builds the schema up to that many tables (each with a system-named primary
 // key, a NOT NULL column, a foreign key to the table before it and one index) and prints:
 //   - the DDL cost per 1,000 tables (with their indexes) of the last chunk built, which stays
-//     flat when DDL cost does not grow with the schema;
+//     flat when DDL cost does not grow with the schema; next to it, what the same SQLite tables
+//     and indexes cost when made through the sqlite3 C API on the same file (SQLite itself reads
+//     its whole schema table for every CREATE, so that part grows with the schema);
 //   - the table cache load (LoadTables) and the index cache load (LoadIndexes), in ms and per
 //     1,000 objects, and their time as a share of 300 ms for 20,000 objects;
 //   - the per-table constraint query (QTabConstr) averaged over tables spread across the schema.
@@ -10,6 +12,8 @@
 //   bench_engine_catalog [tables ...]   (default: 2000 20000)
 // The database is made on /dev/shm when it exists, so that building it is not a disk benchmark.
 #include "orv/engine/engine.h"
+
+#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -153,6 +157,34 @@ double timeConstraints(Session& s, const char* sql, long tables, long& rows) {
     return seconds(t0) * 1000 / double(probes);
 }
 
+// ms per 1,000 tables of a table, a unique and a plain index made with the sqlite3 C API on the
+// same file, in one transaction each as the engine's DDL does; they are dropped afterwards.
+double rawSqliteDdl(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    const int n = 100;
+    auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i);
+        sqlite3_exec(db,
+                     ("BEGIN IMMEDIATE; CREATE TABLE zraw" + k + "(id NUMERIC NOT NULL, name TEXT);" +
+                      "CREATE UNIQUE INDEX zrawk" + k + " ON zraw" + k + "(id);" +
+                      "CREATE INDEX zrawi" + k + " ON zraw" + k + "(name); COMMIT")
+                         .c_str(),
+                     nullptr, nullptr, nullptr);
+    }
+    const double ms = seconds(t0) * 1e6 / n;
+    for (int i = 0; i < n; ++i)
+        sqlite3_exec(db, ("DROP TABLE zraw" + std::to_string(i)).c_str(), nullptr, nullptr,
+                     nullptr);
+    sqlite3_close(db);
+    return ms;
+}
+
 void makeTable(Session& s, long n) {
     const std::string id = std::to_string(n);
     std::string sql = "create table t" + id +
@@ -186,7 +218,8 @@ int main(int argc, char** argv) {
 
         std::printf("Each table: system-named primary key, NOT NULL column, foreign key, one "
                     "index (plus the key's). 'goal' = time scaled to 20,000 objects / 300 ms.\n");
-        std::printf("%8s %11s %9s %9s %6s %9s %9s %6s %10s %10s %8s\n", "tables", "DDL ms/1k",
+        std::printf("%8s %11s %11s %9s %9s %6s %9s %9s %6s %10s %10s %8s\n", "tables", "DDL ms/1k",
+                    "sqlite ms/1k",
                     "tables ms", "ms/1k", "goal", "index ms", "ms/1k", "goal", "constr ms",
                     "ordered ms", "build s");
         long made = 0;
@@ -207,8 +240,10 @@ int main(int argc, char** argv) {
             const double ot = timeConstraints(*s, kTabConstrOrdered, want, orows);
             const double tk = tt * 1000.0 / double(tables ? tables : 1);
             const double ik = it * 1000.0 / double(indexes ? indexes : 1);
-            std::printf("%8ld %11.0f %9.1f %9.2f %6.2f %9.1f %9.2f %6.2f %10.3f %10.3f %8.1f\n",
-                        want, perK, tt, tk, tk * 20 / 300, it, ik, ik * 20 / 300, ct, ot, build);
+            const double raw = rawSqliteDdl(o.path);
+            std::printf(
+                "%8ld %11.0f %11.0f %9.1f %9.2f %6.2f %9.1f %9.2f %6.2f %10.3f %10.3f %8.1f\n", want,
+                perK, raw, tt, tk, tk * 20 / 300, it, ik, ik * 20 / 300, ct, ot, build);
             std::fflush(stdout);
             // each table has its own index and the one behind its primary key
             if (tables != want || indexes != 2 * want) {

@@ -538,7 +538,8 @@ std::vector<DictView> makeViews() {
          {"DEF_COMPRESSION", CT::Varchar2, 8,
           "CASE WHEN g.compress > 0 THEN 'ENABLED' ELSE 'NONE' END"},
          {"DEF_BUFFER_POOL", CT::Varchar2, 7, "coalesce(g.buffer_pool, 'DEFAULT')"}},
-        objFrom + " JOIN orv_seg g ON g.obj = o.id",
+        // read from the few partitioned segments (a partial index), not from every object
+        "orv_seg g CROSS JOIN orv_obj o ON o.id = g.obj JOIN orv_user ou ON ou.id = o.owner",
         "o.type = 'TABLE' AND g.partitioning IS NOT NULL");
     // A partition's own attributes (s) fall back on the table's defaults (g).
     auto pseg = [](const std::string& col, const std::string& def) {
@@ -859,7 +860,7 @@ std::vector<DictView> makeViews() {
         {"TAB_COLUMNS", {"c", "orv_col"}},     {"CONSTRAINTS", {"k", "orv_con"}},
         {"CONS_COLUMNS", {"cc", "orv_ccol"}},  {"INDEXES", {"i", "orv_ind"}},
         {"IND_COLUMNS", {"c", "orv_icol"}},    {"IND_EXPRESSIONS", {"x", "orv_iexpr"}},
-        {"PART_TABLES", {"o", "orv_obj"}},     {"TAB_COMMENTS", {"o", "orv_obj"}},
+        {"PART_TABLES", {"g", "orv_seg"}},     {"TAB_COMMENTS", {"o", "orv_obj"}},
         {"COL_COMMENTS", {"c", "orv_col"}},
     };
     for (auto& view : v) {
