@@ -655,7 +655,12 @@ std::optional<ObjectRow> Catalog::findObject(int ownerId, const std::string& nam
 
 std::optional<ObjectRow> Catalog::objectByStorage(const std::string& storage) {
     Stmt s(db_, "SELECT owner, name FROM orv_obj WHERE storage=?");
-    s.bind(1, storage);
+    // a session's copy G<id> of a temporary table stands for T<id>
+    if (storage.size() > 1 && storage[0] == 'G' &&
+        storage.find_first_not_of("0123456789", 1) == std::string::npos)
+        s.bind(1, "T" + storage.substr(1));
+    else
+        s.bind(1, storage);
     if (!s.step()) return {};
     return findObject(int(s.integer(0)), s.text(1));
 }

@@ -10,6 +10,7 @@
 #include "lexer.h"
 #include "parser.h"
 #include "plsql.h"
+#include "temptables.h"
 #include "values.h"
 
 #include <unistd.h>
@@ -204,6 +205,7 @@ public:
     void setAutoCommit(bool on) override { autoCommit_ = on; }
     void commit() override {
         if (inTxn_) {
+            if (temp_) temp_->endTransaction();
             exec(core_->db, "COMMIT");
             inTxn_ = false;
         }
@@ -279,6 +281,7 @@ private:
     long long dataVersion_ = -1;
     const std::string* ddlText_ = nullptr;
     std::unique_ptr<Catalog> catalog_;
+    std::unique_ptr<TempTables> temp_;
 
     void refreshPrivileges(bool force);
     void ddlCreateTable(const ast::Statement& st);
@@ -429,6 +432,8 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
 
     auto s = std::make_unique<SessionImpl>(core, version);
     s->catalog_ = std::make_unique<Catalog>(core->db);
+    s->temp_ = std::make_unique<TempTables>(core->db);
+    s->catalog_->temp = s->temp_.get();
     s->state_.catalog = s->catalog_.get();
     s->logon(logonName, password, mode);
     if (creating && options.withDemo) {
@@ -1340,6 +1345,11 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
                 if (d == std::string::npos) break;
                 p = d + 1;
             }
+            if (ct.temporary)
+                throw OraError(14455,
+                               "attempt to create referential integrity constraint on temporary "
+                               "table",
+                               k.offset);
             Compiler rc(state_, "");
             bool selfRef = (rn.parts.size() == 1 && rn.parts[0] == name) ||
                            (rn.parts.size() == 2 && rn.parts[0] == owner && rn.parts[1] == name);
@@ -1361,6 +1371,11 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
                 ResolvedTable parent = rc.resolveTable(rn, TableAccess::Select);
                 if (parent.dictionary)
                     throw OraError(942, "table or view does not exist", k.offset);
+                if (temp_->isTemporary(parent.objId))
+                    throw OraError(14455,
+                                   "attempt to create referential integrity constraint on "
+                                   "temporary table",
+                                   k.offset);
                 parentStorage = parent.storage.substr(1, parent.storage.size() - 2);
                 parentCons = catalog_->constraintsOf(parent.objId);
             }
@@ -1540,6 +1555,7 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
         dropForeignKeys(childKeys);
     }
     exec(core_->db, "DROP TABLE " + storage);
+    temp_->forget(t.objId);
     catalog_->forgetObject(t.objId);
 }
 
@@ -1758,7 +1774,7 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
                 (ix.descending[k] ? " DESC" : "");
     int rc = sqlite3_exec(core_->db,
                           ("CREATE " + std::string(ix.unique ? "UNIQUE " : "") + "INDEX " +
-                           quoteIdent(storage) + " ON " + t.storage + " (" + cols + ")")
+                           quoteIdent(storage) + " ON " + t.mainStorage + " (" + cols + ")")
                               .c_str(),
                           nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -3125,10 +3141,16 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
         ConInfo pk = constraintInfo(k.refCon);
         std::string parentStorage;
         {
-            Stmt p(core_->db, "SELECT o.storage FROM orv_con r JOIN orv_obj o ON o.id = r.obj "
-                              "WHERE r.id = ?");
+            Stmt p(core_->db, "SELECT o.storage, o.id FROM orv_con r JOIN orv_obj o ON o.id = "
+                              "r.obj WHERE r.id = ?");
             p.bind(1, k.refCon);
-            if (p.step()) parentStorage = p.text(0);
+            if (p.step()) {
+                parentStorage = p.text(0);
+                if (temp_->isTemporary(obj.id) || temp_->isTemporary(int(p.integer(1))))
+                    throw OraError(14455,
+                                   "attempt to create referential integrity constraint on "
+                                   "temporary table");
+            }
         }
         if (parentStorage.empty())
             throw OraError(2270, "no matching unique or primary key for this column-list");
