@@ -174,6 +174,7 @@ struct CreateTable {
     bool temporary = false;    // GLOBAL TEMPORARY
     bool preserveRows = false; // ON COMMIT PRESERVE ROWS
     bool organizationIndex = false;
+    bool rowMovement = false; // ENABLE ROW MOVEMENT
     std::unique_ptr<Partitioning> partitioning;
 };
 

@@ -259,21 +259,34 @@ std::vector<DictView> makeViews() {
         "orv_param p");
 
     const std::string objFrom = "orv_obj o JOIN orv_user ou ON ou.id = o.owner";
+    // Partitions are objects of their own (SUBOBJECT_NAME), listed after every whole object so
+    // that the table or index comes first among the rows of one name; o.id stays the table's or
+    // index's, for the visibility check.
+    const std::string objAndParts =
+        "(SELECT id, id AS object_id, owner, name, NULL AS subname, type, created, last_ddl, "
+        "status, storage FROM orv_obj UNION ALL SELECT t.id, p.id, t.owner, t.name, p.name, "
+        "'TABLE PARTITION', t.created, t.last_ddl, 'VALID', 'P' FROM orv_part p JOIN orv_obj t ON "
+        "t.id = p.obj UNION ALL SELECT i.id, p.id, i.owner, i.name, p.name, 'INDEX PARTITION', "
+        "i.created, i.last_ddl, 'VALID', 'P' FROM orv_ipart p JOIN orv_obj i ON i.id = p.obj) o "
+        "JOIN orv_user ou ON ou.id = o.owner";
     family(v, "OBJECTS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
             {"OBJECT_NAME", CT::Varchar2, 128, "o.name"},
-            {"SUBOBJECT_NAME", CT::Varchar2, 30, "NULL"},
-            {"OBJECT_ID", CT::Number, 22, "o.id"},
-            {"DATA_OBJECT_ID", CT::Number, 22, "CASE WHEN o.storage IS NOT NULL THEN o.id END"},
+            {"SUBOBJECT_NAME", CT::Varchar2, 30, "o.subname"},
+            {"OBJECT_ID", CT::Number, 22, "o.object_id"},
+            {"DATA_OBJECT_ID", CT::Number, 22,
+             "CASE WHEN o.storage IS NOT NULL THEN o.object_id END"},
             {"OBJECT_TYPE", CT::Varchar2, 19, "o.type"},
             {"CREATED", CT::Date, 7, "o.created"},
             {"LAST_DDL_TIME", CT::Date, 7, "o.last_ddl"},
             {"TIMESTAMP", CT::Varchar2, 19, "replace(o.last_ddl, ' ', ':')"},
             {"STATUS", CT::Varchar2, 7, "o.status"},
-            {"TEMPORARY", CT::Varchar2, 1, "'N'"},
+            {"TEMPORARY", CT::Varchar2, 1,
+             "CASE WHEN o.type = 'TABLE' AND EXISTS (SELECT 1 FROM orv_seg g WHERE g.obj = o.id "
+             "AND g.temporary = 'Y') THEN 'Y' ELSE 'N' END"},
             {"GENERATED", CT::Varchar2, 1, "'N'"},
             {"SECONDARY", CT::Varchar2, 1, "'N'"}},
-           objFrom, "", std::string("(o.owner = 1 OR ") + kVisible + ")");
+           objAndParts, "", std::string("(o.owner = 1 OR ") + kVisible + ")");
     // Segment attributes: an object without an orv_seg row (g) has the defaults. Partitioned
     // tables keep theirs per partition, so the table's own are null, as are a temporary table's
     // tablespace and storage.
@@ -325,7 +338,9 @@ std::vector<DictView> makeViews() {
             {"BUFFER_POOL", CT::Varchar2, 7,
              "CASE WHEN g.partitioning IS NOT NULL THEN NULL ELSE coalesce(g.buffer_pool, "
              "'DEFAULT') END"},
-            {"ROW_MOVEMENT", CT::Varchar2, 8, "'DISABLED'"},
+            {"ROW_MOVEMENT", CT::Varchar2, 8,
+             "CASE WHEN EXISTS (SELECT 1 FROM orv_rowmove r WHERE r.obj = o.id) THEN 'ENABLED' "
+             "ELSE 'DISABLED' END"},
             {"GLOBAL_STATS", CT::Varchar2, 3, "'NO'"},
             {"USER_STATS", CT::Varchar2, 3, "'NO'"},
             {"DURATION", CT::Varchar2, 15, "g.duration"},

@@ -1473,6 +1473,7 @@ ast::Statement Parser::createStatement(int start) {
             }
             if ((isWord("ENABLE") || isWord("DISABLE")) && isWordAt(1, "ROW") &&
                 isWordAt(2, "MOVEMENT")) {
+                ct.rowMovement = isWord("ENABLE");
                 advance();
                 advance();
                 advance();
@@ -1790,10 +1791,10 @@ ast::Statement Parser::alterStatement(int start) {
             finish();
             return st;
         }
-        if (isWord("DROP") && isWordAt(1, "PARTITION")) {
+        if ((isWord("DROP") || isWord("TRUNCATE")) && isWordAt(1, "PARTITION")) {
+            st.alterAction = cur().text + " PARTITION";
             advance();
             advance();
-            st.alterAction = "DROP PARTITION";
             st.newNameOffset = cur().offset;
             st.newName = ident();
             finish();
@@ -1803,6 +1804,15 @@ ast::Statement Parser::alterStatement(int start) {
             advance();
             st.alterAction = "ADD PARTITION";
             st.partitions.push_back(partitionDef("?"));
+            finish();
+            return st;
+        }
+        if ((isWord("ENABLE") || isWord("DISABLE")) && isWordAt(1, "ROW") &&
+            isWordAt(2, "MOVEMENT")) {
+            st.alterAction = cur().text + " ROW MOVEMENT";
+            advance();
+            advance();
+            advance();
             finish();
             return st;
         }

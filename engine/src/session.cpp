@@ -328,7 +328,11 @@ private:
     void addPartition(int objId, const std::string& type, size_t keyCount,
                       const ast::PartitionDef& d, int defaultTs, bool adding);
     std::string partitionCondition(int objId, int partId);
+    std::string partitionPosition(int objId);
+    void writePartitionTriggers(int objId, const std::string& storage,
+                                const std::vector<ColumnRow>& columns);
     void ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj);
+    void deletePartitionRows(const ObjectRow& obj, int partId);
     // constraints switched on and off
     struct ConInfo {
         int id = 0;
@@ -1004,9 +1008,11 @@ void SessionImpl::addPartition(int objId, const std::string& type, size_t keyCou
     storeSegment(core_->db, id, d.phys);
 }
 
-// An Oracle condition true for the rows that belong to one partition of a range or list
-// partitioned table.
-std::string SessionImpl::partitionCondition(int objId, int partId) {
+// An Oracle expression over the key columns of a range or list partitioned table giving the
+// position of the partition a row belongs to, NULL when it maps to none; empty for other tables.
+// A NULL key sorts above every bound (only a MAXVALUE partition takes it) and matches a list
+// only through NULL or DEFAULT.
+std::string SessionImpl::partitionPosition(int objId) {
     std::vector<std::string> keys;
     {
         Stmt k(core_->db, "SELECT name FROM orv_partkey WHERE obj=? ORDER BY pos");
@@ -1020,48 +1026,115 @@ std::string SessionImpl::partitionCondition(int objId, int partId) {
         t.bind(1, objId);
         if (t.step()) type = t.text(0);
     }
-    std::vector<std::pair<int, std::string>> parts; // id, high value
+    std::vector<std::string> highs;
     {
-        Stmt p(core_->db, "SELECT id, high_value FROM orv_part WHERE obj=? ORDER BY pos");
+        Stmt p(core_->db, "SELECT high_value FROM orv_part WHERE obj=? ORDER BY pos");
         p.bind(1, objId);
         while (p.step())
-            parts.emplace_back(int(p.integer(0)), p.text(1));
+            highs.push_back(p.text(0));
     }
-    auto less = [&](const std::vector<std::string>& b) {
-        // keys < b, compared column by column
-        std::string c = "1=0";
-        for (size_t i = b.size(); i-- > 0;) {
-            if (i >= keys.size()) continue;
-            if (isMaxValue(b[i])) {
-                c = "1=1";
-                continue;
-            }
-            c = "(" + keys[i] + " < (" + b[i] + ") OR (" + keys[i] + " = (" + b[i] + ") AND " + c +
-                "))";
-        }
-        return c;
-    };
+    if (keys.empty() || highs.empty() || (type != "RANGE" && type != "LIST")) return {};
+    std::string e = "CASE";
     if (type == "RANGE") {
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (parts[i].first != partId) continue;
-            std::string c = less(splitBounds(parts[i].second));
-            if (i > 0) c += " AND NOT " + less(splitBounds(parts[i - 1].second));
-            return c;
-        }
-    } else if (type == "LIST" && !keys.empty()) {
-        std::string others;
-        for (const auto& [id, high] : parts) {
-            if (id == partId) {
-                if (upperAscii(high) != "DEFAULT") return keys[0] + " IN (" + high + ")";
-            } else if (upperAscii(high) != "DEFAULT") {
-                others += (others.empty() ? "" : ", ") + high;
+        for (size_t i = 0; i < highs.size(); ++i) {
+            // keys < bound, compared column by column
+            const auto b = splitBounds(highs[i]);
+            std::string c = "1=0";
+            for (size_t j = b.size(); j-- > 0;) {
+                if (j >= keys.size()) continue;
+                if (isMaxValue(b[j])) {
+                    c = "1=1";
+                    continue;
+                }
+                c = "(" + keys[j] + " < (" + b[j] + ") OR (" + keys[j] + " = (" + b[j] + ") AND " +
+                    c + "))";
             }
+            e += " WHEN " + c + " THEN " + std::to_string(i + 1);
         }
-        return others.empty()
-                   ? "1=1"
-                   : "(" + keys[0] + " IS NULL OR NOT " + keys[0] + " IN (" + others + "))";
+        return e + " END";
     }
-    return "1=0";
+    std::string other;
+    for (size_t i = 0; i < highs.size(); ++i) {
+        if (upperAscii(highs[i]) == "DEFAULT") {
+            other = " ELSE " + std::to_string(i + 1);
+            continue;
+        }
+        std::string values;
+        bool withNull = false;
+        for (const auto& v : splitBounds(highs[i])) {
+            if (upperAscii(v) == "NULL")
+                withNull = true;
+            else
+                values += (values.empty() ? "" : ", ") + v;
+        }
+        std::string c = values.empty() ? "" : keys[0] + " IN (" + values + ")";
+        if (withNull) c = keys[0] + " IS NULL" + (c.empty() ? "" : " OR " + c);
+        if (c.empty()) continue;
+        e += " WHEN " + c + " THEN " + std::to_string(i + 1);
+    }
+    if (e == "CASE") return other.empty() ? "NULL" : other.substr(6);
+    return e + other + " END";
+}
+
+// An Oracle condition true for the rows that belong to one partition of a range or list
+// partitioned table.
+std::string SessionImpl::partitionCondition(int objId, int partId) {
+    const std::string at = partitionPosition(objId);
+    Stmt p(core_->db, "SELECT pos FROM orv_part WHERE id=? AND obj=?");
+    p.bind(1, partId).bind(2, objId);
+    if (at.empty() || !p.step()) return "1=0";
+    return "(" + at + ") = " + std::to_string(p.integer(0));
+}
+
+// SQLite triggers on a range or list partitioned table that refuse rows whose key maps to no
+// partition (ORA-14400) and, unless row movement is enabled, updates that would move a row to
+// another partition (ORA-14402). Written again whenever the partitions or the setting change.
+void SessionImpl::writePartitionTriggers(int objId, const std::string& storage,
+                                         const std::vector<ColumnRow>& columns) {
+    const std::string id = std::to_string(objId);
+    exec(core_->db, "DROP TRIGGER IF EXISTS main." + quoteIdent("P" + id + "$ins"));
+    exec(core_->db, "DROP TRIGGER IF EXISTS main." + quoteIdent("P" + id + "$upd"));
+    const std::string at = partitionPosition(objId);
+    if (at.empty()) return;
+    ResolvedTable self;
+    self.columns = columns;
+    Compiler cc(state_, at);
+    VType vt;
+    const std::string pos = cc.columnExpression(*parseExpression(at), &self, &vt);
+    std::vector<std::string> keys;
+    {
+        Stmt k(core_->db, "SELECT name FROM orv_partkey WHERE obj=? ORDER BY pos");
+        k.bind(1, objId);
+        while (k.step())
+            keys.push_back(quoteIdent(k.text(0)));
+    }
+    auto of = [&](const char* row) {
+        std::string sel;
+        for (const auto& k : keys)
+            sel += (sel.empty() ? "" : ", ") + std::string(row) + "." + k + " AS " + k;
+        return "(SELECT " + pos + " FROM (SELECT " + sel + "))";
+    };
+    bool rowMovement = false;
+    {
+        Stmt r(core_->db, "SELECT 1 FROM orv_rowmove WHERE obj=?");
+        r.bind(1, objId);
+        rowMovement = r.step();
+    }
+    const std::string unmapped = "SELECT RAISE(ABORT, 'ORA-14400: inserted partition key does not "
+                                 "map to any partition') WHERE " +
+                                 of("NEW") + " IS NULL;";
+    exec(core_->db, "CREATE TRIGGER main." + quoteIdent("P" + id + "$ins") + " BEFORE INSERT ON " +
+                        quoteIdent(storage) + " BEGIN " + unmapped + " END");
+    std::string keyList;
+    for (const auto& k : keys)
+        keyList += (keyList.empty() ? "" : ", ") + k;
+    std::string body = unmapped;
+    if (!rowMovement)
+        body += " SELECT RAISE(ABORT, 'ORA-14402: updating partition key column would cause a "
+                "partition change') WHERE " +
+                of("NEW") + " IS NOT " + of("OLD") + ";";
+    exec(core_->db, "CREATE TRIGGER main." + quoteIdent("P" + id + "$upd") + " BEFORE UPDATE OF " +
+                        keyList + " ON " + quoteIdent(storage) + " BEGIN " + body + " END");
 }
 
 void SessionImpl::ddlCreateTable(const ast::Statement& st) {
@@ -1485,6 +1558,11 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         for (const auto& d : p.partitions)
             addPartition(objId, p.type, p.columns.size(), d, ts, false);
     }
+    if (ct.rowMovement) {
+        Stmt r(core_->db, "INSERT INTO orv_rowmove(obj) VALUES(?)");
+        r.bind(1, objId).run();
+    }
+    if (ct.partitioning) writePartitionTriggers(objId, storage, cols);
     if (!fillSql.empty()) exec(core_->db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
     Stmt c(core_->db,
            "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable,default_sql)"
@@ -2551,9 +2629,17 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
         ddlRename(ownerId, *obj, st.newName, st.newNameOffset);
         return;
     }
+    if (st.alterAction == "ENABLE ROW MOVEMENT" || st.alterAction == "DISABLE ROW MOVEMENT") {
+        Stmt r(core_->db, st.alterAction[0] == 'E'
+                              ? "INSERT OR IGNORE INTO orv_rowmove(obj) VALUES(?)"
+                              : "DELETE FROM orv_rowmove WHERE obj=?");
+        r.bind(1, obj->id).run();
+        writePartitionTriggers(obj->id, obj->storage, obj->columns);
+        return;
+    }
     static const std::set<std::string> segmentActions = {
-        "MOVE",          "ATTRIBUTES",    "ALLOCATE EXTENT", "DEALLOCATE UNUSED",
-        "ADD PARTITION", "DROP PARTITION"};
+        "MOVE",           "ATTRIBUTES",     "ALLOCATE EXTENT",   "DEALLOCATE UNUSED",
+        "ADD PARTITION",  "DROP PARTITION", "TRUNCATE PARTITION"};
     if (segmentActions.count(st.alterAction)) {
         ddlAlterSegment(st, *obj);
         Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
@@ -2593,6 +2679,9 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
             for (const auto& col : obj->columns)
                 if (col.name == c) known = true;
             if (!known) throw OraError(904, "\"" + c + "\": invalid identifier", coff);
+            Stmt pk(core_->db, "SELECT 1 FROM orv_partkey WHERE obj=? AND name=?");
+            pk.bind(1, obj->id).bind(2, c);
+            if (pk.step()) throw OraError(12984, "cannot drop partitioning column", coff);
             Stmt k(core_->db, "SELECT count(*) FROM orv_ccol cc JOIN orv_con k ON k.id = cc.con "
                               "WHERE k.obj=? AND cc.name=? AND NOT (k.type='C' AND "
                               "k.search_condition LIKE '% IS NOT NULL')");
@@ -2775,6 +2864,17 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
     u.bind(1, now).bind(2, obj->id).run();
 }
 
+void SessionImpl::deletePartitionRows(const ObjectRow& obj, int partId) {
+    const std::string cond = partitionCondition(obj.id, partId);
+    const std::string text =
+        "DELETE FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " WHERE " + cond;
+    auto parsed = parseStatement(text);
+    SessionState owner = definerState(obj.ownerId, obj.owner);
+    Compiler c(owner, text);
+    Compiled del = c.remove(*parsed.del);
+    exec(core_->db, del.sql);
+}
+
 // ALTER TABLE clauses that change only the segment: attributes, tablespace, extents, partitions.
 void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj) {
     std::string partitioning, temporary;
@@ -2792,9 +2892,9 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
     }
     const std::string& a = st.alterAction;
     const int off = st.object.offset();
-    if (temporary == "Y" && a != "ADD PARTITION" && a != "DROP PARTITION")
+    if (temporary == "Y" && a.find("PARTITION") == std::string::npos)
         throw OraError(14451, "unsupported feature with temporary table", off);
-    if (a == "ADD PARTITION" || a == "DROP PARTITION") {
+    if (a == "ADD PARTITION" || a == "DROP PARTITION" || a == "TRUNCATE PARTITION") {
         if (partitioning.empty()) throw OraError(14501, "object is not partitioned", off);
         if (a == "ADD PARTITION") {
             Stmt k(core_->db, "SELECT count(*) FROM orv_partkey WHERE obj=?");
@@ -2805,8 +2905,11 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
             const int ts = t.step() && !t.isNull(0) ? int(t.integer(0)) : 4;
             addPartition(obj.id, partitioning, size_t(k.integer(0)), st.partitions.front(), ts,
                          true);
+            writePartitionTriggers(obj.id, obj.storage, obj.columns);
             return;
         }
+        if (partitioning == "HASH" && a == "TRUNCATE PARTITION")
+            throw OraError(3001, "unimplemented feature", st.newNameOffset);
         if (partitioning == "HASH")
             throw OraError(14255,
                            "table is not partitioned by Range, List, Composite Range or "
@@ -2816,6 +2919,10 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         p.bind(1, obj.id).bind(2, st.newName);
         if (!p.step()) throw OraError(2149, "Specified partition does not exist", st.newNameOffset);
         const int partId = int(p.integer(0));
+        if (a == "TRUNCATE PARTITION") {
+            deletePartitionRows(obj, partId);
+            return;
+        }
         Stmt n(core_->db, "SELECT count(*) FROM orv_part WHERE obj=?");
         n.bind(1, obj.id);
         n.step();
@@ -2823,14 +2930,7 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
             throw OraError(14083, "cannot drop the only partition of a partitioned table",
                            st.newNameOffset);
         // the partition's rows go with it
-        const std::string cond = partitionCondition(obj.id, partId);
-        const std::string text =
-            "DELETE FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " WHERE " + cond;
-        auto parsed = parseStatement(text);
-        SessionState owner = definerState(obj.ownerId, obj.owner);
-        Compiler c(owner, text);
-        Compiled del = c.remove(*parsed.del);
-        exec(core_->db, del.sql);
+        deletePartitionRows(obj, partId);
         for (const char* q :
              {"DELETE FROM orv_seg WHERE obj=?", "DELETE FROM orv_part WHERE id=?"}) {
             Stmt d(core_->db, q);
@@ -2840,6 +2940,7 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         exec(core_->db, "UPDATE orv_part SET pos = (SELECT count(*) FROM orv_part p2 WHERE p2.obj "
                         "= orv_part.obj AND p2.pos >= orv_part.pos) WHERE obj = " +
                             std::to_string(obj.id));
+        writePartitionTriggers(obj.id, obj.storage, obj.columns);
         return;
     }
     if (!partitioning.empty() &&

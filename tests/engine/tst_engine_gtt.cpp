@@ -33,6 +33,9 @@ private slots:
         QCOMPARE(query(*s, "select table_name, temporary, duration, tablespace_name from "
                            "user_tables where table_name like 'GT%' order by 1"),
                  std::string("GT_SES|Y|SYS$SESSION|<null>\nGT_TX|Y|SYS$TRANSACTION|<null>"));
+        QCOMPARE(query(*s, "select object_name, temporary from user_objects where object_name "
+                           "like 'GT%' and object_type = 'TABLE' order by 1"),
+                 std::string("GT_SES|Y\nGT_TX|Y"));
     }
 
     void rowsArePrivateToTheSession() {
