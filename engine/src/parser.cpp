@@ -1408,6 +1408,24 @@ ast::Statement Parser::createStatement(int start) {
                 expectWord("STATISTICS", 905, "missing keyword");
                 continue;
             }
+            if ((isWord("LOCAL") || isWord("GLOBAL")) && ix.locality.empty()) {
+                ix.locality = cur().text;
+                ix.localityOffset = cur().offset;
+                advance();
+                if (ix.locality == "LOCAL" && acceptOp("(")) {
+                    do {
+                        ix.localPartitions.push_back(partitionDef("HASH"));
+                    } while (acceptOp(","));
+                    expectOp(")");
+                } else if (ix.locality == "GLOBAL" && acceptWord("PARTITION")) {
+                    expectWord("BY", 924, "missing BY keyword");
+                    if (isWord("LIST")) fail(922, "missing or invalid option");
+                    CreateTable holder;
+                    partitionClause(holder);
+                    ix.partitioning = std::move(holder.partitioning);
+                }
+                continue;
+            }
             size_t before = pos_;
             physical(ix.phys);
             if (pos_ == before) break;

@@ -332,6 +332,9 @@ private:
     void writePartitionTriggers(int objId, const std::string& storage,
                                 const std::vector<ColumnRow>& columns);
     void ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj);
+    void addIndexPartitions(const ast::CreateIndex& ix, int indexId, int tableId, int ts,
+                            const std::vector<std::string>& names);
+    void followLocalIndexes(int tableId, int droppedPos);
     void deletePartitionRows(const ObjectRow& obj, int partId);
     // constraints switched on and off
     struct ConInfo {
@@ -1878,6 +1881,168 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
         }
     }
     storeSegment(core_->db, id, ix.phys);
+    if (!ix.locality.empty()) addIndexPartitions(ix, id, t.objId, ts, names);
+}
+
+// A LOCAL index has one partition per partition of its table, named after it unless named here;
+// a GLOBAL PARTITION BY index has partitions of its own. The rows stay in the one SQLite index.
+void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, int tableId,
+                                     int ts, const std::vector<std::string>& names) {
+    if (ix.locality == "GLOBAL" && !ix.partitioning) return; // an ordinary index
+    const bool tsGiven = !ix.tablespace.empty();
+    std::string tableType;
+    {
+        Stmt g(core_->db, "SELECT partitioning FROM orv_seg WHERE obj=?");
+        g.bind(1, tableId);
+        if (g.step() && !g.isNull(0)) tableType = g.text(0);
+    }
+    int pos = 0;
+    auto add = [&](std::string name, const std::optional<std::string>& high, int pts,
+                   const ast::Physical& phys, int offset) {
+        const int pid = catalog_->nextObjectId();
+        if (name.empty()) name = "SYS_P" + std::to_string(pid);
+        Stmt dup(core_->db, "SELECT 1 FROM orv_ipart WHERE obj=? AND name=?");
+        dup.bind(1, indexId).bind(2, name);
+        if (dup.step()) throw OraError(14013, "duplicate partition name", offset);
+        Stmt ins(core_->db,
+                 "INSERT INTO orv_ipart(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
+        ins.bind(1, pid).bind(2, indexId).bind(3, ++pos).bind(4, name);
+        if (high)
+            ins.bind(5, *high);
+        else
+            ins.bindNull(5);
+        ins.bind(6, pts).run();
+        storeSegment(core_->db, pid, phys);
+    };
+    std::string type;
+    if (ix.locality == "LOCAL") {
+        if (tableType.empty())
+            throw OraError(14016,
+                           "underlying table of a LOCAL partitioned index must be partitioned",
+                           ix.localityOffset);
+        struct Part {
+            std::string name;
+            std::optional<std::string> high;
+            int ts;
+        };
+        std::vector<Part> parts;
+        {
+            Stmt p(core_->db, "SELECT name, high_value, ts FROM orv_part WHERE obj=? ORDER BY pos");
+            p.bind(1, tableId);
+            while (p.step())
+                parts.push_back({p.text(0),
+                                 p.isNull(1) ? std::nullopt : std::optional<std::string>(p.text(1)),
+                                 p.isNull(2) ? ts : int(p.integer(2))});
+        }
+        if (!ix.localPartitions.empty() && ix.localPartitions.size() != parts.size())
+            throw OraError(14024,
+                           "number of partitions of LOCAL index must equal that of the "
+                           "underlying table",
+                           ix.localityOffset);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const ast::PartitionDef* d =
+                ix.localPartitions.empty() ? nullptr : &ix.localPartitions[i];
+            int pts = tsGiven ? ts : parts[i].ts;
+            if (d && !d->phys.tablespace.empty())
+                pts = tablespaceOf(d->phys.tablespace, d->phys.tablespaceOffset);
+            add(d && !d->name.empty() ? d->name : parts[i].name, parts[i].high, pts,
+                d ? d->phys : ast::Physical(), d ? d->offset : ix.localityOffset);
+        }
+        type = tableType;
+    } else {
+        const auto& p = *ix.partitioning;
+        type = p.type;
+        // the partitioning key must lead the index's columns
+        for (size_t i = 0; i < p.columns.size(); ++i)
+            if (i >= names.size() || p.columns[i] != names[i])
+                throw OraError(14038, "GLOBAL partitioned index must be prefixed",
+                               p.columnOffsets[i]);
+        std::vector<std::string> prev;
+        for (const auto& d : p.partitions) {
+            if (type == "RANGE") {
+                if (d.bounds.size() > p.columns.size())
+                    throw OraError(14017, "partition bound list contains too many elements",
+                                   d.offset);
+                if (d.bounds.size() < p.columns.size())
+                    throw OraError(14018, "partition bound list contains too few elements",
+                                   d.offset);
+                if (!prev.empty() && compareBounds(d.bounds, prev) <= 0)
+                    throw OraError(14037, "partition bound of partition \"" + d.name +
+                                              "\" is too high",
+                                   d.offset);
+                prev = d.bounds;
+            }
+            int pts = ts;
+            if (!d.phys.tablespace.empty())
+                pts = tablespaceOf(d.phys.tablespace, d.phys.tablespaceOffset);
+            add(d.name,
+                type == "RANGE" ? std::optional<std::string>(d.highValue) : std::nullopt, pts,
+                d.phys, d.offset);
+        }
+        // a global range index covers every key: its last bound is MAXVALUE throughout
+        if (type == "RANGE")
+            for (const auto& b : prev)
+                if (!isMaxValue(b))
+                    throw OraError(14021, "MAXVALUE must be specified for all columns",
+                                   p.partitions.back().offset);
+        Stmt k(core_->db, "INSERT INTO orv_ipartkey(obj, pos, name) VALUES(?,?,?)");
+        for (size_t i = 0; i < p.columns.size(); ++i) {
+            k.bind(1, indexId).bind(2, int(i) + 1).bind(3, p.columns[i]).run();
+            sqlite3_reset(k.handle());
+        }
+    }
+    Stmt pi(core_->db, "INSERT INTO orv_pindex(obj, locality, type, def_ts) VALUES(?,?,?,?)");
+    pi.bind(1, indexId).bind(2, ix.locality).bind(3, type);
+    if (tsGiven)
+        pi.bind(4, ts);
+    else
+        pi.bindNull(4);
+    pi.run();
+}
+
+// The LOCAL indexes of a table follow its partitions: a partition added at the end, or one
+// dropped at a position.
+void SessionImpl::followLocalIndexes(int tableId, int droppedPos) {
+    std::vector<std::pair<int, std::optional<int>>> locals; // index, default tablespace
+    {
+        Stmt l(core_->db, "SELECT i.obj, p.def_ts FROM orv_ind i JOIN orv_pindex p ON p.obj = "
+                          "i.obj WHERE i.tab = ? AND p.locality = 'LOCAL'");
+        l.bind(1, tableId);
+        while (l.step())
+            locals.emplace_back(int(l.integer(0)), l.isNull(1) ? std::nullopt
+                                                               : std::optional<int>(l.integer(1)));
+    }
+    for (const auto& [index, defTs] : locals) {
+        const std::string idx = std::to_string(index);
+        if (droppedPos > 0) {
+            exec(core_->db, "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_ipart WHERE obj "
+                            "= " + idx + " AND pos = " + std::to_string(droppedPos) + ")");
+            exec(core_->db, "DELETE FROM orv_ipart WHERE obj = " + idx +
+                                " AND pos = " + std::to_string(droppedPos));
+            exec(core_->db, "UPDATE orv_ipart SET pos = pos - 1 WHERE obj = " + idx +
+                                " AND pos > " + std::to_string(droppedPos));
+            continue;
+        }
+        Stmt last(core_->db, "SELECT name, high_value, ts, pos FROM orv_part WHERE obj = ? ORDER "
+                             "BY pos DESC LIMIT 1");
+        last.bind(1, tableId);
+        if (!last.step()) continue;
+        const int pid = catalog_->nextObjectId();
+        std::string name = last.text(0);
+        {
+            Stmt dup(core_->db, "SELECT 1 FROM orv_ipart WHERE obj=? AND name=?");
+            dup.bind(1, index).bind(2, name);
+            if (dup.step()) name = "SYS_P" + std::to_string(pid);
+        }
+        Stmt ins(core_->db,
+                 "INSERT INTO orv_ipart(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
+        ins.bind(1, pid).bind(2, index).bind(3, last.integer(3)).bind(4, name);
+        if (last.isNull(1))
+            ins.bindNull(5);
+        else
+            ins.bind(5, last.text(1));
+        ins.bind(6, defTs ? *defTs : last.integer(2)).run();
+    }
 }
 
 void SessionImpl::ddlDropIndex(const ast::Statement& st) {
@@ -2906,6 +3071,7 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
             addPartition(obj.id, partitioning, size_t(k.integer(0)), st.partitions.front(), ts,
                          true);
             writePartitionTriggers(obj.id, obj.storage, obj.columns);
+            followLocalIndexes(obj.id, 0);
             return;
         }
         if (partitioning == "HASH" && a == "TRUNCATE PARTITION")
@@ -2929,8 +3095,13 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         if (n.integer(0) == 1)
             throw OraError(14083, "cannot drop the only partition of a partitioned table",
                            st.newNameOffset);
-        // the partition's rows go with it
+        // the partition's rows go with it, and the LOCAL index partitions at its place
         deletePartitionRows(obj, partId);
+        {
+            Stmt at(core_->db, "SELECT pos FROM orv_part WHERE id=?");
+            at.bind(1, partId);
+            if (at.step()) followLocalIndexes(obj.id, int(at.integer(0)));
+        }
         for (const char* q :
              {"DELETE FROM orv_seg WHERE obj=?", "DELETE FROM orv_part WHERE id=?"}) {
             Stmt d(core_->db, q);

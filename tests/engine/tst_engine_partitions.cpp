@@ -167,6 +167,89 @@ private slots:
         QCOMPARE(query(*s_, "select count(*) from user_objects where object_name = 'PL'"),
                  std::string("0"));
     }
+
+    void localIndexes() {
+        makeTables();
+        exec(*s_, "create index pr_local on pr (y, m) local");
+        exec(*s_, "create index pr_named on pr (v) local (partition a tablespace users, "
+                  "partition b, partition c tablespace sysaux) tablespace system");
+        QCOMPARE(query(*s_, "select index_name, partitioned, tablespace_name from user_indexes "
+                            "where table_name = 'PR' order by 1"),
+                 std::string("PR_LOCAL|YES|<null>\nPR_NAMED|YES|<null>"));
+        QCOMPARE(query(*s_, "select index_name, table_name, partitioning_type, partition_count, "
+                            "partitioning_key_count, locality, alignment, def_tablespace_name "
+                            "from user_part_indexes order by 1"),
+                 std::string("PR_LOCAL|PR|RANGE|3|2|LOCAL|PREFIXED|<null>\n"
+                             "PR_NAMED|PR|RANGE|3|2|LOCAL|NON_PREFIXED|SYSTEM"));
+        QCOMPARE(query(*s_, "select index_name, partition_name, partition_position, high_value, "
+                            "tablespace_name, status from user_ind_partitions order by 1, 3"),
+                 std::string("PR_LOCAL|P1|1|2000, 6|SYSTEM|USABLE\n"
+                             "PR_LOCAL|P2|2|2001, 1|SYSTEM|USABLE\n"
+                             "PR_LOCAL|P3|3|2010, maxvalue|SYSTEM|USABLE\n"
+                             "PR_NAMED|A|1|2000, 6|USERS|USABLE\n"
+                             "PR_NAMED|B|2|2001, 1|SYSTEM|USABLE\n"
+                             "PR_NAMED|C|3|2010, maxvalue|SYSAUX|USABLE"));
+        QCOMPARE(query(*s_, "select object_type, subobject_name from user_objects where "
+                            "object_name = 'PR_NAMED'"),
+                 std::string("INDEX|<null>\nINDEX PARTITION|A\nINDEX PARTITION|B\n"
+                             "INDEX PARTITION|C"));
+        // the index partitions follow the table's
+        exec(*s_, "alter table pr drop partition p2");
+        exec(*s_, "alter table pr add partition p4 values less than (2020, 1)");
+        QCOMPARE(query(*s_, "select partition_name, partition_position from user_ind_partitions "
+                            "where index_name = 'PR_NAMED' order by 2"),
+                 std::string("A|1\nC|2\nP4|3"));
+        // still one working index underneath
+        exec(*s_, "insert into pr values (2015, 1, 'x')");
+        QCOMPARE(query(*s_, "select v from pr where v = 'x'"), std::string("x"));
+
+        QCOMPARE(failure(*s_, "create index pl_wrong on pl (v) local (partition a)").code, 14024);
+        exec(*s_, "create table pd (k number)");
+        QCOMPARE(failure(*s_, "create index pd_local on pd (k) local").code, 14016);
+        drop("pr");
+        QCOMPARE(query(*s_, "select count(*) from user_ind_partitions"), std::string("0"));
+    }
+
+    void globalPartitionedIndexes() {
+        exec(*s_, "create table pd (k number, v varchar2(5))");
+        exec(*s_, "create index pd_g on pd (k, v) global partition by range (k) (partition g1 "
+                  "values less than (100) tablespace users, partition gmax values less than "
+                  "(maxvalue))");
+        QCOMPARE(query(*s_, "select locality, partitioning_type, partition_count, alignment "
+                            "from user_part_indexes"),
+                 std::string("GLOBAL|RANGE|2|PREFIXED"));
+        QCOMPARE(query(*s_, "select partition_name, high_value, tablespace_name from "
+                            "user_ind_partitions order by partition_position"),
+                 std::string("G1|100|USERS\nGMAX|maxvalue|SYSTEM"));
+        QCOMPARE(query(*s_, "select name, object_type, column_name from user_part_key_columns"),
+                 std::string("PD_G|INDEX|K"));
+        // a plain GLOBAL index is an ordinary one
+        exec(*s_, "create index pd_plain on pd (v) global");
+        QCOMPARE(query(*s_, "select partitioned from user_indexes where index_name = 'PD_PLAIN'"),
+                 std::string("NO"));
+        struct Bad {
+            const char* sql;
+            int code;
+        } bad[] = {
+            {"create index pd_x on pd (v, k) global partition by range (k) (partition a values less "
+             "than (maxvalue))",
+             14038},
+            {"create index pd_x on pd (k) global partition by range (k) (partition a values less "
+             "than (10))",
+             14021},
+            {"create index pd_x on pd (k) global partition by range (k) (partition a values less "
+             "than (10), partition b values less than (5), partition c values less than "
+             "(maxvalue))",
+             14037},
+        };
+        for (const auto& b : bad)
+            QCOMPARE(failure(*s_, b.sql).code, b.code);
+        QCOMPARE(query(*s_, "select count(*) from user_indexes where index_name = 'PD_X'"),
+                 std::string("0"));
+        exec(*s_, "drop index pd_g");
+        QCOMPARE(query(*s_, "select count(*) from user_ind_partitions"), std::string("0"));
+        QCOMPARE(query(*s_, "select count(*) from user_part_key_columns"), std::string("0"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstEnginePartitions)
