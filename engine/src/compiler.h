@@ -92,6 +92,17 @@ private:
     struct Scope;
     struct Source;
     struct ColInfo;
+    struct Updatable;
+    // DML through a view: resolveTable hands the view back instead of refusing it
+    bool viewDml_ = false;
+    ResolvedTable resolveDmlTarget(const ast::Name& name, TableAccess access);
+    Updatable updatable(const ResolvedTable& view, const std::string& alias, TableAccess access,
+                        int offset);
+    Compiled insertRows(const ast::Insert& ins, const ResolvedTable& t,
+                        const std::vector<const ColumnRow*>& target);
+    Compiled insertThroughView(const ast::Insert& ins, const ResolvedTable& view);
+    Compiled updateThroughView(const ast::Update& upd, const ResolvedTable& view);
+    Compiled deleteThroughView(const ast::Delete& del, const ResolvedTable& view);
     SessionState& s_;
     const std::string& text_;
     std::vector<std::string> binds_;
