@@ -232,6 +232,53 @@ private slots:
         reader->commit();
         QCOMPARE(q("select id, note from lib.item"), std::string("1|a"));
     }
+
+    // Synonyms for sequences, views and DML targets; a name is the schema's own object (a
+    // private synonym included) before a public synonym.
+    void synonymsEverywhere() {
+        exec(*sys_, "create sequence lib.item_seq start with 100");
+        exec(*sys_, "create public synonym item_seq for lib.item_seq");
+        exec(*sys_, "create public synonym item_view for lib.item_v");
+        exec(*sys_, "create public synonym item for lib.item");
+        exec(*sys_, "grant select on lib.item_seq to reader");
+        exec(*sys_, "grant update, delete on lib.item_v to reader");
+        sys_->commit();
+        auto reader = openDb(dir_.filePath("dialect2.db"), "reader", "Reader_pw1");
+        QCOMPARE(query(*reader, "select item_seq.nextval from dual"), std::string("100"));
+        QCOMPARE(query(*reader, "select item_seq.currval from dual"), std::string("100"));
+        // through a view's synonym: query, insert with a sequence's synonym, update, delete
+        QCOMPARE(exec(*reader, "insert into item_view values (item_seq.nextval, 'syn')"),
+                 std::int64_t(1));
+        QCOMPARE(query(*reader, "select id, note from item_view order by id"),
+                 std::string("1|a\n101|syn"));
+        QCOMPARE(exec(*reader, "update item_view set note = 'via' where id = 101"),
+                 std::int64_t(1));
+        QCOMPARE(exec(*reader, "delete from item_view where id = 101"), std::int64_t(1));
+        // the table behind its own public synonym still needs rights on the table
+        QCOMPARE(failure(*reader, "insert into item values (3, 'x')").code, 942);
+        reader->commit();
+
+        // a private synonym wins over the public one, the schema's own object over both
+        exec(*sys_, "create sequence lib.other_seq start with 500");
+        exec(*sys_, "create synonym reader.item_seq for lib.other_seq");
+        exec(*sys_, "grant select on lib.other_seq to reader");
+        exec(*sys_, "create table reader.item (id number)");
+        exec(*sys_, "insert into reader.item values (42)");
+        sys_->commit();
+        QCOMPARE(query(*reader, "select item_seq.nextval from dual"), std::string("500"));
+        QCOMPARE(query(*reader, "select id from item"), std::string("42"));
+        // lib sees its own sequence, not the reader's synonym
+        exec(*sys_, "grant create session to lib");
+        auto lib = openDb(dir_.filePath("dialect2.db"), "lib", "Lib_pw1");
+        QCOMPARE(query(*lib, "select item_seq.nextval from dual"), std::string("102"));
+
+        // a synonym whose sequence is gone, or that names a table
+        exec(*sys_, "create synonym reader.gone_seq for lib.no_such_seq");
+        exec(*sys_, "create synonym reader.not_seq for lib.item");
+        QCOMPARE(failure(*reader, "select gone_seq.nextval from dual").code, 980);
+        QCOMPARE(failure(*reader, "select not_seq.nextval from dual").code, 2289);
+        QCOMPARE(failure(*reader, "select no_such.nextval from dual").code, 2289);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstEngineDialect2)
