@@ -336,3 +336,147 @@ Compiled Compiler::deleteThroughView(const Delete& del, const ResolvedTable& vie
 }
 
 } // namespace orv::engine
+
+namespace orv::engine {
+
+// A table as a statement's target, in the same terms as a view over it.
+Compiler::Updatable Compiler::dmlTarget(const ResolvedTable& t, const std::string& alias,
+                                        TableAccess access, int offset) {
+    if (t.isView) return updatable(t, alias, access, offset);
+    Updatable u;
+    u.base = t;
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        Updatable::Col c;
+        c.name = t.columns[i].name;
+        c.sql = quoteIdent(alias) + "." + quoteIdent(c.name);
+        c.vt = typeOf(t.columns[i].type);
+        c.meta = columnMeta(t.columns[i]);
+        c.baseCol = int(i);
+        u.cols.push_back(std::move(c));
+    }
+    return u;
+}
+
+// MERGE runs as an UPDATE of the matched rows followed by an INSERT of the source rows that
+// match none; the ON columns cannot change, so the INSERT sees the same matches.
+Compiled Compiler::merge(const Merge& m) {
+    const int off = m.table.offset();
+    if (m.deleteWhere) throw OraError(3001, "unimplemented feature", m.deleteWhere->offset);
+    ResolvedTable t;
+    if (m.matched) t = resolveDmlTarget(m.table, TableAccess::Update);
+    if (m.notMatched) t = resolveDmlTarget(m.table, TableAccess::Insert);
+    const TableAccess access = m.matched ? TableAccess::Update : TableAccess::Insert;
+    const std::string ta = "t" + std::to_string(++aliasCounter_);
+    Updatable u = dmlTarget(t, ta, access, off);
+    const std::string check =
+        checkClause(dmlTarget(t, unquoted(u.base.storage), access, off).check);
+    const std::string filters = u.where.empty() ? "" : " AND " + conjunction(u.where);
+    Compiled out;
+    out.targetStorage = u.base.storage;
+
+    Scope sc;
+    addSource(sc, m.source, nullptr);
+    viewScope(sc, u, t, ta, m.alias);
+    const std::string srcFrom = sc.sources[0].fromSql + " AS " + quoteIdent(sc.sources[0].sqlAlias);
+    VType vt;
+    const std::string on = expr(*m.on, sc, vt);
+    const std::string shownTarget = m.alias.empty() ? t.name : m.alias;
+
+    std::vector<std::string> statements;
+    if (m.matched) {
+        std::string sets;
+        std::vector<int> seen;
+        for (const auto& a : m.sets) {
+            const Updatable::Col* c = nullptr;
+            for (const auto& col : u.cols)
+                if (col.name == a.column) c = &col;
+            if (!c) invalidIdentifier(a.column, a.offset);
+            if (c->baseCol < 0) throw OraError(1733, kVirtual, a.offset);
+            if (on.find(c->sql) != std::string::npos)
+                throw OraError(38104,
+                               "Columns referenced in the ON Clause cannot be updated: \"" +
+                                   shownTarget + "\".\"" + c->name + "\"",
+                               a.offset);
+            if (std::find(seen.begin(), seen.end(), c->baseCol) != seen.end())
+                throw OraError(957, "duplicate column name", a.offset);
+            seen.push_back(c->baseCol);
+            const ColumnRow& base = u.base.columns[size_t(c->baseCol)];
+            std::string x = expr(*a.value, sc, vt);
+            std::string q = "\"" + t.owner + "\".\"" + t.name + "\".\"" + c->name + "\"";
+            sets += (sets.empty() ? "" : ", ") + quoteIdent(base.name) + " = " +
+                    convertForColumn(x, vt, base, q, a.value->offset);
+        }
+        // a target row that more than one source row matches has no one new value
+        Scope again;
+        addSource(again, m.source, nullptr);
+        viewScope(again, u, t, ta, m.alias);
+        const std::string stable =
+            "CASE WHEN (SELECT count(*) FROM " + again.sources[0].fromSql + " AS " +
+            quoteIdent(again.sources[0].sqlAlias) + " WHERE " + expr(*m.on, again, vt) +
+            ") > 1 THEN ora_raise('ORA-30926: unable to get a stable set of rows in the source "
+            "tables') ELSE 1 END";
+        std::string upd = "UPDATE " + u.base.storage + " AS " + quoteIdent(ta) + " SET " + sets +
+                          " FROM " + srcFrom + " WHERE ora_alive() AND (" + on + ")" + filters;
+        if (m.updateWhere) upd += " AND " + expr(*m.updateWhere, sc, vt);
+        statements.push_back(upd + " AND " + stable + check);
+    }
+    if (m.notMatched) {
+        std::vector<const ColumnRow*> target;
+        auto add = [&](const Updatable::Col& c, int at) {
+            if (c.baseCol < 0) throw OraError(1733, kVirtual, at);
+            const ColumnRow* col = &u.base.columns[size_t(c.baseCol)];
+            if (std::find(target.begin(), target.end(), col) != target.end())
+                throw OraError(957, "duplicate column name", at);
+            target.push_back(col);
+        };
+        if (m.columns.empty()) {
+            for (const auto& c : u.cols)
+                add(c, m.valuesOffset);
+        } else {
+            for (size_t i = 0; i < m.columns.size(); ++i) {
+                const Updatable::Col* found = nullptr;
+                for (const auto& c : u.cols)
+                    if (c.name == m.columns[i]) found = &c;
+                if (!found) invalidIdentifier(m.columns[i], m.columnOffsets[i]);
+                add(*found, m.columnOffsets[i]);
+            }
+        }
+        if (m.values.size() < target.size())
+            throw OraError(947, "not enough values", m.values.back()->offset);
+        if (m.values.size() > target.size())
+            throw OraError(913, "too many values", m.values[target.size()]->offset);
+        // the values see the source row only
+        Scope only;
+        only.sources.push_back(sc.sources[0]);
+        std::string cols, vals;
+        for (size_t i = 0; i < target.size(); ++i) {
+            const ColumnRow& c = *target[i];
+            std::string x = expr(*m.values[i], only, vt);
+            std::string q = "\"" + u.base.owner + "\".\"" + u.base.name + "\".\"" + c.name + "\"";
+            cols += (cols.empty() ? "" : ", ") + quoteIdent(c.name);
+            vals += (vals.empty() ? "" : ", ") +
+                    convertForColumn(x, vt, c, q, m.values[i]->offset);
+        }
+        for (const auto& c : u.base.columns) {
+            if (c.defaultSql.empty() || std::find(target.begin(), target.end(), &c) != target.end())
+                continue;
+            auto e = parseExpression(c.defaultSql);
+            VType dt;
+            std::string x = columnExpression(*e, nullptr, &dt);
+            std::string q = "\"" + u.base.owner + "\".\"" + u.base.name + "\".\"" + c.name + "\"";
+            cols += ", " + quoteIdent(c.name);
+            vals += ", " + convertForColumn(x, dt, c, q, -1);
+        }
+        std::string ins = "INSERT INTO " + u.base.storage + " (" + cols + ") SELECT " + vals +
+                          " FROM " + srcFrom + " WHERE ora_alive() AND NOT EXISTS (SELECT 1 FROM " +
+                          u.base.storage + " AS " + quoteIdent(ta) + " WHERE (" + on + ")" +
+                          filters + ")";
+        if (m.insertWhere) ins += " AND " + expr(*m.insertWhere, only, vt);
+        statements.push_back(ins + check);
+    }
+    out.sql = statements[0];
+    out.thenSql.assign(statements.begin() + 1, statements.end());
+    return out;
+}
+
+} // namespace orv::engine

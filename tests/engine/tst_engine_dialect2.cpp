@@ -279,6 +279,81 @@ private slots:
         QCOMPARE(failure(*reader, "select not_seq.nextval from dual").code, 2289);
         QCOMPARE(failure(*reader, "select no_such.nextval from dual").code, 2289);
     }
+
+    // MERGE: matched rows take the UPDATE, the others the INSERT, and the count is both.
+    void mergeRows() {
+        exec(*sys_, "create table stock (sku varchar2(5) primary key, qty number not null, "
+                    "note varchar2(10) default 'new')");
+        exec(*sys_, "create table delivery (sku varchar2(5), qty number)");
+        exec(*sys_, "insert into stock (sku, qty, note) values ('A', 1, 'old')");
+        exec(*sys_, "insert into stock (sku, qty, note) values ('B', 2, 'old')");
+        exec(*sys_, "insert into delivery values ('A', 10)");
+        exec(*sys_, "insert into delivery values ('C', 30)");
+        exec(*sys_, "insert into delivery values ('D', 0)");
+        QCOMPARE(exec(*sys_, "merge into stock s using delivery d on (s.sku = d.sku) "
+                             "when matched then update set s.qty = s.qty + d.qty "
+                             "when not matched then insert (sku, qty) values (d.sku, d.qty) "
+                             "where d.qty > 0"),
+                 std::int64_t(2));
+        QCOMPARE(q("select sku, qty, note from stock order by sku"),
+                 std::string("A|11|old\nB|2|old\nC|30|new"));
+        // a subquery as the source, binds, only one branch, the branches in either order
+        QCOMPARE(exec(*sys_, "merge into stock s using (select 'B' k, 5 n from dual) x on "
+                             "(s.sku = x.k) when not matched then insert values (x.k, x.n, 'x') "
+                             "when matched then update set qty = x.n, note = 'upd' "
+                             "where s.qty < x.n"),
+                 std::int64_t(1));
+        QCOMPARE(q("select qty, note from stock where sku = 'B'"), std::string("5|upd"));
+        QCOMPARE(exec(*sys_, "merge into stock s using dual on (s.sku = 'E') "
+                             "when not matched then insert (sku, qty) values ('E', 1)"),
+                 std::int64_t(1));
+        QCOMPARE(q("select count(*) from stock"), std::string("4"));
+
+        // errors leave the rows as they were
+        const std::string before = q("select sku || qty || note from stock order by sku");
+        // two source rows for one target row
+        exec(*sys_, "insert into delivery values ('A', 1)");
+        QCOMPARE(failure(*sys_, "merge into stock s using delivery d on (s.sku = d.sku) "
+                                "when matched then update set qty = d.qty")
+                     .code,
+                 30926);
+        Failure onCol = failure(*sys_, "merge into stock s using delivery d on (s.sku = d.sku) "
+                                       "when matched then update set s.sku = d.sku");
+        QCOMPARE(onCol.code, 38104);
+        QCOMPARE(onCol.offset, 84);
+        QCOMPARE(failure(*sys_, "merge into stock s using delivery d on (s.sku = d.sku) "
+                                "when not matched then insert (sku, qty) values (d.sku, null)")
+                     .code,
+                 1400);
+        QCOMPARE(failure(*sys_, "merge into stock s using delivery d on (s.sku = d.sku) "
+                                "when not matched then insert (sku) values (d.sku, 1)")
+                     .code,
+                 913);
+        QCOMPARE(failure(*sys_, "merge into stock s using delivery d on (s.sku = d.sku) "
+                                "when not matched then insert (sku, qty) values (s.note, 1)")
+                     .code,
+                 904);
+        QCOMPARE(failure(*sys_, "merge into stock s using delivery d on s.sku = d.sku "
+                                "when matched then update set qty = 1")
+                     .code,
+                 906);
+        QCOMPARE(q("select sku || qty || note from stock order by sku"), before);
+
+        // through a view with a check option: its condition limits both branches
+        exec(*sys_, "create view big_stock as select sku, qty from stock where qty >= 10 "
+                    "with check option");
+        exec(*sys_, "delete from delivery where sku = 'A' and qty = 1");
+        QCOMPARE(exec(*sys_, "merge into big_stock b using delivery d on (b.sku = d.sku) "
+                             "when matched then update set qty = b.qty + 1"),
+                 std::int64_t(2));
+        QCOMPARE(q("select sku, qty from stock where sku in ('A', 'C') order by 1"),
+                 std::string("A|12\nC|31"));
+        QCOMPARE(failure(*sys_, "merge into big_stock b using delivery d on (b.sku = d.sku) "
+                                "when not matched then insert values (d.sku, d.qty)")
+                     .code,
+                 1402); // 'D' with 0 is outside the view
+        sys_->commit();
+    }
 };
 
 QTEST_GUILESS_MAIN(TstEngineDialect2)
