@@ -865,6 +865,72 @@ std::vector<DictView> makeViews() {
             if (c.name != "USERNAME") mine.push_back(c);
         add(v, "USER_TS_QUOTAS", P, mine, from, "q.usr = ora_uid()");
     }
+    // the sessions open on this database file in this process, and the background processes
+    // (sessions.cpp)
+    {
+        auto j = [](const char* field) {
+            return std::string("json_extract(j.value, '$.") + field + "')";
+        };
+        const std::string from = "json_each(ora_sessions()) j";
+        add(v, "V$SESSION", D,
+            {{"SADDR", CT::Raw, 8,
+              "ora_hextoraw(printf('%016X', 2066350080 + 1120 * " + j("sid") + "))"},
+             {"SID", CT::Number, 22, j("sid")},
+             {"SERIAL#", CT::Number, 22, j("serial")},
+             {"AUDSID", CT::Number, 22, j("audsid")},
+             {"PADDR", CT::Raw, 8, "ora_hextoraw(" + j("paddr") + ")"},
+             {"USER#", CT::Number, 22, j("user_id")},
+             {"USERNAME", CT::Varchar2, 30, j("username")},
+             {"COMMAND", CT::Number, 22, j("command")},
+             {"OWNERID", CT::Number, 22, "2147483644"},
+             {"TADDR", CT::Varchar2, 16, "NULL"},
+             {"LOCKWAIT", CT::Varchar2, 16, "NULL"},
+             {"STATUS", CT::Varchar2, 8, j("status")},
+             {"SERVER", CT::Varchar2, 9, "'DEDICATED'"},
+             {"SCHEMA#", CT::Number, 22,
+              "(SELECT id FROM orv_user WHERE name = " + j("schema") + ")"},
+             {"SCHEMANAME", CT::Varchar2, 30, j("schema")},
+             {"OSUSER", CT::Varchar2, 30, j("osuser")},
+             {"PROCESS", CT::Varchar2, 12, j("spid")},
+             {"MACHINE", CT::Varchar2, 64, j("machine")},
+             {"TERMINAL", CT::Varchar2, 30, j("terminal")},
+             {"PROGRAM", CT::Varchar2, 48, j("program")},
+             {"TYPE", CT::Varchar2, 10, j("type")},
+             {"SQL_ADDRESS", CT::Raw, 8, "ora_hextoraw('00')"},
+             {"SQL_HASH_VALUE", CT::Number, 22, "0"},
+             {"SQL_ID", CT::Varchar2, 13, "NULL"},
+             {"MODULE", CT::Varchar2, 48, j("program")},
+             {"ACTION", CT::Varchar2, 32, "NULL"},
+             {"CLIENT_INFO", CT::Varchar2, 64, "NULL"},
+             {"LOGON_TIME", CT::Date, 7, j("logon")},
+             {"LAST_CALL_ET", CT::Number, 22, j("idle")},
+             {"FAILOVER_TYPE", CT::Varchar2, 13, "'NONE'"},
+             {"BLOCKING_SESSION_STATUS", CT::Varchar2, 11, "'NO HOLDER'"},
+             {"EVENT", CT::Varchar2, 64,
+              "CASE WHEN " + j("type") + " = 'BACKGROUND' THEN 'rdbms ipc message' WHEN " +
+                  j("status") + " = 'ACTIVE' THEN 'SQL*Net message to client' ELSE "
+                  "'SQL*Net message from client' END"},
+             {"WAIT_CLASS", CT::Varchar2, 64, "'Idle'"},
+             {"STATE", CT::Varchar2, 19, "'WAITING'"},
+             {"SERVICE_NAME", CT::Varchar2, 64,
+              "CASE " + j("type") + " WHEN 'BACKGROUND' THEN 'SYS$BACKGROUND' ELSE "
+                                    "'SYS$USERS' END"}},
+            from);
+        add(v, "V$PROCESS", D,
+            {{"ADDR", CT::Raw, 8, "ora_hextoraw(" + j("paddr") + ")"},
+             {"PID", CT::Number, 22, j("pid")},
+             {"SPID", CT::Varchar2, 12, j("spid")},
+             {"USERNAME", CT::Varchar2, 15, j("osuser")},
+             {"SERIAL#", CT::Number, 22, "1"},
+             {"TERMINAL", CT::Varchar2, 30, j("terminal")},
+             {"PROGRAM", CT::Varchar2, 48, j("program")},
+             {"TRACEID", CT::Varchar2, 255, "NULL"},
+             {"BACKGROUND", CT::Varchar2, 1,
+              "CASE " + j("type") + " WHEN 'BACKGROUND' THEN '1' END"},
+             {"LATCHWAIT", CT::Varchar2, 8, "NULL"},
+             {"LATCHSPIN", CT::Varchar2, 8, "NULL"}},
+            from);
+    }
 
     family(v, "CONS_COLUMNS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},

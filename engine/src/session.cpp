@@ -4,6 +4,7 @@
 #include "catalog.h"
 #include "compiler.h"
 #include "segments.h"
+#include "sessions.h"
 #include "context.h"
 #include "demo.h"
 #include "dictionary.h"
@@ -280,6 +281,7 @@ private:
     long long dataVersion_ = -1;
     const std::string* ddlText_ = nullptr;
     std::unique_ptr<Catalog> catalog_;
+    std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
 
     void refreshPrivileges(bool force);
     void ddlCreateTable(const ast::Statement& st);
@@ -448,6 +450,12 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
             throw;
         }
     }
+    SessionFacts facts;
+    facts.audsid = core->ctx.sessionId;
+    facts.userId = s->state_.userId;
+    facts.user = facts.schema = s->state_.user;
+    facts.logonTime = dateToStorage(nowLocal());
+    s->registration_ = std::make_unique<SessionRegistration>(core->db, facts);
     return s;
 }
 
@@ -583,6 +591,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
                     throw OraError(1435, "user does not exist", st.settingOffsets[i]);
                 state_.schema = u->name;
                 state_.schemaId = u->id;
+                if (registration_) registration_->setSchema(u->name);
             }
             // other parameters (optimizer, SQL trace ...) have no effect here
         }

@@ -305,6 +305,69 @@ private slots:
                  std::string("0"));
     }
 
+    // V$SESSION lists the sessions open on the database file and the background processes;
+    // V$PROCESS joins them by address; a closed session's SID comes back with a new SERIAL#.
+    void sessions() {
+        const std::string mine = "select sid || ',' || serial# from v$session where audsid = "
+                                 "userenv('sessionid')";
+        const std::string users = "select username, status, type, schemaname, command from "
+                                  "v$session where type = 'USER' order by sid";
+        QCOMPARE(query(*sys_, users), std::string("SYS|ACTIVE|USER|SYS|3\nDEV|INACTIVE|USER|DEV|0"));
+        QCOMPARE(query(*sys_, "select count(*), count(distinct sid), count(username), "
+                              "min(user#), max(status) from v$session where type = 'BACKGROUND'"),
+                 std::string("5|5|0|0|ACTIVE"));
+        // the sessions window's query and its trace dialog's process lookup
+        QCOMPARE(query(*sys_, "select usern, protype from (select s.sid, s.serial#, u.username "
+                              "usern, s.osuser osus, s.program prog, s.status stat, s.machine "
+                              "mach, s.server serv, s.type protype, s.terminal, s.logon_time "
+                              "from v$session s, all_users u where s.user#=u.user_id) where "
+                              "osus is not null and mach is not null and logon_time is not null "
+                              "and serv = 'DEDICATED' order by sid"),
+                 std::string("SYS|BACKGROUND\nSYS|BACKGROUND\nSYS|BACKGROUND\nSYS|BACKGROUND\n"
+                             "SYS|BACKGROUND\nSYS|USER\nDEV|USER"));
+        const QStringList sidSerial = QString::fromStdString(
+                                          query(*sys_, "select sid || ',' || serial# from "
+                                                       "v$session where username = 'DEV'"))
+                                          .split(',');
+        QCOMPARE(sidSerial.size(), 2);
+        QCOMPARE(query(*sys_, "select count(*), count(distinct p.addr), min(p.spid) from "
+                              "v$session s, v$process p where s.paddr = p.addr"),
+                 "7|7|" + query(*sys_, "select min(spid) from v$process"));
+        QCOMPARE(query(*sys_, "select count(*) from v$session s, v$process p where s.paddr = "
+                              "p.addr and s.sid = " +
+                                  sidSerial[0].toStdString() + " and s.serial# = " +
+                                  sidSerial[1].toStdString()),
+                 std::string("1"));
+
+        // the schema follows ALTER SESSION; another session comes and goes
+        exec(*dev_, "alter session set current_schema = system");
+        QCOMPARE(query(*sys_, "select schemaname from v$session where username = 'DEV'"),
+                 std::string("SYSTEM"));
+        exec(*dev_, "alter session set current_schema = dev");
+        std::string gone;
+        {
+            auto other = openDb(path_, "system", "Change_me1");
+            gone = query(*other, mine);
+            QCOMPARE(query(*sys_, "select count(*) from v$session where type = 'USER'"),
+                     std::string("3"));
+        }
+        QCOMPARE(query(*sys_, "select count(*) from v$session where username = 'SYSTEM'"),
+                 std::string("0"));
+        auto again = openDb(path_, "system", "Change_me1");
+        const QStringList before = QString::fromStdString(gone).split(',');
+        const QStringList after = QString::fromStdString(query(*again, mine)).split(',');
+        QCOMPARE(after[0], before[0]);
+        QVERIFY(after[1].toInt() > before[1].toInt());
+
+        // another database file has sessions of its own; a normal user may not look
+        auto elsewhere = openDb(dir_.filePath("elsewhere.db"), "sys", "Change_me1",
+                                ConnectMode::SysDba, true);
+        QCOMPARE(query(*elsewhere, "select count(*) from v$session where type = 'USER'"),
+                 std::string("1"));
+        QCOMPARE(failure(*dev_, "select count(*) from v$session").code, 942);
+        QCOMPARE(failure(*dev_, "select count(*) from v$process").code, 942);
+    }
+
     // Who sees what: DBA_ needs the dictionary right, USER_ and ALL_ show one's own.
     void visibility() {
         exec(*dev_, "create table t (a number)");
