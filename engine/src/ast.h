@@ -281,6 +281,12 @@ struct UserSpec {
     std::optional<bool> lock;
     bool expire = false;
     bool cascade = false;
+    struct Quota {
+        long long bytes = -1; // -1: UNLIMITED
+        std::string tablespace;
+        int offset = 0;
+    };
+    std::vector<Quota> quotas;
 };
 
 struct GrantSpec {
