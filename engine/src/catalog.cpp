@@ -1,4 +1,5 @@
 #include "catalog.h"
+#include "segments.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -288,6 +289,7 @@ void Catalog::create(const std::string& password, const std::string& version,
     exec(db_, "INSERT INTO orv_ts(ts,name,contents) VALUES (0,'SYSTEM','PERMANENT'),"
               "(1,'UNDOTBS1','UNDO'),(2,'SYSAUX','PERMANENT'),(3,'TEMP','TEMPORARY'),"
               "(4,'USERS','PERMANENT')");
+    createStorageCatalog(db_);
     const std::string hash = hashPassword(password);
     {
         Stmt u(db_, "INSERT INTO orv_user(id,name,type,password,datats,tempts,ctime,ptime,"
@@ -413,6 +415,7 @@ bool Catalog::isDatabase() {
 
 void Catalog::upgrade() {
     // each step only writes when its table is missing: opening never needs the write lock
+    upgradeStorageCatalog(db_);
     {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_dep'");
         s.step();

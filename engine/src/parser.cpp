@@ -4,6 +4,7 @@
 #include "orv/engine/engine.h"
 
 #include <cctype>
+#include <cmath>
 #include <set>
 
 namespace orv::engine {
@@ -200,6 +201,8 @@ private:
     ast::Statement grantStatement(int start, bool revoke);
     void userClauses(UserSpec& u, bool create);
     std::string password();
+    long long sizeValue(int code, const char* message); // n [K|M|G|T] in bytes
+    long long keepBytes() { return sizeValue(2143, "invalid STORAGE option value"); }
     void physical(ast::Physical& p);
     void skipPhysical() {
         ast::Physical ignored;
@@ -1063,6 +1066,25 @@ ast::PartitionDef Parser::partitionDef(const std::string& kind) {
     return d;
 }
 
+long long Parser::sizeValue(int code, const char* message) {
+    const int off = cur().offset;
+    if (cur().kind != Tok::Number) fail(code, message);
+    auto v = textToNumber(cur().text);
+    advance();
+    long long unit = 1;
+    if (cur().kind == Tok::Ident && !cur().quoted) {
+        const std::string& u = cur().text;
+        unit = u == "K"   ? 1024LL
+               : u == "M" ? 1024LL * 1024
+               : u == "G" ? 1024LL * 1024 * 1024
+               : u == "T" ? 1024LL * 1024 * 1024 * 1024
+                          : 1;
+        if (unit > 1) advance();
+    }
+    if (!v || *v < 0 || *v > double(1LL << 50) / double(unit)) throw OraError(code, message, off);
+    return static_cast<long long>(std::llround(*v * double(unit)));
+}
+
 std::string Parser::password() {
     if (cur().kind != Tok::Ident) fail(988, "missing or invalid password(s)");
     // Passwords keep the case they were typed in, quoted or not.
@@ -1090,16 +1112,12 @@ void Parser::userClauses(UserSpec& u, bool create) {
             u.tempTsOffset = cur().offset;
             u.tempTs = ident();
         } else if (acceptWord("QUOTA")) {
-            if (!acceptWord("UNLIMITED")) {
-                if (cur().kind != Tok::Number) fail(2187, "invalid quota specification");
-                advance();
-                if (cur().kind == Tok::Ident && !cur().quoted &&
-                    (cur().text == "K" || cur().text == "M" || cur().text == "G" ||
-                     cur().text == "T"))
-                    advance();
-            }
+            UserSpec::Quota q;
+            if (!acceptWord("UNLIMITED")) q.bytes = sizeValue(2187, "invalid quota specification");
             expectWord("ON", 969, "missing ON keyword");
-            ident();
+            q.offset = cur().offset;
+            q.tablespace = ident();
+            u.quotas.push_back(std::move(q));
         } else if (acceptWord("PROFILE")) {
             u.profile = ident();
         } else if (isWord("PASSWORD") && isWordAt(1, "EXPIRE")) {
@@ -1902,11 +1920,7 @@ ast::Statement Parser::alterStatement(int start) {
         if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
             st.alterAction = "DEALLOCATE UNUSED";
-            if (acceptWord("KEEP")) {
-                if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
-                advance();
-                if (!acceptWord("K") && !acceptWord("M")) acceptWord("G");
-            }
+            if (acceptWord("KEEP")) st.extentBytes = keepBytes();
             finish();
             return st;
         }
@@ -2051,11 +2065,7 @@ ast::Statement Parser::alterStatement(int start) {
         } else if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
             st.alterAction = "DEALLOCATE UNUSED";
-            if (acceptWord("KEEP")) {
-                if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
-                advance();
-                if (!acceptWord("K") && !acceptWord("M")) acceptWord("G");
-            }
+            if (acceptWord("KEEP")) st.extentBytes = keepBytes();
         } else {
             st.alterAction = "ATTRIBUTES";
             const size_t before = pos_;
@@ -2270,6 +2280,70 @@ ast::Statement Parser::statement() {
             advance();
         }
         if (acceptWord("WHERE")) st.del->where = expr();
+        finish();
+        return st;
+    }
+    if (w == "MERGE") {
+        expectWord("INTO", 925, "missing INTO keyword");
+        st.kind = StmtKind::Merge;
+        st.merge = std::make_unique<Merge>();
+        auto& m = *st.merge;
+        m.table = name(903, "invalid table name");
+        if (isIdent()) {
+            m.alias = cur().text;
+            advance();
+        }
+        expectWord("USING", 969, "missing ON keyword");
+        m.source = tableRef();
+        expectWord("ON", 969, "missing ON keyword");
+        expectOp("(");
+        m.on = expr();
+        expectOp(")");
+        while (acceptWord("WHEN")) {
+            const bool notMatched = acceptWord("NOT");
+            expectWord("MATCHED", 905, "missing keyword");
+            expectWord("THEN", 905, "missing keyword");
+            if (!notMatched && !m.matched) {
+                m.matched = true;
+                expectWord("UPDATE", 905, "missing keyword");
+                expectWord("SET", 971, "missing SET keyword");
+                do {
+                    Assignment a;
+                    a.offset = cur().offset;
+                    Name n = name(904, "invalid identifier");
+                    a.column = n.last();
+                    if (!acceptOp("=")) fail(927, "missing equal sign");
+                    a.value = expr();
+                    m.sets.push_back(std::move(a));
+                } while (acceptOp(","));
+                if (acceptWord("WHERE")) m.updateWhere = expr();
+                if (acceptWord("DELETE")) {
+                    expectWord("WHERE", 905, "missing keyword");
+                    m.deleteWhere = expr();
+                }
+            } else if (notMatched && !m.notMatched) {
+                m.notMatched = true;
+                expectWord("INSERT", 905, "missing keyword");
+                if (acceptOp("(")) {
+                    do {
+                        m.columnOffsets.push_back(cur().offset);
+                        m.columns.push_back(name(904, "invalid identifier").last());
+                    } while (acceptOp(","));
+                    expectOp(")");
+                }
+                m.valuesOffset = cur().offset;
+                expectWord("VALUES", 926, "missing VALUES keyword");
+                expectOp("(");
+                do {
+                    m.values.push_back(expr());
+                } while (acceptOp(","));
+                expectOp(")");
+                if (acceptWord("WHERE")) m.insertWhere = expr();
+            } else {
+                fail(905, "missing keyword");
+            }
+        }
+        if (!m.matched && !m.notMatched) fail(905, "missing keyword");
         finish();
         return st;
     }

@@ -3,6 +3,8 @@
 #include "arguments.h"
 #include "catalog.h"
 #include "compiler.h"
+#include "segments.h"
+#include "sessions.h"
 #include "context.h"
 #include "demo.h"
 #include "dictionary.h"
@@ -124,6 +126,8 @@ public:
     StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql);
     ~StatementImpl() override {
         core_->statements.erase(this);
+        for (sqlite3_stmt* t : then_)
+            sqlite3_finalize(t);
         if (st_ && kind_ == StatementKind::Select && !compiledSql_.empty())
             core_->keepIdle(compiledSql_, st_);
         else if (st_)
@@ -160,6 +164,10 @@ private:
     std::vector<Column> columns_;
     std::vector<VType> vtypes_;
     sqlite3_stmt* st_ = nullptr;
+    // further statements of a MERGE, run after st_ as part of it
+    std::vector<std::string> thenSql_;
+    std::vector<sqlite3_stmt*> then_;
+    bool inThen_ = false;
     std::vector<Value> row_;
     bool pending_ = false; // a row read by execute() waits for the first fetch()
     bool usesSequences_ = false;
@@ -173,6 +181,7 @@ private:
 
     void prepareSqlite();
     void bindAll();
+    void bindTo(sqlite3_stmt* st);
     bool step();
     void readRow();
     [[noreturn]] void fail(int rc);
@@ -282,6 +291,7 @@ private:
     const std::string* ddlText_ = nullptr;
     std::unique_ptr<Catalog> catalog_;
     std::unique_ptr<TempTables> temp_;
+    std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
 
     void refreshPrivileges(bool force);
     void ddlCreateTable(const ast::Statement& st);
@@ -323,6 +333,8 @@ private:
                       const std::string& storage, bool unique, bool bitmap, int conId,
                       const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts);
     int tablespaceOf(const std::string& name, int offset);
+    // QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
+    std::vector<std::pair<int, long long>> resolveQuotas(const std::vector<ast::UserSpec::Quota>& q);
     int compareBound(const std::string& a, const std::string& b);
     int compareBounds(const std::vector<std::string>& a, const std::vector<std::string>& b);
     void addPartition(int objId, const std::string& type, size_t keyCount,
@@ -457,6 +469,12 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
             throw;
         }
     }
+    SessionFacts facts;
+    facts.audsid = core->ctx.sessionId;
+    facts.userId = s->state_.userId;
+    facts.user = facts.schema = s->state_.user;
+    facts.logonTime = dateToStorage(nowLocal());
+    s->registration_ = std::make_unique<SessionRegistration>(core->db, facts);
     return s;
 }
 
@@ -592,6 +610,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
                     throw OraError(1435, "user does not exist", st.settingOffsets[i]);
                 state_.schema = u->name;
                 state_.schemaId = u->id;
+                if (registration_) registration_->setSchema(u->name);
             }
             // other parameters (optimizer, SQL trace ...) have no effect here
         }
@@ -907,6 +926,21 @@ bool isMaxValue(const std::string& v) {
 }
 
 } // namespace
+
+std::vector<std::pair<int, long long>>
+SessionImpl::resolveQuotas(const std::vector<ast::UserSpec::Quota>& quotas) {
+    std::vector<std::pair<int, long long>> out;
+    for (const auto& q : quotas) {
+        auto t = catalog_->tablespaceId(q.tablespace);
+        if (!t) throw OraError(959, "tablespace '" + q.tablespace + "' does not exist", q.offset);
+        Stmt c(core_->db, "SELECT contents FROM orv_ts WHERE ts = ?");
+        c.bind(1, *t);
+        if (c.step() && c.text(0) == "TEMPORARY")
+            throw OraError(30041, "Cannot grant quota on the tablespace", q.offset);
+        out.emplace_back(*t, q.bytes);
+    }
+    return out;
+}
 
 int SessionImpl::tablespaceOf(const std::string& name, int offset) {
     auto t = catalog_->tablespaceId(name);
@@ -1610,11 +1644,32 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
         throw OraError(1031, "insufficient privileges", st.object.offset());
     std::string storage = t.storage;
     if (truncate) {
+        // REUSE STORAGE keeps every extent the table has; DROP STORAGE (the default) gives back
+        // all but the initial ones
+        std::vector<int> segs = {t.objId};
+        {
+            Stmt p(core_->db, "SELECT id FROM orv_part WHERE obj = ?");
+            p.bind(1, t.objId);
+            while (p.step())
+                segs.push_back(int(p.integer(0)));
+        }
+        {
+            Stmt ix(core_->db, "SELECT obj FROM orv_ind WHERE tab = ?");
+            ix.bind(1, t.objId);
+            while (ix.step())
+                segs.push_back(int(ix.integer(0)));
+        }
+        ast::Physical none;
+        for (int seg : segs) {
+            storeSegment(core_->db, seg, none);
+            if (st.reuseStorage) keepAllocation(core_->db, seg);
+        }
         exec(core_->db, "DELETE FROM " + storage);
-        // DROP STORAGE (the default) gives back the extents allocated beyond the data
         if (!st.reuseStorage)
-            exec(core_->db,
-                 "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(t.objId));
+            for (int seg : segs) {
+                Stmt u(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = ?");
+                u.bind(1, seg).run();
+            }
         Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
         u.bind(1, dateToStorage(nowLocal())).bind(2, t.objId).run();
         return;
@@ -3133,10 +3188,11 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         if (bytes == 0) bytes = next ? next : initial ? initial : 65536;
         ast::Physical none;
         storeSegment(core_->db, obj.id, none);
-        Stmt u(core_->db, "UPDATE orv_seg SET extra_bytes = extra_bytes + ? WHERE obj=?");
-        u.bind(1, bytes).bind(2, obj.id).run();
+        allocateExtent(core_->db, obj.id, bytes);
     } else if (a == "DEALLOCATE UNUSED") {
-        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(obj.id));
+        ast::Physical none;
+        storeSegment(core_->db, obj.id, none);
+        deallocateUnused(core_->db, obj.id, st.extentBytes);
     }
 }
 
@@ -3809,9 +3865,20 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
     }
     auto store = [&](int segId, long long n) {
         const long long usable = std::max<long long>(kBlock * (100 - pctFree) / 100 - 100, 100);
-        const long long blocks = n == 0 ? 0 : std::max<long long>(1, ceilDiv(n * avgLen, usable));
-        const long long allocated =
+        long long blocks = n == 0 ? 0 : std::max<long long>(1, ceilDiv(n * avgLen, usable));
+        long long allocated =
             std::max(ceilDiv(initial + extra, kBlock), ceilDiv(blocks + 1, 8) * 8);
+        // the blocks allocated are the segment's, as DBA_SEGMENTS shows them (a partition's
+        // share of the table follows its row count)
+        {
+            Stmt r(core_->db, "UPDATE orv_seg SET num_rows = ? WHERE obj = ?");
+            r.bind(1, n).bind(2, segId).run();
+        }
+        SegmentSize seg;
+        if (segmentSize(core_->db, segId, seg)) {
+            allocated = seg.bytes / kBlock;
+            blocks = std::min(blocks, allocated - 1);
+        }
         const long long avgSpace =
             blocks == 0 ? 0
                         : std::max<long long>(0, (blocks * (kBlock - 100) - n * avgLen) / blocks);
@@ -4021,10 +4088,10 @@ void SessionImpl::ddlAlterIndex(const ast::Statement& st) {
             g.bind(1, *id);
             bytes = g.step() ? g.integer(0) : 65536;
         }
-        Stmt u(core_->db, "UPDATE orv_seg SET extra_bytes = extra_bytes + ? WHERE obj = ?");
-        u.bind(1, bytes).bind(2, *id).run();
+        allocateExtent(core_->db, *id, bytes);
     } else if (a == "DEALLOCATE UNUSED") {
-        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(*id));
+        storeSegment(core_->db, *id, none);
+        deallocateUnused(core_->db, *id, st.extentBytes);
     } else if (a == "ATTRIBUTES") {
         storeSegment(core_->db, *id, st.phys);
     }
@@ -4091,7 +4158,9 @@ void SessionImpl::ddlCreateUser(const ast::UserSpec& u) {
         s.bind(10, now);
     else
         s.bindNull(10);
+    const auto quotas = resolveQuotas(u.quotas);
     s.run();
+    if (auto made = catalog_->findUser(u.name)) storeQuotas(core_->db, made->id, quotas);
 }
 
 void SessionImpl::ddlAlterUser(const ast::UserSpec& u) {
@@ -4099,7 +4168,7 @@ void SessionImpl::ddlAlterUser(const ast::UserSpec& u) {
     if (!row || row->type != 1)
         throw OraError(1918, "user '" + u.name + "' does not exist", u.nameOffset);
     bool onlyOwnPassword = row->id == state_.userId && u.password && !u.lock && !u.defaultTs &&
-                           !u.tempTs && !u.profile && !u.expire;
+                           !u.tempTs && !u.profile && !u.expire && u.quotas.empty();
     if (!onlyOwnPassword) requirePrivilege("ALTER USER", u.nameOffset);
     std::string status = row->status;
     bool expired = status.find("EXPIRED") != std::string::npos;
@@ -4137,6 +4206,7 @@ void SessionImpl::ddlAlterUser(const ast::UserSpec& u) {
     }
     if (u.profile && *u.profile != "DEFAULT")
         throw OraError(2380, "profile " + *u.profile + " does not exist", u.nameOffset);
+    storeQuotas(core_->db, row->id, resolveQuotas(u.quotas));
     status = expired ? (locked ? "EXPIRED & LOCKED" : "EXPIRED") : (locked ? "LOCKED" : "OPEN");
     Stmt s(core_->db, "UPDATE orv_user SET status=?, expiry_date=CASE WHEN ? THEN "
                       "coalesce(expiry_date, ?) END WHERE id=?");
@@ -4181,7 +4251,7 @@ void SessionImpl::ddlDropUser(const ast::UserSpec& u) {
     }
     for (const char* q :
          {"DELETE FROM orv_sysauth WHERE grantee=?", "DELETE FROM orv_objauth WHERE grantee=?",
-          "DELETE FROM orv_user WHERE id=?"}) {
+          "DELETE FROM orv_quota WHERE usr=?", "DELETE FROM orv_user WHERE id=?"}) {
         Stmt d(core_->db, q);
         d.bind(1, row->id).run();
     }
@@ -4402,6 +4472,10 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         kind_ = StatementKind::Delete;
         c = comp.remove(*ast_.del);
         break;
+    case ast::StmtKind::Merge:
+        kind_ = StatementKind::Merge;
+        c = comp.merge(*ast_.merge);
+        break;
     case ast::StmtKind::Commit:
         kind_ = StatementKind::Commit;
         return;
@@ -4426,6 +4500,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     }
     if (!comp.revalidated().empty()) session_->revalidateOnUse(comp.revalidated());
     compiledSql_ = c.sql;
+    thenSql_ = c.thenSql;
     targetStorage_ = c.targetStorage;
     binds_ = comp.binds();
     usesSequences_ = comp.usesSequences();
@@ -4444,6 +4519,12 @@ void StatementImpl::prepareSqlite() {
     int rc = sqlite3_prepare_v2(core_->db, compiledSql_.c_str(), int(compiledSql_.size()), &st_,
                                 nullptr);
     if (rc != SQLITE_OK) fail(rc);
+    for (const auto& sql : thenSql_) {
+        sqlite3_stmt* t = nullptr;
+        rc = sqlite3_prepare_v2(core_->db, sql.c_str(), int(sql.size()), &t, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+        then_.push_back(t);
+    }
 }
 
 void StatementImpl::bind(const std::string& name, const Value& value) {
@@ -4467,28 +4548,34 @@ void StatementImpl::bind(int position, const Value& value) {
 }
 
 void StatementImpl::bindAll() {
-    sqlite3_reset(st_);
-    sqlite3_clear_bindings(st_);
+    bindTo(st_);
+    for (sqlite3_stmt* t : then_)
+        bindTo(t);
+}
+
+void StatementImpl::bindTo(sqlite3_stmt* st) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     for (size_t i = 0; i < values_.size(); ++i) {
         if (!bound_[i]) throw OraError(1008, "not all variables bound");
         const auto& v = values_[i].v;
         int idx = int(i) + 1;
         switch (v.index()) {
         case 0:
-            sqlite3_bind_null(st_, idx);
+            sqlite3_bind_null(st, idx);
             break;
         case 1:
-            sqlite3_bind_int64(st_, idx, std::get<1>(v));
+            sqlite3_bind_int64(st, idx, std::get<1>(v));
             break;
         case 2:
-            sqlite3_bind_double(st_, idx, std::get<2>(v));
+            sqlite3_bind_double(st, idx, std::get<2>(v));
             break;
         case 3: {
             const auto& s = std::get<3>(v);
             if (s.empty())
-                sqlite3_bind_null(st_, idx); // '' is NULL
+                sqlite3_bind_null(st, idx); // '' is NULL
             else
-                sqlite3_bind_text(st_, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
             break;
         }
         case 4: {
@@ -4496,15 +4583,15 @@ void StatementImpl::bindAll() {
             if (!validDate(d))
                 throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
             std::string s = d.nanosecond ? timestampToStorage(d) : dateToStorage(d);
-            sqlite3_bind_text(st_, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
             break;
         }
         case 5: {
             const auto& b = std::get<5>(v);
             if (b.empty())
-                sqlite3_bind_null(st_, idx);
+                sqlite3_bind_null(st, idx);
             else
-                sqlite3_bind_blob(st_, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_blob(st, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
             break;
         }
         }
@@ -4529,7 +4616,8 @@ void StatementImpl::bindAll() {
             std::string col = dot == std::string::npos ? "" : what.substr(dot + 1);
             std::string q =
                 obj ? "(\"" + obj->owner + "\".\"" + obj->name + "\".\"" + col + "\")" : "()";
-            if (kind_ == StatementKind::Update)
+            if (kind_ == StatementKind::Update || (kind_ == StatementKind::Merge && !inThen_ &&
+                                                    compiledSql_.rfind("UPDATE", 0) == 0))
                 throw OraError(1407, "cannot update " + q + " to NULL");
             throw OraError(1400, "cannot insert NULL into " + q);
         }
@@ -4794,6 +4882,24 @@ void StatementImpl::execute() {
         Running running(core_->runningDml);
         while (step()) {
         }
+        rowsAffected_ = sqlite3_changes(core_->db);
+        for (sqlite3_stmt* t : then_) {
+            struct Swap {
+                StatementImpl& s;
+                sqlite3_stmt* other;
+                Swap(StatementImpl& st, sqlite3_stmt* t) : s(st), other(t) {
+                    std::swap(s.st_, other);
+                    s.inThen_ = true;
+                }
+                ~Swap() {
+                    std::swap(s.st_, other);
+                    s.inThen_ = false;
+                }
+            } swap(*this, t);
+            while (step()) {
+            }
+            rowsAffected_ += sqlite3_changes(core_->db);
+        }
     } catch (...) {
         session_->syncTxnState();
         sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr, nullptr,
@@ -4805,7 +4911,6 @@ void StatementImpl::execute() {
         throw;
     }
     exec(core_->db, "RELEASE orv_stmt");
-    rowsAffected_ = sqlite3_changes(core_->db);
     session_->afterDml();
 }
 
