@@ -174,6 +174,7 @@ struct CreateTable {
     bool temporary = false;    // GLOBAL TEMPORARY
     bool preserveRows = false; // ON COMMIT PRESERVE ROWS
     bool organizationIndex = false;
+    bool rowMovement = false; // ENABLE ROW MOVEMENT
     std::unique_ptr<Partitioning> partitioning;
 };
 
@@ -186,6 +187,10 @@ struct CreateIndex {
     std::vector<std::string> expressions; // as written where a key is an expression, else empty
     std::string tablespace;
     Physical phys;
+    std::string locality; // LOCAL, GLOBAL or empty
+    int localityOffset = 0;
+    std::vector<PartitionDef> localPartitions;  // LOCAL (PARTITION p ..., ...)
+    std::shared_ptr<Partitioning> partitioning; // GLOBAL PARTITION BY ...
 };
 
 struct CreateView {
@@ -255,6 +260,23 @@ struct Delete {
     ExprPtr where;
 };
 
+// MERGE INTO table USING source ON (cond) WHEN MATCHED THEN UPDATE ... WHEN NOT MATCHED
+// THEN INSERT ...
+struct Merge {
+    Name table;
+    std::string alias;
+    TableRef source;
+    ExprPtr on;
+    bool matched = false, notMatched = false;
+    std::vector<Assignment> sets;
+    ExprPtr updateWhere, deleteWhere;
+    std::vector<std::string> columns;
+    std::vector<int> columnOffsets;
+    std::vector<ExprPtr> values;
+    int valuesOffset = 0;
+    ExprPtr insertWhere;
+};
+
 struct UserSpec {
     std::string name;
     int nameOffset = 0;
@@ -264,6 +286,12 @@ struct UserSpec {
     std::optional<bool> lock;
     bool expire = false;
     bool cascade = false;
+    struct Quota {
+        long long bytes = -1; // -1: UNLIMITED
+        std::string tablespace;
+        int offset = 0;
+    };
+    std::vector<Quota> quotas;
 };
 
 struct GrantSpec {
@@ -281,6 +309,7 @@ enum class StmtKind {
     Insert,
     Update,
     Delete,
+    Merge,
     CreateTable,
     DropTable,
     TruncateTable,
@@ -322,6 +351,7 @@ struct Statement {
     std::unique_ptr<Insert> insert;
     std::unique_ptr<Update> update;
     std::unique_ptr<Delete> del;
+    std::unique_ptr<Merge> merge;
     std::unique_ptr<CreateTable> createTable;
     std::unique_ptr<CreateIndex> createIndex;
     std::unique_ptr<CreateView> createView;

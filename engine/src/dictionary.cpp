@@ -1,5 +1,7 @@
 #include "dictionary.h"
 
+#include "segments.h"
+
 #include <map>
 
 namespace orv::engine {
@@ -261,21 +263,34 @@ std::vector<DictView> makeViews() {
         "orv_param p");
 
     const std::string objFrom = "orv_obj o JOIN orv_user ou ON ou.id = o.owner";
+    // Partitions are objects of their own (SUBOBJECT_NAME), listed after every whole object so
+    // that the table or index comes first among the rows of one name; o.id stays the table's or
+    // index's, for the visibility check.
+    const std::string objAndParts =
+        "(SELECT id, id AS object_id, owner, name, NULL AS subname, type, created, last_ddl, "
+        "status, storage FROM orv_obj UNION ALL SELECT t.id, p.id, t.owner, t.name, p.name, "
+        "'TABLE PARTITION', t.created, t.last_ddl, 'VALID', 'P' FROM orv_part p JOIN orv_obj t ON "
+        "t.id = p.obj UNION ALL SELECT i.id, p.id, i.owner, i.name, p.name, 'INDEX PARTITION', "
+        "i.created, i.last_ddl, 'VALID', 'P' FROM orv_ipart p JOIN orv_obj i ON i.id = p.obj) o "
+        "JOIN orv_user ou ON ou.id = o.owner";
     family(v, "OBJECTS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
             {"OBJECT_NAME", CT::Varchar2, 128, "o.name"},
-            {"SUBOBJECT_NAME", CT::Varchar2, 30, "NULL"},
-            {"OBJECT_ID", CT::Number, 22, "o.id"},
-            {"DATA_OBJECT_ID", CT::Number, 22, "CASE WHEN o.storage IS NOT NULL THEN o.id END"},
+            {"SUBOBJECT_NAME", CT::Varchar2, 30, "o.subname"},
+            {"OBJECT_ID", CT::Number, 22, "o.object_id"},
+            {"DATA_OBJECT_ID", CT::Number, 22,
+             "CASE WHEN o.storage IS NOT NULL THEN o.object_id END"},
             {"OBJECT_TYPE", CT::Varchar2, 19, "o.type"},
             {"CREATED", CT::Date, 7, "o.created"},
             {"LAST_DDL_TIME", CT::Date, 7, "o.last_ddl"},
             {"TIMESTAMP", CT::Varchar2, 19, "replace(o.last_ddl, ' ', ':')"},
             {"STATUS", CT::Varchar2, 7, "o.status"},
-            {"TEMPORARY", CT::Varchar2, 1, "'N'"},
+            {"TEMPORARY", CT::Varchar2, 1,
+             "CASE WHEN o.type = 'TABLE' AND EXISTS (SELECT 1 FROM orv_seg g WHERE g.obj = o.id "
+             "AND g.temporary = 'Y') THEN 'Y' ELSE 'N' END"},
             {"GENERATED", CT::Varchar2, 1, "'N'"},
             {"SECONDARY", CT::Varchar2, 1, "'N'"}},
-           objFrom, "", std::string("(o.owner = 1 OR ") + kVisible + ")");
+           objAndParts, "", std::string("(o.owner = 1 OR ") + kVisible + ")");
     // Segment attributes: an object without an orv_seg row (g) has the defaults. Partitioned
     // tables keep theirs per partition, so the table's own are null, as are a temporary table's
     // tablespace and storage.
@@ -327,7 +342,9 @@ std::vector<DictView> makeViews() {
             {"BUFFER_POOL", CT::Varchar2, 7,
              "CASE WHEN g.partitioning IS NOT NULL THEN NULL ELSE coalesce(g.buffer_pool, "
              "'DEFAULT') END"},
-            {"ROW_MOVEMENT", CT::Varchar2, 8, "'DISABLED'"},
+            {"ROW_MOVEMENT", CT::Varchar2, 8,
+             "CASE WHEN EXISTS (SELECT 1 FROM orv_rowmove r WHERE r.obj = o.id) THEN 'ENABLED' "
+             "ELSE 'DISABLED' END"},
             {"GLOBAL_STATS", CT::Varchar2, 3, "'NO'"},
             {"USER_STATS", CT::Varchar2, 3, "'NO'"},
             {"DURATION", CT::Varchar2, 15, "g.duration"},
@@ -411,7 +428,9 @@ std::vector<DictView> makeViews() {
             {"COMPRESSION", CT::Varchar2, 8,
              "CASE WHEN g.compress > 0 THEN 'ENABLED' ELSE 'DISABLED' END"},
             {"PREFIX_LENGTH", CT::Number, 22, "CASE WHEN g.compress > 0 THEN g.compress END"},
-            {"TABLESPACE_NAME", CT::Varchar2, 30, "(SELECT name FROM orv_ts WHERE ts = o.ts)"},
+            {"TABLESPACE_NAME", CT::Varchar2, 30,
+             "CASE WHEN NOT EXISTS (SELECT 1 FROM orv_pindex pi WHERE pi.obj = o.id) THEN "
+             "(SELECT name FROM orv_ts WHERE ts = o.ts) END"},
             {"INI_TRANS", CT::Number, 22, "coalesce(g.ini_trans, 2)"},
             {"MAX_TRANS", CT::Number, 22, "coalesce(g.max_trans, 255)"},
             {"INITIAL_EXTENT", CT::Number, 22, "coalesce(g.initial_extent, 65536)"},
@@ -437,7 +456,9 @@ std::vector<DictView> makeViews() {
             {"LAST_ANALYZED", CT::Date, 7, "g.last_analyzed"},
             {"DEGREE", CT::Varchar2, 40, "'1'"},
             {"INSTANCES", CT::Varchar2, 40, "'1'"},
-            {"PARTITIONED", CT::Varchar2, 3, "'NO'"},
+            {"PARTITIONED", CT::Varchar2, 3,
+             "CASE WHEN EXISTS (SELECT 1 FROM orv_pindex pi WHERE pi.obj = o.id) THEN 'YES' "
+             "ELSE 'NO' END"},
             {"TEMPORARY", CT::Varchar2, 1, "'N'"},
             {"GENERATED", CT::Varchar2, 1, "'N'"},
             {"SECONDARY", CT::Varchar2, 1, "'N'"},
@@ -505,6 +526,98 @@ std::vector<DictView> makeViews() {
             {"COLUMN_EXPRESSION", CT::Long, 0, "x.expr"},
             {"COLUMN_POSITION", CT::Number, 22, "x.pos"}},
            indFrom + " JOIN orv_iexpr x ON x.obj = i.obj", "", indexVisible);
+    // Partitioned indexes: the key of a LOCAL one is its table's
+    const std::string indexKeys =
+        "(SELECT pi.obj, k.pos, k.name FROM orv_pindex pi JOIN orv_ind ki ON ki.obj = pi.obj "
+        "JOIN orv_partkey k ON k.obj = ki.tab WHERE pi.locality = 'LOCAL' UNION ALL SELECT obj, "
+        "pos, name FROM orv_ipartkey)";
+    family(
+        v, "PART_INDEXES",
+        {{"OWNER", CT::Varchar2, 30, "ou.name"},
+         {"INDEX_NAME", CT::Varchar2, 30, "o.name"},
+         {"TABLE_NAME", CT::Varchar2, 30, "t.name"},
+         {"PARTITIONING_TYPE", CT::Varchar2, 7, "pi.type"},
+         {"SUBPARTITIONING_TYPE", CT::Varchar2, 7, "'NONE'"},
+         {"PARTITION_COUNT", CT::Number, 22,
+          "(SELECT count(*) FROM orv_ipart p WHERE p.obj = o.id)"},
+         {"DEF_SUBPARTITION_COUNT", CT::Number, 22, "0"},
+         {"PARTITIONING_KEY_COUNT", CT::Number, 22,
+          "(SELECT count(*) FROM " + indexKeys + " k WHERE k.obj = o.id)"},
+         {"SUBPARTITIONING_KEY_COUNT", CT::Number, 22, "0"},
+         {"LOCALITY", CT::Varchar2, 6, "pi.locality"},
+         // prefixed: the partitioning key leads the index's columns
+         {"ALIGNMENT", CT::Varchar2, 12,
+          "CASE WHEN NOT EXISTS (SELECT 1 FROM " + indexKeys +
+              " k WHERE k.obj = o.id AND NOT EXISTS (SELECT 1 FROM orv_icol c WHERE c.obj = o.id "
+              "AND c.pos = k.pos AND c.name = k.name)) THEN 'PREFIXED' ELSE 'NON_PREFIXED' END"},
+         {"DEF_TABLESPACE_NAME", CT::Varchar2, 30,
+          "(SELECT name FROM orv_ts WHERE ts = pi.def_ts)"},
+         {"DEF_PCT_FREE", CT::Number, 22, "coalesce(g.pct_free, 10)"},
+         {"DEF_INI_TRANS", CT::Number, 22, "coalesce(g.ini_trans, 2)"},
+         {"DEF_MAX_TRANS", CT::Number, 22, "coalesce(g.max_trans, 255)"},
+         {"DEF_INITIAL_EXTENT", CT::Varchar2, 40,
+          "coalesce(CAST(g.initial_extent / 8192 AS TEXT), 'DEFAULT')"},
+         {"DEF_NEXT_EXTENT", CT::Varchar2, 40,
+          "coalesce(CAST(g.next_extent / 8192 AS TEXT), 'DEFAULT')"},
+         {"DEF_MIN_EXTENTS", CT::Varchar2, 40, "coalesce(CAST(g.min_extents AS TEXT), 'DEFAULT')"},
+         {"DEF_MAX_EXTENTS", CT::Varchar2, 40, "coalesce(CAST(g.max_extents AS TEXT), 'DEFAULT')"},
+         {"DEF_PCT_INCREASE", CT::Varchar2, 40,
+          "coalesce(CAST(g.pct_increase AS TEXT), 'DEFAULT')"},
+         {"DEF_FREELISTS", CT::Number, 22, "coalesce(g.freelists, 1)"},
+         {"DEF_FREELIST_GROUPS", CT::Number, 22, "coalesce(g.freelist_groups, 1)"},
+         {"DEF_LOGGING", CT::Varchar2, 7,
+          "CASE g.logging WHEN 'Y' THEN 'YES' WHEN 'N' THEN 'NO' ELSE 'NONE' END"},
+         {"DEF_BUFFER_POOL", CT::Varchar2, 7, "coalesce(g.buffer_pool, 'DEFAULT')"},
+         {"DEF_PARAMETERS", CT::Varchar2, 1000, "NULL"}},
+        indFrom + " JOIN orv_pindex pi ON pi.obj = o.id LEFT JOIN orv_seg g ON g.obj = o.id", "",
+        indexVisible);
+    // An index partition's own attributes (s) fall back on the index's (g).
+    auto iseg = [](const std::string& col, const std::string& def) {
+        return "coalesce(s." + col + ", g." + col + (def.empty() ? "" : ", " + def) + ")";
+    };
+    family(v, "IND_PARTITIONS",
+           {{"INDEX_OWNER", CT::Varchar2, 30, "ou.name"},
+            {"INDEX_NAME", CT::Varchar2, 30, "o.name"},
+            {"COMPOSITE", CT::Varchar2, 3, "'NO'"},
+            {"PARTITION_NAME", CT::Varchar2, 30, "p.name"},
+            {"SUBPARTITION_COUNT", CT::Number, 22, "0"},
+            {"HIGH_VALUE", CT::Long, 0, "p.high_value"},
+            {"HIGH_VALUE_LENGTH", CT::Number, 22, "coalesce(length(p.high_value), 0)"},
+            {"PARTITION_POSITION", CT::Number, 22, "p.pos"},
+            {"STATUS", CT::Varchar2, 8, "'USABLE'"},
+            {"TABLESPACE_NAME", CT::Varchar2, 30, "(SELECT name FROM orv_ts WHERE ts = p.ts)"},
+            {"PCT_FREE", CT::Number, 22, iseg("pct_free", "10")},
+            {"INI_TRANS", CT::Number, 22, iseg("ini_trans", "2")},
+            {"MAX_TRANS", CT::Number, 22, iseg("max_trans", "255")},
+            {"INITIAL_EXTENT", CT::Number, 22, iseg("initial_extent", "65536")},
+            {"NEXT_EXTENT", CT::Number, 22, iseg("next_extent", "")},
+            {"MIN_EXTENT", CT::Number, 22, iseg("min_extents", "1")},
+            {"MAX_EXTENT", CT::Number, 22, iseg("max_extents", "2147483645")},
+            {"PCT_INCREASE", CT::Number, 22, iseg("pct_increase", "")},
+            {"FREELISTS", CT::Number, 22, iseg("freelists", "")},
+            {"FREELIST_GROUPS", CT::Number, 22, iseg("freelist_groups", "")},
+            {"LOGGING", CT::Varchar2, 7,
+             "CASE " + iseg("logging", "'Y'") + " WHEN 'N' THEN 'NO' ELSE 'YES' END"},
+            {"COMPRESSION", CT::Varchar2, 8,
+             "CASE WHEN " + iseg("compress", "0") + " > 0 THEN 'ENABLED' ELSE 'DISABLED' END"},
+            {"BLEVEL", CT::Number, 22, "s.blevel"},
+            {"LEAF_BLOCKS", CT::Number, 22, "s.leaf_blocks"},
+            {"DISTINCT_KEYS", CT::Number, 22, "s.distinct_keys"},
+            {"AVG_LEAF_BLOCKS_PER_KEY", CT::Number, 22, "s.avg_leaf"},
+            {"AVG_DATA_BLOCKS_PER_KEY", CT::Number, 22, "s.avg_data"},
+            {"CLUSTERING_FACTOR", CT::Number, 22, "s.clustering"},
+            {"NUM_ROWS", CT::Number, 22, "s.num_rows"},
+            {"SAMPLE_SIZE", CT::Number, 22, "s.sample_size"},
+            {"LAST_ANALYZED", CT::Date, 7, "s.last_analyzed"},
+            {"BUFFER_POOL", CT::Varchar2, 7, iseg("buffer_pool", "'DEFAULT'")},
+            {"USER_STATS", CT::Varchar2, 3, "'NO'"},
+            {"PCT_DIRECT_ACCESS", CT::Number, 22, "NULL"},
+            {"GLOBAL_STATS", CT::Varchar2, 3, "'NO'"},
+            {"DOMIDX_OPSTATUS", CT::Varchar2, 6, "NULL"},
+            {"PARAMETERS", CT::Varchar2, 1000, "NULL"}},
+           indFrom + " JOIN orv_ipart p ON p.obj = o.id LEFT JOIN orv_seg g ON g.obj = o.id "
+                     "LEFT JOIN orv_seg s ON s.obj = p.id",
+           "", indexVisible);
     family(
         v, "PART_TABLES",
         {{"OWNER", CT::Varchar2, 30, "ou.name"},
@@ -586,10 +699,11 @@ std::vector<DictView> makeViews() {
     family(v, "PART_KEY_COLUMNS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
             {"NAME", CT::Varchar2, 30, "o.name"},
-            {"OBJECT_TYPE", CT::Char, 5, "'TABLE'"},
+            {"OBJECT_TYPE", CT::Char, 5, "CASE o.type WHEN 'INDEX' THEN 'INDEX' ELSE 'TABLE' END"},
             {"COLUMN_NAME", CT::Varchar2, 4000, "k.name"},
             {"COLUMN_POSITION", CT::Number, 22, "k.pos"}},
-           objFrom + " JOIN orv_partkey k ON k.obj = o.id");
+           objFrom + " JOIN (SELECT obj, pos, name FROM orv_partkey UNION ALL SELECT * FROM " +
+               indexKeys + ") k ON k.obj = o.id");
     family(v, "TRIGGERS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
             {"TRIGGER_NAME", CT::Varchar2, 30, "o.name"},
@@ -694,21 +808,26 @@ std::vector<DictView> makeViews() {
             {"MESSAGE_NUMBER", CT::Number, 22, "NULL"}},
            objFrom, "0 = 1");
 
-    // Files of the database as the server would keep them; the storage is one file, so these
-    // are configured figures, consistent with V$TABLESPACE.
-    const std::string fileName =
-        "ora_dbdir() || '/' || ora_db_name() || '_' || lower(t.name) || '01.dbf'";
-    const std::string fileBytes =
-        "CASE t.name WHEN 'SYSTEM' THEN 503316480 WHEN 'SYSAUX' THEN 251658240 WHEN 'UNDOTBS1' "
-        "THEN 26214400 WHEN 'TEMP' THEN 20971520 ELSE 5242880 END";
-    const std::string created = "(SELECT value FROM orv_db WHERE key = 'created')";
+    // Files, logs and control files are catalog rows (orv_file, orv_log, orv_logfile,
+    // orv_ctlfile); names without a folder lie next to the database file. A data file grows,
+    // when it may, to hold its segments (segments.cpp).
+    auto fileName = [](const std::string& col) {
+        return "CASE WHEN substr(" + col + ", 1, 1) = '/' THEN " + col +
+               " ELSE ora_dbdir() || '/' || " + col + " END";
+    };
+    const std::string dataFrom = filesFrom() + " JOIN orv_ts t ON t.ts = f.ts";
+    const std::string tempFrom =
+        "(SELECT f0.*, f0.bytes AS size FROM orv_file f0) f JOIN orv_ts t ON t.ts = f.ts";
+    const std::string onlineStatus =
+        "CASE WHEN f.status <> 'AVAILABLE' THEN 'OFFLINE' WHEN f.ts = 0 THEN 'SYSTEM' ELSE "
+        "'ONLINE' END";
     add(v, "V$DATAFILE", D,
-        {{"FILE#", CT::Number, 22, "t.ts + 1"},
-         {"CREATION_CHANGE#", CT::Number, 22, "t.ts * 100 + 1"},
-         {"CREATION_TIME", CT::Date, 7, created},
-         {"TS#", CT::Number, 22, "t.ts"},
-         {"RFILE#", CT::Number, 22, "t.ts + 1"},
-         {"STATUS", CT::Varchar2, 7, "CASE t.ts WHEN 0 THEN 'SYSTEM' ELSE 'ONLINE' END"},
+        {{"FILE#", CT::Number, 22, "f.file_no"},
+         {"CREATION_CHANGE#", CT::Number, 22, "f.creation_change"},
+         {"CREATION_TIME", CT::Date, 7, "f.created"},
+         {"TS#", CT::Number, 22, "f.ts"},
+         {"RFILE#", CT::Number, 22, "f.file_no"},
+         {"STATUS", CT::Varchar2, 7, onlineStatus},
          {"ENABLED", CT::Varchar2, 10, "'READ WRITE'"},
          {"CHECKPOINT_CHANGE#", CT::Number, 22, "1000"},
          {"CHECKPOINT_TIME", CT::Date, 7, "ora_startup_time()"},
@@ -718,79 +837,215 @@ std::vector<DictView> makeViews() {
          {"LAST_TIME", CT::Date, 7, "NULL"},
          {"OFFLINE_CHANGE#", CT::Number, 22, "0"},
          {"ONLINE_CHANGE#", CT::Number, 22, "0"},
-         {"ONLINE_TIME", CT::Date, 7, created},
-         {"BYTES", CT::Number, 22, fileBytes},
-         {"BLOCKS", CT::Number, 22, "(" + fileBytes + ") / t.block_size"},
+         {"ONLINE_TIME", CT::Date, 7, "f.created"},
+         {"BYTES", CT::Number, 22, "f.size"},
+         {"BLOCKS", CT::Number, 22, "f.size / t.block_size"},
          {"CREATE_BYTES", CT::Number, 22, "0"},
          {"BLOCK_SIZE", CT::Number, 22, "t.block_size"},
-         {"NAME", CT::Varchar2, 513, fileName},
+         {"NAME", CT::Varchar2, 513, fileName("f.name")},
          {"PLUGGED_IN", CT::Number, 22, "0"},
          {"BLOCK1_OFFSET", CT::Number, 22, "t.block_size"},
          {"AUX_NAME", CT::Varchar2, 513, "'NONE'"}},
-        "orv_ts t", "t.contents <> 'TEMPORARY'");
+        dataFrom, "f.kind = 'DATA'");
     add(v, "V$TEMPFILE", D,
-        {{"FILE#", CT::Number, 22, "1"},
-         {"CREATION_CHANGE#", CT::Number, 22, "t.ts * 100 + 1"},
-         {"CREATION_TIME", CT::Date, 7, created},
-         {"TS#", CT::Number, 22, "t.ts"},
-         {"RFILE#", CT::Number, 22, "1"},
-         {"STATUS", CT::Varchar2, 7, "'ONLINE'"},
+        {{"FILE#", CT::Number, 22, "f.file_no"},
+         {"CREATION_CHANGE#", CT::Number, 22, "f.creation_change"},
+         {"CREATION_TIME", CT::Date, 7, "f.created"},
+         {"TS#", CT::Number, 22, "f.ts"},
+         {"RFILE#", CT::Number, 22, "f.file_no"},
+         {"STATUS", CT::Varchar2, 7,
+          "CASE f.status WHEN 'AVAILABLE' THEN 'ONLINE' ELSE 'OFFLINE' END"},
          {"ENABLED", CT::Varchar2, 10, "'READ WRITE'"},
-         {"BYTES", CT::Number, 22, fileBytes},
-         {"BLOCKS", CT::Number, 22, "(" + fileBytes + ") / t.block_size"},
-         {"CREATE_BYTES", CT::Number, 22, fileBytes},
+         {"BYTES", CT::Number, 22, "f.size"},
+         {"BLOCKS", CT::Number, 22, "f.size / t.block_size"},
+         {"CREATE_BYTES", CT::Number, 22, "f.bytes"},
          {"BLOCK_SIZE", CT::Number, 22, "t.block_size"},
-         {"NAME", CT::Varchar2, 513, fileName}},
-        "orv_ts t", "t.contents = 'TEMPORARY'");
+         {"NAME", CT::Varchar2, 513, fileName("f.name")}},
+        tempFrom, "f.kind = 'TEMP'");
     const std::vector<DictColumn> dataFiles = {
-        {"FILE_NAME", CT::Varchar2, 513, fileName},
-        {"FILE_ID", CT::Number, 22, "CASE t.contents WHEN 'TEMPORARY' THEN 1 ELSE t.ts + 1 END"},
+        {"FILE_NAME", CT::Varchar2, 513, fileName("f.name")},
+        {"FILE_ID", CT::Number, 22, "f.file_no"},
         {"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"},
-        {"BYTES", CT::Number, 22, fileBytes},
-        {"BLOCKS", CT::Number, 22, "(" + fileBytes + ") / t.block_size"},
-        {"STATUS", CT::Varchar2, 9, "'AVAILABLE'"},
-        {"RELATIVE_FNO", CT::Number, 22,
-         "CASE t.contents WHEN 'TEMPORARY' THEN 1 ELSE t.ts + 1 END"},
-        {"AUTOEXTENSIBLE", CT::Varchar2, 3, "'YES'"},
-        {"MAXBYTES", CT::Number, 22, "34359721984"},
-        {"MAXBLOCKS", CT::Number, 22, "4194302"},
-        {"INCREMENT_BY", CT::Number, 22, "1280"},
-        {"USER_BYTES", CT::Number, 22, "(" + fileBytes + ") - 65536"},
-        {"USER_BLOCKS", CT::Number, 22, "(" + fileBytes + ") / t.block_size - 8"},
-        {"ONLINE_STATUS", CT::Varchar2, 7, "CASE t.ts WHEN 0 THEN 'SYSTEM' ELSE 'ONLINE' END"}};
-    add(v, "DBA_DATA_FILES", D, dataFiles, "orv_ts t", "t.contents <> 'TEMPORARY'");
+        {"BYTES", CT::Number, 22, "f.size"},
+        {"BLOCKS", CT::Number, 22, "f.size / t.block_size"},
+        {"STATUS", CT::Varchar2, 9, "f.status"},
+        {"RELATIVE_FNO", CT::Number, 22, "f.file_no"},
+        {"AUTOEXTENSIBLE", CT::Varchar2, 3, "f.autoextensible"},
+        {"MAXBYTES", CT::Number, 22,
+         "CASE f.autoextensible WHEN 'YES' THEN f.maxbytes ELSE 0 END"},
+        {"MAXBLOCKS", CT::Number, 22,
+         "CASE f.autoextensible WHEN 'YES' THEN f.maxbytes / t.block_size ELSE 0 END"},
+        {"INCREMENT_BY", CT::Number, 22,
+         "CASE f.autoextensible WHEN 'YES' THEN f.increment_by ELSE 0 END"},
+        {"USER_BYTES", CT::Number, 22, "f.size - 8 * t.block_size"},
+        {"USER_BLOCKS", CT::Number, 22, "f.size / t.block_size - 8"},
+        {"ONLINE_STATUS", CT::Varchar2, 7, onlineStatus}};
+    add(v, "DBA_DATA_FILES", D, dataFiles, dataFrom, "f.kind = 'DATA'");
     {
         std::vector<DictColumn> temp(dataFiles.begin(), dataFiles.end() - 1);
-        add(v, "DBA_TEMP_FILES", D, temp, "orv_ts t", "t.contents = 'TEMPORARY'");
+        add(v, "DBA_TEMP_FILES", D, temp, tempFrom, "f.kind = 'TEMP'");
     }
-    const std::string logs = "(VALUES (1, 1, 'INACTIVE'), (2, 2, 'INACTIVE'), (3, 3, 'CURRENT')) g";
+    // nothing sorts to disk here, so the temporary files hold no extents
+    add(v, "V$TEMP_EXTENT_POOL", D,
+        {{"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"},
+         {"FILE_ID", CT::Number, 22, "f.file_no"},
+         {"EXTENTS_CACHED", CT::Number, 22, "0"},
+         {"EXTENTS_USED", CT::Number, 22, "0"},
+         {"BLOCKS_CACHED", CT::Number, 22, "0"},
+         {"BLOCKS_USED", CT::Number, 22, "0"},
+         {"BYTES_CACHED", CT::Number, 22, "0"},
+         {"BYTES_USED", CT::Number, 22, "0"},
+         {"RELATIVE_FNO", CT::Number, 22, "f.file_no"}},
+        tempFrom, "f.kind = 'TEMP'");
+    // the space after what a data file holds; a full file has no row
+    add(v, "DBA_FREE_SPACE", D,
+        {{"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"},
+         {"FILE_ID", CT::Number, 22, "f.file_no"},
+         {"BLOCK_ID", CT::Number, 22, "9 + (f.used + t.block_size - 1) / t.block_size"},
+         {"BYTES", CT::Number, 22,
+          "(f.size - 8 * t.block_size - (f.used + t.block_size - 1) / t.block_size * "
+          "t.block_size) / t.block_size * t.block_size"},
+         {"BLOCKS", CT::Number, 22,
+          "(f.size - 8 * t.block_size - (f.used + t.block_size - 1) / t.block_size * "
+          "t.block_size) / t.block_size"},
+         {"RELATIVE_FNO", CT::Number, 22, "f.file_no"}},
+        dataFrom,
+        "f.kind = 'DATA' AND (f.size - 8 * t.block_size - (f.used + t.block_size - 1) / "
+        "t.block_size * t.block_size) / t.block_size > 0");
     add(v, "V$LOG", D,
-        {{"GROUP#", CT::Number, 22, "g.column1"},
-         {"THREAD#", CT::Number, 22, "1"},
-         {"SEQUENCE#", CT::Number, 22, "g.column2"},
-         {"BYTES", CT::Number, 22, "52428800"},
-         {"MEMBERS", CT::Number, 22, "1"},
-         {"ARCHIVED", CT::Varchar2, 3, "'NO'"},
-         {"STATUS", CT::Varchar2, 16, "g.column3"},
-         {"FIRST_CHANGE#", CT::Number, 22, "g.column2 * 1000"},
-         {"FIRST_TIME", CT::Date, 7, created}},
-        logs);
+        {{"GROUP#", CT::Number, 22, "l.grp"},
+         {"THREAD#", CT::Number, 22, "l.thread"},
+         {"SEQUENCE#", CT::Number, 22, "l.sequence"},
+         {"BYTES", CT::Number, 22, "l.bytes"},
+         {"MEMBERS", CT::Number, 22, "(SELECT count(*) FROM orv_logfile m WHERE m.grp = l.grp)"},
+         {"ARCHIVED", CT::Varchar2, 3, "l.archived"},
+         {"STATUS", CT::Varchar2, 16, "l.status"},
+         {"FIRST_CHANGE#", CT::Number, 22, "l.first_change"},
+         {"FIRST_TIME", CT::Date, 7, "l.first_time"}},
+        "orv_log l");
     add(v, "V$LOGFILE", D,
-        {{"GROUP#", CT::Number, 22, "g.column1"},
-         {"STATUS", CT::Varchar2, 7, "NULL"},
-         {"TYPE", CT::Varchar2, 7, "'ONLINE'"},
-         {"MEMBER", CT::Varchar2, 513,
-          "ora_dbdir() || '/' || ora_db_name() || '_redo0' || g.column1 || '.log'"},
+        {{"GROUP#", CT::Number, 22, "m.grp"},
+         {"STATUS", CT::Varchar2, 7, "m.status"},
+         {"TYPE", CT::Varchar2, 7, "m.type"},
+         {"MEMBER", CT::Varchar2, 513, fileName("m.member")},
          {"IS_RECOVERY_DEST_FILE", CT::Varchar2, 3, "'NO'"}},
-        logs);
+        "orv_logfile m");
     add(v, "V$CONTROLFILE", D,
         {{"STATUS", CT::Varchar2, 7, "NULL"},
-         {"NAME", CT::Varchar2, 513,
-          "ora_dbdir() || '/' || ora_db_name() || '_control0' || g.column1 || '.ctl'"},
+         {"NAME", CT::Varchar2, 513, fileName("c.name")},
          {"IS_RECOVERY_DEST_FILE", CT::Varchar2, 3, "'NO'"},
-         {"BLOCK_SIZE", CT::Number, 22, "16384"},
-         {"FILE_SIZE_BLKS", CT::Number, 22, "430"}},
-        "(VALUES (1), (2)) g");
+         {"BLOCK_SIZE", CT::Number, 22, "c.block_size"},
+         {"FILE_SIZE_BLKS", CT::Number, 22, "c.blocks"}},
+        "orv_ctlfile c");
+    // one row per table, table partition and index that has space of its own
+    family(v, "SEGMENTS",
+           {{"OWNER", CT::Varchar2, 30, "o.owner_name"},
+            {"SEGMENT_NAME", CT::Varchar2, 81, "o.segment_name"},
+            {"PARTITION_NAME", CT::Varchar2, 30, "o.partition_name"},
+            {"SEGMENT_TYPE", CT::Varchar2, 18, "o.segment_type"},
+            {"TABLESPACE_NAME", CT::Varchar2, 30, "(SELECT name FROM orv_ts WHERE ts = o.ts)"},
+            {"HEADER_FILE", CT::Number, 22, headerFileOf("o.ts")},
+            {"HEADER_BLOCK", CT::Number, 22, "o.header_block"},
+            {"BYTES", CT::Number, 22, "o.bytes"},
+            {"BLOCKS", CT::Number, 22, "o.blocks"},
+            {"EXTENTS", CT::Number, 22, "o.extents"},
+            {"INITIAL_EXTENT", CT::Number, 22, "o.initial_extent"},
+            {"NEXT_EXTENT", CT::Number, 22, "o.next_extent"},
+            {"MIN_EXTENTS", CT::Number, 22, "o.min_extents"},
+            {"MAX_EXTENTS", CT::Number, 22, "o.max_extents"},
+            {"PCT_INCREASE", CT::Number, 22, "o.pct_increase"},
+            {"FREELISTS", CT::Number, 22, "o.freelists"},
+            {"FREELIST_GROUPS", CT::Number, 22, "o.freelist_groups"},
+            {"RELATIVE_FNO", CT::Number, 22, headerFileOf("o.ts")},
+            {"BUFFER_POOL", CT::Varchar2, 7, "o.buffer_pool"}},
+           segmentsFrom());
+    // quotas, with the space the user's segments take in the tablespace
+    {
+        const std::string used = "coalesce((SELECT sum(sr.bytes) FROM (" + segmentRows() +
+                                 ") sr WHERE sr.owner = q.usr AND sr.ts = q.ts), 0)";
+        const std::vector<DictColumn> quotas = {
+            {"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"},
+            {"USERNAME", CT::Varchar2, 30, "u.name"},
+            {"BYTES", CT::Number, 22, used},
+            {"MAX_BYTES", CT::Number, 22, "q.max_bytes"},
+            {"BLOCKS", CT::Number, 22, "(" + used + ") / t.block_size"},
+            {"MAX_BLOCKS", CT::Number, 22,
+             "CASE WHEN q.max_bytes < 0 THEN -1 ELSE q.max_bytes / t.block_size END"},
+            {"DROPPED", CT::Varchar2, 3, "'NO'"}};
+        const std::string from =
+            "orv_quota q JOIN orv_ts t ON t.ts = q.ts JOIN orv_user u ON u.id = q.usr";
+        add(v, "DBA_TS_QUOTAS", D, quotas, from);
+        std::vector<DictColumn> mine;
+        for (const auto& c : quotas)
+            if (c.name != "USERNAME") mine.push_back(c);
+        add(v, "USER_TS_QUOTAS", P, mine, from, "q.usr = ora_uid()");
+    }
+    // the sessions open on this database file in this process, and the background processes
+    // (sessions.cpp)
+    {
+        auto j = [](const char* field) {
+            return std::string("json_extract(j.value, '$.") + field + "')";
+        };
+        const std::string from = "json_each(ora_sessions()) j";
+        add(v, "V$SESSION", D,
+            {{"SADDR", CT::Raw, 8,
+              "ora_hextoraw(printf('%016X', 2066350080 + 1120 * " + j("sid") + "))"},
+             {"SID", CT::Number, 22, j("sid")},
+             {"SERIAL#", CT::Number, 22, j("serial")},
+             {"AUDSID", CT::Number, 22, j("audsid")},
+             {"PADDR", CT::Raw, 8, "ora_hextoraw(" + j("paddr") + ")"},
+             {"USER#", CT::Number, 22, j("user_id")},
+             {"USERNAME", CT::Varchar2, 30, j("username")},
+             {"COMMAND", CT::Number, 22, j("command")},
+             {"OWNERID", CT::Number, 22, "2147483644"},
+             {"TADDR", CT::Varchar2, 16, "NULL"},
+             {"LOCKWAIT", CT::Varchar2, 16, "NULL"},
+             {"STATUS", CT::Varchar2, 8, j("status")},
+             {"SERVER", CT::Varchar2, 9, "'DEDICATED'"},
+             {"SCHEMA#", CT::Number, 22,
+              "(SELECT id FROM orv_user WHERE name = " + j("schema") + ")"},
+             {"SCHEMANAME", CT::Varchar2, 30, j("schema")},
+             {"OSUSER", CT::Varchar2, 30, j("osuser")},
+             {"PROCESS", CT::Varchar2, 12, j("spid")},
+             {"MACHINE", CT::Varchar2, 64, j("machine")},
+             {"TERMINAL", CT::Varchar2, 30, j("terminal")},
+             {"PROGRAM", CT::Varchar2, 48, j("program")},
+             {"TYPE", CT::Varchar2, 10, j("type")},
+             {"SQL_ADDRESS", CT::Raw, 8, "ora_hextoraw('00')"},
+             {"SQL_HASH_VALUE", CT::Number, 22, "0"},
+             {"SQL_ID", CT::Varchar2, 13, "NULL"},
+             {"MODULE", CT::Varchar2, 48, j("program")},
+             {"ACTION", CT::Varchar2, 32, "NULL"},
+             {"CLIENT_INFO", CT::Varchar2, 64, "NULL"},
+             {"LOGON_TIME", CT::Date, 7, j("logon")},
+             {"LAST_CALL_ET", CT::Number, 22, j("idle")},
+             {"FAILOVER_TYPE", CT::Varchar2, 13, "'NONE'"},
+             {"BLOCKING_SESSION_STATUS", CT::Varchar2, 11, "'NO HOLDER'"},
+             {"EVENT", CT::Varchar2, 64,
+              "CASE WHEN " + j("type") + " = 'BACKGROUND' THEN 'rdbms ipc message' WHEN " +
+                  j("status") + " = 'ACTIVE' THEN 'SQL*Net message to client' ELSE "
+                  "'SQL*Net message from client' END"},
+             {"WAIT_CLASS", CT::Varchar2, 64, "'Idle'"},
+             {"STATE", CT::Varchar2, 19, "'WAITING'"},
+             {"SERVICE_NAME", CT::Varchar2, 64,
+              "CASE " + j("type") + " WHEN 'BACKGROUND' THEN 'SYS$BACKGROUND' ELSE "
+                                    "'SYS$USERS' END"}},
+            from);
+        add(v, "V$PROCESS", D,
+            {{"ADDR", CT::Raw, 8, "ora_hextoraw(" + j("paddr") + ")"},
+             {"PID", CT::Number, 22, j("pid")},
+             {"SPID", CT::Varchar2, 12, j("spid")},
+             {"USERNAME", CT::Varchar2, 15, j("osuser")},
+             {"SERIAL#", CT::Number, 22, "1"},
+             {"TERMINAL", CT::Varchar2, 30, j("terminal")},
+             {"PROGRAM", CT::Varchar2, 48, j("program")},
+             {"TRACEID", CT::Varchar2, 255, "NULL"},
+             {"BACKGROUND", CT::Varchar2, 1,
+              "CASE " + j("type") + " WHEN 'BACKGROUND' THEN '1' END"},
+             {"LATCHWAIT", CT::Varchar2, 8, "NULL"},
+             {"LATCHSPIN", CT::Varchar2, 8, "NULL"}},
+            from);
+    }
 
     family(v, "CONS_COLUMNS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
@@ -856,7 +1111,7 @@ std::vector<DictView> makeViews() {
     // Views with one row per row of their first table, every other table joined by its key
     // (alias and table of the driving one): they get the keyed and lookup forms.
     const std::map<std::string, std::pair<std::string, std::string>> drives = {
-        {"OBJECTS", {"o", "orv_obj"}},         {"TABLES", {"o", "orv_obj"}},
+        {"TABLES", {"o", "orv_obj"}},
         {"TAB_COLUMNS", {"c", "orv_col"}},     {"CONSTRAINTS", {"k", "orv_con"}},
         {"CONS_COLUMNS", {"cc", "orv_ccol"}},  {"INDEXES", {"i", "orv_ind"}},
         {"IND_COLUMNS", {"c", "orv_icol"}},    {"IND_EXPRESSIONS", {"x", "orv_iexpr"}},

@@ -4,6 +4,7 @@
 #include "orv/engine/engine.h"
 
 #include <cctype>
+#include <cmath>
 #include <set>
 
 namespace orv::engine {
@@ -200,6 +201,8 @@ private:
     ast::Statement grantStatement(int start, bool revoke);
     void userClauses(UserSpec& u, bool create);
     std::string password();
+    long long sizeValue(int code, const char* message); // n [K|M|G|T] in bytes
+    long long keepBytes() { return sizeValue(2143, "invalid STORAGE option value"); }
     void physical(ast::Physical& p);
     void skipPhysical() {
         ast::Physical ignored;
@@ -1063,6 +1066,25 @@ ast::PartitionDef Parser::partitionDef(const std::string& kind) {
     return d;
 }
 
+long long Parser::sizeValue(int code, const char* message) {
+    const int off = cur().offset;
+    if (cur().kind != Tok::Number) fail(code, message);
+    auto v = textToNumber(cur().text);
+    advance();
+    long long unit = 1;
+    if (cur().kind == Tok::Ident && !cur().quoted) {
+        const std::string& u = cur().text;
+        unit = u == "K"   ? 1024LL
+               : u == "M" ? 1024LL * 1024
+               : u == "G" ? 1024LL * 1024 * 1024
+               : u == "T" ? 1024LL * 1024 * 1024 * 1024
+                          : 1;
+        if (unit > 1) advance();
+    }
+    if (!v || *v < 0 || *v > double(1LL << 50) / double(unit)) throw OraError(code, message, off);
+    return static_cast<long long>(std::llround(*v * double(unit)));
+}
+
 std::string Parser::password() {
     if (cur().kind != Tok::Ident) fail(988, "missing or invalid password(s)");
     // Passwords keep the case they were typed in, quoted or not.
@@ -1090,16 +1112,12 @@ void Parser::userClauses(UserSpec& u, bool create) {
             u.tempTsOffset = cur().offset;
             u.tempTs = ident();
         } else if (acceptWord("QUOTA")) {
-            if (!acceptWord("UNLIMITED")) {
-                if (cur().kind != Tok::Number) fail(2187, "invalid quota specification");
-                advance();
-                if (cur().kind == Tok::Ident && !cur().quoted &&
-                    (cur().text == "K" || cur().text == "M" || cur().text == "G" ||
-                     cur().text == "T"))
-                    advance();
-            }
+            UserSpec::Quota q;
+            if (!acceptWord("UNLIMITED")) q.bytes = sizeValue(2187, "invalid quota specification");
             expectWord("ON", 969, "missing ON keyword");
-            ident();
+            q.offset = cur().offset;
+            q.tablespace = ident();
+            u.quotas.push_back(std::move(q));
         } else if (acceptWord("PROFILE")) {
             u.profile = ident();
         } else if (isWord("PASSWORD") && isWordAt(1, "EXPIRE")) {
@@ -1408,6 +1426,24 @@ ast::Statement Parser::createStatement(int start) {
                 expectWord("STATISTICS", 905, "missing keyword");
                 continue;
             }
+            if ((isWord("LOCAL") || isWord("GLOBAL")) && ix.locality.empty()) {
+                ix.locality = cur().text;
+                ix.localityOffset = cur().offset;
+                advance();
+                if (ix.locality == "LOCAL" && acceptOp("(")) {
+                    do {
+                        ix.localPartitions.push_back(partitionDef("HASH"));
+                    } while (acceptOp(","));
+                    expectOp(")");
+                } else if (ix.locality == "GLOBAL" && acceptWord("PARTITION")) {
+                    expectWord("BY", 924, "missing BY keyword");
+                    if (isWord("LIST")) fail(922, "missing or invalid option");
+                    CreateTable holder;
+                    partitionClause(holder);
+                    ix.partitioning = std::move(holder.partitioning);
+                }
+                continue;
+            }
             size_t before = pos_;
             physical(ix.phys);
             if (pos_ == before) break;
@@ -1473,6 +1509,7 @@ ast::Statement Parser::createStatement(int start) {
             }
             if ((isWord("ENABLE") || isWord("DISABLE")) && isWordAt(1, "ROW") &&
                 isWordAt(2, "MOVEMENT")) {
+                ct.rowMovement = isWord("ENABLE");
                 advance();
                 advance();
                 advance();
@@ -1790,10 +1827,10 @@ ast::Statement Parser::alterStatement(int start) {
             finish();
             return st;
         }
-        if (isWord("DROP") && isWordAt(1, "PARTITION")) {
+        if ((isWord("DROP") || isWord("TRUNCATE")) && isWordAt(1, "PARTITION")) {
+            st.alterAction = cur().text + " PARTITION";
             advance();
             advance();
-            st.alterAction = "DROP PARTITION";
             st.newNameOffset = cur().offset;
             st.newName = ident();
             finish();
@@ -1803,6 +1840,15 @@ ast::Statement Parser::alterStatement(int start) {
             advance();
             st.alterAction = "ADD PARTITION";
             st.partitions.push_back(partitionDef("?"));
+            finish();
+            return st;
+        }
+        if ((isWord("ENABLE") || isWord("DISABLE")) && isWordAt(1, "ROW") &&
+            isWordAt(2, "MOVEMENT")) {
+            st.alterAction = cur().text + " ROW MOVEMENT";
+            advance();
+            advance();
+            advance();
             finish();
             return st;
         }
@@ -1874,11 +1920,7 @@ ast::Statement Parser::alterStatement(int start) {
         if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
             st.alterAction = "DEALLOCATE UNUSED";
-            if (acceptWord("KEEP")) {
-                if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
-                advance();
-                if (!acceptWord("K") && !acceptWord("M")) acceptWord("G");
-            }
+            if (acceptWord("KEEP")) st.extentBytes = keepBytes();
             finish();
             return st;
         }
@@ -2023,11 +2065,7 @@ ast::Statement Parser::alterStatement(int start) {
         } else if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
             st.alterAction = "DEALLOCATE UNUSED";
-            if (acceptWord("KEEP")) {
-                if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
-                advance();
-                if (!acceptWord("K") && !acceptWord("M")) acceptWord("G");
-            }
+            if (acceptWord("KEEP")) st.extentBytes = keepBytes();
         } else {
             st.alterAction = "ATTRIBUTES";
             const size_t before = pos_;
@@ -2242,6 +2280,70 @@ ast::Statement Parser::statement() {
             advance();
         }
         if (acceptWord("WHERE")) st.del->where = expr();
+        finish();
+        return st;
+    }
+    if (w == "MERGE") {
+        expectWord("INTO", 925, "missing INTO keyword");
+        st.kind = StmtKind::Merge;
+        st.merge = std::make_unique<Merge>();
+        auto& m = *st.merge;
+        m.table = name(903, "invalid table name");
+        if (isIdent()) {
+            m.alias = cur().text;
+            advance();
+        }
+        expectWord("USING", 969, "missing ON keyword");
+        m.source = tableRef();
+        expectWord("ON", 969, "missing ON keyword");
+        expectOp("(");
+        m.on = expr();
+        expectOp(")");
+        while (acceptWord("WHEN")) {
+            const bool notMatched = acceptWord("NOT");
+            expectWord("MATCHED", 905, "missing keyword");
+            expectWord("THEN", 905, "missing keyword");
+            if (!notMatched && !m.matched) {
+                m.matched = true;
+                expectWord("UPDATE", 905, "missing keyword");
+                expectWord("SET", 971, "missing SET keyword");
+                do {
+                    Assignment a;
+                    a.offset = cur().offset;
+                    Name n = name(904, "invalid identifier");
+                    a.column = n.last();
+                    if (!acceptOp("=")) fail(927, "missing equal sign");
+                    a.value = expr();
+                    m.sets.push_back(std::move(a));
+                } while (acceptOp(","));
+                if (acceptWord("WHERE")) m.updateWhere = expr();
+                if (acceptWord("DELETE")) {
+                    expectWord("WHERE", 905, "missing keyword");
+                    m.deleteWhere = expr();
+                }
+            } else if (notMatched && !m.notMatched) {
+                m.notMatched = true;
+                expectWord("INSERT", 905, "missing keyword");
+                if (acceptOp("(")) {
+                    do {
+                        m.columnOffsets.push_back(cur().offset);
+                        m.columns.push_back(name(904, "invalid identifier").last());
+                    } while (acceptOp(","));
+                    expectOp(")");
+                }
+                m.valuesOffset = cur().offset;
+                expectWord("VALUES", 926, "missing VALUES keyword");
+                expectOp("(");
+                do {
+                    m.values.push_back(expr());
+                } while (acceptOp(","));
+                expectOp(")");
+                if (acceptWord("WHERE")) m.insertWhere = expr();
+            } else {
+                fail(905, "missing keyword");
+            }
+        }
+        if (!m.matched && !m.notMatched) fail(905, "missing keyword");
         finish();
         return st;
     }

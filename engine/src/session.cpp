@@ -3,6 +3,8 @@
 #include "arguments.h"
 #include "catalog.h"
 #include "compiler.h"
+#include "segments.h"
+#include "sessions.h"
 #include "context.h"
 #include "demo.h"
 #include "dictionary.h"
@@ -10,6 +12,7 @@
 #include "lexer.h"
 #include "parser.h"
 #include "plsql.h"
+#include "temptables.h"
 #include "values.h"
 
 #include <unistd.h>
@@ -123,6 +126,8 @@ public:
     StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql);
     ~StatementImpl() override {
         core_->statements.erase(this);
+        for (sqlite3_stmt* t : then_)
+            sqlite3_finalize(t);
         if (st_ && kind_ == StatementKind::Select && !compiledSql_.empty())
             core_->keepIdle(compiledSql_, st_);
         else if (st_)
@@ -159,6 +164,10 @@ private:
     std::vector<Column> columns_;
     std::vector<VType> vtypes_;
     sqlite3_stmt* st_ = nullptr;
+    // further statements of a MERGE, run after st_ as part of it
+    std::vector<std::string> thenSql_;
+    std::vector<sqlite3_stmt*> then_;
+    bool inThen_ = false;
     std::vector<Value> row_;
     bool pending_ = false; // a row read by execute() waits for the first fetch()
     bool usesSequences_ = false;
@@ -172,6 +181,7 @@ private:
 
     void prepareSqlite();
     void bindAll();
+    void bindTo(sqlite3_stmt* st);
     bool step();
     void readRow();
     [[noreturn]] void fail(int rc);
@@ -204,6 +214,7 @@ public:
     void setAutoCommit(bool on) override { autoCommit_ = on; }
     void commit() override {
         if (inTxn_) {
+            if (temp_) temp_->endTransaction();
             exec(core_->db, "COMMIT");
             inTxn_ = false;
         }
@@ -279,6 +290,8 @@ private:
     long long dataVersion_ = -1;
     const std::string* ddlText_ = nullptr;
     std::unique_ptr<Catalog> catalog_;
+    std::unique_ptr<TempTables> temp_;
+    std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
 
     void refreshPrivileges(bool force);
     void ddlCreateTable(const ast::Statement& st);
@@ -320,12 +333,21 @@ private:
                       const std::string& storage, bool unique, bool bitmap, int conId,
                       const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts);
     int tablespaceOf(const std::string& name, int offset);
+    // QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
+    std::vector<std::pair<int, long long>> resolveQuotas(const std::vector<ast::UserSpec::Quota>& q);
     int compareBound(const std::string& a, const std::string& b);
     int compareBounds(const std::vector<std::string>& a, const std::vector<std::string>& b);
     void addPartition(int objId, const std::string& type, size_t keyCount,
                       const ast::PartitionDef& d, int defaultTs, bool adding);
     std::string partitionCondition(int objId, int partId);
+    std::string partitionPosition(int objId);
+    void writePartitionTriggers(int objId, const std::string& storage,
+                                const std::vector<ColumnRow>& columns);
     void ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj);
+    void addIndexPartitions(const ast::CreateIndex& ix, int indexId, int tableId, int ts,
+                            const std::vector<std::string>& names);
+    void followLocalIndexes(int tableId, int droppedPos);
+    void deletePartitionRows(const ObjectRow& obj, int partId);
     // constraints switched on and off
     struct ConInfo {
         int id = 0;
@@ -429,6 +451,8 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
 
     auto s = std::make_unique<SessionImpl>(core, version);
     s->catalog_ = std::make_unique<Catalog>(core->db);
+    s->temp_ = std::make_unique<TempTables>(core->db);
+    s->catalog_->temp = s->temp_.get();
     s->state_.catalog = s->catalog_.get();
     s->logon(logonName, password, mode);
     if (creating && options.withDemo) {
@@ -445,6 +469,12 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
             throw;
         }
     }
+    SessionFacts facts;
+    facts.audsid = core->ctx.sessionId;
+    facts.userId = s->state_.userId;
+    facts.user = facts.schema = s->state_.user;
+    facts.logonTime = dateToStorage(nowLocal());
+    s->registration_ = std::make_unique<SessionRegistration>(core->db, facts);
     return s;
 }
 
@@ -580,6 +610,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
                     throw OraError(1435, "user does not exist", st.settingOffsets[i]);
                 state_.schema = u->name;
                 state_.schemaId = u->id;
+                if (registration_) registration_->setSchema(u->name);
             }
             // other parameters (optimizer, SQL trace ...) have no effect here
         }
@@ -908,6 +939,21 @@ bool isMaxValue(const std::string& v) {
 
 } // namespace
 
+std::vector<std::pair<int, long long>>
+SessionImpl::resolveQuotas(const std::vector<ast::UserSpec::Quota>& quotas) {
+    std::vector<std::pair<int, long long>> out;
+    for (const auto& q : quotas) {
+        auto t = catalog_->tablespaceId(q.tablespace);
+        if (!t) throw OraError(959, "tablespace '" + q.tablespace + "' does not exist", q.offset);
+        Stmt c(core_->db, "SELECT contents FROM orv_ts WHERE ts = ?");
+        c.bind(1, *t);
+        if (c.step() && c.text(0) == "TEMPORARY")
+            throw OraError(30041, "Cannot grant quota on the tablespace", q.offset);
+        out.emplace_back(*t, q.bytes);
+    }
+    return out;
+}
+
 int SessionImpl::tablespaceOf(const std::string& name, int offset) {
     auto t = catalog_->tablespaceId(name);
     if (!t) throw OraError(959, "tablespace '" + name + "' does not exist", offset);
@@ -1011,9 +1057,11 @@ void SessionImpl::addPartition(int objId, const std::string& type, size_t keyCou
     storeSegment(core_->db, id, d.phys);
 }
 
-// An Oracle condition true for the rows that belong to one partition of a range or list
-// partitioned table.
-std::string SessionImpl::partitionCondition(int objId, int partId) {
+// An Oracle expression over the key columns of a range or list partitioned table giving the
+// position of the partition a row belongs to, NULL when it maps to none; empty for other tables.
+// A NULL key sorts above every bound (only a MAXVALUE partition takes it) and matches a list
+// only through NULL or DEFAULT.
+std::string SessionImpl::partitionPosition(int objId) {
     std::vector<std::string> keys;
     {
         Stmt k(core_->db, "SELECT name FROM orv_partkey WHERE obj=? ORDER BY pos");
@@ -1027,48 +1075,115 @@ std::string SessionImpl::partitionCondition(int objId, int partId) {
         t.bind(1, objId);
         if (t.step()) type = t.text(0);
     }
-    std::vector<std::pair<int, std::string>> parts; // id, high value
+    std::vector<std::string> highs;
     {
-        Stmt p(core_->db, "SELECT id, high_value FROM orv_part WHERE obj=? ORDER BY pos");
+        Stmt p(core_->db, "SELECT high_value FROM orv_part WHERE obj=? ORDER BY pos");
         p.bind(1, objId);
         while (p.step())
-            parts.emplace_back(int(p.integer(0)), p.text(1));
+            highs.push_back(p.text(0));
     }
-    auto less = [&](const std::vector<std::string>& b) {
-        // keys < b, compared column by column
-        std::string c = "1=0";
-        for (size_t i = b.size(); i-- > 0;) {
-            if (i >= keys.size()) continue;
-            if (isMaxValue(b[i])) {
-                c = "1=1";
-                continue;
-            }
-            c = "(" + keys[i] + " < (" + b[i] + ") OR (" + keys[i] + " = (" + b[i] + ") AND " + c +
-                "))";
-        }
-        return c;
-    };
+    if (keys.empty() || highs.empty() || (type != "RANGE" && type != "LIST")) return {};
+    std::string e = "CASE";
     if (type == "RANGE") {
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (parts[i].first != partId) continue;
-            std::string c = less(splitBounds(parts[i].second));
-            if (i > 0) c += " AND NOT " + less(splitBounds(parts[i - 1].second));
-            return c;
-        }
-    } else if (type == "LIST" && !keys.empty()) {
-        std::string others;
-        for (const auto& [id, high] : parts) {
-            if (id == partId) {
-                if (upperAscii(high) != "DEFAULT") return keys[0] + " IN (" + high + ")";
-            } else if (upperAscii(high) != "DEFAULT") {
-                others += (others.empty() ? "" : ", ") + high;
+        for (size_t i = 0; i < highs.size(); ++i) {
+            // keys < bound, compared column by column
+            const auto b = splitBounds(highs[i]);
+            std::string c = "1=0";
+            for (size_t j = b.size(); j-- > 0;) {
+                if (j >= keys.size()) continue;
+                if (isMaxValue(b[j])) {
+                    c = "1=1";
+                    continue;
+                }
+                c = "(" + keys[j] + " < (" + b[j] + ") OR (" + keys[j] + " = (" + b[j] + ") AND " +
+                    c + "))";
             }
+            e += " WHEN " + c + " THEN " + std::to_string(i + 1);
         }
-        return others.empty()
-                   ? "1=1"
-                   : "(" + keys[0] + " IS NULL OR NOT " + keys[0] + " IN (" + others + "))";
+        return e + " END";
     }
-    return "1=0";
+    std::string other;
+    for (size_t i = 0; i < highs.size(); ++i) {
+        if (upperAscii(highs[i]) == "DEFAULT") {
+            other = " ELSE " + std::to_string(i + 1);
+            continue;
+        }
+        std::string values;
+        bool withNull = false;
+        for (const auto& v : splitBounds(highs[i])) {
+            if (upperAscii(v) == "NULL")
+                withNull = true;
+            else
+                values += (values.empty() ? "" : ", ") + v;
+        }
+        std::string c = values.empty() ? "" : keys[0] + " IN (" + values + ")";
+        if (withNull) c = keys[0] + " IS NULL" + (c.empty() ? "" : " OR " + c);
+        if (c.empty()) continue;
+        e += " WHEN " + c + " THEN " + std::to_string(i + 1);
+    }
+    if (e == "CASE") return other.empty() ? "NULL" : other.substr(6);
+    return e + other + " END";
+}
+
+// An Oracle condition true for the rows that belong to one partition of a range or list
+// partitioned table.
+std::string SessionImpl::partitionCondition(int objId, int partId) {
+    const std::string at = partitionPosition(objId);
+    Stmt p(core_->db, "SELECT pos FROM orv_part WHERE id=? AND obj=?");
+    p.bind(1, partId).bind(2, objId);
+    if (at.empty() || !p.step()) return "1=0";
+    return "(" + at + ") = " + std::to_string(p.integer(0));
+}
+
+// SQLite triggers on a range or list partitioned table that refuse rows whose key maps to no
+// partition (ORA-14400) and, unless row movement is enabled, updates that would move a row to
+// another partition (ORA-14402). Written again whenever the partitions or the setting change.
+void SessionImpl::writePartitionTriggers(int objId, const std::string& storage,
+                                         const std::vector<ColumnRow>& columns) {
+    const std::string id = std::to_string(objId);
+    exec(core_->db, "DROP TRIGGER IF EXISTS main." + quoteIdent("P" + id + "$ins"));
+    exec(core_->db, "DROP TRIGGER IF EXISTS main." + quoteIdent("P" + id + "$upd"));
+    const std::string at = partitionPosition(objId);
+    if (at.empty()) return;
+    ResolvedTable self;
+    self.columns = columns;
+    Compiler cc(state_, at);
+    VType vt;
+    const std::string pos = cc.columnExpression(*parseExpression(at), &self, &vt);
+    std::vector<std::string> keys;
+    {
+        Stmt k(core_->db, "SELECT name FROM orv_partkey WHERE obj=? ORDER BY pos");
+        k.bind(1, objId);
+        while (k.step())
+            keys.push_back(quoteIdent(k.text(0)));
+    }
+    auto of = [&](const char* row) {
+        std::string sel;
+        for (const auto& k : keys)
+            sel += (sel.empty() ? "" : ", ") + std::string(row) + "." + k + " AS " + k;
+        return "(SELECT " + pos + " FROM (SELECT " + sel + "))";
+    };
+    bool rowMovement = false;
+    {
+        Stmt r(core_->db, "SELECT 1 FROM orv_rowmove WHERE obj=?");
+        r.bind(1, objId);
+        rowMovement = r.step();
+    }
+    const std::string unmapped = "SELECT RAISE(ABORT, 'ORA-14400: inserted partition key does not "
+                                 "map to any partition') WHERE " +
+                                 of("NEW") + " IS NULL;";
+    exec(core_->db, "CREATE TRIGGER main." + quoteIdent("P" + id + "$ins") + " BEFORE INSERT ON " +
+                        quoteIdent(storage) + " BEGIN " + unmapped + " END");
+    std::string keyList;
+    for (const auto& k : keys)
+        keyList += (keyList.empty() ? "" : ", ") + k;
+    std::string body = unmapped;
+    if (!rowMovement)
+        body += " SELECT RAISE(ABORT, 'ORA-14402: updating partition key column would cause a "
+                "partition change') WHERE " +
+                of("NEW") + " IS NOT " + of("OLD") + ";";
+    exec(core_->db, "CREATE TRIGGER main." + quoteIdent("P" + id + "$upd") + " BEFORE UPDATE OF " +
+                        keyList + " ON " + quoteIdent(storage) + " BEGIN " + body + " END");
 }
 
 void SessionImpl::ddlCreateTable(const ast::Statement& st) {
@@ -1352,6 +1467,11 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
                 if (d == std::string::npos) break;
                 p = d + 1;
             }
+            if (ct.temporary)
+                throw OraError(14455,
+                               "attempt to create referential integrity constraint on temporary "
+                               "table",
+                               k.offset);
             Compiler rc(state_, "");
             bool selfRef = (rn.parts.size() == 1 && rn.parts[0] == name) ||
                            (rn.parts.size() == 2 && rn.parts[0] == owner && rn.parts[1] == name);
@@ -1373,6 +1493,11 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
                 ResolvedTable parent = rc.resolveTable(rn, TableAccess::Select);
                 if (parent.dictionary)
                     throw OraError(942, "table or view does not exist", k.offset);
+                if (temp_->isTemporary(parent.objId))
+                    throw OraError(14455,
+                                   "attempt to create referential integrity constraint on "
+                                   "temporary table",
+                                   k.offset);
                 parentStorage = parent.storage.substr(1, parent.storage.size() - 2);
                 parentCons = catalog_->constraintsOf(parent.objId);
             }
@@ -1482,6 +1607,11 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         for (const auto& d : p.partitions)
             addPartition(objId, p.type, p.columns.size(), d, ts, false);
     }
+    if (ct.rowMovement) {
+        Stmt r(core_->db, "INSERT INTO orv_rowmove(obj) VALUES(?)");
+        r.bind(1, objId).run();
+    }
+    if (ct.partitioning) writePartitionTriggers(objId, storage, cols);
     if (!fillSql.empty()) exec(core_->db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
     Stmt c(core_->db,
            "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable,default_sql)"
@@ -1526,11 +1656,32 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
         throw OraError(1031, "insufficient privileges", st.object.offset());
     std::string storage = t.storage;
     if (truncate) {
+        // REUSE STORAGE keeps every extent the table has; DROP STORAGE (the default) gives back
+        // all but the initial ones
+        std::vector<int> segs = {t.objId};
+        {
+            Stmt p(core_->db, "SELECT id FROM orv_part WHERE obj = ?");
+            p.bind(1, t.objId);
+            while (p.step())
+                segs.push_back(int(p.integer(0)));
+        }
+        {
+            Stmt ix(core_->db, "SELECT obj FROM orv_ind WHERE tab = ?");
+            ix.bind(1, t.objId);
+            while (ix.step())
+                segs.push_back(int(ix.integer(0)));
+        }
+        ast::Physical none;
+        for (int seg : segs) {
+            storeSegment(core_->db, seg, none);
+            if (st.reuseStorage) keepAllocation(core_->db, seg);
+        }
         exec(core_->db, "DELETE FROM " + storage);
-        // DROP STORAGE (the default) gives back the extents allocated beyond the data
         if (!st.reuseStorage)
-            exec(core_->db,
-                 "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(t.objId));
+            for (int seg : segs) {
+                Stmt u(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = ?");
+                u.bind(1, seg).run();
+            }
         Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
         u.bind(1, dateToStorage(nowLocal())).bind(2, t.objId).run();
         return;
@@ -1552,6 +1703,7 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
         dropForeignKeys(childKeys);
     }
     exec(core_->db, "DROP TABLE " + storage);
+    temp_->forget(t.objId);
     catalog_->forgetObject(t.objId);
 }
 
@@ -1770,7 +1922,7 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
                 (ix.descending[k] ? " DESC" : "");
     int rc = sqlite3_exec(core_->db,
                           ("CREATE " + std::string(ix.unique ? "UNIQUE " : "") + "INDEX " +
-                           quoteIdent(storage) + " ON " + t.storage + " (" + cols + ")")
+                           quoteIdent(storage) + " ON " + t.mainStorage + " (" + cols + ")")
                               .c_str(),
                           nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -1796,6 +1948,168 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
         }
     }
     storeSegment(core_->db, id, ix.phys);
+    if (!ix.locality.empty()) addIndexPartitions(ix, id, t.objId, ts, names);
+}
+
+// A LOCAL index has one partition per partition of its table, named after it unless named here;
+// a GLOBAL PARTITION BY index has partitions of its own. The rows stay in the one SQLite index.
+void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, int tableId,
+                                     int ts, const std::vector<std::string>& names) {
+    if (ix.locality == "GLOBAL" && !ix.partitioning) return; // an ordinary index
+    const bool tsGiven = !ix.tablespace.empty();
+    std::string tableType;
+    {
+        Stmt g(core_->db, "SELECT partitioning FROM orv_seg WHERE obj=?");
+        g.bind(1, tableId);
+        if (g.step() && !g.isNull(0)) tableType = g.text(0);
+    }
+    int pos = 0;
+    auto add = [&](std::string name, const std::optional<std::string>& high, int pts,
+                   const ast::Physical& phys, int offset) {
+        const int pid = catalog_->nextObjectId();
+        if (name.empty()) name = "SYS_P" + std::to_string(pid);
+        Stmt dup(core_->db, "SELECT 1 FROM orv_ipart WHERE obj=? AND name=?");
+        dup.bind(1, indexId).bind(2, name);
+        if (dup.step()) throw OraError(14013, "duplicate partition name", offset);
+        Stmt ins(core_->db,
+                 "INSERT INTO orv_ipart(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
+        ins.bind(1, pid).bind(2, indexId).bind(3, ++pos).bind(4, name);
+        if (high)
+            ins.bind(5, *high);
+        else
+            ins.bindNull(5);
+        ins.bind(6, pts).run();
+        storeSegment(core_->db, pid, phys);
+    };
+    std::string type;
+    if (ix.locality == "LOCAL") {
+        if (tableType.empty())
+            throw OraError(14016,
+                           "underlying table of a LOCAL partitioned index must be partitioned",
+                           ix.localityOffset);
+        struct Part {
+            std::string name;
+            std::optional<std::string> high;
+            int ts;
+        };
+        std::vector<Part> parts;
+        {
+            Stmt p(core_->db, "SELECT name, high_value, ts FROM orv_part WHERE obj=? ORDER BY pos");
+            p.bind(1, tableId);
+            while (p.step())
+                parts.push_back({p.text(0),
+                                 p.isNull(1) ? std::nullopt : std::optional<std::string>(p.text(1)),
+                                 p.isNull(2) ? ts : int(p.integer(2))});
+        }
+        if (!ix.localPartitions.empty() && ix.localPartitions.size() != parts.size())
+            throw OraError(14024,
+                           "number of partitions of LOCAL index must equal that of the "
+                           "underlying table",
+                           ix.localityOffset);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const ast::PartitionDef* d =
+                ix.localPartitions.empty() ? nullptr : &ix.localPartitions[i];
+            int pts = tsGiven ? ts : parts[i].ts;
+            if (d && !d->phys.tablespace.empty())
+                pts = tablespaceOf(d->phys.tablespace, d->phys.tablespaceOffset);
+            add(d && !d->name.empty() ? d->name : parts[i].name, parts[i].high, pts,
+                d ? d->phys : ast::Physical(), d ? d->offset : ix.localityOffset);
+        }
+        type = tableType;
+    } else {
+        const auto& p = *ix.partitioning;
+        type = p.type;
+        // the partitioning key must lead the index's columns
+        for (size_t i = 0; i < p.columns.size(); ++i)
+            if (i >= names.size() || p.columns[i] != names[i])
+                throw OraError(14038, "GLOBAL partitioned index must be prefixed",
+                               p.columnOffsets[i]);
+        std::vector<std::string> prev;
+        for (const auto& d : p.partitions) {
+            if (type == "RANGE") {
+                if (d.bounds.size() > p.columns.size())
+                    throw OraError(14017, "partition bound list contains too many elements",
+                                   d.offset);
+                if (d.bounds.size() < p.columns.size())
+                    throw OraError(14018, "partition bound list contains too few elements",
+                                   d.offset);
+                if (!prev.empty() && compareBounds(d.bounds, prev) <= 0)
+                    throw OraError(14037, "partition bound of partition \"" + d.name +
+                                              "\" is too high",
+                                   d.offset);
+                prev = d.bounds;
+            }
+            int pts = ts;
+            if (!d.phys.tablespace.empty())
+                pts = tablespaceOf(d.phys.tablespace, d.phys.tablespaceOffset);
+            add(d.name,
+                type == "RANGE" ? std::optional<std::string>(d.highValue) : std::nullopt, pts,
+                d.phys, d.offset);
+        }
+        // a global range index covers every key: its last bound is MAXVALUE throughout
+        if (type == "RANGE")
+            for (const auto& b : prev)
+                if (!isMaxValue(b))
+                    throw OraError(14021, "MAXVALUE must be specified for all columns",
+                                   p.partitions.back().offset);
+        Stmt k(core_->db, "INSERT INTO orv_ipartkey(obj, pos, name) VALUES(?,?,?)");
+        for (size_t i = 0; i < p.columns.size(); ++i) {
+            k.bind(1, indexId).bind(2, int(i) + 1).bind(3, p.columns[i]).run();
+            sqlite3_reset(k.handle());
+        }
+    }
+    Stmt pi(core_->db, "INSERT INTO orv_pindex(obj, locality, type, def_ts) VALUES(?,?,?,?)");
+    pi.bind(1, indexId).bind(2, ix.locality).bind(3, type);
+    if (tsGiven)
+        pi.bind(4, ts);
+    else
+        pi.bindNull(4);
+    pi.run();
+}
+
+// The LOCAL indexes of a table follow its partitions: a partition added at the end, or one
+// dropped at a position.
+void SessionImpl::followLocalIndexes(int tableId, int droppedPos) {
+    std::vector<std::pair<int, std::optional<int>>> locals; // index, default tablespace
+    {
+        Stmt l(core_->db, "SELECT i.obj, p.def_ts FROM orv_ind i JOIN orv_pindex p ON p.obj = "
+                          "i.obj WHERE i.tab = ? AND p.locality = 'LOCAL'");
+        l.bind(1, tableId);
+        while (l.step())
+            locals.emplace_back(int(l.integer(0)), l.isNull(1) ? std::nullopt
+                                                               : std::optional<int>(l.integer(1)));
+    }
+    for (const auto& [index, defTs] : locals) {
+        const std::string idx = std::to_string(index);
+        if (droppedPos > 0) {
+            exec(core_->db, "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_ipart WHERE obj "
+                            "= " + idx + " AND pos = " + std::to_string(droppedPos) + ")");
+            exec(core_->db, "DELETE FROM orv_ipart WHERE obj = " + idx +
+                                " AND pos = " + std::to_string(droppedPos));
+            exec(core_->db, "UPDATE orv_ipart SET pos = pos - 1 WHERE obj = " + idx +
+                                " AND pos > " + std::to_string(droppedPos));
+            continue;
+        }
+        Stmt last(core_->db, "SELECT name, high_value, ts, pos FROM orv_part WHERE obj = ? ORDER "
+                             "BY pos DESC LIMIT 1");
+        last.bind(1, tableId);
+        if (!last.step()) continue;
+        const int pid = catalog_->nextObjectId();
+        std::string name = last.text(0);
+        {
+            Stmt dup(core_->db, "SELECT 1 FROM orv_ipart WHERE obj=? AND name=?");
+            dup.bind(1, index).bind(2, name);
+            if (dup.step()) name = "SYS_P" + std::to_string(pid);
+        }
+        Stmt ins(core_->db,
+                 "INSERT INTO orv_ipart(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
+        ins.bind(1, pid).bind(2, index).bind(3, last.integer(3)).bind(4, name);
+        if (last.isNull(1))
+            ins.bindNull(5);
+        else
+            ins.bind(5, last.text(1));
+        ins.bind(6, defTs ? *defTs : last.integer(2)).run();
+    }
 }
 
 void SessionImpl::ddlDropIndex(const ast::Statement& st) {
@@ -2547,9 +2861,17 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
         ddlRename(ownerId, *obj, st.newName, st.newNameOffset);
         return;
     }
+    if (st.alterAction == "ENABLE ROW MOVEMENT" || st.alterAction == "DISABLE ROW MOVEMENT") {
+        Stmt r(core_->db, st.alterAction[0] == 'E'
+                              ? "INSERT OR IGNORE INTO orv_rowmove(obj) VALUES(?)"
+                              : "DELETE FROM orv_rowmove WHERE obj=?");
+        r.bind(1, obj->id).run();
+        writePartitionTriggers(obj->id, obj->storage, obj->columns);
+        return;
+    }
     static const std::set<std::string> segmentActions = {
-        "MOVE",          "ATTRIBUTES",    "ALLOCATE EXTENT", "DEALLOCATE UNUSED",
-        "ADD PARTITION", "DROP PARTITION"};
+        "MOVE",           "ATTRIBUTES",     "ALLOCATE EXTENT",   "DEALLOCATE UNUSED",
+        "ADD PARTITION",  "DROP PARTITION", "TRUNCATE PARTITION"};
     if (segmentActions.count(st.alterAction)) {
         ddlAlterSegment(st, *obj);
         Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
@@ -2589,6 +2911,9 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
             for (const auto& col : obj->columns)
                 if (col.name == c) known = true;
             if (!known) throw OraError(904, "\"" + c + "\": invalid identifier", coff);
+            Stmt pk(core_->db, "SELECT 1 FROM orv_partkey WHERE obj=? AND name=?");
+            pk.bind(1, obj->id).bind(2, c);
+            if (pk.step()) throw OraError(12984, "cannot drop partitioning column", coff);
             Stmt k(core_->db, "SELECT count(*) FROM orv_ccol cc JOIN orv_con k ON k.id = cc.con "
                               "WHERE k.obj=? AND cc.name=? AND NOT (k.type='C' AND "
                               "k.search_condition LIKE '% IS NOT NULL')");
@@ -2771,6 +3096,17 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
     u.bind(1, now).bind(2, obj->id).run();
 }
 
+void SessionImpl::deletePartitionRows(const ObjectRow& obj, int partId) {
+    const std::string cond = partitionCondition(obj.id, partId);
+    const std::string text =
+        "DELETE FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " WHERE " + cond;
+    auto parsed = parseStatement(text);
+    SessionState owner = definerState(obj.ownerId, obj.owner);
+    Compiler c(owner, text);
+    Compiled del = c.remove(*parsed.del);
+    exec(core_->db, del.sql);
+}
+
 // ALTER TABLE clauses that change only the segment: attributes, tablespace, extents, partitions.
 void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj) {
     std::string partitioning, temporary;
@@ -2788,9 +3124,9 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
     }
     const std::string& a = st.alterAction;
     const int off = st.object.offset();
-    if (temporary == "Y" && a != "ADD PARTITION" && a != "DROP PARTITION")
+    if (temporary == "Y" && a.find("PARTITION") == std::string::npos)
         throw OraError(14451, "unsupported feature with temporary table", off);
-    if (a == "ADD PARTITION" || a == "DROP PARTITION") {
+    if (a == "ADD PARTITION" || a == "DROP PARTITION" || a == "TRUNCATE PARTITION") {
         if (partitioning.empty()) throw OraError(14501, "object is not partitioned", off);
         if (a == "ADD PARTITION") {
             Stmt k(core_->db, "SELECT count(*) FROM orv_partkey WHERE obj=?");
@@ -2801,8 +3137,12 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
             const int ts = t.step() && !t.isNull(0) ? int(t.integer(0)) : 4;
             addPartition(obj.id, partitioning, size_t(k.integer(0)), st.partitions.front(), ts,
                          true);
+            writePartitionTriggers(obj.id, obj.storage, obj.columns);
+            followLocalIndexes(obj.id, 0);
             return;
         }
+        if (partitioning == "HASH" && a == "TRUNCATE PARTITION")
+            throw OraError(3001, "unimplemented feature", st.newNameOffset);
         if (partitioning == "HASH")
             throw OraError(14255,
                            "table is not partitioned by Range, List, Composite Range or "
@@ -2812,21 +3152,23 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         p.bind(1, obj.id).bind(2, st.newName);
         if (!p.step()) throw OraError(2149, "Specified partition does not exist", st.newNameOffset);
         const int partId = int(p.integer(0));
+        if (a == "TRUNCATE PARTITION") {
+            deletePartitionRows(obj, partId);
+            return;
+        }
         Stmt n(core_->db, "SELECT count(*) FROM orv_part WHERE obj=?");
         n.bind(1, obj.id);
         n.step();
         if (n.integer(0) == 1)
             throw OraError(14083, "cannot drop the only partition of a partitioned table",
                            st.newNameOffset);
-        // the partition's rows go with it
-        const std::string cond = partitionCondition(obj.id, partId);
-        const std::string text =
-            "DELETE FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " WHERE " + cond;
-        auto parsed = parseStatement(text);
-        SessionState owner = definerState(obj.ownerId, obj.owner);
-        Compiler c(owner, text);
-        Compiled del = c.remove(*parsed.del);
-        exec(core_->db, del.sql);
+        // the partition's rows go with it, and the LOCAL index partitions at its place
+        deletePartitionRows(obj, partId);
+        {
+            Stmt at(core_->db, "SELECT pos FROM orv_part WHERE id=?");
+            at.bind(1, partId);
+            if (at.step()) followLocalIndexes(obj.id, int(at.integer(0)));
+        }
         for (const char* q :
              {"DELETE FROM orv_seg WHERE obj=?", "DELETE FROM orv_part WHERE id=?"}) {
             Stmt d(core_->db, q);
@@ -2836,6 +3178,7 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         exec(core_->db, "UPDATE orv_part SET pos = (SELECT count(*) FROM orv_part p2 WHERE p2.obj "
                         "= orv_part.obj AND p2.pos >= orv_part.pos) WHERE obj = " +
                             std::to_string(obj.id));
+        writePartitionTriggers(obj.id, obj.storage, obj.columns);
         return;
     }
     if (!partitioning.empty() &&
@@ -2857,10 +3200,11 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         if (bytes == 0) bytes = next ? next : initial ? initial : 65536;
         ast::Physical none;
         storeSegment(core_->db, obj.id, none);
-        Stmt u(core_->db, "UPDATE orv_seg SET extra_bytes = extra_bytes + ? WHERE obj=?");
-        u.bind(1, bytes).bind(2, obj.id).run();
+        allocateExtent(core_->db, obj.id, bytes);
     } else if (a == "DEALLOCATE UNUSED") {
-        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(obj.id));
+        ast::Physical none;
+        storeSegment(core_->db, obj.id, none);
+        deallocateUnused(core_->db, obj.id, st.extentBytes);
     }
 }
 
@@ -3137,10 +3481,16 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
         ConInfo pk = constraintInfo(k.refCon);
         std::string parentStorage;
         {
-            Stmt p(core_->db, "SELECT o.storage FROM orv_con r JOIN orv_obj o ON o.id = r.obj "
-                              "WHERE r.id = ?");
+            Stmt p(core_->db, "SELECT o.storage, o.id FROM orv_con r JOIN orv_obj o ON o.id = "
+                              "r.obj WHERE r.id = ?");
             p.bind(1, k.refCon);
-            if (p.step()) parentStorage = p.text(0);
+            if (p.step()) {
+                parentStorage = p.text(0);
+                if (temp_->isTemporary(obj.id) || temp_->isTemporary(int(p.integer(1))))
+                    throw OraError(14455,
+                                   "attempt to create referential integrity constraint on "
+                                   "temporary table");
+            }
         }
         if (parentStorage.empty())
             throw OraError(2270, "no matching unique or primary key for this column-list");
@@ -3527,9 +3877,20 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
     }
     auto store = [&](int segId, long long n) {
         const long long usable = std::max<long long>(kBlock * (100 - pctFree) / 100 - 100, 100);
-        const long long blocks = n == 0 ? 0 : std::max<long long>(1, ceilDiv(n * avgLen, usable));
-        const long long allocated =
+        long long blocks = n == 0 ? 0 : std::max<long long>(1, ceilDiv(n * avgLen, usable));
+        long long allocated =
             std::max(ceilDiv(initial + extra, kBlock), ceilDiv(blocks + 1, 8) * 8);
+        // the blocks allocated are the segment's, as DBA_SEGMENTS shows them (a partition's
+        // share of the table follows its row count)
+        {
+            Stmt r(core_->db, "UPDATE orv_seg SET num_rows = ? WHERE obj = ?");
+            r.bind(1, n).bind(2, segId).run();
+        }
+        SegmentSize seg;
+        if (segmentSize(core_->db, segId, seg)) {
+            allocated = seg.bytes / kBlock;
+            blocks = std::min(blocks, allocated - 1);
+        }
         const long long avgSpace =
             blocks == 0 ? 0
                         : std::max<long long>(0, (blocks * (kBlock - 100) - n * avgLen) / blocks);
@@ -3739,10 +4100,10 @@ void SessionImpl::ddlAlterIndex(const ast::Statement& st) {
             g.bind(1, *id);
             bytes = g.step() ? g.integer(0) : 65536;
         }
-        Stmt u(core_->db, "UPDATE orv_seg SET extra_bytes = extra_bytes + ? WHERE obj = ?");
-        u.bind(1, bytes).bind(2, *id).run();
+        allocateExtent(core_->db, *id, bytes);
     } else if (a == "DEALLOCATE UNUSED") {
-        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(*id));
+        storeSegment(core_->db, *id, none);
+        deallocateUnused(core_->db, *id, st.extentBytes);
     } else if (a == "ATTRIBUTES") {
         storeSegment(core_->db, *id, st.phys);
     }
@@ -3809,7 +4170,9 @@ void SessionImpl::ddlCreateUser(const ast::UserSpec& u) {
         s.bind(10, now);
     else
         s.bindNull(10);
+    const auto quotas = resolveQuotas(u.quotas);
     s.run();
+    if (auto made = catalog_->findUser(u.name)) storeQuotas(core_->db, made->id, quotas);
 }
 
 void SessionImpl::ddlAlterUser(const ast::UserSpec& u) {
@@ -3817,7 +4180,7 @@ void SessionImpl::ddlAlterUser(const ast::UserSpec& u) {
     if (!row || row->type != 1)
         throw OraError(1918, "user '" + u.name + "' does not exist", u.nameOffset);
     bool onlyOwnPassword = row->id == state_.userId && u.password && !u.lock && !u.defaultTs &&
-                           !u.tempTs && !u.profile && !u.expire;
+                           !u.tempTs && !u.profile && !u.expire && u.quotas.empty();
     if (!onlyOwnPassword) requirePrivilege("ALTER USER", u.nameOffset);
     std::string status = row->status;
     bool expired = status.find("EXPIRED") != std::string::npos;
@@ -3855,6 +4218,7 @@ void SessionImpl::ddlAlterUser(const ast::UserSpec& u) {
     }
     if (u.profile && *u.profile != "DEFAULT")
         throw OraError(2380, "profile " + *u.profile + " does not exist", u.nameOffset);
+    storeQuotas(core_->db, row->id, resolveQuotas(u.quotas));
     status = expired ? (locked ? "EXPIRED & LOCKED" : "EXPIRED") : (locked ? "LOCKED" : "OPEN");
     Stmt s(core_->db, "UPDATE orv_user SET status=?, expiry_date=CASE WHEN ? THEN "
                       "coalesce(expiry_date, ?) END WHERE id=?");
@@ -3899,7 +4263,7 @@ void SessionImpl::ddlDropUser(const ast::UserSpec& u) {
     }
     for (const char* q :
          {"DELETE FROM orv_sysauth WHERE grantee=?", "DELETE FROM orv_objauth WHERE grantee=?",
-          "DELETE FROM orv_user WHERE id=?"}) {
+          "DELETE FROM orv_quota WHERE usr=?", "DELETE FROM orv_user WHERE id=?"}) {
         Stmt d(core_->db, q);
         d.bind(1, row->id).run();
     }
@@ -4120,6 +4484,10 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         kind_ = StatementKind::Delete;
         c = comp.remove(*ast_.del);
         break;
+    case ast::StmtKind::Merge:
+        kind_ = StatementKind::Merge;
+        c = comp.merge(*ast_.merge);
+        break;
     case ast::StmtKind::Commit:
         kind_ = StatementKind::Commit;
         return;
@@ -4144,6 +4512,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     }
     if (!comp.revalidated().empty()) session_->revalidateOnUse(comp.revalidated());
     compiledSql_ = c.sql;
+    thenSql_ = c.thenSql;
     targetStorage_ = c.targetStorage;
     binds_ = comp.binds();
     usesSequences_ = comp.usesSequences();
@@ -4162,6 +4531,12 @@ void StatementImpl::prepareSqlite() {
     int rc = sqlite3_prepare_v2(core_->db, compiledSql_.c_str(), int(compiledSql_.size()), &st_,
                                 nullptr);
     if (rc != SQLITE_OK) fail(rc);
+    for (const auto& sql : thenSql_) {
+        sqlite3_stmt* t = nullptr;
+        rc = sqlite3_prepare_v2(core_->db, sql.c_str(), int(sql.size()), &t, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+        then_.push_back(t);
+    }
 }
 
 void StatementImpl::bind(const std::string& name, const Value& value) {
@@ -4185,28 +4560,34 @@ void StatementImpl::bind(int position, const Value& value) {
 }
 
 void StatementImpl::bindAll() {
-    sqlite3_reset(st_);
-    sqlite3_clear_bindings(st_);
+    bindTo(st_);
+    for (sqlite3_stmt* t : then_)
+        bindTo(t);
+}
+
+void StatementImpl::bindTo(sqlite3_stmt* st) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     for (size_t i = 0; i < values_.size(); ++i) {
         if (!bound_[i]) throw OraError(1008, "not all variables bound");
         const auto& v = values_[i].v;
         int idx = int(i) + 1;
         switch (v.index()) {
         case 0:
-            sqlite3_bind_null(st_, idx);
+            sqlite3_bind_null(st, idx);
             break;
         case 1:
-            sqlite3_bind_int64(st_, idx, std::get<1>(v));
+            sqlite3_bind_int64(st, idx, std::get<1>(v));
             break;
         case 2:
-            sqlite3_bind_double(st_, idx, std::get<2>(v));
+            sqlite3_bind_double(st, idx, std::get<2>(v));
             break;
         case 3: {
             const auto& s = std::get<3>(v);
             if (s.empty())
-                sqlite3_bind_null(st_, idx); // '' is NULL
+                sqlite3_bind_null(st, idx); // '' is NULL
             else
-                sqlite3_bind_text(st_, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
             break;
         }
         case 4: {
@@ -4214,15 +4595,15 @@ void StatementImpl::bindAll() {
             if (!validDate(d))
                 throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
             std::string s = d.nanosecond ? timestampToStorage(d) : dateToStorage(d);
-            sqlite3_bind_text(st_, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
             break;
         }
         case 5: {
             const auto& b = std::get<5>(v);
             if (b.empty())
-                sqlite3_bind_null(st_, idx);
+                sqlite3_bind_null(st, idx);
             else
-                sqlite3_bind_blob(st_, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_blob(st, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
             break;
         }
         }
@@ -4247,7 +4628,8 @@ void StatementImpl::bindAll() {
             std::string col = dot == std::string::npos ? "" : what.substr(dot + 1);
             std::string q =
                 obj ? "(\"" + obj->owner + "\".\"" + obj->name + "\".\"" + col + "\")" : "()";
-            if (kind_ == StatementKind::Update)
+            if (kind_ == StatementKind::Update || (kind_ == StatementKind::Merge && !inThen_ &&
+                                                    compiledSql_.rfind("UPDATE", 0) == 0))
                 throw OraError(1407, "cannot update " + q + " to NULL");
             throw OraError(1400, "cannot insert NULL into " + q);
         }
@@ -4512,6 +4894,24 @@ void StatementImpl::execute() {
         Running running(core_->runningDml);
         while (step()) {
         }
+        rowsAffected_ = sqlite3_changes(core_->db);
+        for (sqlite3_stmt* t : then_) {
+            struct Swap {
+                StatementImpl& s;
+                sqlite3_stmt* other;
+                Swap(StatementImpl& st, sqlite3_stmt* t) : s(st), other(t) {
+                    std::swap(s.st_, other);
+                    s.inThen_ = true;
+                }
+                ~Swap() {
+                    std::swap(s.st_, other);
+                    s.inThen_ = false;
+                }
+            } swap(*this, t);
+            while (step()) {
+            }
+            rowsAffected_ += sqlite3_changes(core_->db);
+        }
     } catch (...) {
         session_->syncTxnState();
         sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr, nullptr,
@@ -4523,7 +4923,6 @@ void StatementImpl::execute() {
         throw;
     }
     exec(core_->db, "RELEASE orv_stmt");
-    rowsAffected_ = sqlite3_changes(core_->db);
     session_->afterDml();
 }
 
