@@ -1664,7 +1664,11 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
     } else if (withOrder && !hierarchyOrder.empty()) {
         sql += " ORDER BY " + hierarchyOrder;
     }
-    if (!limit.empty()) sql += " LIMIT max(" + limit + ", 0)";
+    if (!limit.empty()) {
+        sql += " LIMIT max(" + limit + ", 0)";
+        // a member of UNION/MINUS/INTERSECT cannot end in a LIMIT of its own in SQLite
+        if (!withOrder) sql = "SELECT * FROM (" + sql + ")";
+    }
     if (out) *out = cols;
     if (headingsOut) *headingsOut = headings;
     return sql;

@@ -34,8 +34,8 @@ bool hasAggregateOrRownum(const Expr* e) {
     if (e->kind == ExprKind::Column && e->name.parts.size() == 1 && e->name.parts[0] == "ROWNUM")
         return true;
     if (e->kind == ExprKind::Func) {
-        static const char* const aggregates[] = {"COUNT",    "SUM",      "AVG",    "MIN",
-                                                 "MAX",      "STDDEV",   "VARIANCE", "MEDIAN"};
+        static const char* const aggregates[] = {"COUNT", "SUM",    "AVG",      "MIN",
+                                                 "MAX",   "STDDEV", "VARIANCE", "MEDIAN"};
         for (const char* a : aggregates)
             if (e->text == a) return true;
     }
@@ -85,7 +85,8 @@ auto viewScope = [](auto& sc, const auto& u, const ResolvedTable& view, const st
 
 const char* const kNotLegal = "data manipulation operation not legal on this view";
 const char* const kVirtual = "virtual column not allowed here";
-const char* const kNoKeyPreserved = "cannot delete from view without exactly one key-preserved table";
+const char* const kNoKeyPreserved =
+    "cannot delete from view without exactly one key-preserved table";
 
 } // namespace
 
@@ -140,8 +141,7 @@ Compiler::Updatable Compiler::updatable(const ResolvedTable& view, const std::st
     if (sel.from.size() != 1) {
         // no table of a join is taken as key-preserved here
         if (access == TableAccess::Delete) throw OraError(1752, kNoKeyPreserved, off);
-        throw OraError(1779, "cannot modify a column which maps to a non key-preserved table",
-                       off);
+        throw OraError(1779, "cannot modify a column which maps to a non key-preserved table", off);
     }
     const TableRef& from = sel.from[0];
     if (from.select) throw OraError(1732, kNotLegal, off);
@@ -368,6 +368,8 @@ Compiled Compiler::merge(const Merge& m) {
     const TableAccess access = m.matched ? TableAccess::Update : TableAccess::Insert;
     const std::string ta = "t" + std::to_string(++aliasCounter_);
     Updatable u = dmlTarget(t, ta, access, off);
+    // through a view its owner needs the right for the other branch too
+    if (t.isView && m.matched && m.notMatched) updatable(t, ta, TableAccess::Insert, off);
     const std::string check =
         checkClause(dmlTarget(t, unquoted(u.base.storage), access, off).check);
     const std::string filters = u.where.empty() ? "" : " AND " + conjunction(u.where);
@@ -454,8 +456,7 @@ Compiled Compiler::merge(const Merge& m) {
             std::string x = expr(*m.values[i], only, vt);
             std::string q = "\"" + u.base.owner + "\".\"" + u.base.name + "\".\"" + c.name + "\"";
             cols += (cols.empty() ? "" : ", ") + quoteIdent(c.name);
-            vals += (vals.empty() ? "" : ", ") +
-                    convertForColumn(x, vt, c, q, m.values[i]->offset);
+            vals += (vals.empty() ? "" : ", ") + convertForColumn(x, vt, c, q, m.values[i]->offset);
         }
         for (const auto& c : u.base.columns) {
             if (c.defaultSql.empty() || std::find(target.begin(), target.end(), &c) != target.end())

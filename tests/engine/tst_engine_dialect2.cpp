@@ -54,11 +54,10 @@ private slots:
         auto row = [](const char* name, const char* sql, const char* expected) {
             QTest::newRow(name) << QString(sql) << QString(expected);
         };
-        row("one table, order by",
-            "select rownum, ename from emp where deptno = 30 order by ename",
+        row("one table, order by", "select rownum, ename from emp where deptno = 30 order by ename",
             "2|ALLEN\n1|BLAKE\n3|WARD");
-        row("one table, limit then order",
-            "select ename from emp where rownum <= 3 order by sal", "ALLEN\nBLAKE\nKING");
+        row("one table, limit then order", "select ename from emp where rownum <= 3 order by sal",
+            "ALLEN\nBLAKE\nKING");
         row("join, limit then order",
             "select e.ename from emp e, dept d where e.deptno = d.deptno and d.deptno = 30 "
             "and rownum <= 2 order by e.ename desc",
@@ -98,11 +97,14 @@ private slots:
             "select ename, rn from (select a.*, rownum rn from (select ename from emp "
             "order by sal desc) a where rownum <= 4) where rn >= 3",
             "ALLEN|3\nMILLER|4");
+        row("limits in the blocks of a compound query",
+            "select ename from emp where rownum <= 1 union all select dname from dept "
+            "where rownum < 3 minus select 'BLAKE' from dual where rownum = 1 order by 1",
+            "ACCOUNTING\nKING\nRESEARCH");
         row("rownum > 1 gives nothing",
             "select count(*) from emp e, dept d where e.deptno = d.deptno and rownum > 1", "0");
         row("rownum >= 1 gives everything",
-            "select count(*) from emp e, dept d where e.deptno = d.deptno and rownum >= 1",
-            "5");
+            "select count(*) from emp e, dept d where e.deptno = d.deptno and rownum >= 1", "5");
     }
     void rownumBeforeSortAndGrouping() {
         QFETCH(QString, sql);
@@ -125,8 +127,9 @@ private slots:
                     "where copies > 1 with check option");
 
         // the column missing from the view takes its default
-        QCOMPARE(exec(*sys_, "insert into shelf_a (book_id, name, copies) values (3, 'Ulysses', 5)"),
-                 std::int64_t(1));
+        QCOMPARE(
+            exec(*sys_, "insert into shelf_a (book_id, name, copies) values (3, 'Ulysses', 5)"),
+            std::int64_t(1));
         QCOMPARE(q("select shelf, copies from book where id = 3"), std::string("NEW|5"));
         // only the rows the view shows change, the user's condition named by view columns
         QCOMPARE(exec(*sys_, "update shelf_a set copies = copies + 1 where name like '%e%'"),
@@ -144,8 +147,7 @@ private slots:
         // WITH CHECK OPTION: a row the view would not show is refused, and nothing changes
         QCOMPARE(failure(*sys_, "insert into shelf_a_checked values (4, 'Iliad', 'B1')").code,
                  1402);
-        QCOMPARE(failure(*sys_, "insert into shelf_a_checked (id, title) values (4, 'Iliad')")
-                     .code,
+        QCOMPARE(failure(*sys_, "insert into shelf_a_checked (id, title) values (4, 'Iliad')").code,
                  1402); // the default shelf 'NEW' is outside the view
         QCOMPARE(failure(*sys_, "update shelf_a_checked set shelf = 'B9'").code, 1402);
         QCOMPARE(q("select count(*) from book where shelf like 'B%'"), std::string("1"));
@@ -154,8 +156,7 @@ private slots:
         QCOMPARE(exec(*sys_, "update shelf_a_checked set shelf = 'A2' where id = 4"),
                  std::int64_t(1));
         // a NULL condition is not true either
-        QCOMPARE(failure(*sys_, "update shelf_a_checked set shelf = null where id = 4").code,
-                 1402);
+        QCOMPARE(failure(*sys_, "update shelf_a_checked set shelf = null where id = 4").code, 1402);
 
         // a view over a view: both conditions apply, the check covers the one below too
         exec(*sys_, "update book set copies = 3 where id = 4");
@@ -165,8 +166,7 @@ private slots:
         QCOMPARE(failure(*sys_, "insert into shelf_a_more values (5, 'Aeneid')").code, 1402);
 
         // constraints of the table still hold, named as the table's
-        QCOMPARE(failure(*sys_, "insert into shelf_a (book_id, name) values (1, 'Again')").code,
-                 1);
+        QCOMPARE(failure(*sys_, "insert into shelf_a (book_id, name) values (1, 'Again')").code, 1);
         sys_->commit();
     }
 
@@ -207,10 +207,11 @@ private slots:
                  })
                 exec(*sys_, v);
         }
-        const std::string before = q("select count(*), sum(empno) from emp") +
-                                   q("select count(*), max(title) from book");
+        const std::string before =
+            q("select count(*), sum(empno) from emp") + q("select count(*), max(title) from book");
         QCOMPARE(failure(*sys_, sql.toStdString()).code, code);
-        QCOMPARE(q("select count(*), sum(empno) from emp") + q("select count(*), max(title) from book"),
+        QCOMPARE(q("select count(*), sum(empno) from emp") +
+                     q("select count(*), max(title) from book"),
                  before);
     }
 
@@ -229,8 +230,32 @@ private slots:
         QCOMPARE(exec(*reader, "insert into lib.item_v values (1, 'a')"), std::int64_t(1));
         QCOMPARE(failure(*reader, "update lib.item_v set note = 'b'").code, 1031);
         QCOMPARE(failure(*reader, "insert into lib.item values (2, 'c')").code, 942);
+        // MERGE needs the right of each branch it has
+        const char* both = "merge into lib.item_v v using dual on (v.id = 5) when matched then "
+                           "update set note = 'm' when not matched then insert values (5, 'm')";
+        QCOMPARE(failure(*reader, both).code, 1031);
+        QCOMPARE(exec(*reader, "merge into lib.item_v v using dual on (v.id = 5) when not "
+                               "matched then insert values (5, 'm')"),
+                 std::int64_t(1));
+        QCOMPARE(failure(*reader, "delete from lib.item_v where id = 5").code, 1031);
         reader->commit();
-        QCOMPARE(q("select id, note from lib.item"), std::string("1|a"));
+        QCOMPARE(q("select id, note from lib.item order by id"), std::string("1|a\n5|m"));
+        exec(*sys_, "delete from lib.item where id = 5");
+        sys_->commit();
+
+        // the view's owner may update the table but not insert: neither may anyone through it
+        exec(*sys_, "create user clerk identified by Clerk_pw1");
+        exec(*sys_, "grant create session, create view to clerk");
+        exec(*sys_, "grant select, update on lib.item to clerk");
+        exec(*sys_, "create view clerk.item_u as select id, note from lib.item");
+        QCOMPARE(exec(*sys_, "update clerk.item_u set note = note"), std::int64_t(1));
+        QCOMPARE(failure(*sys_, "insert into clerk.item_u values (6, 'x')").code, 1031);
+        QCOMPARE(failure(*sys_, "merge into clerk.item_u v using dual on (v.id = 1) when matched "
+                                "then update set note = 'x' when not matched then insert "
+                                "values (6, 'x')")
+                     .code,
+                 1031);
+        sys_->rollback();
     }
 
     // Synonyms for sequences, views and DML targets; a name is the schema's own object (a
