@@ -749,6 +749,11 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
         case ast::StmtKind::AlterIndex:
             ddlAlterIndex(st);
             break;
+        case ast::StmtKind::AlterStorage:
+            requirePrivilege(st.objectType == "TABLESPACE" ? "ALTER TABLESPACE" : "ALTER DATABASE",
+                             st.offset);
+            alterStorage(core_->db, st);
+            break;
         default:
             throw OraError(900, "invalid SQL statement", st.offset);
         }
@@ -1612,7 +1617,13 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         r.bind(1, objId).run();
     }
     if (ct.partitioning) writePartitionTriggers(objId, storage, cols);
-    if (!fillSql.empty()) exec(core_->db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
+    if (!fillSql.empty() && !ct.temporary)
+        exec(core_->db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
+    // a temporary table's rows are the creating session's: kept when they outlive the DDL's
+    // commit, never in the shared definition table
+    if (!fillSql.empty() && ct.temporary && ct.preserveRows)
+        exec(core_->db, "INSERT INTO " + quoteIdent(temp_->storageFor(objId, storage)) + " " +
+                            fillSql);
     Stmt c(core_->db,
            "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable,default_sql)"
            " VALUES(?,?,?,?,?,?,?,?,?)");
@@ -4534,7 +4545,20 @@ void StatementImpl::prepareSqlite() {
     for (const auto& sql : thenSql_) {
         sqlite3_stmt* t = nullptr;
         rc = sqlite3_prepare_v2(core_->db, sql.c_str(), int(sql.size()), &t, nullptr);
-        if (rc != SQLITE_OK) fail(rc);
+        if (rc != SQLITE_OK) {
+            // the constructor fails: no destructor will finalize what is prepared so far (after
+            // the error is read, as finalizing clears it)
+            try {
+                fail(rc);
+            } catch (...) {
+                for (sqlite3_stmt* p : then_)
+                    sqlite3_finalize(p);
+                then_.clear();
+                sqlite3_finalize(st_);
+                st_ = nullptr;
+                throw;
+            }
+        }
         then_.push_back(t);
     }
 }
@@ -4910,7 +4934,9 @@ void StatementImpl::execute() {
             } swap(*this, t);
             while (step()) {
             }
-            rowsAffected_ += sqlite3_changes(core_->db);
+            // rows a MERGE deletes were updated first and are counted once
+            if (std::strncmp(sqlite3_sql(t), "DELETE", 6) != 0)
+                rowsAffected_ += sqlite3_changes(core_->db);
         }
     } catch (...) {
         session_->syncTxnState();
