@@ -264,6 +264,12 @@ struct UserSpec {
     std::optional<bool> lock;
     bool expire = false;
     bool cascade = false;
+    struct Quota {
+        std::string ts;
+        int tsOffset = 0;
+        long long bytes = -1; // -1: UNLIMITED
+    };
+    std::vector<Quota> quotas;
 };
 
 struct GrantSpec {

@@ -186,6 +186,8 @@ CREATE TABLE IF NOT EXISTS orv_arg(obj INTEGER NOT NULL, seq INTEGER NOT NULL,
   subprogram TEXT NOT NULL, overload INTEGER, position INTEGER NOT NULL, sequence INTEGER NOT NULL,
   name TEXT, data_type TEXT, in_out TEXT NOT NULL, pls_type TEXT, default_value TEXT,
   PRIMARY KEY(obj, seq));
+CREATE TABLE IF NOT EXISTS orv_quota(user_id INTEGER NOT NULL, ts INTEGER NOT NULL,
+  max_bytes INTEGER NOT NULL, PRIMARY KEY(user_id, ts));
 )SQL";
 
 // segment attributes, statistics and partitions; databases made before them get these tables

@@ -156,6 +156,23 @@ std::vector<DictView> makeViews() {
          {"ADMIN_OPTION", CT::Varchar2, 3, "CASE a.admin_option WHEN 1 THEN 'YES' ELSE 'NO' END"},
          {"DEFAULT_ROLE", CT::Varchar2, 3, "'YES'"}},
         "orv_sysauth a JOIN orv_user u ON u.id = a.grantee", "a.is_role = 1");
+    {
+        // BYTES and BLOCKS (space in use) stay 0 until segments are measured
+        std::vector<DictColumn> q = {
+            {"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"},
+            {"USERNAME", CT::Varchar2, 30, "u.name"},
+            {"BYTES", CT::Number, 22, "0"},
+            {"MAX_BYTES", CT::Number, 22, "q.max_bytes"},
+            {"BLOCKS", CT::Number, 22, "0"},
+            {"MAX_BLOCKS", CT::Number, 22,
+             "CASE WHEN q.max_bytes < 0 THEN -1 ELSE q.max_bytes / t.block_size END"},
+            {"DROPPED", CT::Varchar2, 3, "'NO'"}};
+        const std::string from =
+            "orv_quota q JOIN orv_user u ON u.id = q.user_id JOIN orv_ts t ON t.ts = q.ts";
+        add(v, "DBA_TS_QUOTAS", D, q, from);
+        q.erase(q.begin() + 1);
+        add(v, "USER_TS_QUOTAS", P, q, from, "q.user_id = ora_uid()");
+    }
     add(v, "USER_SYS_PRIVS", P,
         {{"USERNAME", CT::Varchar2, 30, "u.name"},
          {"PRIVILEGE", CT::Varchar2, 40, "a.privilege"},

@@ -1090,16 +1090,31 @@ void Parser::userClauses(UserSpec& u, bool create) {
             u.tempTsOffset = cur().offset;
             u.tempTs = ident();
         } else if (acceptWord("QUOTA")) {
+            UserSpec::Quota q;
             if (!acceptWord("UNLIMITED")) {
                 if (cur().kind != Tok::Number) fail(2187, "invalid quota specification");
+                try {
+                    size_t used = 0;
+                    q.bytes = std::stoll(cur().text, &used);
+                    if (used != cur().text.size() || q.bytes < 0) throw std::out_of_range("q");
+                } catch (...) {
+                    fail(2187, "invalid quota specification");
+                }
                 advance();
-                if (cur().kind == Tok::Ident && !cur().quoted &&
-                    (cur().text == "K" || cur().text == "M" || cur().text == "G" ||
-                     cur().text == "T"))
-                    advance();
+                long long unit = 1;
+                if (cur().kind == Tok::Ident && !cur().quoted) {
+                    const std::string& w = cur().text;
+                    unit = w == "K" ? 1LL << 10 : w == "M" ? 1LL << 20 : w == "G" ? 1LL << 30
+                                                         : w == "T" ? 1LL << 40 : 1;
+                    if (unit != 1) advance();
+                }
+                if (q.bytes > (1LL << 50) / unit) fail(2187, "invalid quota specification");
+                q.bytes *= unit;
             }
             expectWord("ON", 969, "missing ON keyword");
-            ident();
+            q.tsOffset = cur().offset;
+            q.ts = ident();
+            u.quotas.push_back(std::move(q));
         } else if (acceptWord("PROFILE")) {
             u.profile = ident();
         } else if (isWord("PASSWORD") && isWordAt(1, "EXPIRE")) {

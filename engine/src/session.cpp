@@ -10,6 +10,7 @@
 #include "lexer.h"
 #include "parser.h"
 #include "plsql.h"
+#include "quotas.h"
 #include "values.h"
 
 #include <unistd.h>
@@ -3776,6 +3777,8 @@ void SessionImpl::ddlCreateUser(const ast::UserSpec& u) {
     }
     if (u.profile && *u.profile != "DEFAULT")
         throw OraError(2380, "profile " + *u.profile + " does not exist", u.nameOffset);
+    const auto quotas = resolveQuotas(*catalog_, u.quotas);
+    const int userId = catalog_->nextUserId();
     const std::string now = dateToStorage(nowLocal());
     bool lock = u.lock.value_or(false);
     std::string status =
@@ -3783,7 +3786,7 @@ void SessionImpl::ddlCreateUser(const ast::UserSpec& u) {
     Stmt s(core_->db,
            "INSERT INTO orv_user(id,name,type,password,datats,tempts,ctime,ptime,status,lock_date,"
            "expiry_date) VALUES(?,?,1,?,?,?,?,?,?,?,?)");
-    s.bind(1, catalog_->nextUserId())
+    s.bind(1, userId)
         .bind(2, u.name)
         .bind(3, hashPassword(*u.password))
         .bind(4, dts)
@@ -3798,6 +3801,7 @@ void SessionImpl::ddlCreateUser(const ast::UserSpec& u) {
     else
         s.bindNull(10);
     s.run();
+    storeQuotas(core_->db, userId, quotas);
 }
 
 void SessionImpl::ddlAlterUser(const ast::UserSpec& u) {
@@ -3805,7 +3809,7 @@ void SessionImpl::ddlAlterUser(const ast::UserSpec& u) {
     if (!row || row->type != 1)
         throw OraError(1918, "user '" + u.name + "' does not exist", u.nameOffset);
     bool onlyOwnPassword = row->id == state_.userId && u.password && !u.lock && !u.defaultTs &&
-                           !u.tempTs && !u.profile && !u.expire;
+                           !u.tempTs && !u.profile && !u.expire && u.quotas.empty();
     if (!onlyOwnPassword) requirePrivilege("ALTER USER", u.nameOffset);
     std::string status = row->status;
     bool expired = status.find("EXPIRED") != std::string::npos;
@@ -3843,6 +3847,7 @@ void SessionImpl::ddlAlterUser(const ast::UserSpec& u) {
     }
     if (u.profile && *u.profile != "DEFAULT")
         throw OraError(2380, "profile " + *u.profile + " does not exist", u.nameOffset);
+    storeQuotas(core_->db, row->id, resolveQuotas(*catalog_, u.quotas));
     status = expired ? (locked ? "EXPIRED & LOCKED" : "EXPIRED") : (locked ? "LOCKED" : "OPEN");
     Stmt s(core_->db, "UPDATE orv_user SET status=?, expiry_date=CASE WHEN ? THEN "
                       "coalesce(expiry_date, ?) END WHERE id=?");
@@ -3887,7 +3892,7 @@ void SessionImpl::ddlDropUser(const ast::UserSpec& u) {
     }
     for (const char* q :
          {"DELETE FROM orv_sysauth WHERE grantee=?", "DELETE FROM orv_objauth WHERE grantee=?",
-          "DELETE FROM orv_user WHERE id=?"}) {
+          "DELETE FROM orv_quota WHERE user_id=?", "DELETE FROM orv_user WHERE id=?"}) {
         Stmt d(core_->db, q);
         d.bind(1, row->id).run();
     }

@@ -191,6 +191,13 @@ bool Fixture::open() {
     exec(*system, "alter user hr identified by Hr_pw1 account unlock");
     exec(*system, "create user auditor identified by Aud_pw1");
     exec(*system, "grant create session, select any dictionary to auditor");
+    // a two-column foreign key, which the demo does not have
+    exec(*system, "create user shop identified by Shop_pw1 default tablespace users");
+    exec(*system, "create table shop.grades (job_id varchar2(10), grade number(2), "
+                  "constraint grades_pk primary key (job_id, grade))");
+    exec(*system, "create table shop.assignments (employee_id number(6) not null, job_id "
+                  "varchar2(10), grade number(2), constraint assign_grade_fk foreign key "
+                  "(job_id, grade) references shop.grades (job_id, grade))");
     system.reset();
     sys_ = openDb(path, "sys", "Demo_pw1", ConnectMode::SysDba);
     hr_ = openDb(path, "hr", "Hr_pw1");

@@ -395,6 +395,23 @@ const std::vector<Row>& tableRows() {
                 "EMPLOYEES|USERS|10|<null>|Y|<null>|N|N|N|-1|-1\n"
                 "EMP_AUDIT|<null>|<null>|<null>|<null>|<null>|N|Y|N|-1|-1",
                 {0, 2, 4, 5, 11, 12, 16, 18, 19, 20, 21})},
+        {"load tables after analyze", Hr, loadTables("and a.owner='HR'"),
+         custom([](const Result& r) -> std::string {
+             for (size_t i = 0; i < r.values.size(); ++i) {
+                 if (r.cell(i, 0) != "JOBS") continue;
+                 // rows, sample size, blocks, empty blocks; the date of the analysis
+                 if (r.lines({12, 20})[i] != "12|12" || r.cell(i, 21) == "-1" ||
+                     r.cell(i, 22) == "-1" || r.values[i][17].v.index() != 4)
+                     return r.lines()[i];
+                 return {};
+             }
+             return "no JOBS";
+         }),
+         {}, {"analyze table \"HR\".\"JOBS\" compute statistics"}},
+        {"load tables after delete statistics", Sys, loadTables("and a.owner='HR'"),
+         rowsOf({"JOBS"}, "JOBS|<null>|<null>|-1|-1|-1", {0, 12, 17, 20, 21, 22}), {},
+         {"analyze table \"HR\".\"JOBS\" compute statistics",
+          "analyze table \"HR\".\"JOBS\" delete statistics"}},
         {"storage defaults of a new table", Sys,
          "select 10, 40, 1, 255, t.initial_extent, nvl(t.next_extent,1), t.min_extents, "
          "t.max_extents, nvl(t.pct_increase,0), 1,1, 'DEFAULT' from dba_tablespaces t, dba_users "
@@ -438,6 +455,24 @@ const std::vector<Row>& tableRows() {
                   "CONSTRAINT \"ORDER_ITEMS_PRODUCT_ID_FK\" FOREIGN KEY(|1|PRODUCT_ID",
                   {0, 2, 3}),
          {{"powner", Value("OE")}, {"ptable", Value("ORDER_ITEMS")}}},
+        // local x referenced column pairs, all in one group
+        {"table DDL constraints of a two-column foreign key", Sys, kQTabConstr,
+         custom([](const Result& r) -> std::string {
+             if (auto bad = constraintGroups(r); !bad.empty()) return bad;
+             std::set<std::string> pairs;
+             for (size_t i = 0; i < r.values.size(); ++i)
+                 if (r.cell(i, 5) == "R") {
+                     if (r.lines({0, 1, 2, 6, 7})[i] !=
+                         "CONSTRAINT \"ASSIGN_GRADE_FK\" FOREIGN KEY(|<null>|4|SHOP|GRADES")
+                         return r.lines()[i];
+                     pairs.insert(r.cell(i, 3) + ">" + r.cell(i, 4));
+                 }
+             return pairs == std::set<std::string>{"GRADE>GRADE", "GRADE>JOB_ID", "JOB_ID>GRADE",
+                                                   "JOB_ID>JOB_ID"}
+                        ? ""
+                        : "pairs: " + std::to_string(pairs.size());
+         }),
+         {{"powner", Value("SHOP")}, {"ptable", Value("ASSIGNMENTS")}}},
         {"table DDL constraints of a table not granted", Hr, kQTabConstr, rows(""),
          {{"powner", Value("OE")}, {"ptable", Value("ORDERS")}}},
         {"table DDL partitions", Hr, partitionClause("HR", "EMP_AUDIT"),
@@ -608,6 +643,10 @@ const std::vector<Row>& indexRows() {
          rowsOf({"EMP_NAME_IX", "EMP_EMP_ID_PK"},
                 "EMP_EMP_ID_PK|USERS|10|-1|YES|VALID|NO\nEMP_NAME_IX|USERS|10|-1|YES|VALID|NO",
                 {0, 4, 6, 7, 13, 19, 22})},
+        {"load indexes after analyze", Hr,
+         kLoadIndexesHead + "and a.owner='HR'\norder by a.owner desc,a.index_name",
+         rowsOf({"EMP_NAME_IX"}, "EMP_NAME_IX|160|30|160", {0, 14, 15, 20}), {},
+         {"analyze index \"HR\".\"EMP_NAME_IX\" compute statistics"}},
         {"index DDL columns", Hr, indexDdl("HR", "EMP_NAME_IX"),
          rows("EMPLOYEES|LAST_NAME|<null>\nEMPLOYEES|FIRST_NAME|<null>")},
         {"index DDL columns", Sys, indexDdl("OE", "ORDER_ITEMS_PK"),
@@ -918,8 +957,10 @@ const std::vector<Row>& dbaRows() {
          }),
          {}, {}, "V$SESSION is not in the dictionary yet"},
         {"sessions", Hr, kSessions, error(942)},
-        {"user DDL", Sys, kUserDdl, rows("HR|USERS|TEMP|DEFAULT|-1"), {}, {},
-         "DBA_TS_QUOTAS is not in the dictionary yet"},
+        {"user DDL", Sys, kUserDdl, rows("HR|USERS|TEMP|DEFAULT|-1")},
+        {"user DDL with a quota", Sys, kUserDdl,
+         rows("HR|USERS|TEMP|DEFAULT|52428800"), {}, {"alter user hr quota 50m on users"}},
+        {"user DDL", Hr, kUserDdl, error(942)},
         {"privileges of a grantee", Sys,
          "select a.privilege from dba_sys_privs a where a.grantee =:pri",
          set("CREATE SESSION\nSELECT ANY DICTIONARY"), {{"pri", Value("AUDITOR")}}},
@@ -966,7 +1007,13 @@ class TstEngineTemplates : public QObject {
     Fixture f_;
 
 private slots:
-    void initTestCase() { QVERIFY(f_.open()); }
+    void initTestCase() {
+        try {
+            QVERIFY(f_.open());
+        } catch (const OraError& e) {
+            QFAIL(e.what());
+        }
+    }
 
     void connection_data() { addRows(connectionRows()); }
     void connection() {
