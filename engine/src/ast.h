@@ -265,9 +265,9 @@ struct UserSpec {
     bool expire = false;
     bool cascade = false;
     struct Quota {
-        std::string ts;
-        int tsOffset = 0;
         long long bytes = -1; // -1: UNLIMITED
+        std::string tablespace;
+        int offset = 0;
     };
     std::vector<Quota> quotas;
 };

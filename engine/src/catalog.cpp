@@ -1,4 +1,5 @@
 #include "catalog.h"
+#include "segments.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -186,8 +187,6 @@ CREATE TABLE IF NOT EXISTS orv_arg(obj INTEGER NOT NULL, seq INTEGER NOT NULL,
   subprogram TEXT NOT NULL, overload INTEGER, position INTEGER NOT NULL, sequence INTEGER NOT NULL,
   name TEXT, data_type TEXT, in_out TEXT NOT NULL, pls_type TEXT, default_value TEXT,
   PRIMARY KEY(obj, seq));
-CREATE TABLE IF NOT EXISTS orv_quota(user_id INTEGER NOT NULL, ts INTEGER NOT NULL,
-  max_bytes INTEGER NOT NULL, PRIMARY KEY(user_id, ts));
 )SQL";
 
 // segment attributes, statistics and partitions; databases made before them get these tables
@@ -277,6 +276,7 @@ void Catalog::create(const std::string& password, const std::string& version,
     exec(db_, "INSERT INTO orv_ts(ts,name,contents) VALUES (0,'SYSTEM','PERMANENT'),"
               "(1,'UNDOTBS1','UNDO'),(2,'SYSAUX','PERMANENT'),(3,'TEMP','TEMPORARY'),"
               "(4,'USERS','PERMANENT')");
+    createStorageCatalog(db_);
     const std::string hash = hashPassword(password);
     {
         Stmt u(db_, "INSERT INTO orv_user(id,name,type,password,datats,tempts,ctime,ptime,"
@@ -402,6 +402,7 @@ bool Catalog::isDatabase() {
 
 void Catalog::upgrade() {
     // each step only writes when its table is missing: opening never needs the write lock
+    upgradeStorageCatalog(db_);
     {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_dep'");
         s.step();

@@ -1,5 +1,7 @@
 #include "dictionary.h"
 
+#include "segments.h"
+
 #include <map>
 
 namespace orv::engine {
@@ -156,23 +158,6 @@ std::vector<DictView> makeViews() {
          {"ADMIN_OPTION", CT::Varchar2, 3, "CASE a.admin_option WHEN 1 THEN 'YES' ELSE 'NO' END"},
          {"DEFAULT_ROLE", CT::Varchar2, 3, "'YES'"}},
         "orv_sysauth a JOIN orv_user u ON u.id = a.grantee", "a.is_role = 1");
-    {
-        // BYTES and BLOCKS (space in use) stay 0 until segments are measured
-        std::vector<DictColumn> q = {
-            {"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"},
-            {"USERNAME", CT::Varchar2, 30, "u.name"},
-            {"BYTES", CT::Number, 22, "0"},
-            {"MAX_BYTES", CT::Number, 22, "q.max_bytes"},
-            {"BLOCKS", CT::Number, 22, "0"},
-            {"MAX_BLOCKS", CT::Number, 22,
-             "CASE WHEN q.max_bytes < 0 THEN -1 ELSE q.max_bytes / t.block_size END"},
-            {"DROPPED", CT::Varchar2, 3, "'NO'"}};
-        const std::string from =
-            "orv_quota q JOIN orv_user u ON u.id = q.user_id JOIN orv_ts t ON t.ts = q.ts";
-        add(v, "DBA_TS_QUOTAS", D, q, from);
-        q.erase(q.begin() + 1);
-        add(v, "USER_TS_QUOTAS", P, q, from, "q.user_id = ora_uid()");
-    }
     add(v, "USER_SYS_PRIVS", P,
         {{"USERNAME", CT::Varchar2, 30, "u.name"},
          {"PRIVILEGE", CT::Varchar2, 40, "a.privilege"},
@@ -708,21 +693,26 @@ std::vector<DictView> makeViews() {
             {"MESSAGE_NUMBER", CT::Number, 22, "NULL"}},
            objFrom, "0 = 1");
 
-    // Files of the database as the server would keep them; the storage is one file, so these
-    // are configured figures, consistent with V$TABLESPACE.
-    const std::string fileName =
-        "ora_dbdir() || '/' || ora_db_name() || '_' || lower(t.name) || '01.dbf'";
-    const std::string fileBytes =
-        "CASE t.name WHEN 'SYSTEM' THEN 503316480 WHEN 'SYSAUX' THEN 251658240 WHEN 'UNDOTBS1' "
-        "THEN 26214400 WHEN 'TEMP' THEN 20971520 ELSE 5242880 END";
-    const std::string created = "(SELECT value FROM orv_db WHERE key = 'created')";
+    // Files, logs and control files are catalog rows (orv_file, orv_log, orv_logfile,
+    // orv_ctlfile); names without a folder lie next to the database file. A data file grows,
+    // when it may, to hold its segments (segments.cpp).
+    auto fileName = [](const std::string& col) {
+        return "CASE WHEN substr(" + col + ", 1, 1) = '/' THEN " + col +
+               " ELSE ora_dbdir() || '/' || " + col + " END";
+    };
+    const std::string dataFrom = filesFrom() + " JOIN orv_ts t ON t.ts = f.ts";
+    const std::string tempFrom =
+        "(SELECT f0.*, f0.bytes AS size FROM orv_file f0) f JOIN orv_ts t ON t.ts = f.ts";
+    const std::string onlineStatus =
+        "CASE WHEN f.status <> 'AVAILABLE' THEN 'OFFLINE' WHEN f.ts = 0 THEN 'SYSTEM' ELSE "
+        "'ONLINE' END";
     add(v, "V$DATAFILE", D,
-        {{"FILE#", CT::Number, 22, "t.ts + 1"},
-         {"CREATION_CHANGE#", CT::Number, 22, "t.ts * 100 + 1"},
-         {"CREATION_TIME", CT::Date, 7, created},
-         {"TS#", CT::Number, 22, "t.ts"},
-         {"RFILE#", CT::Number, 22, "t.ts + 1"},
-         {"STATUS", CT::Varchar2, 7, "CASE t.ts WHEN 0 THEN 'SYSTEM' ELSE 'ONLINE' END"},
+        {{"FILE#", CT::Number, 22, "f.file_no"},
+         {"CREATION_CHANGE#", CT::Number, 22, "f.creation_change"},
+         {"CREATION_TIME", CT::Date, 7, "f.created"},
+         {"TS#", CT::Number, 22, "f.ts"},
+         {"RFILE#", CT::Number, 22, "f.file_no"},
+         {"STATUS", CT::Varchar2, 7, onlineStatus},
          {"ENABLED", CT::Varchar2, 10, "'READ WRITE'"},
          {"CHECKPOINT_CHANGE#", CT::Number, 22, "1000"},
          {"CHECKPOINT_TIME", CT::Date, 7, "ora_startup_time()"},
@@ -732,79 +722,215 @@ std::vector<DictView> makeViews() {
          {"LAST_TIME", CT::Date, 7, "NULL"},
          {"OFFLINE_CHANGE#", CT::Number, 22, "0"},
          {"ONLINE_CHANGE#", CT::Number, 22, "0"},
-         {"ONLINE_TIME", CT::Date, 7, created},
-         {"BYTES", CT::Number, 22, fileBytes},
-         {"BLOCKS", CT::Number, 22, "(" + fileBytes + ") / t.block_size"},
+         {"ONLINE_TIME", CT::Date, 7, "f.created"},
+         {"BYTES", CT::Number, 22, "f.size"},
+         {"BLOCKS", CT::Number, 22, "f.size / t.block_size"},
          {"CREATE_BYTES", CT::Number, 22, "0"},
          {"BLOCK_SIZE", CT::Number, 22, "t.block_size"},
-         {"NAME", CT::Varchar2, 513, fileName},
+         {"NAME", CT::Varchar2, 513, fileName("f.name")},
          {"PLUGGED_IN", CT::Number, 22, "0"},
          {"BLOCK1_OFFSET", CT::Number, 22, "t.block_size"},
          {"AUX_NAME", CT::Varchar2, 513, "'NONE'"}},
-        "orv_ts t", "t.contents <> 'TEMPORARY'");
+        dataFrom, "f.kind = 'DATA'");
     add(v, "V$TEMPFILE", D,
-        {{"FILE#", CT::Number, 22, "1"},
-         {"CREATION_CHANGE#", CT::Number, 22, "t.ts * 100 + 1"},
-         {"CREATION_TIME", CT::Date, 7, created},
-         {"TS#", CT::Number, 22, "t.ts"},
-         {"RFILE#", CT::Number, 22, "1"},
-         {"STATUS", CT::Varchar2, 7, "'ONLINE'"},
+        {{"FILE#", CT::Number, 22, "f.file_no"},
+         {"CREATION_CHANGE#", CT::Number, 22, "f.creation_change"},
+         {"CREATION_TIME", CT::Date, 7, "f.created"},
+         {"TS#", CT::Number, 22, "f.ts"},
+         {"RFILE#", CT::Number, 22, "f.file_no"},
+         {"STATUS", CT::Varchar2, 7,
+          "CASE f.status WHEN 'AVAILABLE' THEN 'ONLINE' ELSE 'OFFLINE' END"},
          {"ENABLED", CT::Varchar2, 10, "'READ WRITE'"},
-         {"BYTES", CT::Number, 22, fileBytes},
-         {"BLOCKS", CT::Number, 22, "(" + fileBytes + ") / t.block_size"},
-         {"CREATE_BYTES", CT::Number, 22, fileBytes},
+         {"BYTES", CT::Number, 22, "f.size"},
+         {"BLOCKS", CT::Number, 22, "f.size / t.block_size"},
+         {"CREATE_BYTES", CT::Number, 22, "f.bytes"},
          {"BLOCK_SIZE", CT::Number, 22, "t.block_size"},
-         {"NAME", CT::Varchar2, 513, fileName}},
-        "orv_ts t", "t.contents = 'TEMPORARY'");
+         {"NAME", CT::Varchar2, 513, fileName("f.name")}},
+        tempFrom, "f.kind = 'TEMP'");
     const std::vector<DictColumn> dataFiles = {
-        {"FILE_NAME", CT::Varchar2, 513, fileName},
-        {"FILE_ID", CT::Number, 22, "CASE t.contents WHEN 'TEMPORARY' THEN 1 ELSE t.ts + 1 END"},
+        {"FILE_NAME", CT::Varchar2, 513, fileName("f.name")},
+        {"FILE_ID", CT::Number, 22, "f.file_no"},
         {"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"},
-        {"BYTES", CT::Number, 22, fileBytes},
-        {"BLOCKS", CT::Number, 22, "(" + fileBytes + ") / t.block_size"},
-        {"STATUS", CT::Varchar2, 9, "'AVAILABLE'"},
-        {"RELATIVE_FNO", CT::Number, 22,
-         "CASE t.contents WHEN 'TEMPORARY' THEN 1 ELSE t.ts + 1 END"},
-        {"AUTOEXTENSIBLE", CT::Varchar2, 3, "'YES'"},
-        {"MAXBYTES", CT::Number, 22, "34359721984"},
-        {"MAXBLOCKS", CT::Number, 22, "4194302"},
-        {"INCREMENT_BY", CT::Number, 22, "1280"},
-        {"USER_BYTES", CT::Number, 22, "(" + fileBytes + ") - 65536"},
-        {"USER_BLOCKS", CT::Number, 22, "(" + fileBytes + ") / t.block_size - 8"},
-        {"ONLINE_STATUS", CT::Varchar2, 7, "CASE t.ts WHEN 0 THEN 'SYSTEM' ELSE 'ONLINE' END"}};
-    add(v, "DBA_DATA_FILES", D, dataFiles, "orv_ts t", "t.contents <> 'TEMPORARY'");
+        {"BYTES", CT::Number, 22, "f.size"},
+        {"BLOCKS", CT::Number, 22, "f.size / t.block_size"},
+        {"STATUS", CT::Varchar2, 9, "f.status"},
+        {"RELATIVE_FNO", CT::Number, 22, "f.file_no"},
+        {"AUTOEXTENSIBLE", CT::Varchar2, 3, "f.autoextensible"},
+        {"MAXBYTES", CT::Number, 22,
+         "CASE f.autoextensible WHEN 'YES' THEN f.maxbytes ELSE 0 END"},
+        {"MAXBLOCKS", CT::Number, 22,
+         "CASE f.autoextensible WHEN 'YES' THEN f.maxbytes / t.block_size ELSE 0 END"},
+        {"INCREMENT_BY", CT::Number, 22,
+         "CASE f.autoextensible WHEN 'YES' THEN f.increment_by ELSE 0 END"},
+        {"USER_BYTES", CT::Number, 22, "f.size - 8 * t.block_size"},
+        {"USER_BLOCKS", CT::Number, 22, "f.size / t.block_size - 8"},
+        {"ONLINE_STATUS", CT::Varchar2, 7, onlineStatus}};
+    add(v, "DBA_DATA_FILES", D, dataFiles, dataFrom, "f.kind = 'DATA'");
     {
         std::vector<DictColumn> temp(dataFiles.begin(), dataFiles.end() - 1);
-        add(v, "DBA_TEMP_FILES", D, temp, "orv_ts t", "t.contents = 'TEMPORARY'");
+        add(v, "DBA_TEMP_FILES", D, temp, tempFrom, "f.kind = 'TEMP'");
     }
-    const std::string logs = "(VALUES (1, 1, 'INACTIVE'), (2, 2, 'INACTIVE'), (3, 3, 'CURRENT')) g";
+    // nothing sorts to disk here, so the temporary files hold no extents
+    add(v, "V$TEMP_EXTENT_POOL", D,
+        {{"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"},
+         {"FILE_ID", CT::Number, 22, "f.file_no"},
+         {"EXTENTS_CACHED", CT::Number, 22, "0"},
+         {"EXTENTS_USED", CT::Number, 22, "0"},
+         {"BLOCKS_CACHED", CT::Number, 22, "0"},
+         {"BLOCKS_USED", CT::Number, 22, "0"},
+         {"BYTES_CACHED", CT::Number, 22, "0"},
+         {"BYTES_USED", CT::Number, 22, "0"},
+         {"RELATIVE_FNO", CT::Number, 22, "f.file_no"}},
+        tempFrom, "f.kind = 'TEMP'");
+    // the space after what a data file holds; a full file has no row
+    add(v, "DBA_FREE_SPACE", D,
+        {{"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"},
+         {"FILE_ID", CT::Number, 22, "f.file_no"},
+         {"BLOCK_ID", CT::Number, 22, "9 + (f.used + t.block_size - 1) / t.block_size"},
+         {"BYTES", CT::Number, 22,
+          "(f.size - 8 * t.block_size - (f.used + t.block_size - 1) / t.block_size * "
+          "t.block_size) / t.block_size * t.block_size"},
+         {"BLOCKS", CT::Number, 22,
+          "(f.size - 8 * t.block_size - (f.used + t.block_size - 1) / t.block_size * "
+          "t.block_size) / t.block_size"},
+         {"RELATIVE_FNO", CT::Number, 22, "f.file_no"}},
+        dataFrom,
+        "f.kind = 'DATA' AND (f.size - 8 * t.block_size - (f.used + t.block_size - 1) / "
+        "t.block_size * t.block_size) / t.block_size > 0");
     add(v, "V$LOG", D,
-        {{"GROUP#", CT::Number, 22, "g.column1"},
-         {"THREAD#", CT::Number, 22, "1"},
-         {"SEQUENCE#", CT::Number, 22, "g.column2"},
-         {"BYTES", CT::Number, 22, "52428800"},
-         {"MEMBERS", CT::Number, 22, "1"},
-         {"ARCHIVED", CT::Varchar2, 3, "'NO'"},
-         {"STATUS", CT::Varchar2, 16, "g.column3"},
-         {"FIRST_CHANGE#", CT::Number, 22, "g.column2 * 1000"},
-         {"FIRST_TIME", CT::Date, 7, created}},
-        logs);
+        {{"GROUP#", CT::Number, 22, "l.grp"},
+         {"THREAD#", CT::Number, 22, "l.thread"},
+         {"SEQUENCE#", CT::Number, 22, "l.sequence"},
+         {"BYTES", CT::Number, 22, "l.bytes"},
+         {"MEMBERS", CT::Number, 22, "(SELECT count(*) FROM orv_logfile m WHERE m.grp = l.grp)"},
+         {"ARCHIVED", CT::Varchar2, 3, "l.archived"},
+         {"STATUS", CT::Varchar2, 16, "l.status"},
+         {"FIRST_CHANGE#", CT::Number, 22, "l.first_change"},
+         {"FIRST_TIME", CT::Date, 7, "l.first_time"}},
+        "orv_log l");
     add(v, "V$LOGFILE", D,
-        {{"GROUP#", CT::Number, 22, "g.column1"},
-         {"STATUS", CT::Varchar2, 7, "NULL"},
-         {"TYPE", CT::Varchar2, 7, "'ONLINE'"},
-         {"MEMBER", CT::Varchar2, 513,
-          "ora_dbdir() || '/' || ora_db_name() || '_redo0' || g.column1 || '.log'"},
+        {{"GROUP#", CT::Number, 22, "m.grp"},
+         {"STATUS", CT::Varchar2, 7, "m.status"},
+         {"TYPE", CT::Varchar2, 7, "m.type"},
+         {"MEMBER", CT::Varchar2, 513, fileName("m.member")},
          {"IS_RECOVERY_DEST_FILE", CT::Varchar2, 3, "'NO'"}},
-        logs);
+        "orv_logfile m");
     add(v, "V$CONTROLFILE", D,
         {{"STATUS", CT::Varchar2, 7, "NULL"},
-         {"NAME", CT::Varchar2, 513,
-          "ora_dbdir() || '/' || ora_db_name() || '_control0' || g.column1 || '.ctl'"},
+         {"NAME", CT::Varchar2, 513, fileName("c.name")},
          {"IS_RECOVERY_DEST_FILE", CT::Varchar2, 3, "'NO'"},
-         {"BLOCK_SIZE", CT::Number, 22, "16384"},
-         {"FILE_SIZE_BLKS", CT::Number, 22, "430"}},
-        "(VALUES (1), (2)) g");
+         {"BLOCK_SIZE", CT::Number, 22, "c.block_size"},
+         {"FILE_SIZE_BLKS", CT::Number, 22, "c.blocks"}},
+        "orv_ctlfile c");
+    // one row per table, table partition and index that has space of its own
+    family(v, "SEGMENTS",
+           {{"OWNER", CT::Varchar2, 30, "o.owner_name"},
+            {"SEGMENT_NAME", CT::Varchar2, 81, "o.segment_name"},
+            {"PARTITION_NAME", CT::Varchar2, 30, "o.partition_name"},
+            {"SEGMENT_TYPE", CT::Varchar2, 18, "o.segment_type"},
+            {"TABLESPACE_NAME", CT::Varchar2, 30, "(SELECT name FROM orv_ts WHERE ts = o.ts)"},
+            {"HEADER_FILE", CT::Number, 22, headerFileOf("o.ts")},
+            {"HEADER_BLOCK", CT::Number, 22, "o.header_block"},
+            {"BYTES", CT::Number, 22, "o.bytes"},
+            {"BLOCKS", CT::Number, 22, "o.blocks"},
+            {"EXTENTS", CT::Number, 22, "o.extents"},
+            {"INITIAL_EXTENT", CT::Number, 22, "o.initial_extent"},
+            {"NEXT_EXTENT", CT::Number, 22, "o.next_extent"},
+            {"MIN_EXTENTS", CT::Number, 22, "o.min_extents"},
+            {"MAX_EXTENTS", CT::Number, 22, "o.max_extents"},
+            {"PCT_INCREASE", CT::Number, 22, "o.pct_increase"},
+            {"FREELISTS", CT::Number, 22, "o.freelists"},
+            {"FREELIST_GROUPS", CT::Number, 22, "o.freelist_groups"},
+            {"RELATIVE_FNO", CT::Number, 22, headerFileOf("o.ts")},
+            {"BUFFER_POOL", CT::Varchar2, 7, "o.buffer_pool"}},
+           segmentsFrom());
+    // quotas, with the space the user's segments take in the tablespace
+    {
+        const std::string used = "coalesce((SELECT sum(sr.bytes) FROM (" + segmentRows() +
+                                 ") sr WHERE sr.owner = q.usr AND sr.ts = q.ts), 0)";
+        const std::vector<DictColumn> quotas = {
+            {"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"},
+            {"USERNAME", CT::Varchar2, 30, "u.name"},
+            {"BYTES", CT::Number, 22, used},
+            {"MAX_BYTES", CT::Number, 22, "q.max_bytes"},
+            {"BLOCKS", CT::Number, 22, "(" + used + ") / t.block_size"},
+            {"MAX_BLOCKS", CT::Number, 22,
+             "CASE WHEN q.max_bytes < 0 THEN -1 ELSE q.max_bytes / t.block_size END"},
+            {"DROPPED", CT::Varchar2, 3, "'NO'"}};
+        const std::string from =
+            "orv_quota q JOIN orv_ts t ON t.ts = q.ts JOIN orv_user u ON u.id = q.usr";
+        add(v, "DBA_TS_QUOTAS", D, quotas, from);
+        std::vector<DictColumn> mine;
+        for (const auto& c : quotas)
+            if (c.name != "USERNAME") mine.push_back(c);
+        add(v, "USER_TS_QUOTAS", P, mine, from, "q.usr = ora_uid()");
+    }
+    // the sessions open on this database file in this process, and the background processes
+    // (sessions.cpp)
+    {
+        auto j = [](const char* field) {
+            return std::string("json_extract(j.value, '$.") + field + "')";
+        };
+        const std::string from = "json_each(ora_sessions()) j";
+        add(v, "V$SESSION", D,
+            {{"SADDR", CT::Raw, 8,
+              "ora_hextoraw(printf('%016X', 2066350080 + 1120 * " + j("sid") + "))"},
+             {"SID", CT::Number, 22, j("sid")},
+             {"SERIAL#", CT::Number, 22, j("serial")},
+             {"AUDSID", CT::Number, 22, j("audsid")},
+             {"PADDR", CT::Raw, 8, "ora_hextoraw(" + j("paddr") + ")"},
+             {"USER#", CT::Number, 22, j("user_id")},
+             {"USERNAME", CT::Varchar2, 30, j("username")},
+             {"COMMAND", CT::Number, 22, j("command")},
+             {"OWNERID", CT::Number, 22, "2147483644"},
+             {"TADDR", CT::Varchar2, 16, "NULL"},
+             {"LOCKWAIT", CT::Varchar2, 16, "NULL"},
+             {"STATUS", CT::Varchar2, 8, j("status")},
+             {"SERVER", CT::Varchar2, 9, "'DEDICATED'"},
+             {"SCHEMA#", CT::Number, 22,
+              "(SELECT id FROM orv_user WHERE name = " + j("schema") + ")"},
+             {"SCHEMANAME", CT::Varchar2, 30, j("schema")},
+             {"OSUSER", CT::Varchar2, 30, j("osuser")},
+             {"PROCESS", CT::Varchar2, 12, j("spid")},
+             {"MACHINE", CT::Varchar2, 64, j("machine")},
+             {"TERMINAL", CT::Varchar2, 30, j("terminal")},
+             {"PROGRAM", CT::Varchar2, 48, j("program")},
+             {"TYPE", CT::Varchar2, 10, j("type")},
+             {"SQL_ADDRESS", CT::Raw, 8, "ora_hextoraw('00')"},
+             {"SQL_HASH_VALUE", CT::Number, 22, "0"},
+             {"SQL_ID", CT::Varchar2, 13, "NULL"},
+             {"MODULE", CT::Varchar2, 48, j("program")},
+             {"ACTION", CT::Varchar2, 32, "NULL"},
+             {"CLIENT_INFO", CT::Varchar2, 64, "NULL"},
+             {"LOGON_TIME", CT::Date, 7, j("logon")},
+             {"LAST_CALL_ET", CT::Number, 22, j("idle")},
+             {"FAILOVER_TYPE", CT::Varchar2, 13, "'NONE'"},
+             {"BLOCKING_SESSION_STATUS", CT::Varchar2, 11, "'NO HOLDER'"},
+             {"EVENT", CT::Varchar2, 64,
+              "CASE WHEN " + j("type") + " = 'BACKGROUND' THEN 'rdbms ipc message' WHEN " +
+                  j("status") + " = 'ACTIVE' THEN 'SQL*Net message to client' ELSE "
+                  "'SQL*Net message from client' END"},
+             {"WAIT_CLASS", CT::Varchar2, 64, "'Idle'"},
+             {"STATE", CT::Varchar2, 19, "'WAITING'"},
+             {"SERVICE_NAME", CT::Varchar2, 64,
+              "CASE " + j("type") + " WHEN 'BACKGROUND' THEN 'SYS$BACKGROUND' ELSE "
+                                    "'SYS$USERS' END"}},
+            from);
+        add(v, "V$PROCESS", D,
+            {{"ADDR", CT::Raw, 8, "ora_hextoraw(" + j("paddr") + ")"},
+             {"PID", CT::Number, 22, j("pid")},
+             {"SPID", CT::Varchar2, 12, j("spid")},
+             {"USERNAME", CT::Varchar2, 15, j("osuser")},
+             {"SERIAL#", CT::Number, 22, "1"},
+             {"TERMINAL", CT::Varchar2, 30, j("terminal")},
+             {"PROGRAM", CT::Varchar2, 48, j("program")},
+             {"TRACEID", CT::Varchar2, 255, "NULL"},
+             {"BACKGROUND", CT::Varchar2, 1,
+              "CASE " + j("type") + " WHEN 'BACKGROUND' THEN '1' END"},
+             {"LATCHWAIT", CT::Varchar2, 8, "NULL"},
+             {"LATCHSPIN", CT::Varchar2, 8, "NULL"}},
+            from);
+    }
 
     family(v, "CONS_COLUMNS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},

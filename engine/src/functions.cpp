@@ -1,5 +1,7 @@
 // Oracle built-in functions registered on each SQLite connection, with Oracle's rules:
 // '' is NULL, || skips NULLs, errors carry Oracle codes.
+#include "segments.h"
+#include "sessions.h"
 #include "context.h"
 #include "values.h"
 
@@ -1222,6 +1224,8 @@ const Entry kFunctions[] = {
 } // namespace
 
 void registerFunctions(sqlite3* db, SessionContext* ctx) {
+    registerStorageFunctions(db);
+    registerSessionFunctions(db, ctx);
     if (ctx->sessionId == 0) {
         // unique enough between the processes and sessions that share a database file
         static std::atomic<long long> counter{0};

@@ -4,6 +4,7 @@
 #include "orv/engine/engine.h"
 
 #include <cctype>
+#include <cmath>
 #include <set>
 
 namespace orv::engine {
@@ -200,6 +201,8 @@ private:
     ast::Statement grantStatement(int start, bool revoke);
     void userClauses(UserSpec& u, bool create);
     std::string password();
+    long long sizeValue(int code, const char* message); // n [K|M|G|T] in bytes
+    long long keepBytes() { return sizeValue(2143, "invalid STORAGE option value"); }
     void physical(ast::Physical& p);
     void skipPhysical() {
         ast::Physical ignored;
@@ -1063,6 +1066,25 @@ ast::PartitionDef Parser::partitionDef(const std::string& kind) {
     return d;
 }
 
+long long Parser::sizeValue(int code, const char* message) {
+    const int off = cur().offset;
+    if (cur().kind != Tok::Number) fail(code, message);
+    auto v = textToNumber(cur().text);
+    advance();
+    long long unit = 1;
+    if (cur().kind == Tok::Ident && !cur().quoted) {
+        const std::string& u = cur().text;
+        unit = u == "K"   ? 1024LL
+               : u == "M" ? 1024LL * 1024
+               : u == "G" ? 1024LL * 1024 * 1024
+               : u == "T" ? 1024LL * 1024 * 1024 * 1024
+                          : 1;
+        if (unit > 1) advance();
+    }
+    if (!v || *v < 0 || *v > double(1LL << 50) / double(unit)) throw OraError(code, message, off);
+    return static_cast<long long>(std::llround(*v * double(unit)));
+}
+
 std::string Parser::password() {
     if (cur().kind != Tok::Ident) fail(988, "missing or invalid password(s)");
     // Passwords keep the case they were typed in, quoted or not.
@@ -1091,29 +1113,10 @@ void Parser::userClauses(UserSpec& u, bool create) {
             u.tempTs = ident();
         } else if (acceptWord("QUOTA")) {
             UserSpec::Quota q;
-            if (!acceptWord("UNLIMITED")) {
-                if (cur().kind != Tok::Number) fail(2187, "invalid quota specification");
-                try {
-                    size_t used = 0;
-                    q.bytes = std::stoll(cur().text, &used);
-                    if (used != cur().text.size() || q.bytes < 0) throw std::out_of_range("q");
-                } catch (...) {
-                    fail(2187, "invalid quota specification");
-                }
-                advance();
-                long long unit = 1;
-                if (cur().kind == Tok::Ident && !cur().quoted) {
-                    const std::string& w = cur().text;
-                    unit = w == "K" ? 1LL << 10 : w == "M" ? 1LL << 20 : w == "G" ? 1LL << 30
-                                                         : w == "T" ? 1LL << 40 : 1;
-                    if (unit != 1) advance();
-                }
-                if (q.bytes > (1LL << 50) / unit) fail(2187, "invalid quota specification");
-                q.bytes *= unit;
-            }
+            if (!acceptWord("UNLIMITED")) q.bytes = sizeValue(2187, "invalid quota specification");
             expectWord("ON", 969, "missing ON keyword");
-            q.tsOffset = cur().offset;
-            q.ts = ident();
+            q.offset = cur().offset;
+            q.tablespace = ident();
             u.quotas.push_back(std::move(q));
         } else if (acceptWord("PROFILE")) {
             u.profile = ident();
@@ -1889,11 +1892,7 @@ ast::Statement Parser::alterStatement(int start) {
         if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
             st.alterAction = "DEALLOCATE UNUSED";
-            if (acceptWord("KEEP")) {
-                if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
-                advance();
-                if (!acceptWord("K") && !acceptWord("M")) acceptWord("G");
-            }
+            if (acceptWord("KEEP")) st.extentBytes = keepBytes();
             finish();
             return st;
         }
@@ -2038,11 +2037,7 @@ ast::Statement Parser::alterStatement(int start) {
         } else if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
             st.alterAction = "DEALLOCATE UNUSED";
-            if (acceptWord("KEEP")) {
-                if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
-                advance();
-                if (!acceptWord("K") && !acceptWord("M")) acceptWord("G");
-            }
+            if (acceptWord("KEEP")) st.extentBytes = keepBytes();
         } else {
             st.alterAction = "ATTRIBUTES";
             const size_t before = pos_;

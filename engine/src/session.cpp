@@ -3,6 +3,8 @@
 #include "arguments.h"
 #include "catalog.h"
 #include "compiler.h"
+#include "segments.h"
+#include "sessions.h"
 #include "context.h"
 #include "demo.h"
 #include "dictionary.h"
@@ -10,7 +12,6 @@
 #include "lexer.h"
 #include "parser.h"
 #include "plsql.h"
-#include "quotas.h"
 #include "values.h"
 
 #include <unistd.h>
@@ -280,6 +281,7 @@ private:
     long long dataVersion_ = -1;
     const std::string* ddlText_ = nullptr;
     std::unique_ptr<Catalog> catalog_;
+    std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
 
     void refreshPrivileges(bool force);
     void ddlCreateTable(const ast::Statement& st);
@@ -321,6 +323,8 @@ private:
                       const std::string& storage, bool unique, bool bitmap, int conId,
                       const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts);
     int tablespaceOf(const std::string& name, int offset);
+    // QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
+    std::vector<std::pair<int, long long>> resolveQuotas(const std::vector<ast::UserSpec::Quota>& q);
     int compareBound(const std::string& a, const std::string& b);
     int compareBounds(const std::vector<std::string>& a, const std::vector<std::string>& b);
     void addPartition(int objId, const std::string& type, size_t keyCount,
@@ -446,6 +450,12 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
             throw;
         }
     }
+    SessionFacts facts;
+    facts.audsid = core->ctx.sessionId;
+    facts.userId = s->state_.userId;
+    facts.user = facts.schema = s->state_.user;
+    facts.logonTime = dateToStorage(nowLocal());
+    s->registration_ = std::make_unique<SessionRegistration>(core->db, facts);
     return s;
 }
 
@@ -581,6 +591,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
                     throw OraError(1435, "user does not exist", st.settingOffsets[i]);
                 state_.schema = u->name;
                 state_.schemaId = u->id;
+                if (registration_) registration_->setSchema(u->name);
             }
             // other parameters (optimizer, SQL trace ...) have no effect here
         }
@@ -896,6 +907,21 @@ bool isMaxValue(const std::string& v) {
 }
 
 } // namespace
+
+std::vector<std::pair<int, long long>>
+SessionImpl::resolveQuotas(const std::vector<ast::UserSpec::Quota>& quotas) {
+    std::vector<std::pair<int, long long>> out;
+    for (const auto& q : quotas) {
+        auto t = catalog_->tablespaceId(q.tablespace);
+        if (!t) throw OraError(959, "tablespace '" + q.tablespace + "' does not exist", q.offset);
+        Stmt c(core_->db, "SELECT contents FROM orv_ts WHERE ts = ?");
+        c.bind(1, *t);
+        if (c.step() && c.text(0) == "TEMPORARY")
+            throw OraError(30041, "Cannot grant quota on the tablespace", q.offset);
+        out.emplace_back(*t, q.bytes);
+    }
+    return out;
+}
 
 int SessionImpl::tablespaceOf(const std::string& name, int offset) {
     auto t = catalog_->tablespaceId(name);
@@ -1515,11 +1541,32 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
         throw OraError(1031, "insufficient privileges", st.object.offset());
     std::string storage = t.storage;
     if (truncate) {
+        // REUSE STORAGE keeps every extent the table has; DROP STORAGE (the default) gives back
+        // all but the initial ones
+        std::vector<int> segs = {t.objId};
+        {
+            Stmt p(core_->db, "SELECT id FROM orv_part WHERE obj = ?");
+            p.bind(1, t.objId);
+            while (p.step())
+                segs.push_back(int(p.integer(0)));
+        }
+        {
+            Stmt ix(core_->db, "SELECT obj FROM orv_ind WHERE tab = ?");
+            ix.bind(1, t.objId);
+            while (ix.step())
+                segs.push_back(int(ix.integer(0)));
+        }
+        ast::Physical none;
+        for (int seg : segs) {
+            storeSegment(core_->db, seg, none);
+            if (st.reuseStorage) keepAllocation(core_->db, seg);
+        }
         exec(core_->db, "DELETE FROM " + storage);
-        // DROP STORAGE (the default) gives back the extents allocated beyond the data
         if (!st.reuseStorage)
-            exec(core_->db,
-                 "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(t.objId));
+            for (int seg : segs) {
+                Stmt u(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = ?");
+                u.bind(1, seg).run();
+            }
         Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
         u.bind(1, dateToStorage(nowLocal())).bind(2, t.objId).run();
         return;
@@ -2846,10 +2893,11 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         if (bytes == 0) bytes = next ? next : initial ? initial : 65536;
         ast::Physical none;
         storeSegment(core_->db, obj.id, none);
-        Stmt u(core_->db, "UPDATE orv_seg SET extra_bytes = extra_bytes + ? WHERE obj=?");
-        u.bind(1, bytes).bind(2, obj.id).run();
+        allocateExtent(core_->db, obj.id, bytes);
     } else if (a == "DEALLOCATE UNUSED") {
-        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(obj.id));
+        ast::Physical none;
+        storeSegment(core_->db, obj.id, none);
+        deallocateUnused(core_->db, obj.id, st.extentBytes);
     }
 }
 
@@ -3516,9 +3564,20 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
     }
     auto store = [&](int segId, long long n) {
         const long long usable = std::max<long long>(kBlock * (100 - pctFree) / 100 - 100, 100);
-        const long long blocks = n == 0 ? 0 : std::max<long long>(1, ceilDiv(n * avgLen, usable));
-        const long long allocated =
+        long long blocks = n == 0 ? 0 : std::max<long long>(1, ceilDiv(n * avgLen, usable));
+        long long allocated =
             std::max(ceilDiv(initial + extra, kBlock), ceilDiv(blocks + 1, 8) * 8);
+        // the blocks allocated are the segment's, as DBA_SEGMENTS shows them (a partition's
+        // share of the table follows its row count)
+        {
+            Stmt r(core_->db, "UPDATE orv_seg SET num_rows = ? WHERE obj = ?");
+            r.bind(1, n).bind(2, segId).run();
+        }
+        SegmentSize seg;
+        if (segmentSize(core_->db, segId, seg)) {
+            allocated = seg.bytes / kBlock;
+            blocks = std::min(blocks, allocated - 1);
+        }
         const long long avgSpace =
             blocks == 0 ? 0
                         : std::max<long long>(0, (blocks * (kBlock - 100) - n * avgLen) / blocks);
@@ -3728,10 +3787,10 @@ void SessionImpl::ddlAlterIndex(const ast::Statement& st) {
             g.bind(1, *id);
             bytes = g.step() ? g.integer(0) : 65536;
         }
-        Stmt u(core_->db, "UPDATE orv_seg SET extra_bytes = extra_bytes + ? WHERE obj = ?");
-        u.bind(1, bytes).bind(2, *id).run();
+        allocateExtent(core_->db, *id, bytes);
     } else if (a == "DEALLOCATE UNUSED") {
-        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(*id));
+        storeSegment(core_->db, *id, none);
+        deallocateUnused(core_->db, *id, st.extentBytes);
     } else if (a == "ATTRIBUTES") {
         storeSegment(core_->db, *id, st.phys);
     }
@@ -3777,8 +3836,6 @@ void SessionImpl::ddlCreateUser(const ast::UserSpec& u) {
     }
     if (u.profile && *u.profile != "DEFAULT")
         throw OraError(2380, "profile " + *u.profile + " does not exist", u.nameOffset);
-    const auto quotas = resolveQuotas(*catalog_, u.quotas);
-    const int userId = catalog_->nextUserId();
     const std::string now = dateToStorage(nowLocal());
     bool lock = u.lock.value_or(false);
     std::string status =
@@ -3786,7 +3843,7 @@ void SessionImpl::ddlCreateUser(const ast::UserSpec& u) {
     Stmt s(core_->db,
            "INSERT INTO orv_user(id,name,type,password,datats,tempts,ctime,ptime,status,lock_date,"
            "expiry_date) VALUES(?,?,1,?,?,?,?,?,?,?,?)");
-    s.bind(1, userId)
+    s.bind(1, catalog_->nextUserId())
         .bind(2, u.name)
         .bind(3, hashPassword(*u.password))
         .bind(4, dts)
@@ -3800,8 +3857,9 @@ void SessionImpl::ddlCreateUser(const ast::UserSpec& u) {
         s.bind(10, now);
     else
         s.bindNull(10);
+    const auto quotas = resolveQuotas(u.quotas);
     s.run();
-    storeQuotas(core_->db, userId, quotas);
+    if (auto made = catalog_->findUser(u.name)) storeQuotas(core_->db, made->id, quotas);
 }
 
 void SessionImpl::ddlAlterUser(const ast::UserSpec& u) {
@@ -3847,7 +3905,7 @@ void SessionImpl::ddlAlterUser(const ast::UserSpec& u) {
     }
     if (u.profile && *u.profile != "DEFAULT")
         throw OraError(2380, "profile " + *u.profile + " does not exist", u.nameOffset);
-    storeQuotas(core_->db, row->id, resolveQuotas(*catalog_, u.quotas));
+    storeQuotas(core_->db, row->id, resolveQuotas(u.quotas));
     status = expired ? (locked ? "EXPIRED & LOCKED" : "EXPIRED") : (locked ? "LOCKED" : "OPEN");
     Stmt s(core_->db, "UPDATE orv_user SET status=?, expiry_date=CASE WHEN ? THEN "
                       "coalesce(expiry_date, ?) END WHERE id=?");
@@ -3892,7 +3950,7 @@ void SessionImpl::ddlDropUser(const ast::UserSpec& u) {
     }
     for (const char* q :
          {"DELETE FROM orv_sysauth WHERE grantee=?", "DELETE FROM orv_objauth WHERE grantee=?",
-          "DELETE FROM orv_quota WHERE user_id=?", "DELETE FROM orv_user WHERE id=?"}) {
+          "DELETE FROM orv_quota WHERE usr=?", "DELETE FROM orv_user WHERE id=?"}) {
         Stmt d(core_->db, q);
         d.bind(1, row->id).run();
     }

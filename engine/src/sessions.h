@@ -1,0 +1,42 @@
+// The sessions open on each database file in this process, for V$SESSION and V$PROCESS.
+//
+// A session is entered when its logon succeeds and leaves when it is closed. SIDs are the
+// lowest free number from 10 on (the background processes hold 1 to 5); a SID used again gets
+// the next SERIAL#. The rows reach SQL through ora_sessions(), a JSON array read by the views.
+#pragma once
+
+#include "context.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace orv::engine {
+
+struct SessionFacts {
+    long long audsid = 0; // USERENV('SESSIONID')
+    int userId = 0;
+    std::string user, schema;
+    std::string logonTime; // storage form of a DATE
+};
+
+class SessionRegistration {
+public:
+    SessionRegistration(sqlite3* db, const SessionFacts& facts);
+    ~SessionRegistration();
+    SessionRegistration(const SessionRegistration&) = delete;
+    SessionRegistration& operator=(const SessionRegistration&) = delete;
+
+    int sid() const { return sid_; }
+    int serial() const { return serial_; }
+    void setSchema(const std::string& schema);
+
+private:
+    std::string key_;
+    int sid_ = 0, serial_ = 0;
+};
+
+// ora_sessions(): the background processes and the sessions of the connection's database file.
+void registerSessionFunctions(sqlite3* db, SessionContext* ctx);
+
+} // namespace orv::engine
