@@ -198,6 +198,10 @@ bool Fixture::open() {
     exec(*system, "create table shop.assignments (employee_id number(6) not null, job_id "
                   "varchar2(10), grade number(2), constraint assign_grade_fk foreign key "
                   "(job_id, grade) references shop.grades (job_id, grade))");
+    // one column of each type the program formats
+    exec(*system, "create table shop.kinds (i integer, s smallint, v varchar(10), c char(3), "
+                  "f float, r raw(16), d date, l long, cl clob, b blob, n number(5,2), z number(*,0), "
+                  "p number(6))");
     system.reset();
     sys_ = openDb(path, "sys", "Demo_pw1", ConnectMode::SysDba);
     hr_ = openDb(path, "hr", "Hr_pw1");

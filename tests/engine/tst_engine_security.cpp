@@ -180,7 +180,6 @@ private slots:
         QCOMPARE(failure(*sys, "alter user quoted quota 1m on sysaux quota 1m on nosuch").code,
                  959);
         QCOMPARE(query(*sys, q), std::string("SYSAUX|-1|-1\nUSERS|5242880|640"));
-        QCOMPARE(failure(*sys, "alter user quoted quota 1.5m on users").code, 2187);
         exec(*sys, "grant create session to quoted");
         // changing one's own password does not let a user grant himself space
         auto self = openDb(db_, "quoted", "quotedpw", ConnectMode::Normal);

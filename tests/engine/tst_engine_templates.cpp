@@ -321,6 +321,12 @@ const std::vector<Row>& connectionRows() {
               "TOTAL|NUMBER|(*,0)",
               {0, 1, 2}),
          {{"powner", Value("OE")}, {"ptable", Value("CUSTOMER_TOTALS")}}},
+        {"columns of each type", Sys, kQTabCol,
+         rows("I|NUMBER|(*,0)\nS|NUMBER|(*,0)\nV|VARCHAR2|(10)\nC|CHAR|(3)\nF|FLOAT|(22)\n"
+              "R|RAW|(16)\nD|DATE|<null>\nL|LONG|<null>\nCL|CLOB|<null>\nB|BLOB|<null>\n"
+              "N|NUMBER|(5,2)\nZ|NUMBER|(*,0)\nP|NUMBER|(6,0)",
+              {0, 1, 2}),
+         {{"powner", Value("SHOP")}, {"ptable", Value("KINDS")}}},
         {"columns of a table not granted", Hr, kQTabCol, rows(""),
          {{"powner", Value("OE")}, {"ptable", Value("ORDERS")}}},
     };
@@ -473,6 +479,11 @@ const std::vector<Row>& tableRows() {
                         : "pairs: " + std::to_string(pairs.size());
          }),
          {{"powner", Value("SHOP")}, {"ptable", Value("ASSIGNMENTS")}}},
+        {"table DDL constraints of a granted table", Hr, kQTabConstr,
+         contains("CONSTRAINT \"CUSTOMERS_PK\" PRIMARY KEY(\"CUSTOMER_ID\")|1|CUSTOMER_ID\n"
+                  "CONSTRAINT \"CUST_LNAME_NN\" CHECK|1|CUST_LAST_NAME",
+                  {0, 2, 3}),
+         {{"powner", Value("OE")}, {"ptable", Value("CUSTOMERS")}}},
         {"table DDL constraints of a table not granted", Hr, kQTabConstr, rows(""),
          {{"powner", Value("OE")}, {"ptable", Value("ORDERS")}}},
         {"table DDL partitions", Hr, partitionClause("HR", "EMP_AUDIT"),
@@ -502,6 +513,29 @@ const std::vector<Row>& tableRows() {
          "a.table_name = 'JOBS' order by a.column_name",
          rows("JOB_ID|VARCHAR2|10|<null>|N\nJOB_TITLE|VARCHAR2|35|<null>|N\n"
               "MAX_SALARY|NUMBER|6|0|Y\nMIN_SALARY|NUMBER|6|0|Y")},
+        // the sizes behind the templates' DECODEs
+        {"column sizes of each type", Sys,
+         "select column_name, data_type, data_length, data_precision, data_scale from "
+         "all_tab_columns where owner = 'SHOP' and table_name = 'KINDS' order by column_id",
+         rows("I|NUMBER|22|<null>|0\nS|NUMBER|22|<null>|0\nV|VARCHAR2|10|<null>|<null>\n"
+              "C|CHAR|3|<null>|<null>\nF|FLOAT|22|126|<null>\nR|RAW|16|<null>|<null>\n"
+              "D|DATE|7|<null>|<null>\nL|LONG|0|<null>|<null>\nCL|CLOB|4000|<null>|<null>\n"
+              "B|BLOB|4000|<null>|<null>\nN|NUMBER|22|5|2\nZ|NUMBER|22|<null>|0\n"
+              "P|NUMBER|22|6|0")},
+        // columns with a scale of 0 keep whole numbers
+        {"whole-number columns round", Sys, "select i, s, z, p, n from shop.kinds",
+         rows("2|-3|3|100000|1.25"), {},
+         {"insert into shop.kinds (i, s, z, p, n) values (1.5, -2.5, 2.5, 99999.5, 1.254)"}},
+        {"table flags as stored", Hr,
+         "select logging, cache, temporary, partitioned from all_tables where owner = 'HR' and "
+         "table_name = 'JOBS'",
+         rows("YES|    N|N|NO")},
+        {"plan table lookup", Hr,
+         "select count(1) from {P}tables where owner ='HR' and table_name ='PLAN_TABLE'",
+         rows("0")},
+        {"plan table lookup", Sys,
+         "select count(1) from {P}tables where owner ='HR' and table_name ='EMPLOYEES'",
+         rows("1")},
         {"structure", Hr, fillStructure("HR", "REGIONS"),
          rows("REGION_ID|NUMBER|1|<null>|<null>|<null>|<null>|P\n"
               "REGION_NAME|VARCHAR2|25|<null>|<null>|<null>|<null>|<null>")},
@@ -513,6 +547,9 @@ const std::vector<Row>& tableRows() {
                   "SALARY|NUMBER|8|2|salary > 0|C\n"
                   "EMAIL|VARCHAR2|25|<null>|<null>|U\n"
                   "COMMISSION_PCT|NUMBER|2|2|<null>|<null>",
+                  {0, 1, 2, 3, 4, 7})},
+        {"structure of a granted table", Hr, fillStructure("OE", "CUSTOMERS"),
+         contains("CUSTOMER_ID|NUMBER|6|0|<null>|P\nCREDIT_LIMIT|NUMBER|9|2|credit_limit <= 5000|C",
                   {0, 1, 2, 3, 4, 7})},
         {"structure comment", Sys, fillStructure("HR", "EMPLOYEES"),
          contains("COMMISSION_PCT|Commission percentage; only for sales representatives", {0, 6})},
@@ -661,6 +698,8 @@ const std::vector<Row>& indexRows() {
                         ? ""
                         : r.lines()[0];
          })},
+        {"index DDL columns of a granted table's key", Hr, indexDdl("OE", "CUSTOMERS_PK"),
+         rows("CUSTOMERS|CUSTOMER_ID|<null>")},
         {"index DDL columns of an index not granted", Hr, indexDdl("OE", "ORDER_ITEMS_PK"),
          rows("")},
         {"index storage", Sys, indexStorage("HR", "EMP_NAME_IX"),
@@ -945,7 +984,7 @@ const std::vector<Row>& dbaRows() {
              }
              return r.names[0] == "FILENAME" && r.names[3] == "VALUSED" ? "" : r.names[0];
          }),
-         {{"tabb", Value("USERS")}}, {}, "DBA_FREE_SPACE is not in the dictionary yet"},
+         {{"tabb", Value("USERS")}}},
         {"sessions", Sys, kSessions,
          custom([](const Result& r) -> std::string {
              bool sys = false, background = false;
@@ -954,8 +993,7 @@ const std::vector<Row>& dbaRows() {
                  background = background || r.cell(i, 8) == "BACKGROUND";
              }
              return sys && background && r.names[5] == "STAT" ? "" : "sessions missing";
-         }),
-         {}, {}, "V$SESSION is not in the dictionary yet"},
+         })},
         {"sessions", Hr, kSessions, error(942)},
         {"user DDL", Sys, kUserDdl, rows("HR|USERS|TEMP|DEFAULT|-1")},
         {"user DDL with a quota", Sys, kUserDdl,
