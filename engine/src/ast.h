@@ -256,6 +256,23 @@ struct Delete {
     ExprPtr where;
 };
 
+// MERGE INTO table USING source ON (cond) WHEN MATCHED THEN UPDATE ... WHEN NOT MATCHED
+// THEN INSERT ...
+struct Merge {
+    Name table;
+    std::string alias;
+    TableRef source;
+    ExprPtr on;
+    bool matched = false, notMatched = false;
+    std::vector<Assignment> sets;
+    ExprPtr updateWhere, deleteWhere;
+    std::vector<std::string> columns;
+    std::vector<int> columnOffsets;
+    std::vector<ExprPtr> values;
+    int valuesOffset = 0;
+    ExprPtr insertWhere;
+};
+
 struct UserSpec {
     std::string name;
     int nameOffset = 0;
@@ -288,6 +305,7 @@ enum class StmtKind {
     Insert,
     Update,
     Delete,
+    Merge,
     CreateTable,
     DropTable,
     TruncateTable,
@@ -329,6 +347,7 @@ struct Statement {
     std::unique_ptr<Insert> insert;
     std::unique_ptr<Update> update;
     std::unique_ptr<Delete> del;
+    std::unique_ptr<Merge> merge;
     std::unique_ptr<CreateTable> createTable;
     std::unique_ptr<CreateIndex> createIndex;
     std::unique_ptr<CreateView> createView;

@@ -1,4 +1,5 @@
 #include "compiler.h"
+#include "compiler_scope.h"
 
 #include "dictionary.h"
 #include "parser.h"
@@ -158,35 +159,6 @@ bool mentionsRownum(const Expr* e) {
 }
 
 } // namespace
-
-struct Compiler::ColInfo {
-    std::string name;
-    VType vt = VType::Unknown;
-    Column meta;
-    std::string sqlName;
-};
-
-struct Compiler::Source {
-    std::string alias;     // how Oracle names it in this block (alias, or table name)
-    std::string tableName; // for owner.table qualification
-    std::string owner;
-    std::string sqlAlias;
-    std::string fromSql;
-    std::vector<ColInfo> cols;
-    int objId = -1;
-    bool isTable = false;
-    int offset = 0;
-    bool outer = false;
-    std::vector<const Expr*> onConds;
-    const TableRef* ref = nullptr;
-};
-
-struct Compiler::Scope {
-    std::vector<Source> sources;
-    Scope* parent = nullptr;
-    bool allowRownum = false;
-    std::string rownumSql;
-};
 
 VType Compiler::typeOf(const std::string& t) {
     if (t == "NUMBER" || t == "FLOAT" || t == "BINARY_FLOAT" || t == "BINARY_DOUBLE")
@@ -395,8 +367,14 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
     addReference(obj->id, obj->owner, obj->name, obj->type);
     if (obj->type == "VIEW") {
         if (access == TableAccess::Drop) throw OraError(942, "table or view does not exist", off);
-        if (access != TableAccess::Select)
-            throw OraError(1732, "data manipulation operation not legal on this view", off);
+        if (access != TableAccess::Select) {
+            if (!viewDml_)
+                throw OraError(1732, "data manipulation operation not legal on this view", off);
+            // the caller maps the statement onto the view's table
+            r.isView = true;
+            r.storage.clear();
+            return r;
+        }
         // the view's query runs with its owner's rights
         const OraError broken(4063, "view \"" + obj->owner + "." + obj->name + "\" has errors",
                               off);
@@ -567,7 +545,27 @@ std::string Compiler::sequence(const Expr& e, VType& t) {
         ownerId = u->id;
     }
     auto seq = s_.catalog->findSequence(ownerId, p[p.size() - 2]);
-    if (!seq) throw OraError(2289, "sequence does not exist", off);
+    if (!seq) {
+        // a synonym: the schema's own (private) one, then a public one for a one-part name
+        auto obj = s_.catalog->findObject(ownerId, p[p.size() - 2]);
+        if ((!obj || obj->type != "SYNONYM") && p.size() == 2)
+            obj = s_.catalog->findObject(kPublicId, p[0]);
+        if (!obj || obj->type != "SYNONYM") throw OraError(2289, "sequence does not exist", off);
+        for (int hops = 0; !seq; ++hops) {
+            if (hops > 32) throw OraError(1775, "looping chain of synonyms", off);
+            Stmt t(s_.catalog->db(), "SELECT table_owner, table_name FROM orv_syn WHERE obj=?");
+            t.bind(1, obj->id);
+            if (!t.step()) throw OraError(980, "synonym translation is no longer valid", off);
+            auto tu = s_.catalog->findUser(t.text(0));
+            if (!tu || tu->type != 1)
+                throw OraError(980, "synonym translation is no longer valid", off);
+            seq = s_.catalog->findSequence(tu->id, t.text(1));
+            if (seq) break;
+            obj = s_.catalog->findObject(tu->id, t.text(1));
+            if (!obj) throw OraError(980, "synonym translation is no longer valid", off);
+            if (obj->type != "SYNONYM") throw OraError(2289, "sequence does not exist", off);
+        }
+    }
     if (seq->ownerId != s_.userId && !s_.has("SELECT ANY SEQUENCE") &&
         !s_.catalog->objectPrivileges(seq->id, s_.ids).count("SELECT"))
         throw OraError(2289, "sequence does not exist", off);
@@ -615,6 +613,7 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
         if (n == "ROWNUM") {
             if (!sc.allowRownum) unsupported(off);
             t = VType::Number;
+            if (!sc.rownumSql.empty()) return sc.rownumSql;
             return "row_number() OVER ()";
         }
         if (n == "LEVEL") {
@@ -646,8 +645,8 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
                 if (tables == 1) {
                     t = VType::RowId;
                     if (meta) *meta = metaFor(VType::RowId, "ROWID");
-                    return "ora_rowid(" + std::to_string(only->objId) + ", " +
-                           quoteIdent(only->sqlAlias) + ".rowid)";
+                    return "ora_rowid(" + std::to_string(only->objId) + ", " + only->rowidOf() +
+                           ")";
                 }
                 if (tables > 1) throw OraError(918, "column ambiguously defined", off);
             }
@@ -669,8 +668,8 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
                 if (!col && p.back() == "ROWID" && hit->isTable) {
                     t = VType::RowId;
                     if (meta) *meta = metaFor(VType::RowId, "ROWID");
-                    return "ora_rowid(" + std::to_string(hit->objId) + ", " +
-                           quoteIdent(hit->sqlAlias) + ".rowid)";
+                    return "ora_rowid(" + std::to_string(hit->objId) + ", " + hit->rowidOf() +
+                           ")";
                 }
                 if (!col) {
                     std::string shown;
@@ -683,6 +682,7 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
         if (col) {
             t = col->vt;
             if (meta) *meta = col->meta;
+            if (!col->sqlOverride.empty()) return col->sqlOverride;
             if (hit->sqlAlias.empty()) return quoteIdent(col->sqlName);
             return quoteIdent(hit->sqlAlias) + "." + quoteIdent(col->sqlName);
         }
@@ -1390,90 +1390,76 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
         whereConds.push_back(c);
     }
 
-    // select list
+    // select list (compiled again when the rows are read through a ROWNUM wrapper)
     std::string list;
     std::vector<OutColumn> cols;
     std::vector<std::string> headings;
     std::vector<std::string> itemSql;
-    sc.allowRownum = true;
-    auto addOut = [&](const std::string& sql, const Column& meta, VType vt) {
-        std::string alias = "c" + std::to_string(cols.size() + 1);
-        list += (list.empty() ? "" : ", ") + sql + " AS " + alias;
-        itemSql.push_back(sql);
-        OutColumn oc;
-        oc.meta = meta;
-        oc.vt = vt;
-        cols.push_back(oc);
-        headings.push_back(meta.name);
-    };
-    for (const auto& it : sel.items) {
-        const Expr& e = *it.expr;
-        if (e.kind == ExprKind::Star) {
-            bool any = false;
-            for (const auto& src : sc.sources) {
-                if (!e.name.parts.empty()) {
-                    bool match = src.alias == e.name.last();
-                    if (e.name.parts.size() == 2)
-                        match = src.ref->alias.empty() && src.tableName == e.name.parts[1] &&
-                                src.owner == e.name.parts[0];
-                    if (!match) continue;
+    auto compileList = [&] {
+        list.clear();
+        cols.clear();
+        headings.clear();
+        itemSql.clear();
+        sc.allowRownum = true;
+        auto addOut = [&](const std::string& sql, const Column& meta, VType vt) {
+            std::string alias = "c" + std::to_string(cols.size() + 1);
+            list += (list.empty() ? "" : ", ") + sql + " AS " + alias;
+            itemSql.push_back(sql);
+            OutColumn oc;
+            oc.meta = meta;
+            oc.vt = vt;
+            cols.push_back(oc);
+            headings.push_back(meta.name);
+        };
+        for (const auto& it : sel.items) {
+            const Expr& e = *it.expr;
+            if (e.kind == ExprKind::Star) {
+                bool any = false;
+                for (const auto& src : sc.sources) {
+                    if (!e.name.parts.empty()) {
+                        bool match = src.alias == e.name.last();
+                        if (e.name.parts.size() == 2)
+                            match = src.ref->alias.empty() && src.tableName == e.name.parts[1] &&
+                                    src.owner == e.name.parts[0];
+                        if (!match) continue;
+                    }
+                    any = true;
+                    for (const auto& c : src.cols)
+                        addOut(c.sqlOverride.empty()
+                                   ? quoteIdent(src.sqlAlias) + "." + quoteIdent(c.sqlName)
+                                   : c.sqlOverride,
+                               c.meta, c.vt);
                 }
-                any = true;
-                for (const auto& c : src.cols)
-                    addOut(quoteIdent(src.sqlAlias) + "." + quoteIdent(c.sqlName), c.meta, c.vt);
+                if (!any) {
+                    std::string shown;
+                    for (size_t i = 0; i < e.name.parts.size(); ++i)
+                        shown += (i ? "." : "") + ("\"" + e.name.parts[i] + "\"");
+                    throw OraError(904, shown + ": invalid identifier", e.offset);
+                }
+                continue;
             }
-            if (!any) {
-                std::string shown;
-                for (size_t i = 0; i < e.name.parts.size(); ++i)
-                    shown += (i ? "." : "") + ("\"" + e.name.parts[i] + "\"");
-                throw OraError(904, shown + ": invalid identifier", e.offset);
+            VType vt;
+            Column meta;
+            std::string sql;
+            if (e.kind == ExprKind::Column) {
+                sql = column(e, sc, vt, &meta);
+                if (meta.name.empty()) meta = metaFor(vt, "");
+                meta.name = e.name.last();
+            } else {
+                sql = expr(e, sc, vt);
+                meta = metaFor(vt, heading(e));
+                if (e.kind == ExprKind::String) meta.size = int(e.text.size());
+                if (vt == VType::Char) {
+                    meta.type = e.kind == ExprKind::String ? ColumnType::Char : ColumnType::Varchar2;
+                    vt = VType::Text;
+                }
             }
-            continue;
+            if (it.hasAlias) meta.name = it.alias;
+            addOut(sql, meta, vt == VType::Char ? VType::Text : vt);
         }
-        VType vt;
-        Column meta;
-        std::string sql;
-        if (e.kind == ExprKind::Column) {
-            sql = column(e, sc, vt, &meta);
-            if (meta.name.empty()) meta = metaFor(vt, "");
-            meta.name = e.name.last();
-        } else {
-            sql = expr(e, sc, vt);
-            meta = metaFor(vt, heading(e));
-            if (e.kind == ExprKind::String) meta.size = int(e.text.size());
-            if (vt == VType::Char) {
-                meta.type = e.kind == ExprKind::String ? ColumnType::Char : ColumnType::Varchar2;
-                vt = VType::Text;
-            }
-        }
-        if (it.hasAlias) meta.name = it.alias;
-        addOut(sql, meta, vt == VType::Char ? VType::Text : vt);
-    }
-    sc.allowRownum = false;
-
-    // ROWNUM counts the rows before grouping, DISTINCT and sorting: with one table the limit goes
-    // into an inner query over that table and its conditions
-    if (!limit.empty() && !ansi && !sel.connectBy && sc.sources.size() == 1 &&
-        !sc.sources[0].outer) {
-        bool aggregate = false;
-        for (const char* f : {"count(", "sum(", "avg(", "min(", "max("})
-            if (list.find(f) != std::string::npos) aggregate = true;
-        auto& src = sc.sources[0];
-        const std::string a = quoteIdent(src.sqlAlias);
-        if ((aggregate || sel.distinct || !sel.groupBy.empty() || sel.having ||
-             (withOrder && !sel.orderBy.empty())) &&
-            list.find(a + ".rowid") == std::string::npos) {
-            std::string w;
-            for (const Expr* c : whereConds) {
-                VType vt;
-                w += (w.empty() ? "" : " AND ") + expr(*c, sc, vt);
-            }
-            src.fromSql = "(SELECT * FROM " + src.fromSql + " AS " + a +
-                          (w.empty() ? "" : " WHERE " + w) + " LIMIT max(" + limit + ", 0))";
-            whereConds.clear();
-            limit.clear();
-        }
-    }
+        sc.allowRownum = false;
+    };
+    compileList();
 
     // FROM
     std::string from;
@@ -1583,6 +1569,45 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
             if (!placed[i])
                 throw OraError(1416, "two tables cannot be outer-joined to each other",
                                sc.sources[i].offset);
+    }
+
+    // ROWNUM numbers the joined rows before grouping, DISTINCT and sorting: the limit goes into
+    // an inner query over the FROM and WHERE, whose columns the rest of the block then reads
+    bool aggregate = false;
+    for (const char* f : {"count(", "sum(", "avg(", "min(", "max("})
+        if (list.find(f) != std::string::npos) aggregate = true;
+    if (!limit.empty() && !sel.connectBy && !from.empty() &&
+        (aggregate || sel.distinct || !sel.groupBy.empty() || sel.having ||
+         (withOrder && !sel.orderBy.empty()))) {
+        const std::string w = quoteIdent("orv_rl");
+        std::string whereSql;
+        for (const Expr* c : whereConds) {
+            VType vt;
+            whereSql += (whereSql.empty() ? "" : " AND ") + expr(*c, sc, vt);
+        }
+        std::string inner;
+        for (auto& src : sc.sources) {
+            const std::string a = quoteIdent(src.sqlAlias);
+            for (auto& c : src.cols) {
+                const std::string as = quoteIdent(src.sqlAlias + "$" + c.sqlName);
+                inner += (inner.empty() ? "" : ", ") +
+                         (c.sqlOverride.empty() ? a + "." + quoteIdent(c.sqlName) : c.sqlOverride) +
+                         " AS " + as;
+                c.sqlOverride = w + "." + as;
+            }
+            if (src.isTable) {
+                const std::string as = quoteIdent(src.sqlAlias + "$rowid");
+                inner += ", " + src.rowidOf() + " AS " + as;
+                src.rowidSql = w + "." + as;
+            }
+        }
+        inner += std::string(inner.empty() ? "" : ", ") + "row_number() OVER () AS orv_rownum";
+        from = "(SELECT " + inner + " FROM " + from + (whereSql.empty() ? "" : " WHERE " + whereSql) +
+               " LIMIT max(" + limit + ", 0)) AS " + w;
+        whereConds.clear();
+        limit.clear();
+        sc.rownumSql = w + ".orv_rownum";
+        compileList();
     }
 
     std::string sql = std::string("SELECT ") + (sel.distinct ? "DISTINCT " : "") + list;
@@ -1706,9 +1731,8 @@ std::string Compiler::convertForColumn(const std::string& sql, VType from, const
 }
 
 Compiled Compiler::insert(const Insert& ins) {
-    ResolvedTable t = resolveTable(ins.table, TableAccess::Insert);
-    Compiled out;
-    out.targetStorage = t.storage;
+    ResolvedTable t = resolveDmlTarget(ins.table, TableAccess::Insert);
+    if (t.isView) return insertThroughView(ins, t);
     std::vector<const ColumnRow*> target;
     if (ins.columns.empty()) {
         for (const auto& c : t.columns)
@@ -1724,6 +1748,13 @@ Compiled Compiler::insert(const Insert& ins) {
             target.push_back(found);
         }
     }
+    return insertRows(ins, t, target);
+}
+
+Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
+                              const std::vector<const ColumnRow*>& target) {
+    Compiled out;
+    out.targetStorage = t.storage;
     auto qualified = [&](const ColumnRow& c) {
         return "\"" + t.owner + "\".\"" + t.name + "\".\"" + c.name + "\"";
     };
@@ -1779,7 +1810,8 @@ Compiled Compiler::insert(const Insert& ins) {
 }
 
 Compiled Compiler::update(const Update& upd) {
-    ResolvedTable t = resolveTable(upd.table, TableAccess::Update);
+    ResolvedTable t = resolveDmlTarget(upd.table, TableAccess::Update);
+    if (t.isView) return updateThroughView(upd, t);
     Compiled out;
     out.targetStorage = t.storage;
     Scope sc;
@@ -1817,7 +1849,8 @@ Compiled Compiler::update(const Update& upd) {
 }
 
 Compiled Compiler::remove(const Delete& del) {
-    ResolvedTable t = resolveTable(del.table, TableAccess::Delete);
+    ResolvedTable t = resolveDmlTarget(del.table, TableAccess::Delete);
+    if (t.isView) return deleteThroughView(del, t);
     Compiled out;
     out.targetStorage = t.storage;
     Scope sc;

@@ -37,6 +37,8 @@ struct Compiled {
     std::vector<OutColumn> columns;
     // for DML: the target table (used to map constraint failures)
     std::string targetStorage;
+    // MERGE: statements run after `sql`, in order, as part of the same statement
+    std::vector<std::string> thenSql;
 };
 
 enum class TableAccess { Select, Insert, Update, Delete, Alter, Drop };
@@ -68,6 +70,7 @@ public:
     Compiled insert(const ast::Insert& ins);
     Compiled update(const ast::Update& upd);
     Compiled remove(const ast::Delete& del);
+    Compiled merge(const ast::Merge& m);
     // A DEFAULT or CHECK expression of a table's column (no binds, no subqueries).
     std::string columnExpression(const ast::Expr& e, const ResolvedTable* table, VType* type);
 
@@ -92,6 +95,19 @@ private:
     struct Scope;
     struct Source;
     struct ColInfo;
+    struct Updatable;
+    // DML through a view: resolveTable hands the view back instead of refusing it
+    bool viewDml_ = false;
+    ResolvedTable resolveDmlTarget(const ast::Name& name, TableAccess access);
+    Updatable updatable(const ResolvedTable& view, const std::string& alias, TableAccess access,
+                        int offset);
+    Compiled insertRows(const ast::Insert& ins, const ResolvedTable& t,
+                        const std::vector<const ColumnRow*>& target);
+    Compiled insertThroughView(const ast::Insert& ins, const ResolvedTable& view);
+    Compiled updateThroughView(const ast::Update& upd, const ResolvedTable& view);
+    Compiled deleteThroughView(const ast::Delete& del, const ResolvedTable& view);
+    Updatable dmlTarget(const ResolvedTable& t, const std::string& alias, TableAccess access,
+                        int offset);
     SessionState& s_;
     const std::string& text_;
     std::vector<std::string> binds_;

@@ -2256,6 +2256,70 @@ ast::Statement Parser::statement() {
         finish();
         return st;
     }
+    if (w == "MERGE") {
+        expectWord("INTO", 925, "missing INTO keyword");
+        st.kind = StmtKind::Merge;
+        st.merge = std::make_unique<Merge>();
+        auto& m = *st.merge;
+        m.table = name(903, "invalid table name");
+        if (isIdent()) {
+            m.alias = cur().text;
+            advance();
+        }
+        expectWord("USING", 969, "missing ON keyword");
+        m.source = tableRef();
+        expectWord("ON", 969, "missing ON keyword");
+        expectOp("(");
+        m.on = expr();
+        expectOp(")");
+        while (acceptWord("WHEN")) {
+            const bool notMatched = acceptWord("NOT");
+            expectWord("MATCHED", 905, "missing keyword");
+            expectWord("THEN", 905, "missing keyword");
+            if (!notMatched && !m.matched) {
+                m.matched = true;
+                expectWord("UPDATE", 905, "missing keyword");
+                expectWord("SET", 971, "missing SET keyword");
+                do {
+                    Assignment a;
+                    a.offset = cur().offset;
+                    Name n = name(904, "invalid identifier");
+                    a.column = n.last();
+                    if (!acceptOp("=")) fail(927, "missing equal sign");
+                    a.value = expr();
+                    m.sets.push_back(std::move(a));
+                } while (acceptOp(","));
+                if (acceptWord("WHERE")) m.updateWhere = expr();
+                if (acceptWord("DELETE")) {
+                    expectWord("WHERE", 905, "missing keyword");
+                    m.deleteWhere = expr();
+                }
+            } else if (notMatched && !m.notMatched) {
+                m.notMatched = true;
+                expectWord("INSERT", 905, "missing keyword");
+                if (acceptOp("(")) {
+                    do {
+                        m.columnOffsets.push_back(cur().offset);
+                        m.columns.push_back(name(904, "invalid identifier").last());
+                    } while (acceptOp(","));
+                    expectOp(")");
+                }
+                m.valuesOffset = cur().offset;
+                expectWord("VALUES", 926, "missing VALUES keyword");
+                expectOp("(");
+                do {
+                    m.values.push_back(expr());
+                } while (acceptOp(","));
+                expectOp(")");
+                if (acceptWord("WHERE")) m.insertWhere = expr();
+            } else {
+                fail(905, "missing keyword");
+            }
+        }
+        if (!m.matched && !m.notMatched) fail(905, "missing keyword");
+        finish();
+        return st;
+    }
     if (w == "RENAME") {
         st.kind = StmtKind::Rename;
         st.object = name(903, "invalid table name");

@@ -125,6 +125,8 @@ public:
     StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql);
     ~StatementImpl() override {
         core_->statements.erase(this);
+        for (sqlite3_stmt* t : then_)
+            sqlite3_finalize(t);
         if (st_ && kind_ == StatementKind::Select && !compiledSql_.empty())
             core_->keepIdle(compiledSql_, st_);
         else if (st_)
@@ -161,6 +163,10 @@ private:
     std::vector<Column> columns_;
     std::vector<VType> vtypes_;
     sqlite3_stmt* st_ = nullptr;
+    // further statements of a MERGE, run after st_ as part of it
+    std::vector<std::string> thenSql_;
+    std::vector<sqlite3_stmt*> then_;
+    bool inThen_ = false;
     std::vector<Value> row_;
     bool pending_ = false; // a row read by execute() waits for the first fetch()
     bool usesSequences_ = false;
@@ -174,6 +180,7 @@ private:
 
     void prepareSqlite();
     void bindAll();
+    void bindTo(sqlite3_stmt* st);
     bool step();
     void readRow();
     [[noreturn]] void fail(int rc);
@@ -4174,6 +4181,10 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         kind_ = StatementKind::Delete;
         c = comp.remove(*ast_.del);
         break;
+    case ast::StmtKind::Merge:
+        kind_ = StatementKind::Merge;
+        c = comp.merge(*ast_.merge);
+        break;
     case ast::StmtKind::Commit:
         kind_ = StatementKind::Commit;
         return;
@@ -4198,6 +4209,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     }
     if (!comp.revalidated().empty()) session_->revalidateOnUse(comp.revalidated());
     compiledSql_ = c.sql;
+    thenSql_ = c.thenSql;
     targetStorage_ = c.targetStorage;
     binds_ = comp.binds();
     usesSequences_ = comp.usesSequences();
@@ -4216,6 +4228,12 @@ void StatementImpl::prepareSqlite() {
     int rc = sqlite3_prepare_v2(core_->db, compiledSql_.c_str(), int(compiledSql_.size()), &st_,
                                 nullptr);
     if (rc != SQLITE_OK) fail(rc);
+    for (const auto& sql : thenSql_) {
+        sqlite3_stmt* t = nullptr;
+        rc = sqlite3_prepare_v2(core_->db, sql.c_str(), int(sql.size()), &t, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+        then_.push_back(t);
+    }
 }
 
 void StatementImpl::bind(const std::string& name, const Value& value) {
@@ -4239,28 +4257,34 @@ void StatementImpl::bind(int position, const Value& value) {
 }
 
 void StatementImpl::bindAll() {
-    sqlite3_reset(st_);
-    sqlite3_clear_bindings(st_);
+    bindTo(st_);
+    for (sqlite3_stmt* t : then_)
+        bindTo(t);
+}
+
+void StatementImpl::bindTo(sqlite3_stmt* st) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     for (size_t i = 0; i < values_.size(); ++i) {
         if (!bound_[i]) throw OraError(1008, "not all variables bound");
         const auto& v = values_[i].v;
         int idx = int(i) + 1;
         switch (v.index()) {
         case 0:
-            sqlite3_bind_null(st_, idx);
+            sqlite3_bind_null(st, idx);
             break;
         case 1:
-            sqlite3_bind_int64(st_, idx, std::get<1>(v));
+            sqlite3_bind_int64(st, idx, std::get<1>(v));
             break;
         case 2:
-            sqlite3_bind_double(st_, idx, std::get<2>(v));
+            sqlite3_bind_double(st, idx, std::get<2>(v));
             break;
         case 3: {
             const auto& s = std::get<3>(v);
             if (s.empty())
-                sqlite3_bind_null(st_, idx); // '' is NULL
+                sqlite3_bind_null(st, idx); // '' is NULL
             else
-                sqlite3_bind_text(st_, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
             break;
         }
         case 4: {
@@ -4268,15 +4292,15 @@ void StatementImpl::bindAll() {
             if (!validDate(d))
                 throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
             std::string s = d.nanosecond ? timestampToStorage(d) : dateToStorage(d);
-            sqlite3_bind_text(st_, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
             break;
         }
         case 5: {
             const auto& b = std::get<5>(v);
             if (b.empty())
-                sqlite3_bind_null(st_, idx);
+                sqlite3_bind_null(st, idx);
             else
-                sqlite3_bind_blob(st_, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_blob(st, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
             break;
         }
         }
@@ -4301,7 +4325,8 @@ void StatementImpl::bindAll() {
             std::string col = dot == std::string::npos ? "" : what.substr(dot + 1);
             std::string q =
                 obj ? "(\"" + obj->owner + "\".\"" + obj->name + "\".\"" + col + "\")" : "()";
-            if (kind_ == StatementKind::Update)
+            if (kind_ == StatementKind::Update || (kind_ == StatementKind::Merge && !inThen_ &&
+                                                    compiledSql_.rfind("UPDATE", 0) == 0))
                 throw OraError(1407, "cannot update " + q + " to NULL");
             throw OraError(1400, "cannot insert NULL into " + q);
         }
@@ -4566,6 +4591,24 @@ void StatementImpl::execute() {
         Running running(core_->runningDml);
         while (step()) {
         }
+        rowsAffected_ = sqlite3_changes(core_->db);
+        for (sqlite3_stmt* t : then_) {
+            struct Swap {
+                StatementImpl& s;
+                sqlite3_stmt* other;
+                Swap(StatementImpl& st, sqlite3_stmt* t) : s(st), other(t) {
+                    std::swap(s.st_, other);
+                    s.inThen_ = true;
+                }
+                ~Swap() {
+                    std::swap(s.st_, other);
+                    s.inThen_ = false;
+                }
+            } swap(*this, t);
+            while (step()) {
+            }
+            rowsAffected_ += sqlite3_changes(core_->db);
+        }
     } catch (...) {
         session_->syncTxnState();
         sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr, nullptr,
@@ -4577,7 +4620,6 @@ void StatementImpl::execute() {
         throw;
     }
     exec(core_->db, "RELEASE orv_stmt");
-    rowsAffected_ = sqlite3_changes(core_->db);
     session_->afterDml();
 }
 

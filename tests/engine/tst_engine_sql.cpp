@@ -399,11 +399,12 @@ private slots:
         Failure broken = failure(*sys_, "select * from v2");
         QCOMPARE(broken.code, 4063);
         QCOMPARE(broken.offset, 14);
-        QCOMPARE(failure(*sys_, "delete from v_rich").code, 1732);
+        QCOMPARE(failure(*sys_, "delete from v2").code, 4063);
         // a view that ends up reading itself is refused, not followed forever
         exec(*sys_, "create or replace view v2 as select * from v_rich");
         exec(*sys_, "create or replace view v_rich as select * from v2");
         QCOMPARE(failure(*sys_, "select * from v_rich").code, 1731);
+        QCOMPARE(failure(*sys_, "delete from v_rich").code, 1731);
         exec(*sys_, "drop view v2");
         exec(*sys_, "drop view v_rich");
         QCOMPARE(failure(*sys_, "select * from v_rich").code, 942);

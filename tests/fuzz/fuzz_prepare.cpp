@@ -42,7 +42,10 @@ orv::engine::Session& session() {
               "create index emp_dept_ix on emp (deptno)",
               "create view v_emp as select e.ename, d.dname from emp e, dept d where e.deptno = "
               "d.deptno(+)",
-              "create sequence s1"})
+              "create sequence s1",
+              "create view v_rich as select empno, ename, sal from emp where sal > 1000 with "
+              "check option",
+              "create public synonym s1_syn for s1"})
             s->prepare(sql)->execute();
         return s;
     }();

@@ -333,6 +333,61 @@ private slots:
         QVERIFY(!r.out.contains(QLatin1String("Creating tables")));
     }
 
+    // A second schema script: q-quoted strings holding ";" and "/", views with a check option
+    // and read only, a MERGE, an error the script chose to pass over.
+    void librarySchemaScript() {
+        const QString logon = QStringLiteral("system/Secret_1@embedded:") +
+                              tmp_.filePath(QStringLiteral("library.odb"));
+        const QString script = QStringLiteral(ORV_TOOLS_SCRIPTS "/library_schema.sql");
+        Run r = run({QStringLiteral("--create"), logon, script});
+        // one statement failed on purpose, so the run ends with 1 (see tools/README.md)
+        QVERIFY2(r.code == 1, qPrintable(show(r)));
+        QVERIFY2(!r.out.contains(QLatin1String("SP2-")) && r.err.isEmpty(), qPrintable(show(r)));
+        // the one error is the one the script expects, and it went on after it
+        QCOMPARE(r.out.count(QLatin1String("ORA-")), 1);
+        QVERIFY2(r.out.contains(
+                     QLatin1String("ORA-01402: view WITH CHECK OPTION where-clause violation")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("Members up to 102\n")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("Notices loaded; it's done\n")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("2 rows merged.")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("Alan Turing          2\n")), qPrintable(show(r)));
+
+        r = run({QStringLiteral("--csv"), logon},
+                QStringLiteral(
+                    // the member with the most loans: a top-n over a sorted inline view
+                    "select full_name, n from (select m.full_name, count(*) n from lib_loans l, "
+                    "lib_members m where l.member_id = m.member_id group by m.full_name "
+                    "order by n desc, m.full_name) where rownum <= 1;\n"
+                    "select member_id, full_name from lib_active_members order by member_id;\n"
+                    "select title, copies from lib_books where isbn in ('9780441013593', "
+                    "'9780156027328') order by title;\n"
+                    "select body from lib_notices where notice_id < 3 order by notice_id;\n"
+                    "select instr(body, chr(10)), substr(body, -11) from lib_notices "
+                    "where notice_id = 3;\n"
+                    "select loan_id, title, to_char(due_on, 'YYYY-MM-DD') from (select * from "
+                    "lib_open_loans order by due_on) where rownum <= 2;\n"
+                    "select constraint_type from user_constraints where table_name = "
+                    "'LIB_ACTIVE_MEMBERS';\n"
+                    "delete from lib_open_loans;\n"));
+        QVERIFY2(r.out.contains(QLatin1String("FULL_NAME,N\r\nAda Byron,3\r\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("100,Ada Byron\r\n101,Alan Turing\r\n"
+                                              "103,Edsger Dijkstra\r\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("Dune,5\r\nLife of Pi,1\r\n")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("Closed on 25/12; open again on 27/12\r\n"
+                                              "Rule: one;two;three / four\r\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("37,fines apply\r\n")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("2,A Wizard of Earthsea,2006-04-24\r\n"
+                                              "3,Pride and Prejudice,2006-04-26\r\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("CONSTRAINT_TYPE\r\nV\r\n")), qPrintable(show(r)));
+        // a read-only view refuses DML with the code 10g gives
+        QVERIFY2(r.err.contains(QLatin1String("ORA-01752")), qPrintable(show(r)));
+    }
+
     // DEFINE, &name, &&name, ACCEPT and SET VERIFY, with values read from standard input.
     void substitutionVariables() {
         const QString script =

@@ -1,0 +1,1 @@
+select rownum, e.ename, d.dname from emp e, dept d where e.deptno = d.deptno and rownum <= 3 order by e.ename

@@ -1,0 +1,1 @@
+merge into v_rich v using emp e on (v.empno = e.empno) when matched then update set v.sal = e.sal

@@ -1,0 +1,1 @@
+merge /*+ append */ into emp using dept on (emp.deptno = dept.deptno) when not matched then insert values (1, 'a', 1, 10, sysdate, null, null)

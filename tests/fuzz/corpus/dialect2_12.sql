@@ -1,0 +1,1 @@
+update v_emp set ename = 'x'

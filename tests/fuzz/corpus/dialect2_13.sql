@@ -1,0 +1,1 @@
+select s1_syn.nextval, s1_syn.currval from dual

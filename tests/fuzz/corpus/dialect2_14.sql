@@ -1,0 +1,1 @@
+merge into emp e using dept d on (e.deptno = d.deptno) when matched then update set sal = 1 delete where sal > 0

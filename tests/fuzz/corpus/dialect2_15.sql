@@ -1,0 +1,1 @@
+insert into v_rich select empno, ename, sal from emp where rownum = 1

@@ -1,0 +1,1 @@
+select d.dname, count(*) from emp e join dept d on d.deptno = e.deptno where rownum < 5 group by d.dname having count(*) > 0

@@ -1,0 +1,1 @@
+select * from (select a.*, rownum rn from (select ename from emp order by sal desc) a where rownum <= 4) where rn >= 3

@@ -1,0 +1,1 @@
+select distinct e.rowid, d.loc from emp e, dept d where d.deptno = e.deptno(+) and rownum <= 2 order by 2 desc

@@ -1,0 +1,1 @@
+select q'[a;b]', q'{/}', nq'<x>', Q'!it's!', q'(()' from dual

@@ -1,0 +1,1 @@
+insert into v_rich (empno, ename, sal) values (s1.nextval, q'(it's)', 2000)

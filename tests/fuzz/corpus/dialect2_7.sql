@@ -1,0 +1,1 @@
+update v_rich r set r.sal = r.sal * 1.1 where r.ename like 'A%' and r.rowid is not null

@@ -1,0 +1,1 @@
+delete from v_rich where empno in (select empno from emp where deptno = 10)

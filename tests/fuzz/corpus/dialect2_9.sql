@@ -1,0 +1,1 @@
+merge into emp e using (select 1 empno, 'X' ename from dual) s on (e.empno = s.empno) when matched then update set e.ename = s.ename where e.sal > 0 when not matched then insert (empno, ename) values (s.empno, s.ename) where s.empno > 0
