@@ -175,6 +175,7 @@ struct CreateTable {
     bool temporary = false;    // GLOBAL TEMPORARY
     bool preserveRows = false; // ON COMMIT PRESERVE ROWS
     bool organizationIndex = false;
+    bool rowMovement = false; // ENABLE ROW MOVEMENT
     std::unique_ptr<Partitioning> partitioning;
 };
 
@@ -187,6 +188,10 @@ struct CreateIndex {
     std::vector<std::string> expressions; // as written where a key is an expression, else empty
     std::string tablespace;
     Physical phys;
+    std::string locality; // LOCAL, GLOBAL or empty
+    int localityOffset = 0;
+    std::vector<PartitionDef> localPartitions;  // LOCAL (PARTITION p ..., ...)
+    std::shared_ptr<Partitioning> partitioning; // GLOBAL PARTITION BY ...
 };
 
 struct CreateView {

@@ -209,6 +209,18 @@ CREATE TABLE IF NOT EXISTS orv_constate(con INTEGER PRIMARY KEY, status TEXT NOT
   validated TEXT NOT NULL);
 )SQL";
 
+// row movement switched on, partitioned indexes (their locality and method) and their
+// partitions; databases made before them get these tables on opening
+const char* kPartTables = R"SQL(
+CREATE TABLE IF NOT EXISTS orv_rowmove(obj INTEGER PRIMARY KEY);
+CREATE TABLE IF NOT EXISTS orv_pindex(obj INTEGER PRIMARY KEY, locality TEXT NOT NULL,
+  type TEXT NOT NULL, def_ts INTEGER);
+CREATE TABLE IF NOT EXISTS orv_ipart(id INTEGER PRIMARY KEY, obj INTEGER NOT NULL,
+  pos INTEGER NOT NULL, name TEXT NOT NULL, high_value TEXT, ts INTEGER, UNIQUE(obj, name));
+CREATE TABLE IF NOT EXISTS orv_ipartkey(obj INTEGER NOT NULL, pos INTEGER NOT NULL,
+  name TEXT NOT NULL, PRIMARY KEY(obj, pos));
+)SQL";
+
 const char* kSchema = R"SQL(
 CREATE TABLE orv_db(key TEXT PRIMARY KEY, value TEXT);
 CREATE TABLE orv_ts(ts INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, contents TEXT NOT NULL,
@@ -259,6 +271,7 @@ void Catalog::create(const std::string& password, const std::string& version,
     exec(db_, kCodeTables);
     exec(db_, kSegTables);
     exec(db_, kArgTable);
+    exec(db_, kPartTables);
     const std::string now = dateToStorage(nowLocal());
     {
         Stmt s(db_, "INSERT INTO orv_db VALUES(?,?)");
@@ -424,6 +437,12 @@ void Catalog::upgrade() {
         if (s.integer(0) == 0) exec(db_, kArgTable);
     }
     {
+        Stmt s(db_,
+               "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_ipartkey'");
+        s.step();
+        if (s.integer(0) == 0) exec(db_, kPartTables);
+    }
+    {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_comment'");
         s.step();
         if (s.integer(0) == 1) return;
@@ -528,7 +547,10 @@ void Catalog::forgetObject(int objId) {
           "DELETE FROM orv_arg WHERE obj=?", "DELETE FROM orv_syn WHERE obj=?",
           "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_part WHERE obj=?1)",
           "DELETE FROM orv_seg WHERE obj=?", "DELETE FROM orv_part WHERE obj=?",
-          "DELETE FROM orv_partkey WHERE obj=?", "DELETE FROM orv_obj WHERE id=?"}) {
+          "DELETE FROM orv_partkey WHERE obj=?", "DELETE FROM orv_rowmove WHERE obj=?",
+          "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_ipart WHERE obj=?1)",
+          "DELETE FROM orv_ipart WHERE obj=?", "DELETE FROM orv_ipartkey WHERE obj=?",
+          "DELETE FROM orv_pindex WHERE obj=?", "DELETE FROM orv_obj WHERE id=?"}) {
         Stmt d(db_, q);
         d.bind(1, objId).run();
     }
@@ -659,7 +681,12 @@ std::optional<ObjectRow> Catalog::findObject(int ownerId, const std::string& nam
 
 std::optional<ObjectRow> Catalog::objectByStorage(const std::string& storage) {
     Stmt s(db_, "SELECT owner, name FROM orv_obj WHERE storage=?");
-    s.bind(1, storage);
+    // a session's copy G<id> of a temporary table stands for T<id>
+    if (storage.size() > 1 && storage[0] == 'G' &&
+        storage.find_first_not_of("0123456789", 1) == std::string::npos)
+        s.bind(1, "T" + storage.substr(1));
+    else
+        s.bind(1, storage);
     if (!s.step()) return {};
     return findObject(int(s.integer(0)), s.text(1));
 }

@@ -101,6 +101,8 @@ struct ConstraintRow {
 std::string hashPassword(const std::string& password);
 bool verifyPassword(const std::string& password, const std::string& stored);
 
+class TempTables;
+
 class Catalog {
 public:
     explicit Catalog(sqlite3* db) : db_(db) {}
@@ -140,6 +142,9 @@ public:
     std::set<std::string> objectPrivileges(int objId, const std::set<int>& grantees);
 
     sqlite3* db() const { return db_; }
+
+    // this session's copies of global temporary tables (null: the rows stay in T<id>)
+    TempTables* temp = nullptr;
 
 private:
     sqlite3* db_;

@@ -3,6 +3,7 @@
 
 #include "dictionary.h"
 #include "parser.h"
+#include "temptables.h"
 #include "values.h"
 
 #include <algorithm>
@@ -362,7 +363,13 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
     r.ownerId = obj->ownerId;
     r.owner = obj->owner;
     r.name = obj->name;
-    r.storage = quoteIdent(obj->storage);
+    r.storage = r.mainStorage = quoteIdent(obj->storage);
+    // rows of a temporary table are the session's own; its definition stays in T<id>
+    if (obj->type == "TABLE" && s_.catalog->temp && access != TableAccess::Alter &&
+        access != TableAccess::Drop) {
+        const std::string copy = s_.catalog->temp->storageFor(obj->id, obj->storage);
+        if (!copy.empty()) r.storage = quoteIdent(copy);
+    }
     r.columns = obj->columns;
     addReference(obj->id, obj->owner, obj->name, obj->type);
     if (obj->type == "VIEW") {
@@ -1664,7 +1671,11 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
     } else if (withOrder && !hierarchyOrder.empty()) {
         sql += " ORDER BY " + hierarchyOrder;
     }
-    if (!limit.empty()) sql += " LIMIT max(" + limit + ", 0)";
+    if (!limit.empty()) {
+        sql += " LIMIT max(" + limit + ", 0)";
+        // a member of UNION/MINUS/INTERSECT cannot end in a LIMIT of its own in SQLite
+        if (!withOrder) sql = "SELECT * FROM (" + sql + ")";
+    }
     if (out) *out = cols;
     if (headingsOut) *headingsOut = headings;
     return sql;

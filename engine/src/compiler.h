@@ -60,6 +60,8 @@ struct ResolvedTable {
     std::string owner, name, storage; // storage: SQLite table name, or a parenthesised SELECT
     std::vector<ColumnRow> columns;   // for tables
     const struct DictView* view = nullptr;
+    // a table's own SQLite table; storage differs for a temporary table (the session's rows)
+    std::string mainStorage;
 };
 
 class Compiler {

@@ -261,21 +261,34 @@ std::vector<DictView> makeViews() {
         "orv_param p");
 
     const std::string objFrom = "orv_obj o JOIN orv_user ou ON ou.id = o.owner";
+    // Partitions are objects of their own (SUBOBJECT_NAME), listed after every whole object so
+    // that the table or index comes first among the rows of one name; o.id stays the table's or
+    // index's, for the visibility check.
+    const std::string objAndParts =
+        "(SELECT id, id AS object_id, owner, name, NULL AS subname, type, created, last_ddl, "
+        "status, storage FROM orv_obj UNION ALL SELECT t.id, p.id, t.owner, t.name, p.name, "
+        "'TABLE PARTITION', t.created, t.last_ddl, 'VALID', 'P' FROM orv_part p JOIN orv_obj t ON "
+        "t.id = p.obj UNION ALL SELECT i.id, p.id, i.owner, i.name, p.name, 'INDEX PARTITION', "
+        "i.created, i.last_ddl, 'VALID', 'P' FROM orv_ipart p JOIN orv_obj i ON i.id = p.obj) o "
+        "JOIN orv_user ou ON ou.id = o.owner";
     family(v, "OBJECTS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
             {"OBJECT_NAME", CT::Varchar2, 128, "o.name"},
-            {"SUBOBJECT_NAME", CT::Varchar2, 30, "NULL"},
-            {"OBJECT_ID", CT::Number, 22, "o.id"},
-            {"DATA_OBJECT_ID", CT::Number, 22, "CASE WHEN o.storage IS NOT NULL THEN o.id END"},
+            {"SUBOBJECT_NAME", CT::Varchar2, 30, "o.subname"},
+            {"OBJECT_ID", CT::Number, 22, "o.object_id"},
+            {"DATA_OBJECT_ID", CT::Number, 22,
+             "CASE WHEN o.storage IS NOT NULL THEN o.object_id END"},
             {"OBJECT_TYPE", CT::Varchar2, 19, "o.type"},
             {"CREATED", CT::Date, 7, "o.created"},
             {"LAST_DDL_TIME", CT::Date, 7, "o.last_ddl"},
             {"TIMESTAMP", CT::Varchar2, 19, "replace(o.last_ddl, ' ', ':')"},
             {"STATUS", CT::Varchar2, 7, "o.status"},
-            {"TEMPORARY", CT::Varchar2, 1, "'N'"},
+            {"TEMPORARY", CT::Varchar2, 1,
+             "CASE WHEN o.type = 'TABLE' AND EXISTS (SELECT 1 FROM orv_seg g WHERE g.obj = o.id "
+             "AND g.temporary = 'Y') THEN 'Y' ELSE 'N' END"},
             {"GENERATED", CT::Varchar2, 1, "'N'"},
             {"SECONDARY", CT::Varchar2, 1, "'N'"}},
-           objFrom, "", std::string("(o.owner = 1 OR ") + kVisible + ")");
+           objAndParts, "", std::string("(o.owner = 1 OR ") + kVisible + ")");
     // Segment attributes: an object without an orv_seg row (g) has the defaults. Partitioned
     // tables keep theirs per partition, so the table's own are null, as are a temporary table's
     // tablespace and storage.
@@ -327,7 +340,9 @@ std::vector<DictView> makeViews() {
             {"BUFFER_POOL", CT::Varchar2, 7,
              "CASE WHEN g.partitioning IS NOT NULL THEN NULL ELSE coalesce(g.buffer_pool, "
              "'DEFAULT') END"},
-            {"ROW_MOVEMENT", CT::Varchar2, 8, "'DISABLED'"},
+            {"ROW_MOVEMENT", CT::Varchar2, 8,
+             "CASE WHEN EXISTS (SELECT 1 FROM orv_rowmove r WHERE r.obj = o.id) THEN 'ENABLED' "
+             "ELSE 'DISABLED' END"},
             {"GLOBAL_STATS", CT::Varchar2, 3, "'NO'"},
             {"USER_STATS", CT::Varchar2, 3, "'NO'"},
             {"DURATION", CT::Varchar2, 15, "g.duration"},
@@ -411,7 +426,9 @@ std::vector<DictView> makeViews() {
             {"COMPRESSION", CT::Varchar2, 8,
              "CASE WHEN g.compress > 0 THEN 'ENABLED' ELSE 'DISABLED' END"},
             {"PREFIX_LENGTH", CT::Number, 22, "CASE WHEN g.compress > 0 THEN g.compress END"},
-            {"TABLESPACE_NAME", CT::Varchar2, 30, "(SELECT name FROM orv_ts WHERE ts = o.ts)"},
+            {"TABLESPACE_NAME", CT::Varchar2, 30,
+             "CASE WHEN NOT EXISTS (SELECT 1 FROM orv_pindex pi WHERE pi.obj = o.id) THEN "
+             "(SELECT name FROM orv_ts WHERE ts = o.ts) END"},
             {"INI_TRANS", CT::Number, 22, "coalesce(g.ini_trans, 2)"},
             {"MAX_TRANS", CT::Number, 22, "coalesce(g.max_trans, 255)"},
             {"INITIAL_EXTENT", CT::Number, 22, "coalesce(g.initial_extent, 65536)"},
@@ -437,7 +454,9 @@ std::vector<DictView> makeViews() {
             {"LAST_ANALYZED", CT::Date, 7, "g.last_analyzed"},
             {"DEGREE", CT::Varchar2, 40, "'1'"},
             {"INSTANCES", CT::Varchar2, 40, "'1'"},
-            {"PARTITIONED", CT::Varchar2, 3, "'NO'"},
+            {"PARTITIONED", CT::Varchar2, 3,
+             "CASE WHEN EXISTS (SELECT 1 FROM orv_pindex pi WHERE pi.obj = o.id) THEN 'YES' "
+             "ELSE 'NO' END"},
             {"TEMPORARY", CT::Varchar2, 1, "'N'"},
             {"GENERATED", CT::Varchar2, 1, "'N'"},
             {"SECONDARY", CT::Varchar2, 1, "'N'"},
@@ -505,6 +524,98 @@ std::vector<DictView> makeViews() {
             {"COLUMN_EXPRESSION", CT::Long, 0, "x.expr"},
             {"COLUMN_POSITION", CT::Number, 22, "x.pos"}},
            indFrom + " JOIN orv_iexpr x ON x.obj = i.obj", "", indexVisible);
+    // Partitioned indexes: the key of a LOCAL one is its table's
+    const std::string indexKeys =
+        "(SELECT pi.obj, k.pos, k.name FROM orv_pindex pi JOIN orv_ind ki ON ki.obj = pi.obj "
+        "JOIN orv_partkey k ON k.obj = ki.tab WHERE pi.locality = 'LOCAL' UNION ALL SELECT obj, "
+        "pos, name FROM orv_ipartkey)";
+    family(
+        v, "PART_INDEXES",
+        {{"OWNER", CT::Varchar2, 30, "ou.name"},
+         {"INDEX_NAME", CT::Varchar2, 30, "o.name"},
+         {"TABLE_NAME", CT::Varchar2, 30, "t.name"},
+         {"PARTITIONING_TYPE", CT::Varchar2, 7, "pi.type"},
+         {"SUBPARTITIONING_TYPE", CT::Varchar2, 7, "'NONE'"},
+         {"PARTITION_COUNT", CT::Number, 22,
+          "(SELECT count(*) FROM orv_ipart p WHERE p.obj = o.id)"},
+         {"DEF_SUBPARTITION_COUNT", CT::Number, 22, "0"},
+         {"PARTITIONING_KEY_COUNT", CT::Number, 22,
+          "(SELECT count(*) FROM " + indexKeys + " k WHERE k.obj = o.id)"},
+         {"SUBPARTITIONING_KEY_COUNT", CT::Number, 22, "0"},
+         {"LOCALITY", CT::Varchar2, 6, "pi.locality"},
+         // prefixed: the partitioning key leads the index's columns
+         {"ALIGNMENT", CT::Varchar2, 12,
+          "CASE WHEN NOT EXISTS (SELECT 1 FROM " + indexKeys +
+              " k WHERE k.obj = o.id AND NOT EXISTS (SELECT 1 FROM orv_icol c WHERE c.obj = o.id "
+              "AND c.pos = k.pos AND c.name = k.name)) THEN 'PREFIXED' ELSE 'NON_PREFIXED' END"},
+         {"DEF_TABLESPACE_NAME", CT::Varchar2, 30,
+          "(SELECT name FROM orv_ts WHERE ts = pi.def_ts)"},
+         {"DEF_PCT_FREE", CT::Number, 22, "coalesce(g.pct_free, 10)"},
+         {"DEF_INI_TRANS", CT::Number, 22, "coalesce(g.ini_trans, 2)"},
+         {"DEF_MAX_TRANS", CT::Number, 22, "coalesce(g.max_trans, 255)"},
+         {"DEF_INITIAL_EXTENT", CT::Varchar2, 40,
+          "coalesce(CAST(g.initial_extent / 8192 AS TEXT), 'DEFAULT')"},
+         {"DEF_NEXT_EXTENT", CT::Varchar2, 40,
+          "coalesce(CAST(g.next_extent / 8192 AS TEXT), 'DEFAULT')"},
+         {"DEF_MIN_EXTENTS", CT::Varchar2, 40, "coalesce(CAST(g.min_extents AS TEXT), 'DEFAULT')"},
+         {"DEF_MAX_EXTENTS", CT::Varchar2, 40, "coalesce(CAST(g.max_extents AS TEXT), 'DEFAULT')"},
+         {"DEF_PCT_INCREASE", CT::Varchar2, 40,
+          "coalesce(CAST(g.pct_increase AS TEXT), 'DEFAULT')"},
+         {"DEF_FREELISTS", CT::Number, 22, "coalesce(g.freelists, 1)"},
+         {"DEF_FREELIST_GROUPS", CT::Number, 22, "coalesce(g.freelist_groups, 1)"},
+         {"DEF_LOGGING", CT::Varchar2, 7,
+          "CASE g.logging WHEN 'Y' THEN 'YES' WHEN 'N' THEN 'NO' ELSE 'NONE' END"},
+         {"DEF_BUFFER_POOL", CT::Varchar2, 7, "coalesce(g.buffer_pool, 'DEFAULT')"},
+         {"DEF_PARAMETERS", CT::Varchar2, 1000, "NULL"}},
+        indFrom + " JOIN orv_pindex pi ON pi.obj = o.id LEFT JOIN orv_seg g ON g.obj = o.id", "",
+        indexVisible);
+    // An index partition's own attributes (s) fall back on the index's (g).
+    auto iseg = [](const std::string& col, const std::string& def) {
+        return "coalesce(s." + col + ", g." + col + (def.empty() ? "" : ", " + def) + ")";
+    };
+    family(v, "IND_PARTITIONS",
+           {{"INDEX_OWNER", CT::Varchar2, 30, "ou.name"},
+            {"INDEX_NAME", CT::Varchar2, 30, "o.name"},
+            {"COMPOSITE", CT::Varchar2, 3, "'NO'"},
+            {"PARTITION_NAME", CT::Varchar2, 30, "p.name"},
+            {"SUBPARTITION_COUNT", CT::Number, 22, "0"},
+            {"HIGH_VALUE", CT::Long, 0, "p.high_value"},
+            {"HIGH_VALUE_LENGTH", CT::Number, 22, "coalesce(length(p.high_value), 0)"},
+            {"PARTITION_POSITION", CT::Number, 22, "p.pos"},
+            {"STATUS", CT::Varchar2, 8, "'USABLE'"},
+            {"TABLESPACE_NAME", CT::Varchar2, 30, "(SELECT name FROM orv_ts WHERE ts = p.ts)"},
+            {"PCT_FREE", CT::Number, 22, iseg("pct_free", "10")},
+            {"INI_TRANS", CT::Number, 22, iseg("ini_trans", "2")},
+            {"MAX_TRANS", CT::Number, 22, iseg("max_trans", "255")},
+            {"INITIAL_EXTENT", CT::Number, 22, iseg("initial_extent", "65536")},
+            {"NEXT_EXTENT", CT::Number, 22, iseg("next_extent", "")},
+            {"MIN_EXTENT", CT::Number, 22, iseg("min_extents", "1")},
+            {"MAX_EXTENT", CT::Number, 22, iseg("max_extents", "2147483645")},
+            {"PCT_INCREASE", CT::Number, 22, iseg("pct_increase", "")},
+            {"FREELISTS", CT::Number, 22, iseg("freelists", "")},
+            {"FREELIST_GROUPS", CT::Number, 22, iseg("freelist_groups", "")},
+            {"LOGGING", CT::Varchar2, 7,
+             "CASE " + iseg("logging", "'Y'") + " WHEN 'N' THEN 'NO' ELSE 'YES' END"},
+            {"COMPRESSION", CT::Varchar2, 8,
+             "CASE WHEN " + iseg("compress", "0") + " > 0 THEN 'ENABLED' ELSE 'DISABLED' END"},
+            {"BLEVEL", CT::Number, 22, "s.blevel"},
+            {"LEAF_BLOCKS", CT::Number, 22, "s.leaf_blocks"},
+            {"DISTINCT_KEYS", CT::Number, 22, "s.distinct_keys"},
+            {"AVG_LEAF_BLOCKS_PER_KEY", CT::Number, 22, "s.avg_leaf"},
+            {"AVG_DATA_BLOCKS_PER_KEY", CT::Number, 22, "s.avg_data"},
+            {"CLUSTERING_FACTOR", CT::Number, 22, "s.clustering"},
+            {"NUM_ROWS", CT::Number, 22, "s.num_rows"},
+            {"SAMPLE_SIZE", CT::Number, 22, "s.sample_size"},
+            {"LAST_ANALYZED", CT::Date, 7, "s.last_analyzed"},
+            {"BUFFER_POOL", CT::Varchar2, 7, iseg("buffer_pool", "'DEFAULT'")},
+            {"USER_STATS", CT::Varchar2, 3, "'NO'"},
+            {"PCT_DIRECT_ACCESS", CT::Number, 22, "NULL"},
+            {"GLOBAL_STATS", CT::Varchar2, 3, "'NO'"},
+            {"DOMIDX_OPSTATUS", CT::Varchar2, 6, "NULL"},
+            {"PARAMETERS", CT::Varchar2, 1000, "NULL"}},
+           indFrom + " JOIN orv_ipart p ON p.obj = o.id LEFT JOIN orv_seg g ON g.obj = o.id "
+                     "LEFT JOIN orv_seg s ON s.obj = p.id",
+           "", indexVisible);
     family(
         v, "PART_TABLES",
         {{"OWNER", CT::Varchar2, 30, "ou.name"},
@@ -585,10 +696,11 @@ std::vector<DictView> makeViews() {
     family(v, "PART_KEY_COLUMNS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
             {"NAME", CT::Varchar2, 30, "o.name"},
-            {"OBJECT_TYPE", CT::Char, 5, "'TABLE'"},
+            {"OBJECT_TYPE", CT::Char, 5, "CASE o.type WHEN 'INDEX' THEN 'INDEX' ELSE 'TABLE' END"},
             {"COLUMN_NAME", CT::Varchar2, 4000, "k.name"},
             {"COLUMN_POSITION", CT::Number, 22, "k.pos"}},
-           objFrom + " JOIN orv_partkey k ON k.obj = o.id");
+           objFrom + " JOIN (SELECT obj, pos, name FROM orv_partkey UNION ALL SELECT * FROM " +
+               indexKeys + ") k ON k.obj = o.id");
     family(v, "TRIGGERS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
             {"TRIGGER_NAME", CT::Varchar2, 30, "o.name"},

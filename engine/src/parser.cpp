@@ -1427,6 +1427,24 @@ ast::Statement Parser::createStatement(int start) {
                 expectWord("STATISTICS", 905, "missing keyword");
                 continue;
             }
+            if ((isWord("LOCAL") || isWord("GLOBAL")) && ix.locality.empty()) {
+                ix.locality = cur().text;
+                ix.localityOffset = cur().offset;
+                advance();
+                if (ix.locality == "LOCAL" && acceptOp("(")) {
+                    do {
+                        ix.localPartitions.push_back(partitionDef("HASH"));
+                    } while (acceptOp(","));
+                    expectOp(")");
+                } else if (ix.locality == "GLOBAL" && acceptWord("PARTITION")) {
+                    expectWord("BY", 924, "missing BY keyword");
+                    if (isWord("LIST")) fail(922, "missing or invalid option");
+                    CreateTable holder;
+                    partitionClause(holder);
+                    ix.partitioning = std::move(holder.partitioning);
+                }
+                continue;
+            }
             size_t before = pos_;
             physical(ix.phys);
             if (pos_ == before) break;
@@ -1492,6 +1510,7 @@ ast::Statement Parser::createStatement(int start) {
             }
             if ((isWord("ENABLE") || isWord("DISABLE")) && isWordAt(1, "ROW") &&
                 isWordAt(2, "MOVEMENT")) {
+                ct.rowMovement = isWord("ENABLE");
                 advance();
                 advance();
                 advance();
@@ -1809,10 +1828,10 @@ ast::Statement Parser::alterStatement(int start) {
             finish();
             return st;
         }
-        if (isWord("DROP") && isWordAt(1, "PARTITION")) {
+        if ((isWord("DROP") || isWord("TRUNCATE")) && isWordAt(1, "PARTITION")) {
+            st.alterAction = cur().text + " PARTITION";
             advance();
             advance();
-            st.alterAction = "DROP PARTITION";
             st.newNameOffset = cur().offset;
             st.newName = ident();
             finish();
@@ -1822,6 +1841,15 @@ ast::Statement Parser::alterStatement(int start) {
             advance();
             st.alterAction = "ADD PARTITION";
             st.partitions.push_back(partitionDef("?"));
+            finish();
+            return st;
+        }
+        if ((isWord("ENABLE") || isWord("DISABLE")) && isWordAt(1, "ROW") &&
+            isWordAt(2, "MOVEMENT")) {
+            st.alterAction = cur().text + " ROW MOVEMENT";
+            advance();
+            advance();
+            advance();
             finish();
             return st;
         }

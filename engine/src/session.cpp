@@ -12,6 +12,7 @@
 #include "lexer.h"
 #include "parser.h"
 #include "plsql.h"
+#include "temptables.h"
 #include "values.h"
 
 #include <unistd.h>
@@ -213,6 +214,7 @@ public:
     void setAutoCommit(bool on) override { autoCommit_ = on; }
     void commit() override {
         if (inTxn_) {
+            if (temp_) temp_->endTransaction();
             exec(core_->db, "COMMIT");
             inTxn_ = false;
         }
@@ -288,6 +290,7 @@ private:
     long long dataVersion_ = -1;
     const std::string* ddlText_ = nullptr;
     std::unique_ptr<Catalog> catalog_;
+    std::unique_ptr<TempTables> temp_;
     std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
 
     void refreshPrivileges(bool force);
@@ -337,7 +340,14 @@ private:
     void addPartition(int objId, const std::string& type, size_t keyCount,
                       const ast::PartitionDef& d, int defaultTs, bool adding);
     std::string partitionCondition(int objId, int partId);
+    std::string partitionPosition(int objId);
+    void writePartitionTriggers(int objId, const std::string& storage,
+                                const std::vector<ColumnRow>& columns);
     void ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj);
+    void addIndexPartitions(const ast::CreateIndex& ix, int indexId, int tableId, int ts,
+                            const std::vector<std::string>& names);
+    void followLocalIndexes(int tableId, int droppedPos);
+    void deletePartitionRows(const ObjectRow& obj, int partId);
     // constraints switched on and off
     struct ConInfo {
         int id = 0;
@@ -441,6 +451,8 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
 
     auto s = std::make_unique<SessionImpl>(core, version);
     s->catalog_ = std::make_unique<Catalog>(core->db);
+    s->temp_ = std::make_unique<TempTables>(core->db);
+    s->catalog_->temp = s->temp_.get();
     s->state_.catalog = s->catalog_.get();
     s->logon(logonName, password, mode);
     if (creating && options.withDemo) {
@@ -1033,9 +1045,11 @@ void SessionImpl::addPartition(int objId, const std::string& type, size_t keyCou
     storeSegment(core_->db, id, d.phys);
 }
 
-// An Oracle condition true for the rows that belong to one partition of a range or list
-// partitioned table.
-std::string SessionImpl::partitionCondition(int objId, int partId) {
+// An Oracle expression over the key columns of a range or list partitioned table giving the
+// position of the partition a row belongs to, NULL when it maps to none; empty for other tables.
+// A NULL key sorts above every bound (only a MAXVALUE partition takes it) and matches a list
+// only through NULL or DEFAULT.
+std::string SessionImpl::partitionPosition(int objId) {
     std::vector<std::string> keys;
     {
         Stmt k(core_->db, "SELECT name FROM orv_partkey WHERE obj=? ORDER BY pos");
@@ -1049,48 +1063,115 @@ std::string SessionImpl::partitionCondition(int objId, int partId) {
         t.bind(1, objId);
         if (t.step()) type = t.text(0);
     }
-    std::vector<std::pair<int, std::string>> parts; // id, high value
+    std::vector<std::string> highs;
     {
-        Stmt p(core_->db, "SELECT id, high_value FROM orv_part WHERE obj=? ORDER BY pos");
+        Stmt p(core_->db, "SELECT high_value FROM orv_part WHERE obj=? ORDER BY pos");
         p.bind(1, objId);
         while (p.step())
-            parts.emplace_back(int(p.integer(0)), p.text(1));
+            highs.push_back(p.text(0));
     }
-    auto less = [&](const std::vector<std::string>& b) {
-        // keys < b, compared column by column
-        std::string c = "1=0";
-        for (size_t i = b.size(); i-- > 0;) {
-            if (i >= keys.size()) continue;
-            if (isMaxValue(b[i])) {
-                c = "1=1";
-                continue;
-            }
-            c = "(" + keys[i] + " < (" + b[i] + ") OR (" + keys[i] + " = (" + b[i] + ") AND " + c +
-                "))";
-        }
-        return c;
-    };
+    if (keys.empty() || highs.empty() || (type != "RANGE" && type != "LIST")) return {};
+    std::string e = "CASE";
     if (type == "RANGE") {
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (parts[i].first != partId) continue;
-            std::string c = less(splitBounds(parts[i].second));
-            if (i > 0) c += " AND NOT " + less(splitBounds(parts[i - 1].second));
-            return c;
-        }
-    } else if (type == "LIST" && !keys.empty()) {
-        std::string others;
-        for (const auto& [id, high] : parts) {
-            if (id == partId) {
-                if (upperAscii(high) != "DEFAULT") return keys[0] + " IN (" + high + ")";
-            } else if (upperAscii(high) != "DEFAULT") {
-                others += (others.empty() ? "" : ", ") + high;
+        for (size_t i = 0; i < highs.size(); ++i) {
+            // keys < bound, compared column by column
+            const auto b = splitBounds(highs[i]);
+            std::string c = "1=0";
+            for (size_t j = b.size(); j-- > 0;) {
+                if (j >= keys.size()) continue;
+                if (isMaxValue(b[j])) {
+                    c = "1=1";
+                    continue;
+                }
+                c = "(" + keys[j] + " < (" + b[j] + ") OR (" + keys[j] + " = (" + b[j] + ") AND " +
+                    c + "))";
             }
+            e += " WHEN " + c + " THEN " + std::to_string(i + 1);
         }
-        return others.empty()
-                   ? "1=1"
-                   : "(" + keys[0] + " IS NULL OR NOT " + keys[0] + " IN (" + others + "))";
+        return e + " END";
     }
-    return "1=0";
+    std::string other;
+    for (size_t i = 0; i < highs.size(); ++i) {
+        if (upperAscii(highs[i]) == "DEFAULT") {
+            other = " ELSE " + std::to_string(i + 1);
+            continue;
+        }
+        std::string values;
+        bool withNull = false;
+        for (const auto& v : splitBounds(highs[i])) {
+            if (upperAscii(v) == "NULL")
+                withNull = true;
+            else
+                values += (values.empty() ? "" : ", ") + v;
+        }
+        std::string c = values.empty() ? "" : keys[0] + " IN (" + values + ")";
+        if (withNull) c = keys[0] + " IS NULL" + (c.empty() ? "" : " OR " + c);
+        if (c.empty()) continue;
+        e += " WHEN " + c + " THEN " + std::to_string(i + 1);
+    }
+    if (e == "CASE") return other.empty() ? "NULL" : other.substr(6);
+    return e + other + " END";
+}
+
+// An Oracle condition true for the rows that belong to one partition of a range or list
+// partitioned table.
+std::string SessionImpl::partitionCondition(int objId, int partId) {
+    const std::string at = partitionPosition(objId);
+    Stmt p(core_->db, "SELECT pos FROM orv_part WHERE id=? AND obj=?");
+    p.bind(1, partId).bind(2, objId);
+    if (at.empty() || !p.step()) return "1=0";
+    return "(" + at + ") = " + std::to_string(p.integer(0));
+}
+
+// SQLite triggers on a range or list partitioned table that refuse rows whose key maps to no
+// partition (ORA-14400) and, unless row movement is enabled, updates that would move a row to
+// another partition (ORA-14402). Written again whenever the partitions or the setting change.
+void SessionImpl::writePartitionTriggers(int objId, const std::string& storage,
+                                         const std::vector<ColumnRow>& columns) {
+    const std::string id = std::to_string(objId);
+    exec(core_->db, "DROP TRIGGER IF EXISTS main." + quoteIdent("P" + id + "$ins"));
+    exec(core_->db, "DROP TRIGGER IF EXISTS main." + quoteIdent("P" + id + "$upd"));
+    const std::string at = partitionPosition(objId);
+    if (at.empty()) return;
+    ResolvedTable self;
+    self.columns = columns;
+    Compiler cc(state_, at);
+    VType vt;
+    const std::string pos = cc.columnExpression(*parseExpression(at), &self, &vt);
+    std::vector<std::string> keys;
+    {
+        Stmt k(core_->db, "SELECT name FROM orv_partkey WHERE obj=? ORDER BY pos");
+        k.bind(1, objId);
+        while (k.step())
+            keys.push_back(quoteIdent(k.text(0)));
+    }
+    auto of = [&](const char* row) {
+        std::string sel;
+        for (const auto& k : keys)
+            sel += (sel.empty() ? "" : ", ") + std::string(row) + "." + k + " AS " + k;
+        return "(SELECT " + pos + " FROM (SELECT " + sel + "))";
+    };
+    bool rowMovement = false;
+    {
+        Stmt r(core_->db, "SELECT 1 FROM orv_rowmove WHERE obj=?");
+        r.bind(1, objId);
+        rowMovement = r.step();
+    }
+    const std::string unmapped = "SELECT RAISE(ABORT, 'ORA-14400: inserted partition key does not "
+                                 "map to any partition') WHERE " +
+                                 of("NEW") + " IS NULL;";
+    exec(core_->db, "CREATE TRIGGER main." + quoteIdent("P" + id + "$ins") + " BEFORE INSERT ON " +
+                        quoteIdent(storage) + " BEGIN " + unmapped + " END");
+    std::string keyList;
+    for (const auto& k : keys)
+        keyList += (keyList.empty() ? "" : ", ") + k;
+    std::string body = unmapped;
+    if (!rowMovement)
+        body += " SELECT RAISE(ABORT, 'ORA-14402: updating partition key column would cause a "
+                "partition change') WHERE " +
+                of("NEW") + " IS NOT " + of("OLD") + ";";
+    exec(core_->db, "CREATE TRIGGER main." + quoteIdent("P" + id + "$upd") + " BEFORE UPDATE OF " +
+                        keyList + " ON " + quoteIdent(storage) + " BEGIN " + body + " END");
 }
 
 void SessionImpl::ddlCreateTable(const ast::Statement& st) {
@@ -1375,6 +1456,11 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
                 if (d == std::string::npos) break;
                 p = d + 1;
             }
+            if (ct.temporary)
+                throw OraError(14455,
+                               "attempt to create referential integrity constraint on temporary "
+                               "table",
+                               k.offset);
             Compiler rc(state_, "");
             bool selfRef = (rn.parts.size() == 1 && rn.parts[0] == name) ||
                            (rn.parts.size() == 2 && rn.parts[0] == owner && rn.parts[1] == name);
@@ -1396,6 +1482,11 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
                 ResolvedTable parent = rc.resolveTable(rn, TableAccess::Select);
                 if (parent.dictionary)
                     throw OraError(942, "table or view does not exist", k.offset);
+                if (temp_->isTemporary(parent.objId))
+                    throw OraError(14455,
+                                   "attempt to create referential integrity constraint on "
+                                   "temporary table",
+                                   k.offset);
                 parentStorage = parent.storage.substr(1, parent.storage.size() - 2);
                 parentCons = catalog_->constraintsOf(parent.objId);
             }
@@ -1505,6 +1596,11 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         for (const auto& d : p.partitions)
             addPartition(objId, p.type, p.columns.size(), d, ts, false);
     }
+    if (ct.rowMovement) {
+        Stmt r(core_->db, "INSERT INTO orv_rowmove(obj) VALUES(?)");
+        r.bind(1, objId).run();
+    }
+    if (ct.partitioning) writePartitionTriggers(objId, storage, cols);
     if (!fillSql.empty()) exec(core_->db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
     Stmt c(core_->db,
            "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable,default_sql)"
@@ -1596,6 +1692,7 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
         dropForeignKeys(childKeys);
     }
     exec(core_->db, "DROP TABLE " + storage);
+    temp_->forget(t.objId);
     catalog_->forgetObject(t.objId);
 }
 
@@ -1814,7 +1911,7 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
                 (ix.descending[k] ? " DESC" : "");
     int rc = sqlite3_exec(core_->db,
                           ("CREATE " + std::string(ix.unique ? "UNIQUE " : "") + "INDEX " +
-                           quoteIdent(storage) + " ON " + t.storage + " (" + cols + ")")
+                           quoteIdent(storage) + " ON " + t.mainStorage + " (" + cols + ")")
                               .c_str(),
                           nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -1840,6 +1937,168 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
         }
     }
     storeSegment(core_->db, id, ix.phys);
+    if (!ix.locality.empty()) addIndexPartitions(ix, id, t.objId, ts, names);
+}
+
+// A LOCAL index has one partition per partition of its table, named after it unless named here;
+// a GLOBAL PARTITION BY index has partitions of its own. The rows stay in the one SQLite index.
+void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, int tableId,
+                                     int ts, const std::vector<std::string>& names) {
+    if (ix.locality == "GLOBAL" && !ix.partitioning) return; // an ordinary index
+    const bool tsGiven = !ix.tablespace.empty();
+    std::string tableType;
+    {
+        Stmt g(core_->db, "SELECT partitioning FROM orv_seg WHERE obj=?");
+        g.bind(1, tableId);
+        if (g.step() && !g.isNull(0)) tableType = g.text(0);
+    }
+    int pos = 0;
+    auto add = [&](std::string name, const std::optional<std::string>& high, int pts,
+                   const ast::Physical& phys, int offset) {
+        const int pid = catalog_->nextObjectId();
+        if (name.empty()) name = "SYS_P" + std::to_string(pid);
+        Stmt dup(core_->db, "SELECT 1 FROM orv_ipart WHERE obj=? AND name=?");
+        dup.bind(1, indexId).bind(2, name);
+        if (dup.step()) throw OraError(14013, "duplicate partition name", offset);
+        Stmt ins(core_->db,
+                 "INSERT INTO orv_ipart(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
+        ins.bind(1, pid).bind(2, indexId).bind(3, ++pos).bind(4, name);
+        if (high)
+            ins.bind(5, *high);
+        else
+            ins.bindNull(5);
+        ins.bind(6, pts).run();
+        storeSegment(core_->db, pid, phys);
+    };
+    std::string type;
+    if (ix.locality == "LOCAL") {
+        if (tableType.empty())
+            throw OraError(14016,
+                           "underlying table of a LOCAL partitioned index must be partitioned",
+                           ix.localityOffset);
+        struct Part {
+            std::string name;
+            std::optional<std::string> high;
+            int ts;
+        };
+        std::vector<Part> parts;
+        {
+            Stmt p(core_->db, "SELECT name, high_value, ts FROM orv_part WHERE obj=? ORDER BY pos");
+            p.bind(1, tableId);
+            while (p.step())
+                parts.push_back({p.text(0),
+                                 p.isNull(1) ? std::nullopt : std::optional<std::string>(p.text(1)),
+                                 p.isNull(2) ? ts : int(p.integer(2))});
+        }
+        if (!ix.localPartitions.empty() && ix.localPartitions.size() != parts.size())
+            throw OraError(14024,
+                           "number of partitions of LOCAL index must equal that of the "
+                           "underlying table",
+                           ix.localityOffset);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const ast::PartitionDef* d =
+                ix.localPartitions.empty() ? nullptr : &ix.localPartitions[i];
+            int pts = tsGiven ? ts : parts[i].ts;
+            if (d && !d->phys.tablespace.empty())
+                pts = tablespaceOf(d->phys.tablespace, d->phys.tablespaceOffset);
+            add(d && !d->name.empty() ? d->name : parts[i].name, parts[i].high, pts,
+                d ? d->phys : ast::Physical(), d ? d->offset : ix.localityOffset);
+        }
+        type = tableType;
+    } else {
+        const auto& p = *ix.partitioning;
+        type = p.type;
+        // the partitioning key must lead the index's columns
+        for (size_t i = 0; i < p.columns.size(); ++i)
+            if (i >= names.size() || p.columns[i] != names[i])
+                throw OraError(14038, "GLOBAL partitioned index must be prefixed",
+                               p.columnOffsets[i]);
+        std::vector<std::string> prev;
+        for (const auto& d : p.partitions) {
+            if (type == "RANGE") {
+                if (d.bounds.size() > p.columns.size())
+                    throw OraError(14017, "partition bound list contains too many elements",
+                                   d.offset);
+                if (d.bounds.size() < p.columns.size())
+                    throw OraError(14018, "partition bound list contains too few elements",
+                                   d.offset);
+                if (!prev.empty() && compareBounds(d.bounds, prev) <= 0)
+                    throw OraError(14037, "partition bound of partition \"" + d.name +
+                                              "\" is too high",
+                                   d.offset);
+                prev = d.bounds;
+            }
+            int pts = ts;
+            if (!d.phys.tablespace.empty())
+                pts = tablespaceOf(d.phys.tablespace, d.phys.tablespaceOffset);
+            add(d.name,
+                type == "RANGE" ? std::optional<std::string>(d.highValue) : std::nullopt, pts,
+                d.phys, d.offset);
+        }
+        // a global range index covers every key: its last bound is MAXVALUE throughout
+        if (type == "RANGE")
+            for (const auto& b : prev)
+                if (!isMaxValue(b))
+                    throw OraError(14021, "MAXVALUE must be specified for all columns",
+                                   p.partitions.back().offset);
+        Stmt k(core_->db, "INSERT INTO orv_ipartkey(obj, pos, name) VALUES(?,?,?)");
+        for (size_t i = 0; i < p.columns.size(); ++i) {
+            k.bind(1, indexId).bind(2, int(i) + 1).bind(3, p.columns[i]).run();
+            sqlite3_reset(k.handle());
+        }
+    }
+    Stmt pi(core_->db, "INSERT INTO orv_pindex(obj, locality, type, def_ts) VALUES(?,?,?,?)");
+    pi.bind(1, indexId).bind(2, ix.locality).bind(3, type);
+    if (tsGiven)
+        pi.bind(4, ts);
+    else
+        pi.bindNull(4);
+    pi.run();
+}
+
+// The LOCAL indexes of a table follow its partitions: a partition added at the end, or one
+// dropped at a position.
+void SessionImpl::followLocalIndexes(int tableId, int droppedPos) {
+    std::vector<std::pair<int, std::optional<int>>> locals; // index, default tablespace
+    {
+        Stmt l(core_->db, "SELECT i.obj, p.def_ts FROM orv_ind i JOIN orv_pindex p ON p.obj = "
+                          "i.obj WHERE i.tab = ? AND p.locality = 'LOCAL'");
+        l.bind(1, tableId);
+        while (l.step())
+            locals.emplace_back(int(l.integer(0)), l.isNull(1) ? std::nullopt
+                                                               : std::optional<int>(l.integer(1)));
+    }
+    for (const auto& [index, defTs] : locals) {
+        const std::string idx = std::to_string(index);
+        if (droppedPos > 0) {
+            exec(core_->db, "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_ipart WHERE obj "
+                            "= " + idx + " AND pos = " + std::to_string(droppedPos) + ")");
+            exec(core_->db, "DELETE FROM orv_ipart WHERE obj = " + idx +
+                                " AND pos = " + std::to_string(droppedPos));
+            exec(core_->db, "UPDATE orv_ipart SET pos = pos - 1 WHERE obj = " + idx +
+                                " AND pos > " + std::to_string(droppedPos));
+            continue;
+        }
+        Stmt last(core_->db, "SELECT name, high_value, ts, pos FROM orv_part WHERE obj = ? ORDER "
+                             "BY pos DESC LIMIT 1");
+        last.bind(1, tableId);
+        if (!last.step()) continue;
+        const int pid = catalog_->nextObjectId();
+        std::string name = last.text(0);
+        {
+            Stmt dup(core_->db, "SELECT 1 FROM orv_ipart WHERE obj=? AND name=?");
+            dup.bind(1, index).bind(2, name);
+            if (dup.step()) name = "SYS_P" + std::to_string(pid);
+        }
+        Stmt ins(core_->db,
+                 "INSERT INTO orv_ipart(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
+        ins.bind(1, pid).bind(2, index).bind(3, last.integer(3)).bind(4, name);
+        if (last.isNull(1))
+            ins.bindNull(5);
+        else
+            ins.bind(5, last.text(1));
+        ins.bind(6, defTs ? *defTs : last.integer(2)).run();
+    }
 }
 
 void SessionImpl::ddlDropIndex(const ast::Statement& st) {
@@ -2591,9 +2850,17 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
         ddlRename(ownerId, *obj, st.newName, st.newNameOffset);
         return;
     }
+    if (st.alterAction == "ENABLE ROW MOVEMENT" || st.alterAction == "DISABLE ROW MOVEMENT") {
+        Stmt r(core_->db, st.alterAction[0] == 'E'
+                              ? "INSERT OR IGNORE INTO orv_rowmove(obj) VALUES(?)"
+                              : "DELETE FROM orv_rowmove WHERE obj=?");
+        r.bind(1, obj->id).run();
+        writePartitionTriggers(obj->id, obj->storage, obj->columns);
+        return;
+    }
     static const std::set<std::string> segmentActions = {
-        "MOVE",          "ATTRIBUTES",    "ALLOCATE EXTENT", "DEALLOCATE UNUSED",
-        "ADD PARTITION", "DROP PARTITION"};
+        "MOVE",           "ATTRIBUTES",     "ALLOCATE EXTENT",   "DEALLOCATE UNUSED",
+        "ADD PARTITION",  "DROP PARTITION", "TRUNCATE PARTITION"};
     if (segmentActions.count(st.alterAction)) {
         ddlAlterSegment(st, *obj);
         Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
@@ -2633,6 +2900,9 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
             for (const auto& col : obj->columns)
                 if (col.name == c) known = true;
             if (!known) throw OraError(904, "\"" + c + "\": invalid identifier", coff);
+            Stmt pk(core_->db, "SELECT 1 FROM orv_partkey WHERE obj=? AND name=?");
+            pk.bind(1, obj->id).bind(2, c);
+            if (pk.step()) throw OraError(12984, "cannot drop partitioning column", coff);
             Stmt k(core_->db, "SELECT count(*) FROM orv_ccol cc JOIN orv_con k ON k.id = cc.con "
                               "WHERE k.obj=? AND cc.name=? AND NOT (k.type='C' AND "
                               "k.search_condition LIKE '% IS NOT NULL')");
@@ -2817,6 +3087,17 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
     u.bind(1, now).bind(2, obj->id).run();
 }
 
+void SessionImpl::deletePartitionRows(const ObjectRow& obj, int partId) {
+    const std::string cond = partitionCondition(obj.id, partId);
+    const std::string text =
+        "DELETE FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " WHERE " + cond;
+    auto parsed = parseStatement(text);
+    SessionState owner = definerState(obj.ownerId, obj.owner);
+    Compiler c(owner, text);
+    Compiled del = c.remove(*parsed.del);
+    exec(core_->db, del.sql);
+}
+
 // ALTER TABLE clauses that change only the segment: attributes, tablespace, extents, partitions.
 void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj) {
     std::string partitioning, temporary;
@@ -2834,9 +3115,9 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
     }
     const std::string& a = st.alterAction;
     const int off = st.object.offset();
-    if (temporary == "Y" && a != "ADD PARTITION" && a != "DROP PARTITION")
+    if (temporary == "Y" && a.find("PARTITION") == std::string::npos)
         throw OraError(14451, "unsupported feature with temporary table", off);
-    if (a == "ADD PARTITION" || a == "DROP PARTITION") {
+    if (a == "ADD PARTITION" || a == "DROP PARTITION" || a == "TRUNCATE PARTITION") {
         if (partitioning.empty()) throw OraError(14501, "object is not partitioned", off);
         if (a == "ADD PARTITION") {
             Stmt k(core_->db, "SELECT count(*) FROM orv_partkey WHERE obj=?");
@@ -2847,8 +3128,12 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
             const int ts = t.step() && !t.isNull(0) ? int(t.integer(0)) : 4;
             addPartition(obj.id, partitioning, size_t(k.integer(0)), st.partitions.front(), ts,
                          true);
+            writePartitionTriggers(obj.id, obj.storage, obj.columns);
+            followLocalIndexes(obj.id, 0);
             return;
         }
+        if (partitioning == "HASH" && a == "TRUNCATE PARTITION")
+            throw OraError(3001, "unimplemented feature", st.newNameOffset);
         if (partitioning == "HASH")
             throw OraError(14255,
                            "table is not partitioned by Range, List, Composite Range or "
@@ -2858,21 +3143,23 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         p.bind(1, obj.id).bind(2, st.newName);
         if (!p.step()) throw OraError(2149, "Specified partition does not exist", st.newNameOffset);
         const int partId = int(p.integer(0));
+        if (a == "TRUNCATE PARTITION") {
+            deletePartitionRows(obj, partId);
+            return;
+        }
         Stmt n(core_->db, "SELECT count(*) FROM orv_part WHERE obj=?");
         n.bind(1, obj.id);
         n.step();
         if (n.integer(0) == 1)
             throw OraError(14083, "cannot drop the only partition of a partitioned table",
                            st.newNameOffset);
-        // the partition's rows go with it
-        const std::string cond = partitionCondition(obj.id, partId);
-        const std::string text =
-            "DELETE FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " WHERE " + cond;
-        auto parsed = parseStatement(text);
-        SessionState owner = definerState(obj.ownerId, obj.owner);
-        Compiler c(owner, text);
-        Compiled del = c.remove(*parsed.del);
-        exec(core_->db, del.sql);
+        // the partition's rows go with it, and the LOCAL index partitions at its place
+        deletePartitionRows(obj, partId);
+        {
+            Stmt at(core_->db, "SELECT pos FROM orv_part WHERE id=?");
+            at.bind(1, partId);
+            if (at.step()) followLocalIndexes(obj.id, int(at.integer(0)));
+        }
         for (const char* q :
              {"DELETE FROM orv_seg WHERE obj=?", "DELETE FROM orv_part WHERE id=?"}) {
             Stmt d(core_->db, q);
@@ -2882,6 +3169,7 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         exec(core_->db, "UPDATE orv_part SET pos = (SELECT count(*) FROM orv_part p2 WHERE p2.obj "
                         "= orv_part.obj AND p2.pos >= orv_part.pos) WHERE obj = " +
                             std::to_string(obj.id));
+        writePartitionTriggers(obj.id, obj.storage, obj.columns);
         return;
     }
     if (!partitioning.empty() &&
@@ -3184,10 +3472,16 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
         ConInfo pk = constraintInfo(k.refCon);
         std::string parentStorage;
         {
-            Stmt p(core_->db, "SELECT o.storage FROM orv_con r JOIN orv_obj o ON o.id = r.obj "
-                              "WHERE r.id = ?");
+            Stmt p(core_->db, "SELECT o.storage, o.id FROM orv_con r JOIN orv_obj o ON o.id = "
+                              "r.obj WHERE r.id = ?");
             p.bind(1, k.refCon);
-            if (p.step()) parentStorage = p.text(0);
+            if (p.step()) {
+                parentStorage = p.text(0);
+                if (temp_->isTemporary(obj.id) || temp_->isTemporary(int(p.integer(1))))
+                    throw OraError(14455,
+                                   "attempt to create referential integrity constraint on "
+                                   "temporary table");
+            }
         }
         if (parentStorage.empty())
             throw OraError(2270, "no matching unique or primary key for this column-list");

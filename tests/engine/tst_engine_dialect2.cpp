@@ -97,6 +97,10 @@ private slots:
             "select ename, rn from (select a.*, rownum rn from (select ename from emp "
             "order by sal desc) a where rownum <= 4) where rn >= 3",
             "ALLEN|3\nMILLER|4");
+        row("limits in the blocks of a compound query",
+            "select ename from emp where rownum <= 1 union all select dname from dept "
+            "where rownum < 3 minus select 'BLAKE' from dual where rownum = 1 order by 1",
+            "ACCOUNTING\nKING\nRESEARCH");
         row("rownum > 1 gives nothing",
             "select count(*) from emp e, dept d where e.deptno = d.deptno and rownum > 1", "0");
         row("rownum >= 1 gives everything",

@@ -1,0 +1,256 @@
+// Rows of range and list partitioned tables must map to a partition (ORA-14400) and stay in it
+// unless row movement is enabled (ORA-14402); TRUNCATE / DROP PARTITION take exactly the
+// partition's rows; partitions are objects of their own in ALL_OBJECTS; partitioned indexes.
+#include "engine_testutil.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orv::engine;
+using namespace orv::engine::test;
+
+class TstEnginePartitions : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    std::unique_ptr<Session> s_;
+
+    void drop(const char* table) {
+        try {
+            exec(*s_, std::string("drop table ") + table + " cascade constraints");
+        } catch (const OraError&) {
+        }
+    }
+    // a range table over two columns and a list table with NULL among its values
+    void makeTables() {
+        exec(*s_, "create table pr (y number, m number, v varchar2(5)) partition by range (y, m) "
+                  "(partition p1 values less than (2000, 6), partition p2 values less than "
+                  "(2001, 1), partition p3 values less than (2010, maxvalue))");
+        exec(*s_, "create table pl (region varchar2(5), v number) partition by list (region) "
+                  "(partition east values ('E', 'NE'), partition west values ('W', null))");
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        s_ = openDb(dir_.filePath("part.db"), "system", "Part_pw1", ConnectMode::Normal, true);
+    }
+
+    void cleanup() {
+        s_->rollback();
+        for (const char* t : {"pr", "pl", "pd", "pm"})
+            drop(t);
+    }
+
+    void keysMustMapToAPartition_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("code");
+        QTest::newRow("range: inside") << "insert into pr values (2000, 5, 'a')" << 0;
+        QTest::newRow("range: second column decides") << "insert into pr values (2000, 6, 'a')"
+                                                       << 0;
+        QTest::newRow("range: MAXVALUE in the second column")
+            << "insert into pr values (2010, 99, 'a')" << 0;
+        QTest::newRow("range: above the last bound") << "insert into pr values (2011, 1, 'a')"
+                                                     << 14400;
+        QTest::newRow("range: NULL key sorts above every bound")
+            << "insert into pr values (null, 1, 'a')" << 14400;
+        QTest::newRow("list: listed") << "insert into pl values ('NE', 1)" << 0;
+        QTest::newRow("list: NULL listed") << "insert into pl values (null, 1)" << 0;
+        QTest::newRow("list: not listed") << "insert into pl values ('S', 1)" << 14400;
+        QTest::newRow("insert from a query") << "insert into pl select 'X', 1 from dual" << 14400;
+        QTest::newRow("update to an unmapped key") << "update pr set y = 3000" << 14400;
+    }
+    void keysMustMapToAPartition() {
+        QFETCH(QString, sql);
+        QFETCH(int, code);
+        makeTables();
+        exec(*s_, "insert into pr values (1999, 1, 'seed')");
+        QCOMPARE(failure(*s_, sql.toStdString()).code, code);
+        // a refused statement leaves nothing behind
+        if (code)
+            QCOMPARE(query(*s_, "select (select count(*) from pr) || '/' || (select count(*) "
+                                "from pl) from dual"),
+                     std::string("1/0"));
+    }
+
+    void rowMovement() {
+        makeTables();
+        exec(*s_, "insert into pr values (1999, 1, 'a')");
+        exec(*s_, "insert into pr values (2005, 1, 'b')");
+        s_->commit();
+        // staying in the partition is fine, leaving it is not
+        QCOMPARE(exec(*s_, "update pr set m = 5 where v = 'a'"), std::int64_t(1));
+        QCOMPARE(failure(*s_, "update pr set y = 2005 where v = 'a'").code, 14402);
+        QCOMPARE(failure(*s_, "update pr set y = y + 6").code, 14402);
+        QCOMPARE(query(*s_, "select y, m, v from pr order by v"),
+                 std::string("1999|5|a\n2005|1|b"));
+        QCOMPARE(query(*s_, "select row_movement from user_tables where table_name = 'PR'"),
+                 std::string("DISABLED"));
+        exec(*s_, "alter table pr enable row movement");
+        QCOMPARE(query(*s_, "select row_movement from user_tables where table_name = 'PR'"),
+                 std::string("ENABLED"));
+        QCOMPARE(exec(*s_, "update pr set y = 2005 where v = 'a'"), std::int64_t(1));
+        // moving still needs a partition to move to
+        QCOMPARE(failure(*s_, "update pr set y = 2020").code, 14400);
+        exec(*s_, "alter table pr disable row movement");
+        QCOMPARE(failure(*s_, "update pr set y = 1990").code, 14402);
+        // and from the start
+        exec(*s_, "create table pm (k number) enable row movement partition by list (k) "
+                  "(partition a values (1), partition b values (2))");
+        exec(*s_, "insert into pm values (1)");
+        QCOMPARE(exec(*s_, "update pm set k = 2"), std::int64_t(1));
+        QCOMPARE(query(*s_, "select row_movement from user_tables where table_name = 'PM'"),
+                 std::string("ENABLED"));
+    }
+
+    void partitionChangesMoveTheMap() {
+        exec(*s_, "create table pd (k number, v varchar2(5)) partition by range (k) "
+                  "(partition p10 values less than (10), partition p20 values less than (20))");
+        QCOMPARE(failure(*s_, "insert into pd values (25, 'x')").code, 14400);
+        exec(*s_, "alter table pd add partition p30 values less than (30)");
+        exec(*s_, "insert into pd values (25, 'x')");
+        exec(*s_, "insert into pd values (15, 'y')");
+        exec(*s_, "insert into pd values (5, 'z')");
+        // a dropped range is taken over by the next partition
+        exec(*s_, "alter table pd drop partition p20");
+        QCOMPARE(query(*s_, "select v from pd order by k"), std::string("z\nx"));
+        exec(*s_, "insert into pd values (15, 'y')");
+        exec(*s_, "alter table pd drop partition p30");
+        QCOMPARE(failure(*s_, "insert into pd values (25, 'x')").code, 14400);
+        QCOMPARE(failure(*s_, "alter table pd drop column k").code, 12984);
+    }
+
+    // NULL keys belong to the MAXVALUE partition or the list partition holding NULL
+    void truncateAndDropTakeThePartitionsRows() {
+        exec(*s_, "create table pd (k number, v varchar2(5)) partition by range (k) "
+                  "(partition low values less than (10), partition top values less than "
+                  "(maxvalue))");
+        for (const char* row : {"1, 'a'", "50, 'b'", "null, 'c'"})
+            exec(*s_, std::string("insert into pd values (") + row + ")");
+        exec(*s_, "analyze table pd compute statistics");
+        QCOMPARE(query(*s_, "select partition_name, num_rows from user_tab_partitions where "
+                            "table_name = 'PD' order by partition_position"),
+                 std::string("LOW|1\nTOP|2"));
+        exec(*s_, "alter table pd truncate partition top");
+        QCOMPARE(query(*s_, "select v from pd"), std::string("a"));
+        QCOMPARE(query(*s_, "select count(*) from user_tab_partitions where table_name = 'PD'"),
+                 std::string("2"));
+        QCOMPARE(failure(*s_, "alter table pd truncate partition nothing").code, 2149);
+
+        makeTables();
+        for (const char* row : {"'E', 1", "null, 2", "'W', 3"})
+            exec(*s_, std::string("insert into pl values (") + row + ")");
+        exec(*s_, "alter table pl drop partition west");
+        QCOMPARE(query(*s_, "select v from pl"), std::string("1"));
+    }
+
+    void partitionsAreObjects() {
+        makeTables();
+        // the table's row comes first among the rows of its name
+        QCOMPARE(query(*s_, "select object_type, subobject_name from all_objects where owner = "
+                            "'SYSTEM' and object_name = 'PR'"),
+                 std::string("TABLE|<null>\nTABLE PARTITION|P1\nTABLE PARTITION|P2\n"
+                             "TABLE PARTITION|P3"));
+        // lists filtered by type see the table once
+        QCOMPARE(query(*s_, "select count(*) from user_objects where object_type = 'TABLE' and "
+                            "object_name = 'PR'"),
+                 std::string("1"));
+        QCOMPARE(query(*s_, "select count(*) from user_objects o, user_tab_partitions p where "
+                            "o.object_name = p.table_name and o.subobject_name = "
+                            "p.partition_name and o.object_type = 'TABLE PARTITION' and "
+                            "o.data_object_id = o.object_id"),
+                 std::string("5"));
+        exec(*s_, "alter table pl drop partition west");
+        QCOMPARE(query(*s_, "select subobject_name from user_objects where object_name = 'PL' "
+                            "and subobject_name is not null"),
+                 std::string("EAST"));
+        drop("pl");
+        QCOMPARE(query(*s_, "select count(*) from user_objects where object_name = 'PL'"),
+                 std::string("0"));
+    }
+
+    void localIndexes() {
+        makeTables();
+        exec(*s_, "create index pr_local on pr (y, m) local");
+        exec(*s_, "create index pr_named on pr (v) local (partition a tablespace users, "
+                  "partition b, partition c tablespace sysaux) tablespace system");
+        QCOMPARE(query(*s_, "select index_name, partitioned, tablespace_name from user_indexes "
+                            "where table_name = 'PR' order by 1"),
+                 std::string("PR_LOCAL|YES|<null>\nPR_NAMED|YES|<null>"));
+        QCOMPARE(query(*s_, "select index_name, table_name, partitioning_type, partition_count, "
+                            "partitioning_key_count, locality, alignment, def_tablespace_name "
+                            "from user_part_indexes order by 1"),
+                 std::string("PR_LOCAL|PR|RANGE|3|2|LOCAL|PREFIXED|<null>\n"
+                             "PR_NAMED|PR|RANGE|3|2|LOCAL|NON_PREFIXED|SYSTEM"));
+        QCOMPARE(query(*s_, "select index_name, partition_name, partition_position, high_value, "
+                            "tablespace_name, status from user_ind_partitions order by 1, 3"),
+                 std::string("PR_LOCAL|P1|1|2000, 6|SYSTEM|USABLE\n"
+                             "PR_LOCAL|P2|2|2001, 1|SYSTEM|USABLE\n"
+                             "PR_LOCAL|P3|3|2010, maxvalue|SYSTEM|USABLE\n"
+                             "PR_NAMED|A|1|2000, 6|USERS|USABLE\n"
+                             "PR_NAMED|B|2|2001, 1|SYSTEM|USABLE\n"
+                             "PR_NAMED|C|3|2010, maxvalue|SYSAUX|USABLE"));
+        QCOMPARE(query(*s_, "select object_type, subobject_name from user_objects where "
+                            "object_name = 'PR_NAMED'"),
+                 std::string("INDEX|<null>\nINDEX PARTITION|A\nINDEX PARTITION|B\n"
+                             "INDEX PARTITION|C"));
+        // the index partitions follow the table's
+        exec(*s_, "alter table pr drop partition p2");
+        exec(*s_, "alter table pr add partition p4 values less than (2020, 1)");
+        QCOMPARE(query(*s_, "select partition_name, partition_position from user_ind_partitions "
+                            "where index_name = 'PR_NAMED' order by 2"),
+                 std::string("A|1\nC|2\nP4|3"));
+        // still one working index underneath
+        exec(*s_, "insert into pr values (2015, 1, 'x')");
+        QCOMPARE(query(*s_, "select v from pr where v = 'x'"), std::string("x"));
+
+        QCOMPARE(failure(*s_, "create index pl_wrong on pl (v) local (partition a)").code, 14024);
+        exec(*s_, "create table pd (k number)");
+        QCOMPARE(failure(*s_, "create index pd_local on pd (k) local").code, 14016);
+        drop("pr");
+        QCOMPARE(query(*s_, "select count(*) from user_ind_partitions"), std::string("0"));
+    }
+
+    void globalPartitionedIndexes() {
+        exec(*s_, "create table pd (k number, v varchar2(5))");
+        exec(*s_, "create index pd_g on pd (k, v) global partition by range (k) (partition g1 "
+                  "values less than (100) tablespace users, partition gmax values less than "
+                  "(maxvalue))");
+        QCOMPARE(query(*s_, "select locality, partitioning_type, partition_count, alignment "
+                            "from user_part_indexes"),
+                 std::string("GLOBAL|RANGE|2|PREFIXED"));
+        QCOMPARE(query(*s_, "select partition_name, high_value, tablespace_name from "
+                            "user_ind_partitions order by partition_position"),
+                 std::string("G1|100|USERS\nGMAX|maxvalue|SYSTEM"));
+        QCOMPARE(query(*s_, "select name, object_type, column_name from user_part_key_columns"),
+                 std::string("PD_G|INDEX|K"));
+        // a plain GLOBAL index is an ordinary one
+        exec(*s_, "create index pd_plain on pd (v) global");
+        QCOMPARE(query(*s_, "select partitioned from user_indexes where index_name = 'PD_PLAIN'"),
+                 std::string("NO"));
+        struct Bad {
+            const char* sql;
+            int code;
+        } bad[] = {
+            {"create index pd_x on pd (v, k) global partition by range (k) (partition a values less "
+             "than (maxvalue))",
+             14038},
+            {"create index pd_x on pd (k) global partition by range (k) (partition a values less "
+             "than (10))",
+             14021},
+            {"create index pd_x on pd (k) global partition by range (k) (partition a values less "
+             "than (10), partition b values less than (5), partition c values less than "
+             "(maxvalue))",
+             14037},
+        };
+        for (const auto& b : bad)
+            QCOMPARE(failure(*s_, b.sql).code, b.code);
+        QCOMPARE(query(*s_, "select count(*) from user_indexes where index_name = 'PD_X'"),
+                 std::string("0"));
+        exec(*s_, "drop index pd_g");
+        QCOMPARE(query(*s_, "select count(*) from user_ind_partitions"), std::string("0"));
+        QCOMPARE(query(*s_, "select count(*) from user_part_key_columns"), std::string("0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstEnginePartitions)
+#include "tst_engine_partitions.moc"

@@ -1,0 +1,1 @@
+select ename from emp where rownum <= 1 union all select dname from dept where rownum < 3 minus select loc from dept where rownum = 1 order by 1
