@@ -1601,7 +1601,13 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         r.bind(1, objId).run();
     }
     if (ct.partitioning) writePartitionTriggers(objId, storage, cols);
-    if (!fillSql.empty()) exec(core_->db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
+    if (!fillSql.empty() && !ct.temporary)
+        exec(core_->db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
+    // a temporary table's rows are the creating session's: kept when they outlive the DDL's
+    // commit, never in the shared definition table
+    if (!fillSql.empty() && ct.temporary && ct.preserveRows)
+        exec(core_->db, "INSERT INTO " + quoteIdent(temp_->storageFor(objId, storage)) + " " +
+                            fillSql);
     Stmt c(core_->db,
            "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable,default_sql)"
            " VALUES(?,?,?,?,?,?,?,?,?)");

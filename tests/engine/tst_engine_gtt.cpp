@@ -104,6 +104,21 @@ private slots:
         s->commit();
     }
 
+    // CREATE ... AS SELECT: the rows are the creating session's alone
+    void createAsSelect() {
+        auto a = open();
+        auto b = open();
+        exec(*a, "create global temporary table gt_cp on commit preserve rows as select 1 n from "
+                 "dual union all select 2 from dual union all select 3 from dual");
+        exec(*a, "create global temporary table gt_cd on commit delete rows as select 1 n from "
+                 "dual");
+        QCOMPARE(query(*a, "select count(*) from gt_cp"), std::string("3"));
+        QCOMPARE(query(*a, "select count(*) from gt_cd"), std::string("0"));
+        QCOMPARE(query(*b, "select count(*) from gt_cp"), std::string("0"));
+        exec(*a, "drop table gt_cp");
+        exec(*a, "drop table gt_cd");
+    }
+
     void foreignKeysAreRefused() {
         auto s = open();
         exec(*s, "create table gt_parent (id number primary key)");

@@ -1,0 +1,1 @@
+create index ix on t (a, b desc) local (partition p1 tablespace users, partition, partition p3 pctfree 5) tablespace system

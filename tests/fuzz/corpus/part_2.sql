@@ -1,0 +1,1 @@
+create index ix on t (a) global partition by range (a) (partition g1 values less than (10), partition g2 values less than (maxvalue))

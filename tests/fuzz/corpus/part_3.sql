@@ -1,0 +1,1 @@
+alter table t truncate partition p1

@@ -1,0 +1,1 @@
+create table t (a number, b date) enable row movement partition by list (a) (partition p values (1, null), partition d values (default))

@@ -1,0 +1,1 @@
+create global temporary table g (a number primary key) on commit preserve rows
