@@ -305,6 +305,18 @@ struct GrantSpec {
     bool adminOption = false;
 };
 
+// A data or temporary file in ALTER TABLESPACE ... ADD and ALTER DATABASE DATAFILE ...
+struct FileSpec {
+    std::string name; // as written; empty when named by number
+    long long number = 0;
+    int offset = 0;
+    long long bytes = -1; // SIZE or RESIZE; -1 when not given
+    bool reuse = false;
+    std::optional<bool> autoextend;
+    long long next = -1;    // AUTOEXTEND ON NEXT, -1 when not given
+    long long maxSize = -1; // MAXSIZE, -1 for UNLIMITED or not given
+};
+
 enum class StmtKind {
     Select,
     Insert,
@@ -342,6 +354,7 @@ enum class StmtKind {
     Rename,     // RENAME object TO newName
     Analyze,    // ANALYZE objectType object alterAction (COMPUTE ESTIMATE DELETE VALIDATE)
     AlterIndex, // object alterAction (REBUILD COALESCE RENAME ALLOCATE EXTENT ...) phys
+    AlterStorage, // objectType TABLESPACE (object, ADD FILE) or DATABASE (RESIZE, AUTOEXTEND); files
     Ignored,    // accepted and ignored (SET TRANSACTION ...)
 };
 
@@ -380,6 +393,9 @@ struct Statement {
     Physical phys;
     bool reuseStorage = false;
     long long extentBytes = 0; // ALLOCATE EXTENT (SIZE n)
+    // ALTER TABLESPACE ... ADD DATAFILE|TEMPFILE, ALTER DATABASE DATAFILE|TEMPFILE ...
+    std::string fileKind; // DATA or TEMP
+    std::vector<FileSpec> files;
     // ALTER TABLE ADD PARTITION
     std::vector<PartitionDef> partitions;
     // ALTER TABLE ENABLE|DISABLE [VALIDATE|NOVALIDATE] CONSTRAINT newName [EXCEPTIONS INTO t]

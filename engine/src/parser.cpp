@@ -203,6 +203,8 @@ private:
     std::string password();
     long long sizeValue(int code, const char* message); // n [K|M|G|T] in bytes
     long long keepBytes() { return sizeValue(2143, "invalid STORAGE option value"); }
+    FileSpec fileSpec(bool adding);
+    void autoextendClause(FileSpec& f);
     void physical(ast::Physical& p);
     void skipPhysical() {
         ast::Physical ignored;
@@ -1084,6 +1086,43 @@ long long Parser::sizeValue(int code, const char* message) {
     }
     if (!v || *v < 0 || *v > double(1LL << 50) / double(unit)) throw OraError(code, message, off);
     return static_cast<long long>(std::llround(*v * double(unit)));
+}
+
+void Parser::autoextendClause(FileSpec& f) {
+    expectWord("AUTOEXTEND", 905, "missing keyword");
+    if (acceptWord("OFF")) {
+        f.autoextend = false;
+        return;
+    }
+    expectWord("ON", 905, "missing keyword");
+    f.autoextend = true;
+    if (acceptWord("NEXT")) f.next = sizeValue(2143, "invalid STORAGE option value");
+    if (acceptWord("MAXSIZE")) {
+        if (!acceptWord("UNLIMITED")) f.maxSize = sizeValue(2143, "invalid STORAGE option value");
+    }
+}
+
+// 'name' [SIZE n] [REUSE] [AUTOEXTEND ...] when adding; 'name' or a number otherwise
+FileSpec Parser::fileSpec(bool adding) {
+    FileSpec f;
+    f.offset = cur().offset;
+    if (cur().kind == Tok::String) {
+        f.name = cur().text;
+        if (f.name.empty()) fail(2236, "invalid file name");
+        advance();
+    } else if (!adding && cur().kind == Tok::Number) {
+        auto v = textToNumber(cur().text);
+        if (!v || *v < 1 || *v != std::floor(*v)) fail(2236, "invalid file name");
+        f.number = static_cast<long long>(*v);
+        advance();
+    } else {
+        fail(1780, "string literal required");
+    }
+    if (!adding) return f;
+    if (acceptWord("SIZE")) f.bytes = sizeValue(2143, "invalid STORAGE option value");
+    if (acceptWord("REUSE")) f.reuse = true;
+    if (isWord("AUTOEXTEND")) autoextendClause(f);
+    return f;
 }
 
 std::string Parser::password() {
@@ -2108,6 +2147,44 @@ ast::Statement Parser::alterStatement(int start) {
             if (acceptWord("REUSE")) expectWord("SETTINGS", 922, "missing or invalid option");
         } else {
             fail(922, "missing or invalid option");
+        }
+        finish();
+        return st;
+    }
+    if (acceptWord("TABLESPACE")) {
+        st.kind = StmtKind::AlterStorage;
+        st.objectType = "TABLESPACE";
+        st.object.offsets.push_back(cur().offset);
+        st.object.parts.push_back(ident(2216, "tablespace name expected"));
+        // only files can be added yet; the other options are not there
+        if (!acceptWord("ADD")) fail(3001, "unimplemented feature");
+        if (acceptWord("DATAFILE"))
+            st.fileKind = "DATA";
+        else if (acceptWord("TEMPFILE"))
+            st.fileKind = "TEMP";
+        else
+            fail(2142, "missing or invalid ALTER TABLESPACE option");
+        st.alterAction = "ADD FILE";
+        do {
+            st.files.push_back(fileSpec(true));
+        } while (acceptOp(","));
+        finish();
+        return st;
+    }
+    if (isWord("DATABASE") && (isWordAt(1, "DATAFILE") || isWordAt(1, "TEMPFILE"))) {
+        advance();
+        st.kind = StmtKind::AlterStorage;
+        st.objectType = "DATABASE";
+        st.fileKind = acceptWord("DATAFILE") ? "DATA" : (advance(), "TEMP");
+        st.files.push_back(fileSpec(false));
+        if (acceptWord("RESIZE")) {
+            st.alterAction = "RESIZE";
+            st.files.back().bytes = sizeValue(2143, "invalid STORAGE option value");
+        } else if (isWord("AUTOEXTEND")) {
+            st.alterAction = "AUTOEXTEND";
+            autoextendClause(st.files.back());
+        } else {
+            fail(3001, "unimplemented feature");
         }
         finish();
         return st;

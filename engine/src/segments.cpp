@@ -1,6 +1,7 @@
 #include "segments.h"
 
 #include "catalog.h"
+#include "values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,6 +269,111 @@ void storeQuotas(sqlite3* db, int userId, const std::vector<std::pair<int, long 
         }
         Stmt u(db, "INSERT OR REPLACE INTO orv_quota(usr, ts, max_bytes) VALUES(?,?,?)");
         u.bind(1, userId).bind(2, ts).bind(3, bytes).run();
+    }
+}
+
+namespace {
+
+constexpr long long kMaxFileBlocks = 4194303;
+constexpr long long kUnlimitedBytes = (kMaxFileBlocks - 1) * kSegBlock;
+
+long long fileBlocks(long long bytes, int offset) {
+    const long long blocks = (bytes + kSegBlock - 1) / kSegBlock;
+    if (blocks > kMaxFileBlocks)
+        throw OraError(1144,
+                       "File size (" + std::to_string(blocks) + " blocks) exceeds maximum of " +
+                           std::to_string(kMaxFileBlocks) + " blocks",
+                       offset);
+    return blocks;
+}
+
+// The file a statement names: by number, by the name as stored or as shown.
+struct FileRow {
+    long long id = 0, ts = 0, bytes = 0, used = 0;
+    std::string name;
+};
+FileRow findFile(sqlite3* db, const std::string& kind, const ast::FileSpec& f) {
+    Stmt q(db, "SELECT f.id, f.ts, f.bytes, f.used, f.name FROM " + filesFrom() +
+                   " WHERE f.kind = ? AND (f.file_no = ? OR f.name = ? OR (substr(f.name, 1, 1) "
+                   "<> '/' AND ora_dbdir() || '/' || f.name = ?))");
+    q.bind(1, kind).bind(2, f.number).bind(3, f.name).bind(4, f.name);
+    if (!q.step()) {
+        const std::string what = f.name.empty() ? std::to_string(f.number) : f.name;
+        throw OraError(1516, "nonexistent log file, data file, or temporary file \"" + what + "\"",
+                       f.offset);
+    }
+    FileRow r;
+    r.id = q.integer(0);
+    r.ts = q.integer(1);
+    r.bytes = q.integer(2);
+    r.used = q.integer(3);
+    r.name = q.text(4);
+    return r;
+}
+
+void setAutoextend(sqlite3* db, long long id, const ast::FileSpec& f) {
+    if (!f.autoextend) return;
+    Stmt u(db, "UPDATE orv_file SET autoextensible = ?, increment_by = ?, maxbytes = ? WHERE id = ?");
+    if (*f.autoextend) {
+        const long long inc = f.next > 0 ? fileBlocks(f.next, f.offset) : 1;
+        const long long max =
+            f.maxSize >= 0 ? fileBlocks(f.maxSize, f.offset) * kSegBlock : kUnlimitedBytes;
+        u.bind(1, std::string("YES")).bind(2, inc).bind(3, max);
+    } else {
+        u.bind(1, std::string("NO")).bind(2, 0).bind(3, 0);
+    }
+    u.bind(4, id).run();
+}
+
+} // namespace
+
+void alterStorage(sqlite3* db, const ast::Statement& st) {
+    if (st.objectType == "TABLESPACE") {
+        const std::string tsName = st.object.last();
+        Stmt t(db, "SELECT ts, contents FROM orv_ts WHERE name = ?");
+        t.bind(1, tsName);
+        if (!t.step())
+            throw OraError(959, "tablespace '" + tsName + "' does not exist", st.object.offset());
+        const long long ts = t.integer(0);
+        const bool temporary = t.text(1) == "TEMPORARY";
+        if (temporary && st.fileKind == "DATA")
+            throw OraError(3217, "invalid option for alter of TEMPORARY TABLESPACE",
+                           st.object.offset());
+        if (!temporary && st.fileKind == "TEMP")
+            throw OraError(2142, "missing or invalid ALTER TABLESPACE option", st.object.offset());
+        for (const auto& f : st.files) {
+            if (f.bytes < 0) throw OraError(2236, "invalid file name", f.offset);
+            const long long blocks = std::max<long long>(fileBlocks(f.bytes, f.offset), 1);
+            {
+                Stmt e(db, "SELECT 1 FROM orv_file WHERE name = ? OR (substr(name, 1, 1) <> '/' "
+                           "AND ora_dbdir() || '/' || name = ?)");
+                e.bind(1, f.name).bind(2, f.name);
+                if (e.step())
+                    throw OraError(1537,
+                                   "cannot add file '" + f.name + "' - file already part of database",
+                                   f.offset);
+            }
+            Stmt ins(db, "INSERT INTO orv_file(file_no, ts, kind, name, bytes, autoextensible, "
+                         "increment_by, maxbytes, created, creation_change) SELECT coalesce(max("
+                         "file_no), 0) + 1, ?, ?, ?, ?, 'NO', 0, 0, ?, coalesce((SELECT max("
+                         "creation_change) FROM orv_file), 0) + 1 FROM orv_file WHERE kind = ?");
+            ins.bind(1, ts).bind(2, st.fileKind).bind(3, f.name).bind(4, blocks * kSegBlock);
+            ins.bind(5, dateToStorage(nowLocal())).bind(6, st.fileKind).run();
+            setAutoextend(db, sqlite3_last_insert_rowid(db), f);
+        }
+        return;
+    }
+    const ast::FileSpec& f = st.files.front();
+    const FileRow file = findFile(db, st.fileKind, f);
+    if (st.alterAction == "RESIZE") {
+        const long long bytes = std::max<long long>(fileBlocks(f.bytes, f.offset), 1) * kSegBlock;
+        // what the file holds, and its own header blocks, must still fit
+        if (bytes < file.used + 8 * kSegBlock)
+            throw OraError(3297, "file contains used data beyond requested RESIZE value", f.offset);
+        Stmt u(db, "UPDATE orv_file SET bytes = ? WHERE id = ?");
+        u.bind(1, bytes).bind(2, file.id).run();
+    } else {
+        setAutoextend(db, file.id, f);
     }
 }
 

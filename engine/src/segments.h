@@ -7,6 +7,7 @@
 // locally managed tablespace hands out: 64 KB up to 1 MB, 1 MB up to 64 MB, 8 MB beyond.
 #pragma once
 
+#include "ast.h"
 #include "context.h"
 
 #include <sqlite3.h>
@@ -61,6 +62,10 @@ bool segmentSize(sqlite3* db, int segId, SegmentSize& out);
 void allocateExtent(sqlite3* db, int segId, long long bytes);
 void deallocateUnused(sqlite3* db, int segId, long long keep);
 void keepAllocation(sqlite3* db, int segId); // call before the rows go
+
+// ALTER TABLESPACE ... ADD DATAFILE|TEMPFILE and ALTER DATABASE DATAFILE|TEMPFILE ... RESIZE |
+// AUTOEXTEND: the catalog's files change; no file is written, the data stay in the one file.
+void alterStorage(sqlite3* db, const ast::Statement& st);
 
 // QUOTA n ON ts (bytes, -1 for UNLIMITED) for a user; a quota of 0 takes the row away.
 void storeQuotas(sqlite3* db, int userId, const std::vector<std::pair<int, long long>>& quotas);

@@ -749,6 +749,11 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
         case ast::StmtKind::AlterIndex:
             ddlAlterIndex(st);
             break;
+        case ast::StmtKind::AlterStorage:
+            requirePrivilege(st.objectType == "TABLESPACE" ? "ALTER TABLESPACE" : "ALTER DATABASE",
+                             st.offset);
+            alterStorage(core_->db, st);
+            break;
         default:
             throw OraError(900, "invalid SQL statement", st.offset);
         }

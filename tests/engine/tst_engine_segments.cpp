@@ -230,6 +230,56 @@ private slots:
         raw(path_, "UPDATE orv_file SET autoextensible = 'YES' WHERE name LIKE '%users01.dbf'");
     }
 
+    // The storage window's statements: files added to a tablespace, resized, autoextension
+    // switched; the new file's space shows at once as free.
+    void addAndResizeFiles() {
+        exec(*sys_, "ALTER TABLESPACE \"USERS\" ADD  DATAFILE '/u02/users02.dbf' SIZE 50M "
+                    "AUTOEXTEND ON NEXT 10M");
+        exec(*sys_, "ALTER TABLESPACE \"TEMP\" ADD  TEMPFILE 'temp02.dbf' SIZE 512K REUSE");
+        QCOMPARE(query(*sys_, "select file_id, bytes, autoextensible, increment_by, maxblocks "
+                              "from dba_data_files where file_name = '/u02/users02.dbf'"),
+                 std::string("5|52428800|YES|1280|4194302"));
+        QCOMPARE(query(*sys_, "select bytes from dba_free_space where file_id = 5"),
+                 std::to_string(52428800 - 8 * 8192));
+        QCOMPARE(query(*sys_, "select d.file_id, d.autoextensible, v.status from "
+                              "dba_temp_files d, v$tempfile v where d.file_id = v.file# and "
+                              "d.file_name like '%/temp02.dbf'"),
+                 std::string("2|NO|ONLINE"));
+        exec(*sys_, "alter database datafile '/u02/users02.dbf' resize 200 M");
+        exec(*sys_, "alter database datafile 5 autoextend off");
+        QCOMPARE(query(*sys_, "select bytes, autoextensible, increment_by from dba_data_files "
+                              "where file_id = 5"),
+                 std::string("209715200|NO|0"));
+        // a file named as V$DATAFILE shows it
+        const std::string users01 =
+            query(*sys_, "select name from v$datafile where file# = 4");
+        exec(*sys_, "alter database datafile '" + users01 + "' autoextend on maxsize 100M");
+        QCOMPARE(query(*sys_, "select autoextensible, increment_by, maxbytes from "
+                              "dba_data_files where file_id = 4"),
+                 std::string("YES|1|104857600"));
+
+        struct Bad {
+            const char* sql;
+            int code;
+        };
+        for (const Bad& b :
+             {Bad{"alter tablespace users add datafile '/u02/users02.dbf' size 1M", 1537},
+              Bad{"alter tablespace temp add datafile 'x.dbf' size 1M", 3217},
+              Bad{"alter tablespace users add tempfile 'x.dbf' size 1M", 2142},
+              Bad{"alter tablespace nowhere add datafile 'x.dbf' size 1M", 959},
+              Bad{"alter tablespace users add datafile 'x.dbf'", 2236},
+              Bad{"alter tablespace users add datafile 'x.dbf' size 64G", 1144},
+              Bad{"alter database datafile '/u01/none.dbf' resize 10M", 1516},
+              Bad{"alter database tempfile 5 resize 10M", 1516},
+              Bad{"alter database datafile 1 resize 1M", 3297}}) {
+            QCOMPARE(failure(*sys_, b.sql).code, b.code);
+        }
+        QCOMPARE(failure(*dev_, "alter tablespace users add datafile 'x.dbf' size 1M").code,
+                 1031);
+        QCOMPARE(failure(*dev_, "alter database datafile 5 resize 300M").code, 1031);
+        QCOMPARE(query(*sys_, "select count(*) from dba_data_files"), std::string("5"));
+    }
+
     // Databases made before the file catalog get it, named as before, when they are opened.
     void olderDatabaseGetsTheFileCatalog() {
         const QString older = dir_.filePath("older.db");

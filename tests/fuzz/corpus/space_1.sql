@@ -1,0 +1,1 @@
+alter tablespace users add datafile '/u02/a.dbf' size 50M reuse autoextend on next 10M maxsize unlimited, 'b.dbf' size 1G autoextend off

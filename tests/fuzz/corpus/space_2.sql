@@ -1,0 +1,1 @@
+alter database tempfile 2 resize 200 M

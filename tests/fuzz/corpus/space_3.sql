@@ -1,0 +1,1 @@
+create user q identified by x quota 1.5M on users quota unlimited on sysaux

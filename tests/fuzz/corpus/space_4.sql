@@ -1,0 +1,1 @@
+alter table t deallocate unused keep 128K
