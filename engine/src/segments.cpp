@@ -178,7 +178,17 @@ std::string segmentRows() {
         pagesOf("CASE WHEN i.con IS NOT NULL THEN 'K' || i.con ELSE o.storage END") +
         " FROM orv_ind i JOIN orv_obj o ON o.id = i.obj JOIN orv_user ou ON ou.id = o.owner "
         "LEFT JOIN orv_seg g ON g.obj = o.id LEFT JOIN orv_seg tg ON tg.obj = i.tab "
-        "WHERE coalesce(tg.temporary, 'N') <> 'Y'";
+        "WHERE coalesce(tg.temporary, 'N') <> 'Y' AND NOT EXISTS (SELECT 1 FROM orv_pindex pi "
+        "WHERE pi.obj = o.id) "
+        // a partitioned index has a segment per partition, sharing the index's pages evenly
+        "UNION ALL SELECT o.id, o.owner, ou.name, o.name, ip.name, 'INDEX PARTITION', "
+        "coalesce(ip.ts, o.ts, 4), ip.id, " +
+        attrs("s") + ", " +
+        pagesOf("CASE WHEN i.con IS NOT NULL THEN 'K' || i.con ELSE o.storage END") +
+        " / (SELECT count(*) FROM orv_ipart ip2 WHERE ip2.obj = o.id)"
+        " FROM orv_ipart ip JOIN orv_ind i ON i.obj = ip.obj JOIN orv_obj o ON o.id = i.obj "
+        "JOIN orv_user ou ON ou.id = o.owner LEFT JOIN orv_seg g ON g.obj = o.id "
+        "LEFT JOIN orv_seg s ON s.obj = ip.id";
     const std::string floor =
         "x.initial_extent + CASE WHEN x.min_extents > 1 THEN coalesce(x.next_extent, "
         "x.initial_extent) * (x.min_extents - 1) ELSE 0 END";

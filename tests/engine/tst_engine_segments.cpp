@@ -156,6 +156,12 @@ private slots:
                               "tablespace_name, bytes from user_segments order by 2"),
                  std::string("P|P1|TABLE PARTITION|SYSAUX|262144\n"
                              "P|P2|TABLE PARTITION|USERS|65536"));
+        // so has a local index, per index partition
+        exec(*dev_, "create index p_loc on p (id) local (partition a tablespace users, "
+                    "partition b tablespace sysaux)");
+        QCOMPARE(query(*dev_, "select partition_name, segment_type, tablespace_name, bytes from "
+                              "user_segments where segment_name = 'P_LOC' order by 1"),
+                 std::string("A|INDEX PARTITION|USERS|65536\nB|INDEX PARTITION|SYSAUX|65536"));
         fill("p", 1200);
         exec(*dev_, "analyze table p compute statistics");
         // 999 rows in P1, 201 in P2
