@@ -1,5 +1,5 @@
 // Runs tables of dictionary statements, exactly as the program sends them, against the demo
-// database and checks the rows it reads back. Shared by the tst_engine_templates_* suites.
+// database and checks the rows it reads back (tst_engine_templates).
 #pragma once
 
 #include "engine_testutil.h"
