@@ -151,6 +151,14 @@ bool isRownum(const Expr* e) {
            e->name.parts[0] == "ROWNUM";
 }
 
+bool mentionsPrior(const Expr* e) {
+    if (!e) return false;
+    if (e->kind == ExprKind::Unary && e->text == "PRIOR") return true;
+    for (const auto& a : e->args)
+        if (mentionsPrior(a.get())) return true;
+    return false;
+}
+
 bool mentionsRownum(const Expr* e) {
     if (!e) return false;
     if (isRownum(e)) return true;
@@ -1319,15 +1327,22 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
             priorFrom_.clear();
         }
         const std::string key = "printf('/%010d', " + a + ".orv_rn)";
+        // Without PRIOR there is no parent-child relation to loop over (CONNECT BY LEVEL <= n
+        // generates rows); only a runaway depth is stopped.
+        const std::string guard =
+            mentionsPrior(sel.connectBy.get())
+                ? "CASE WHEN instr(orv_h.orv_path || '/', " + key +
+                      " || '/') > 0 THEN ora_raise('ORA-01436: CONNECT BY loop in user data') "
+                      "ELSE 1 END"
+                : std::string("CASE WHEN orv_h.orv_level >= 1000000 THEN ora_raise('ORA-30009: "
+                              "Not enough memory for CONNECT BY operation') ELSE 1 END");
         src.fromSql =
             "(WITH RECURSIVE orv_b AS (SELECT row_number() OVER () AS orv_rn, * FROM " +
             src.fromSql + "), orv_h(orv_rn, orv_level, orv_path) AS (SELECT " + a + ".orv_rn, 1, " +
             key + " FROM orv_b AS " + a + " WHERE " + start + " UNION ALL SELECT " + a +
             ".orv_rn, orv_h.orv_level + 1, orv_h.orv_path || " + key +
             " FROM orv_h JOIN orv_b AS orv_p ON orv_p.orv_rn = orv_h.orv_rn JOIN orv_b AS " + a +
-            " ON " + connect + " WHERE CASE WHEN instr(orv_h.orv_path || '/', " + key +
-            " || '/') > 0 THEN ora_raise('ORA-01436: CONNECT BY loop in user data') ELSE 1 END) "
-            "SELECT " +
+            " ON " + connect + " WHERE " + guard + ") SELECT " +
             a +
             ".*, orv_h.orv_level AS orv_level, orv_h.orv_path AS orv_path FROM orv_h JOIN "
             "orv_b AS " +

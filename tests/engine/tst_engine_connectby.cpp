@@ -52,6 +52,11 @@ private slots:
             << "select count(*), max(level) from org start with id = 1 connect by prior id = "
                "parent"
             << "6|3";
+        QTest::newRow("row generator without prior")
+            << "select level from dual connect by level <= 4" << "1\n2\n3\n4";
+        QTest::newRow("row generator over a table: every path")
+            << "select count(*) from (select id from org where id <= 2) connect by level <= 2"
+            << "6";
         QTest::newRow("inline view keeps pre-order")
             << "select name from (select name from org start with id = 2 connect by prior id = "
                "parent)"
