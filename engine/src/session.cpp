@@ -4565,7 +4565,20 @@ void StatementImpl::prepareSqlite() {
     for (const auto& sql : thenSql_) {
         sqlite3_stmt* t = nullptr;
         rc = sqlite3_prepare_v2(core_->db, sql.c_str(), int(sql.size()), &t, nullptr);
-        if (rc != SQLITE_OK) fail(rc);
+        if (rc != SQLITE_OK) {
+            // the constructor fails: no destructor will finalize what is prepared so far (after
+            // the error is read, as finalizing clears it)
+            try {
+                fail(rc);
+            } catch (...) {
+                for (sqlite3_stmt* p : then_)
+                    sqlite3_finalize(p);
+                then_.clear();
+                sqlite3_finalize(st_);
+                st_ = nullptr;
+                throw;
+            }
+        }
         then_.push_back(t);
     }
 }
@@ -4941,7 +4954,9 @@ void StatementImpl::execute() {
             } swap(*this, t);
             while (step()) {
             }
-            rowsAffected_ += sqlite3_changes(core_->db);
+            // rows a MERGE deletes were updated first and are counted once
+            if (std::strncmp(sqlite3_sql(t), "DELETE", 6) != 0)
+                rowsAffected_ += sqlite3_changes(core_->db);
         }
     } catch (...) {
         session_->syncTxnState();

@@ -358,10 +358,10 @@ Compiler::Updatable Compiler::dmlTarget(const ResolvedTable& t, const std::strin
 }
 
 // MERGE runs as an UPDATE of the matched rows followed by an INSERT of the source rows that
-// match none; the ON columns cannot change, so the INSERT sees the same matches.
+// match none (the ON columns cannot change, so the INSERT sees the same matches) and then the
+// DELETE of updated rows that DELETE WHERE names.
 Compiled Compiler::merge(const Merge& m) {
     const int off = m.table.offset();
-    if (m.deleteWhere) throw OraError(3001, "unimplemented feature", m.deleteWhere->offset);
     ResolvedTable t;
     if (m.matched) t = resolveDmlTarget(m.table, TableAccess::Update);
     if (m.notMatched) t = resolveDmlTarget(m.table, TableAccess::Insert);
@@ -474,6 +474,19 @@ Compiled Compiler::merge(const Merge& m) {
                           filters + ")";
         if (m.insertWhere) ins += " AND " + expr(*m.insertWhere, only, vt);
         statements.push_back(ins + check);
+    }
+    if (m.deleteWhere) {
+        // the updated rows that now meet the condition go; rows the INSERT just added do not
+        // count (they take the rowids after the largest one there was: changes() of them)
+        std::string matchedNow = "SELECT 1 FROM " + srcFrom + " WHERE (" + on + ")";
+        if (m.updateWhere) matchedNow += " AND " + expr(*m.updateWhere, sc, vt);
+        matchedNow += " AND " + expr(*m.deleteWhere, sc, vt);
+        std::string del = "DELETE FROM " + u.base.storage + " AS " + quoteIdent(ta) +
+                          " WHERE ora_alive()" + filters + " AND EXISTS (" + matchedNow + ")";
+        if (m.notMatched)
+            del += " AND " + quoteIdent(ta) + ".rowid <= (SELECT max(rowid) FROM " +
+                   u.base.storage + ") - changes()";
+        statements.push_back(del);
     }
     out.sql = statements[0];
     out.thenSql.assign(statements.begin() + 1, statements.end());

@@ -364,6 +364,21 @@ private slots:
                  906);
         QCOMPARE(q("select sku || qty || note from stock order by sku"), before);
 
+        // DELETE WHERE takes updated rows that meet it, never rows the same MERGE inserted
+        exec(*sys_, "create table tally (k varchar2(1) primary key, n number)");
+        exec(*sys_, "insert into tally values ('a', 1)");
+        exec(*sys_, "insert into tally values ('b', 5)");
+        QCOMPARE(exec(*sys_, "merge into tally t using (select 'a' k, -1 d from dual union all "
+                             "select 'b', 1 from dual union all select 'c', 0 from dual) s "
+                             "on (t.k = s.k) when matched then update set t.n = t.n + s.d "
+                             "delete where t.n = 0 when not matched then insert values (s.k, s.d)"),
+                 std::int64_t(3));
+        QCOMPARE(q("select k, n from tally order by k"), std::string("b|6\nc|0"));
+        QCOMPARE(exec(*sys_, "merge into tally t using dual on (t.k = 'b') when matched then "
+                             "update set n = 0 delete where n = 0"),
+                 std::int64_t(1));
+        QCOMPARE(q("select k, n from tally order by k"), std::string("c|0"));
+
         // through a view with a check option: its condition limits both branches
         exec(*sys_, "create view big_stock as select sku, qty from stock where qty >= 10 "
                     "with check option");
