@@ -111,6 +111,7 @@ struct ColumnDef {
     int typeOffset = 0;
     int length = 0, precision = 0, scale = 0;
     bool hasPrecision = false;
+    bool hasScale = false; // NUMBER(...) and INTEGER have a scale; a plain NUMBER has none
     std::string defaultSql;  // Oracle text of the DEFAULT expression, empty when none
     bool hasDefault = false; // ALTER TABLE MODIFY: DEFAULT given (possibly NULL)
     int nullability = 0;     // ALTER TABLE MODIFY: 1 NULL, 2 NOT NULL

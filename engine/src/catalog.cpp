@@ -671,6 +671,7 @@ std::optional<ObjectRow> Catalog::findObject(int ownerId, const std::string& nam
         r.hasPrecision = !c.isNull(4);
         r.precision = int(c.integer(4));
         r.scale = int(c.integer(5));
+        r.hasScale = !c.isNull(5);
         r.nullable = c.integer(6) != 0;
         r.defaultSql = c.text(7);
         o.columns.push_back(std::move(r));

@@ -76,6 +76,7 @@ struct ColumnRow {
     std::string type; // NUMBER VARCHAR2 CHAR DATE TIMESTAMP CLOB BLOB RAW LONG FLOAT ...
     int length = 0, precision = 0, scale = 0;
     bool hasPrecision = false;
+    bool hasScale = false; // a NUMBER whose scale is given (NUMBER(*,0), INTEGER) keeps it
     bool nullable = true;
     std::string defaultSql;
 };

@@ -1712,7 +1712,7 @@ std::string Compiler::convertForColumn(const std::string& sql, VType from, const
     case VType::Number: {
         if (isDateish(from)) inconsistent(VType::Number, from, offset);
         std::string x = from == VType::Number ? sql : "ora_num(" + sql + ")";
-        if (c.type == "NUMBER" && (c.hasPrecision || c.scale != 0))
+        if (c.type == "NUMBER" && (c.hasPrecision || c.scale != 0 || c.hasScale))
             x = "ora_num_fit(" + x + ", " + std::to_string(c.hasPrecision ? c.precision : 0) +
                 ", " + std::to_string(c.scale) + ")";
         return x;

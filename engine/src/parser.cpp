@@ -794,6 +794,7 @@ std::string Parser::typeName(ColumnDef& c) {
             else
                 c.precision = number();
             c.hasPrecision = true;
+            c.hasScale = c.precision > 0 || isOp(",");
             if (acceptOp(",")) {
                 bool neg = acceptOp("-");
                 c.scale = number() * (neg ? -1 : 1);
@@ -804,9 +805,9 @@ std::string Parser::typeName(ColumnDef& c) {
                                c.typeOffset);
         }
     } else if (t == "INTEGER" || t == "INT" || t == "SMALLINT") {
+        // NUMBER(*,0): no precision, scale 0
         t = "NUMBER";
-        c.precision = 38;
-        c.hasPrecision = true;
+        c.hasScale = true;
     } else if (t == "FLOAT" || t == "REAL" || t == "BINARY_FLOAT" || t == "BINARY_DOUBLE") {
         if (t == "FLOAT" && acceptOp("(")) {
             c.precision = number();

@@ -1322,6 +1322,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         r.hasPrecision = c.hasPrecision && c.precision > 0;
         r.precision = c.precision;
         r.scale = c.scale;
+        r.hasScale = c.hasScale;
         r.nullable = !c.notNull && !c.primaryKey;
         r.defaultSql = c.defaultSql;
         if (c.type == "NUMBER" || c.type == "FLOAT")
@@ -1652,7 +1653,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             c.bind(6, col.precision);
         else
             c.bindNull(6);
-        if (col.type == "NUMBER" && !col.hasPrecision && col.scale == 0)
+        if (col.type == "NUMBER" && !col.hasPrecision && col.scale == 0 && !col.hasScale)
             c.bindNull(7);
         else
             c.bind(7, col.scale);
@@ -2273,7 +2274,7 @@ void SessionImpl::insertViewColumns(int id, const std::vector<ColumnRow>& cols) 
             c.bind(6, col.precision);
         else
             c.bindNull(6);
-        if (col.type == "NUMBER" && !col.hasPrecision && col.scale == 0)
+        if (col.type == "NUMBER" && !col.hasPrecision && col.scale == 0 && !col.hasScale)
             c.bindNull(7);
         else
             c.bind(7, col.scale);
@@ -3010,9 +3011,10 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
                 throw OraError(3001, "unimplemented feature", c.typeOffset);
             }
             int length = old->length, precision = old->precision, scale = old->scale;
-            bool hasPrecision = old->hasPrecision;
+            bool hasPrecision = old->hasPrecision, hasScale = old->hasScale;
             if (type == "NUMBER") {
                 hasPrecision = c.hasPrecision && c.precision > 0;
+                hasScale = c.hasScale;
                 precision = c.precision;
                 scale = c.scale;
                 const bool narrower =
@@ -3046,7 +3048,7 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
                 u.bind(3, precision);
             else
                 u.bindNull(3);
-            if (type == "NUMBER" && !hasPrecision && scale == 0)
+            if (type == "NUMBER" && !hasPrecision && scale == 0 && !hasScale)
                 u.bindNull(4);
             else
                 u.bind(4, scale);
@@ -3110,7 +3112,8 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
                 ins.bind(6, c.precision);
             else
                 ins.bindNull(6);
-            if (type == "NUMBER" && !(c.hasPrecision && c.precision > 0) && c.scale == 0)
+            if (type == "NUMBER" && !(c.hasPrecision && c.precision > 0) && c.scale == 0 &&
+                !c.hasScale)
                 ins.bindNull(7);
             else
                 ins.bind(7, c.scale);

@@ -165,6 +165,36 @@ private slots:
         QCOMPARE(failure(*sys, "revoke dba from app").code, 1951);
     }
 
+    void tablespaceQuotas() {
+        auto sys = openDb(db_, "system", "Manager#1", ConnectMode::Normal);
+        exec(*sys, "create user quoted identified by quotedpw quota 10M on users quota 8k on "
+                   "system quota unlimited on sysaux");
+        const std::string q = "select tablespace_name, max_bytes, max_blocks from dba_ts_quotas "
+                              "where username = 'QUOTED' order by 1";
+        QCOMPARE(query(*sys, q),
+                 std::string("SYSAUX|-1|-1\nSYSTEM|8192|1\nUSERS|10485760|1280"));
+        // the last clause for a tablespace wins; a quota of 0 takes it away
+        exec(*sys, "alter user quoted quota 0 on system quota 64k on users quota 5m on users");
+        QCOMPARE(query(*sys, q), std::string("SYSAUX|-1|-1\nUSERS|5242880|640"));
+        // a failing clause changes nothing
+        QCOMPARE(failure(*sys, "alter user quoted quota 1m on sysaux quota 1m on nosuch").code,
+                 959);
+        QCOMPARE(query(*sys, q), std::string("SYSAUX|-1|-1\nUSERS|5242880|640"));
+        exec(*sys, "grant create session to quoted");
+        // changing one's own password does not let a user grant himself space
+        auto self = openDb(db_, "quoted", "quotedpw", ConnectMode::Normal);
+        QCOMPARE(failure(*self, "alter user quoted identified by newpw1 quota unlimited on users")
+                     .code,
+                 1031);
+        QCOMPARE(query(*self, "select tablespace_name, max_bytes from user_ts_quotas order by 1"),
+                 std::string("SYSAUX|-1\nUSERS|5242880"));
+        QCOMPARE(failure(*self, "select * from dba_ts_quotas").code, 942);
+        self.reset();
+        exec(*sys, "drop user quoted");
+        QCOMPARE(query(*sys, "select count(*) from dba_ts_quotas where username = 'QUOTED'"),
+                 std::string("0"));
+    }
+
     void privilegesOnObjects() {
         auto app = openDb(db_, "app", "s3cret/@pw", ConnectMode::Normal);
         QCOMPARE(app->userName(), std::string("APP"));

@@ -285,6 +285,13 @@ private slots:
                  qPrintable(show(r)));
         QVERIFY2(r.out.contains(QLatin1String("ORA-04043: object system.no_such does not exist")),
                  qPrintable(show(r)));
+        // an INTEGER column reads as NUMBER(38), a plain NUMBER without a size
+        const Run k = run({logon_}, QStringLiteral("create table dk (i integer, n number);\n"
+                                                   "desc dk\ndrop table dk;\n"));
+        QVERIFY2(k.out.contains(QRegularExpression(QStringLiteral("\n I +NUMBER\\(38\\)\n"))),
+                 qPrintable(show(k)));
+        QVERIFY2(k.out.contains(QRegularExpression(QStringLiteral("\n N +NUMBER\n"))),
+                 qPrintable(show(k)));
     }
 
     void plsqlBlock() {

@@ -502,6 +502,8 @@ bool Runner::describe(const QString& object) {
             if (type == u"NUMBER" && !precision.isEmpty())
                 type += u'(' + precision +
                         (scale.isEmpty() || scale == u"0" ? QString() : u',' + scale) + u')';
+            else if (type == u"NUMBER" && scale == u"0")
+                type += QStringLiteral("(38)"); // INTEGER, NUMBER(*,0)
             else if (type.contains(QLatin1String("CHAR")) || type == u"RAW")
                 type += u'(' + length + u')';
             rows << QStringList{q.asString(0),
