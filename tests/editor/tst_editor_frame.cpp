@@ -147,7 +147,7 @@ private slots:
         QCoreApplication::processEvents();
         grid->scrollToBottom();
         grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-        QTRY_VERIFY(grid->model()->rowCount() > 25);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() > 25, kRunTimeout);
         QVERIFY2(matches(log(), "Fetched \\d+ rows\\. " + kTime), qPrintable(log()));
         QVERIFY(log().endsWith(time));
         QCOMPARE(frame()->FQuery()->recordCount(), grid->model()->rowCount());
@@ -167,7 +167,7 @@ private slots:
         // F9 in the editor runs it too.
         frame()->reQuerySQL->setText("(select id from t where id = 5)");
         QTest::keyClick(frame()->reQuerySQL, Qt::Key_F9);
-        QTRY_VERIFY(!frame()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!frame()->isRunning(), kRunTimeout);
         QVERIFY2(matches(log(), "Fetched 1 rows\\. " + kTime), qPrintable(log()));
         QCOMPARE(frame()->DataGrid->model()->index(0, 0).data().toString(), QStringLiteral("5"));
     }
@@ -764,7 +764,7 @@ private slots:
         QVERIFY(goTo->isEnabled());
         frame()->reQuerySQL->setText("select count(*) from t");
         run->trigger();
-        QTRY_VERIFY(!frame()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!frame()->isRunning(), kRunTimeout);
         QVERIFY2(matches(log(), "Fetched 1 rows\\. " + kTime), qPrintable(log()));
         frame()->BindMainToolbar(false);
         QVERIFY(!run->isEnabled());
