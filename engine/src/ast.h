@@ -354,6 +354,7 @@ enum class StmtKind {
     Rename,     // RENAME object TO newName
     Analyze,    // ANALYZE objectType object alterAction (COMPUTE ESTIMATE DELETE VALIDATE)
     AlterIndex, // object alterAction (REBUILD COALESCE RENAME ALLOCATE EXTENT ...) phys
+    AlterSystem,  // alterAction KILL SESSION (newName 'sid,serial') or SWITCH LOGFILE
     AlterStorage, // objectType TABLESPACE (object, ADD FILE) or DATABASE (RESIZE, AUTOEXTEND); files
     Ignored,    // accepted and ignored (SET TRANSACTION ...)
 };

@@ -2151,6 +2151,25 @@ ast::Statement Parser::alterStatement(int start) {
         finish();
         return st;
     }
+    if (acceptWord("SYSTEM")) {
+        st.kind = StmtKind::AlterSystem;
+        if (acceptWord("KILL")) {
+            expectWord("SESSION", 905, "missing keyword");
+            st.alterAction = "KILL SESSION";
+            st.newNameOffset = cur().offset;
+            if (cur().kind != Tok::String) fail(26, "missing or invalid session ID");
+            st.newName = cur().text;
+            advance();
+            acceptWord("IMMEDIATE");
+        } else if (acceptWord("SWITCH")) {
+            expectWord("LOGFILE", 905, "missing keyword");
+            st.alterAction = "SWITCH LOGFILE";
+        } else {
+            fail(3001, "unimplemented feature");
+        }
+        finish();
+        return st;
+    }
     if (acceptWord("TABLESPACE")) {
         st.kind = StmtKind::AlterStorage;
         st.objectType = "TABLESPACE";

@@ -67,6 +67,9 @@ void keepAllocation(sqlite3* db, int segId); // call before the rows go
 // AUTOEXTEND: the catalog's files change; no file is written, the data stay in the one file.
 void alterStorage(sqlite3* db, const ast::Statement& st);
 
+// ALTER SYSTEM SWITCH LOGFILE: the next redo group becomes CURRENT with the next sequence.
+void switchLogfile(sqlite3* db);
+
 // QUOTA n ON ts (bytes, -1 for UNLIMITED) for a user; a quota of 0 takes the row away.
 void storeQuotas(sqlite3* db, int userId, const std::vector<std::pair<int, long long>>& quotas);
 

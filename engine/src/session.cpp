@@ -201,7 +201,8 @@ public:
         : core_(std::move(core)), version_(version) {}
     ~SessionImpl() override {
         try {
-            if (inTxn_) exec(core_->db, "COMMIT");
+            // a killed session's work is undone, as the server does
+            if (inTxn_) exec(core_->db, killed() ? "ROLLBACK" : "COMMIT");
         } catch (...) {
         }
     }
@@ -258,6 +259,13 @@ public:
         if (!core_->runningDml) sqlite3_interrupt(core_->db);
     }
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
+        if (killed()) {
+            if (killNoticed_) throw OraError(1012, "not logged on");
+            killNoticed_ = true;
+            if (inTxn_) sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            inTxn_ = false;
+            throw OraError(28, "your session has been killed");
+        }
         refreshPrivileges(false);
         return std::make_unique<StatementImpl>(this, core_, sql);
     }
@@ -292,6 +300,8 @@ private:
     std::unique_ptr<Catalog> catalog_;
     std::unique_ptr<TempTables> temp_;
     std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
+    bool killNoticed_ = false;
+    bool killed() const { return registration_ && registration_->isKilled(); }
 
     void refreshPrivileges(bool force);
     void ddlCreateTable(const ast::Statement& st);
@@ -594,6 +604,27 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
     case ast::StmtKind::Savepoint:
         beginWrite();
         exec(core_->db, "SAVEPOINT " + quoteIdent(st.savepoint));
+        break;
+    case ast::StmtKind::AlterSystem:
+        // neither commits the session's transaction
+        requirePrivilege("ALTER SYSTEM", st.offset);
+        if (st.alterAction == "KILL SESSION") {
+            SessionRegistration::kill(core_->db, st.newName, st.newNameOffset,
+                                      registration_.get());
+        } else if (inTxn_) {
+            switchLogfile(core_->db);
+        } else {
+            beginWrite();
+            try {
+                switchLogfile(core_->db);
+                exec(core_->db, "COMMIT");
+            } catch (...) {
+                sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+                inTxn_ = false;
+                throw;
+            }
+            inTxn_ = false;
+        }
         break;
     case ast::StmtKind::AlterSession:
         for (size_t i = 0; i < st.settings.size(); ++i) {
@@ -4509,6 +4540,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         kind_ = StatementKind::Rollback;
         return;
     case ast::StmtKind::Savepoint:
+    case ast::StmtKind::AlterSystem:
     case ast::StmtKind::AlterSession:
     case ast::StmtKind::SetRole:
     case ast::StmtKind::Ignored:

@@ -17,6 +17,7 @@ namespace {
 struct Entry {
     SessionFacts facts;
     int serial = 0;
+    bool killed = false;
     std::chrono::steady_clock::time_point since;
 };
 
@@ -98,7 +99,8 @@ void fSessions(sqlite3_context* c, int, sqlite3_value**) {
     bool first = true;
     auto row = [&](int sid, int serial, long long audsid, const std::string* user, int userId,
                    const std::string& schema, bool background, const std::string& name,
-                   const std::string& logon, long long idleSeconds, bool active) {
+                   const std::string& logon, long long idleSeconds, bool active,
+                   bool killed) {
         if (!first) out += ',';
         first = false;
         const int pid = sid + 1;
@@ -112,7 +114,7 @@ void fSessions(sqlite3_context* c, int, sqlite3_value**) {
         out += ",\"schema\":";
         jsonString(out, schema);
         out += ",\"status\":";
-        jsonString(out, active ? "ACTIVE" : "INACTIVE");
+        jsonString(out, killed ? "KILLED" : active ? "ACTIVE" : "INACTIVE");
         out += ",\"type\":";
         jsonString(out, background ? "BACKGROUND" : "USER");
         out += ",\"program\":";
@@ -139,17 +141,18 @@ void fSessions(sqlite3_context* c, int, sqlite3_value**) {
                ",\"idle\":" + std::to_string(idleSeconds) + "}";
     };
     for (int i = 0; i < 5; ++i)
-        row(i + 1, 1, 0, nullptr, 0, "SYS", true, kBackground[i], ctx->startupTime, 0, true);
+        row(i + 1, 1, 0, nullptr, 0, "SYS", true, kBackground[i], ctx->startupTime, 0, true,
+            false);
     {
         std::lock_guard<std::mutex> g(lock());
         auto it = registry().find(keyOf(sqlite3_context_db_handle(c)));
         if (it != registry().end())
             for (const auto& [sid, e] : it->second.bySid) {
-                const bool me = e.facts.audsid == ctx->sessionId;
+                const bool me = e.facts.audsid == ctx->sessionId && !e.killed;
                 const auto idle =
                     std::chrono::duration_cast<std::chrono::seconds>(now - e.since).count();
                 row(sid, e.serial, e.facts.audsid, &e.facts.user, e.facts.userId, e.facts.schema,
-                    false, "", e.facts.logonTime, me ? 0 : idle, me);
+                    false, "", e.facts.logonTime, me ? 0 : idle, me, e.killed);
             }
     }
     out += ']';
@@ -188,6 +191,34 @@ void SessionRegistration::setSchema(const std::string& schema) {
     if (it == registry().end()) return;
     auto e = it->second.bySid.find(sid_);
     if (e != it->second.bySid.end()) e->second.facts.schema = schema;
+}
+
+bool SessionRegistration::isKilled() {
+    std::lock_guard<std::mutex> g(lock());
+    auto it = registry().find(key_);
+    if (it == registry().end()) return false;
+    auto e = it->second.bySid.find(sid_);
+    return e != it->second.bySid.end() && e->second.killed;
+}
+
+void SessionRegistration::kill(sqlite3* db, const std::string& text, int offset,
+                               const SessionRegistration* by) {
+    int sid = 0, serial = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), " %d , %d %c", &sid, &serial, &extra) != 2 || sid <= 0 ||
+        serial <= 0)
+        throw OraError(26, "missing or invalid session ID", offset);
+    if (sid < kFirstUserSid && serial == 1)
+        throw OraError(29, "session is not a user session", offset);
+    std::lock_guard<std::mutex> g(lock());
+    auto it = registry().find(keyOf(db));
+    if (it == registry().end()) throw OraError(30, "User session ID does not exist.", offset);
+    auto e = it->second.bySid.find(sid);
+    if (e == it->second.bySid.end() || e->second.serial != serial)
+        throw OraError(30, "User session ID does not exist.", offset);
+    if (by && by->sid_ == sid && by->key_ == it->first)
+        throw OraError(27, "cannot kill current session", offset);
+    e->second.killed = true;
 }
 
 void registerSessionFunctions(sqlite3* db, SessionContext* ctx) {

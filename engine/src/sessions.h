@@ -30,6 +30,14 @@ public:
     int sid() const { return sid_; }
     int serial() const { return serial_; }
     void setSchema(const std::string& schema);
+    // Set by ALTER SYSTEM KILL SESSION from another session.
+    bool isKilled();
+
+    // ALTER SYSTEM KILL SESSION 'sid,serial' from the session `by` on the same database file:
+    // ORA-00026 for a malformed text, ORA-00027 for one's own session, ORA-00029 for a
+    // background process, ORA-00030 when there is no such session.
+    static void kill(sqlite3* db, const std::string& sidSerial, int offset,
+                     const SessionRegistration* by);
 
 private:
     std::string key_;

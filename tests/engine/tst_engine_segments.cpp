@@ -415,6 +415,40 @@ private slots:
         QCOMPARE(after[0], before[0]);
         QVERIFY(after[1].toInt() > before[1].toInt());
 
+        // the sessions window's kill: the session shows KILLED, its next call fails and its
+        // open work is undone
+        exec(*dev_, "create table kv (a number)");
+        {
+            auto victim = openDb(path_, "dev", "Dev_pw1");
+            exec(*victim, "insert into kv values (1)");
+            const std::string id = query(*sys_, "select sid || ',' || serial# from v$session "
+                                                "where username = 'DEV' and sid <> " +
+                                                    sidSerial[0].toStdString());
+            exec(*sys_, "alter system kill session '" + id + "'");
+            QCOMPARE(query(*sys_, "select status from v$session where sid || ',' || serial# = '" +
+                                      id + "'"),
+                     std::string("KILLED"));
+            QCOMPARE(failure(*victim, "select 1 from dual").code, 28);
+            QCOMPARE(failure(*victim, "select 1 from dual").code, 1012);
+        }
+        QCOMPARE(query(*sys_, "select count(*) from dev.kv"), std::string("0"));
+        exec(*dev_, "drop table kv");
+        struct Bad {
+            std::string sql;
+            int code;
+        };
+        for (const Bad& b : {Bad{"alter system kill session '" + query(*sys_, mine) + "'", 27},
+                             Bad{"alter system kill session '3,1'", 29},
+                             Bad{"alter system kill session '999,1'", 30},
+                             Bad{"alter system kill session 'ten,1'", 26}})
+            QCOMPARE(failure(*sys_, b.sql).code, b.code);
+        QCOMPARE(failure(*dev_, "alter system kill session '10,1'").code, 1031);
+
+        // a log switch moves CURRENT on to the next group with the next sequence
+        exec(*sys_, "alter system switch logfile");
+        QCOMPARE(query(*sys_, "select group#, sequence#, status from v$log order by 1"),
+                 std::string("1|4|CURRENT\n2|2|INACTIVE\n3|3|ACTIVE"));
+
         // another database file has sessions of its own; a normal user may not look
         auto elsewhere = openDb(dir_.filePath("elsewhere.db"), "sys", "Change_me1",
                                 ConnectMode::SysDba, true);

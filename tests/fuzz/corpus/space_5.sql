@@ -1,0 +1,1 @@
+alter system kill session '12,345' immediate
