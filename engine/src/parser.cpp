@@ -1934,7 +1934,14 @@ ast::Statement Parser::alterStatement(int start) {
                         ast::Physical sz;
                         // SIZE takes the same units as STORAGE sizes
                         if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
-                        long long v = std::stoll(cur().text);
+                        long long v = -1;
+                        try {
+                            size_t used = 0;
+                            v = std::stoll(cur().text, &used);
+                            if (used != cur().text.size()) v = -1;
+                        } catch (...) {
+                            v = -1; // out of range: refused below like a negative size
+                        }
                         advance();
                         long long unit = acceptWord("K")   ? 1024
                                          : acceptWord("M") ? 1024 * 1024

@@ -144,6 +144,9 @@ private slots:
         QCOMPARE(bytes("T_ID"), 65536LL + 256 * 1024);
         exec(*dev_, "alter index t_id rebuild");
         QCOMPARE(bytes("T_ID"), 65536LL);
+        // sizes too large for any counter are refused, not a crash
+        QCOMPARE(failure(*dev_, "alter table t allocate extent (size 99999999999999999999K)").code,
+                 2143);
     }
 
     // A partitioned table has a segment per partition (in the partition's tablespace), none of
