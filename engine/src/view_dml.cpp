@@ -160,22 +160,9 @@ Compiler::Updatable Compiler::updatable(const ResolvedTable& view, const std::st
     Updatable u;
     try {
         ResolvedTable below = inner.resolveTable(from.name, access);
-        if (below.isView) {
-            u = inner.updatable(below, alias, access, off);
-        } else if (below.dictionary || below.objId == kViewTextObjId) {
+        if (!below.isView && (below.dictionary || below.objId == kViewTextObjId))
             throw OraError(1031, "insufficient privileges", off);
-        } else {
-            u.base = below;
-            for (size_t i = 0; i < below.columns.size(); ++i) {
-                Updatable::Col c;
-                c.name = below.columns[i].name;
-                c.sql = quoteIdent(alias) + "." + quoteIdent(c.name);
-                c.vt = typeOf(below.columns[i].type);
-                c.meta = columnMeta(below.columns[i]);
-                c.baseCol = int(i);
-                u.cols.push_back(std::move(c));
-            }
-        }
+        u = inner.dmlTarget(below, alias, access, off);
         Scope sc;
         Source src;
         src.alias = from.alias.empty() ? below.name : from.alias;
