@@ -204,6 +204,7 @@ private:
     long long sizeValue(int code, const char* message); // n [K|M|G|T] in bytes
     long long keepBytes() { return sizeValue(2143, "invalid STORAGE option value"); }
     FileSpec fileSpec(bool adding);
+    std::vector<Assignment> assignments();
     void autoextendClause(FileSpec& f);
     void physical(ast::Physical& p);
     void skipPhysical() {
@@ -1086,6 +1087,21 @@ long long Parser::sizeValue(int code, const char* message) {
     }
     if (!v || *v < 0 || *v > double(1LL << 50) / double(unit)) throw OraError(code, message, off);
     return static_cast<long long>(std::llround(*v * double(unit)));
+}
+
+// col = expr [, ...] of UPDATE ... SET and MERGE's matched branch
+std::vector<Assignment> Parser::assignments() {
+    std::vector<Assignment> out;
+    do {
+        Assignment a;
+        a.offset = cur().offset;
+        Name n = name(904, "invalid identifier");
+        a.column = n.last();
+        if (!acceptOp("=")) fail(927, "missing equal sign");
+        a.value = expr();
+        out.push_back(std::move(a));
+    } while (acceptOp(","));
+    return out;
 }
 
 void Parser::autoextendClause(FileSpec& f) {
@@ -2361,15 +2377,7 @@ ast::Statement Parser::statement() {
             advance();
         }
         expectWord("SET", 971, "missing SET keyword");
-        do {
-            Assignment a;
-            a.offset = cur().offset;
-            Name n = name(904, "invalid identifier");
-            a.column = n.last();
-            if (!acceptOp("=")) fail(927, "missing equal sign");
-            a.value = expr();
-            up.sets.push_back(std::move(a));
-        } while (acceptOp(","));
+        up.sets = assignments();
         if (acceptWord("WHERE")) up.where = expr();
         finish();
         return st;
@@ -2411,15 +2419,7 @@ ast::Statement Parser::statement() {
                 m.matched = true;
                 expectWord("UPDATE", 905, "missing keyword");
                 expectWord("SET", 971, "missing SET keyword");
-                do {
-                    Assignment a;
-                    a.offset = cur().offset;
-                    Name n = name(904, "invalid identifier");
-                    a.column = n.last();
-                    if (!acceptOp("=")) fail(927, "missing equal sign");
-                    a.value = expr();
-                    m.sets.push_back(std::move(a));
-                } while (acceptOp(","));
+                m.sets = assignments();
                 if (acceptWord("WHERE")) m.updateWhere = expr();
                 if (acceptWord("DELETE")) {
                     expectWord("WHERE", 905, "missing keyword");
