@@ -10,6 +10,8 @@
 //   - the per-table constraint query (QTabConstr) averaged over tables spread across the schema.
 // Then the per-statement cost of preparing a typical dictionary query. Prints, asserts nothing.
 //   bench_engine_catalog [tables ...]   (default: 2000 20000)
+// A size written as e.g. 200000x is reached by copying the catalog rows of the tables already
+// built instead of running DDL (its DDL column then shows 0).
 // The database is made on /dev/shm when it exists, so that building it is not a disk benchmark.
 #include "orv/engine/engine.h"
 
@@ -185,6 +187,84 @@ double rawSqliteDdl(const std::string& path) {
     return ms;
 }
 
+bool execRaw(sqlite3* db, const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK) return true;
+    std::fprintf(stderr, "copy failed: %s\n", err ? err : "?");
+    sqlite3_free(err);
+    return false;
+}
+
+long scalar(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    long v = 0;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        v = long(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    return v;
+}
+
+// Grows the schema from `made` to `want` tables by copying the catalog rows of the tables built
+// so far (objects, columns, storage, indexes, constraints), as if the same DDL had run again
+// under new names: T<n> and I<n> continue their numbering, system names get a suffix. The
+// SQLite tables behind the copies are not made, since the loads read only the catalog; this is
+// what lets a schema of 200,000 tables be measured at all (each real CREATE costs SQLite a scan
+// of its whole schema). `want` must be a multiple of `made`.
+bool copyCatalog(const std::string& path, long made, long want) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    const std::string owner = "(SELECT id FROM orv_user WHERE name = 'BENCH')";
+    const long objSpan = scalar(db, "SELECT max(id) + 1 FROM orv_obj");
+    const long conSpan = scalar(db, "SELECT max(id) + 1 FROM orv_con");
+    const std::string objs = "(SELECT id FROM orv_obj WHERE owner = " + owner + ")";
+    const std::string cons = "(SELECT id FROM orv_con WHERE owner = " + owner + ")";
+    bool ok = execRaw(db, "BEGIN IMMEDIATE");
+    for (long r = 1; ok && r < want / made; ++r) {
+        const std::string o = std::to_string(r * objSpan), c = std::to_string(r * conSpan);
+        const std::string shift = std::to_string(r * made), tag = "'$" + shift + "'";
+        ok = execRaw(db, "INSERT INTO orv_obj SELECT id + " + o + ", owner, CASE WHEN type IN "
+                         "('TABLE', 'INDEX') AND name GLOB '[TI][0-9]*' THEN substr(name, 1, 1) "
+                         "|| (CAST(substr(name, 2) AS INTEGER) + " + shift + ") ELSE name || " +
+                         tag + " END, type, namespace, created, last_ddl, status, storage, ts "
+                         "FROM orv_obj WHERE owner = " + owner + " AND id < " +
+                         std::to_string(objSpan)) &&
+             execRaw(db, "INSERT INTO orv_col SELECT obj + " + o + ", col, name, type, length, "
+                         "precision, scale, nullable, default_sql FROM orv_col WHERE obj IN " +
+                         objs + " AND obj < " + std::to_string(objSpan)) &&
+             execRaw(db, "CREATE TEMP TABLE IF NOT EXISTS seg_copy AS SELECT * FROM orv_seg "
+                         "WHERE 0; DELETE FROM seg_copy; INSERT INTO seg_copy SELECT * FROM "
+                         "orv_seg WHERE obj IN " + objs + " AND obj < " + std::to_string(objSpan) +
+                         "; UPDATE seg_copy SET obj = obj + " + o + "; INSERT INTO orv_seg "
+                         "SELECT * FROM seg_copy") &&
+             execRaw(db, "INSERT INTO orv_ind SELECT obj + " + o + ", tab + " + o + ", "
+                         "uniqueness, index_type, con + " + c + " FROM orv_ind WHERE obj IN " +
+                         objs + " AND obj < " + std::to_string(objSpan)) &&
+             execRaw(db, "INSERT INTO orv_icol SELECT obj + " + o + ", pos, name, descend FROM "
+                         "orv_icol WHERE obj IN " + objs + " AND obj < " +
+                         std::to_string(objSpan)) &&
+             execRaw(db, "INSERT INTO orv_con SELECT id + " + c + ", owner, name || " + tag +
+                         ", obj + " + o + ", type, cols, ref_con + " + c + ", delete_rule, "
+                         "search_condition, generated FROM orv_con WHERE owner = " + owner +
+                         " AND id < " + std::to_string(conSpan)) &&
+             execRaw(db, "INSERT INTO orv_ccol SELECT con + " + c + ", pos, name FROM orv_ccol "
+                         "WHERE con IN " + cons + " AND con < " + std::to_string(conSpan)) &&
+             execRaw(db, "CREATE TEMP TABLE IF NOT EXISTS cst_copy AS SELECT * FROM orv_constate "
+                         "WHERE 0; DELETE FROM cst_copy; INSERT INTO cst_copy SELECT * FROM "
+                         "orv_constate WHERE con IN " + cons + " AND con < " +
+                         std::to_string(conSpan) + "; UPDATE cst_copy SET con = con + " + c +
+                         "; INSERT INTO orv_constate SELECT * FROM cst_copy");
+    }
+    ok = ok && execRaw(db, "COMMIT");
+    if (!ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return ok;
+}
+
 void makeTable(Session& s, long n) {
     const std::string id = std::to_string(n);
     std::string sql = "create table t" + id +
@@ -197,10 +277,17 @@ void makeTable(Session& s, long n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // a size ending in 'x' is reached by copying the catalog rows (see copyCatalog)
     std::vector<long> sizes;
-    for (int i = 1; i < argc; ++i)
+    std::vector<bool> copied;
+    for (int i = 1; i < argc; ++i) {
         sizes.push_back(std::atol(argv[i]));
-    if (sizes.empty()) sizes = {2000, 20000};
+        copied.push_back(std::string(argv[i]).back() == 'x');
+    }
+    if (sizes.empty()) {
+        sizes = {2000, 20000};
+        copied = {false, false};
+    }
     const std::filesystem::path base =
         std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     const auto dir = base / ("orv-bench-catalog-" + std::to_string(::getpid()));
@@ -223,16 +310,34 @@ int main(int argc, char** argv) {
                     "tables ms", "ms/1k", "goal", "index ms", "ms/1k", "goal", "constr ms",
                     "ordered ms", "build s");
         long made = 0;
-        for (long want : sizes) {
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            const long want = sizes[k];
             const long chunk = std::min<long>(1000, want - made);
             auto b0 = Clock::now();
             Clock::time_point c0 = b0;
-            for (; made < want; ++made) {
-                if (made == want - chunk) c0 = Clock::now();
-                makeTable(*s, made);
+            double perK = 0;
+            if (copied[k]) {
+                if (made == 0 || want % made != 0) {
+                    std::fprintf(stderr, "%ldx: a copied size must be a multiple of the tables "
+                                         "built before it\n", want);
+                    status = 2;
+                    break;
+                }
+                s.reset();
+                if (!copyCatalog(o.path, made, want)) {
+                    status = 1;
+                    break;
+                }
+                made = want;
+                s = Session::open(o, "bench", "Bench_pw1", ConnectMode::Normal);
+            } else {
+                for (; made < want; ++made) {
+                    if (made == want - chunk) c0 = Clock::now();
+                    makeTable(*s, made);
+                }
+                perK = chunk > 0 ? seconds(c0) * 1e6 / double(chunk) : 0;
             }
             const double build = seconds(b0);
-            const double perK = chunk > 0 ? seconds(c0) * 1e6 / double(chunk) : 0;
             long tables = 0, indexes = 0, crows = 0, orows = 0;
             const double tt = timeLoad(*s, kLoadTables, tables);
             const double it = timeLoad(*s, kLoadIndexes, indexes);
