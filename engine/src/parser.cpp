@@ -205,6 +205,7 @@ private:
     long long keepBytes() { return sizeValue(2143, "invalid STORAGE option value"); }
     FileSpec fileSpec(bool adding);
     std::vector<Assignment> assignments();
+    void allocateExtentOptions(ast::Statement& st);
     void autoextendClause(FileSpec& f);
     void physical(ast::Physical& p);
     void skipPhysical() {
@@ -1089,6 +1090,24 @@ long long Parser::sizeValue(int code, const char* message) {
     return static_cast<long long>(std::llround(*v * double(unit)));
 }
 
+// ALLOCATE EXTENT [( SIZE n | DATAFILE 'f' | INSTANCE n ... )] of ALTER TABLE and ALTER INDEX
+void Parser::allocateExtentOptions(ast::Statement& st) {
+    if (!acceptOp("(")) return;
+    do {
+        if (acceptWord("SIZE")) {
+            st.extentBytes = sizeValue(2143, "invalid STORAGE option value");
+        } else if (acceptWord("DATAFILE")) {
+            if (cur().kind != Tok::String) fail(1780, "string literal required");
+            advance();
+        } else if (acceptWord("INSTANCE")) {
+            if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
+            advance();
+        } else {
+            fail(2143, "invalid STORAGE option value");
+        }
+    } while (!acceptOp(")"));
+}
+
 // col = expr [, ...] of UPDATE ... SET and MERGE's matched branch
 std::vector<Assignment> Parser::assignments() {
     std::vector<Assignment> out;
@@ -1943,40 +1962,7 @@ ast::Statement Parser::alterStatement(int start) {
         if (acceptWord("ALLOCATE")) {
             expectWord("EXTENT", 905, "missing keyword");
             st.alterAction = "ALLOCATE EXTENT";
-            if (acceptOp("(")) {
-                do {
-                    if (acceptWord("SIZE")) {
-                        int off = cur().offset;
-                        ast::Physical sz;
-                        // SIZE takes the same units as STORAGE sizes
-                        if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
-                        long long v = -1;
-                        try {
-                            size_t used = 0;
-                            v = std::stoll(cur().text, &used);
-                            if (used != cur().text.size()) v = -1;
-                        } catch (...) {
-                            v = -1; // out of range: refused below like a negative size
-                        }
-                        advance();
-                        long long unit = acceptWord("K")   ? 1024
-                                         : acceptWord("M") ? 1024 * 1024
-                                         : acceptWord("G") ? 1024LL * 1024 * 1024
-                                                           : 1;
-                        if (v < 0 || v > (1LL << 40) / unit)
-                            throw OraError(2143, "invalid STORAGE option value", off);
-                        st.extentBytes = v * unit;
-                    } else if (acceptWord("DATAFILE")) {
-                        if (cur().kind != Tok::String) fail(1780, "string literal required");
-                        advance();
-                    } else if (acceptWord("INSTANCE")) {
-                        if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
-                        advance();
-                    } else {
-                        fail(2143, "invalid STORAGE option value");
-                    }
-                } while (!acceptOp(")"));
-            }
+            allocateExtentOptions(st);
             finish();
             return st;
         }
@@ -2100,31 +2086,7 @@ ast::Statement Parser::alterStatement(int start) {
         } else if (acceptWord("ALLOCATE")) {
             expectWord("EXTENT", 905, "missing keyword");
             st.alterAction = "ALLOCATE EXTENT";
-            if (acceptOp("(")) {
-                do {
-                    if (acceptWord("SIZE")) {
-                        const int off = cur().offset;
-                        if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
-                        auto v = textToNumber(cur().text);
-                        advance();
-                        long long unit = acceptWord("K")   ? 1024
-                                         : acceptWord("M") ? 1024 * 1024
-                                         : acceptWord("G") ? 1024LL * 1024 * 1024
-                                                           : 1;
-                        if (!v || *v < 0 || *v > double(1LL << 40) / double(unit))
-                            throw OraError(2143, "invalid STORAGE option value", off);
-                        st.extentBytes = (long long)(*v) * unit;
-                    } else if (acceptWord("DATAFILE")) {
-                        if (cur().kind != Tok::String) fail(1780, "string literal required");
-                        advance();
-                    } else if (acceptWord("INSTANCE")) {
-                        if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
-                        advance();
-                    } else {
-                        fail(2143, "invalid STORAGE option value");
-                    }
-                } while (!acceptOp(")"));
-            }
+            allocateExtentOptions(st);
         } else if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
             st.alterAction = "DEALLOCATE UNUSED";
