@@ -110,6 +110,10 @@ private:
     Compiled deleteThroughView(const ast::Delete& del, const ResolvedTable& view);
     Updatable dmlTarget(const ResolvedTable& t, const std::string& alias, TableAccess access,
                         int offset);
+    static std::vector<const ColumnRow*> insertTargets(const Updatable& u,
+                                                       const std::vector<std::string>& names,
+                                                       const std::vector<int>& offsets,
+                                                       int allOffset);
     SessionState& s_;
     const std::string& text_;
     std::vector<std::string> binds_;

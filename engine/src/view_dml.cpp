@@ -236,11 +236,12 @@ std::string checkClause(const std::vector<std::string>& check) {
 }
 } // namespace
 
-Compiled Compiler::insertThroughView(const Insert& ins, const ResolvedTable& view) {
-    const int off = ins.table.offset();
-    // the check reads the new row under the table's own name; the base is the same either way
-    const std::string stored = unquoted(updatable(view, "", TableAccess::Insert, off).base.storage);
-    Updatable u = updatable(view, stored, TableAccess::Insert, off);
+// The table columns an INSERT through a view (or MERGE's INSERT branch) writes: the named view
+// columns, or all of them when none are named (reported at allOffset).
+std::vector<const ColumnRow*> Compiler::insertTargets(const Updatable& u,
+                                                      const std::vector<std::string>& names,
+                                                      const std::vector<int>& offsets,
+                                                      int allOffset) {
     std::vector<const ColumnRow*> target;
     auto add = [&](const Updatable::Col& c, int at) {
         if (c.baseCol < 0) throw OraError(1733, kVirtual, at);
@@ -250,18 +251,27 @@ Compiled Compiler::insertThroughView(const Insert& ins, const ResolvedTable& vie
             throw OraError(957, "duplicate column name", at);
         target.push_back(col);
     };
-    if (ins.columns.empty()) {
+    if (names.empty()) {
         for (const auto& c : u.cols)
-            add(c, off);
-    } else {
-        for (size_t i = 0; i < ins.columns.size(); ++i) {
-            const Updatable::Col* found = nullptr;
-            for (const auto& c : u.cols)
-                if (c.name == ins.columns[i]) found = &c;
-            if (!found) invalidIdentifier(ins.columns[i], ins.columnOffsets[i]);
-            add(*found, ins.columnOffsets[i]);
-        }
+            add(c, allOffset);
+        return target;
     }
+    for (size_t i = 0; i < names.size(); ++i) {
+        const Updatable::Col* found = nullptr;
+        for (const auto& c : u.cols)
+            if (c.name == names[i]) found = &c;
+        if (!found) invalidIdentifier(names[i], offsets[i]);
+        add(*found, offsets[i]);
+    }
+    return target;
+}
+
+Compiled Compiler::insertThroughView(const Insert& ins, const ResolvedTable& view) {
+    const int off = ins.table.offset();
+    // the check reads the new row under the table's own name; the base is the same either way
+    const std::string stored = unquoted(updatable(view, "", TableAccess::Insert, off).base.storage);
+    Updatable u = updatable(view, stored, TableAccess::Insert, off);
+    const auto target = insertTargets(u, ins.columns, ins.columnOffsets, off);
     Compiled out = insertRows(ins, u.base, target);
     out.sql += checkClause(u.check);
     return out;
@@ -410,26 +420,7 @@ Compiled Compiler::merge(const Merge& m) {
         statements.push_back(upd + " AND " + stable + check);
     }
     if (m.notMatched) {
-        std::vector<const ColumnRow*> target;
-        auto add = [&](const Updatable::Col& c, int at) {
-            if (c.baseCol < 0) throw OraError(1733, kVirtual, at);
-            const ColumnRow* col = &u.base.columns[size_t(c.baseCol)];
-            if (std::find(target.begin(), target.end(), col) != target.end())
-                throw OraError(957, "duplicate column name", at);
-            target.push_back(col);
-        };
-        if (m.columns.empty()) {
-            for (const auto& c : u.cols)
-                add(c, m.valuesOffset);
-        } else {
-            for (size_t i = 0; i < m.columns.size(); ++i) {
-                const Updatable::Col* found = nullptr;
-                for (const auto& c : u.cols)
-                    if (c.name == m.columns[i]) found = &c;
-                if (!found) invalidIdentifier(m.columns[i], m.columnOffsets[i]);
-                add(*found, m.columnOffsets[i]);
-            }
-        }
+        const auto target = insertTargets(u, m.columns, m.columnOffsets, m.valuesOffset);
         if (m.values.size() < target.size())
             throw OraError(947, "not enough values", m.values.back()->offset);
         if (m.values.size() > target.size())
