@@ -1,6 +1,6 @@
 // libFuzzer entry point for the SQL lexer and parser: any text gives a tree or an OraError.
 #include "orv/engine/engine.h"
-#include "parser.h"
+#include "front/parser.h"
 
 #include <cstddef>
 #include <cstdint>

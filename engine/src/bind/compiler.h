@@ -1,0 +1,150 @@
+// Name resolution and SQLite SQL generation for queries and DML.
+#pragma once
+
+#include "front/ast.h"
+#include "catalog/catalog.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orv::engine {
+
+// The value domain of an expression, as far as it is known when compiling.
+enum class VType { Unknown, Null, Number, Text, Char, Date, Timestamp, Clob, Blob, RowId };
+
+struct OutColumn {
+    Column meta;
+    VType vt = VType::Unknown;
+};
+
+// What the compiler needs to know about the session it compiles for.
+struct SessionState {
+    Catalog* catalog = nullptr;
+    int userId = 0; // the logged-on user (SYS for SYSDBA)
+    std::string user;
+    int schemaId = 0; // current schema
+    std::string schema;
+    bool sysdba = false;
+    std::set<std::string> privileges; // system privileges and role names
+    std::set<int> ids;                // user, PUBLIC and enabled roles
+    int viewDepth = 0;                // views being expanded, against circular definitions
+    bool has(const std::string& p) const { return sysdba || privileges.count(p) > 0; }
+};
+
+struct Compiled {
+    std::string sql;
+    std::vector<OutColumn> columns;
+    // for DML: the target table (used to map constraint failures)
+    std::string targetStorage;
+    // MERGE: statements run after `sql`, in order, as part of the same statement
+    std::vector<std::string> thenSql;
+};
+
+enum class TableAccess { Select, Insert, Update, Delete, Alter, Drop };
+
+// An object a statement names, for the dependencies of views and stored code.
+struct ObjectReference {
+    int objId = -1; // -1 for the dictionary's views
+    std::string owner, name, type;
+};
+
+// SYS.VIEW$: the text of views, which a DBA may edit in place (then ALTER VIEW ... COMPILE)
+constexpr int kViewTextObjId = 62;
+
+struct ResolvedTable {
+    bool dictionary = false;
+    bool isView = false; // storage is the view's query; its columns are c1..cn
+    int objId = -1;
+    int ownerId = -1;
+    std::string owner, name, storage; // storage: SQLite table name, or a parenthesised SELECT
+    std::vector<ColumnRow> columns;   // for tables
+    const struct DictView* view = nullptr;
+    // a table's own SQLite table; storage differs for a temporary table (the session's rows)
+    std::string mainStorage;
+};
+
+class Compiler {
+public:
+    Compiler(SessionState& session, const std::string& text) : s_(session), text_(text) {}
+
+    Compiled select(const ast::Select& sel);
+    Compiled insert(const ast::Insert& ins);
+    Compiled update(const ast::Update& upd);
+    Compiled remove(const ast::Delete& del);
+    Compiled merge(const ast::Merge& m);
+    // A DEFAULT or CHECK expression of a table's column (no binds, no subqueries).
+    std::string columnExpression(const ast::Expr& e, const ResolvedTable* table, VType* type);
+
+    ResolvedTable resolveTable(const ast::Name& name, TableAccess access);
+
+    // Bind names in order of first appearance; "?N" in the SQL is binds()[N-1].
+    const std::vector<std::string>& binds() const { return binds_; }
+    // NEXTVAL writes: the statement must run inside a write transaction
+    bool usesSequences() const { return usesSequences_; }
+    // the tables, views and sequences named, each once
+    const std::vector<ObjectReference>& references() const { return references_; }
+    // INVALID views that compiled without errors here: using them makes them VALID again
+    const std::vector<int>& revalidated() const { return revalidated_; }
+
+    static VType typeOf(const std::string& oracleType);
+    static Column columnMeta(const ColumnRow& c);
+    // Wraps an expression of type `from` so that it stores correctly in column c.
+    std::string convertForColumn(const std::string& sql, VType from, const ColumnRow& c,
+                                 const std::string& qualifiedName, int offset);
+
+private:
+    struct Scope;
+    struct Source;
+    struct ColInfo;
+    struct Updatable;
+    // DML through a view: resolveTable hands the view back instead of refusing it
+    bool viewDml_ = false;
+    ResolvedTable resolveDmlTarget(const ast::Name& name, TableAccess access);
+    Updatable updatable(const ResolvedTable& view, const std::string& alias, TableAccess access,
+                        int offset);
+    Compiled insertRows(const ast::Insert& ins, const ResolvedTable& t,
+                        const std::vector<const ColumnRow*>& target);
+    Compiled insertThroughView(const ast::Insert& ins, const ResolvedTable& view);
+    Compiled updateThroughView(const ast::Update& upd, const ResolvedTable& view);
+    Compiled deleteThroughView(const ast::Delete& del, const ResolvedTable& view);
+    Updatable dmlTarget(const ResolvedTable& t, const std::string& alias, TableAccess access,
+                        int offset);
+    static std::vector<const ColumnRow*> insertTargets(const Updatable& u,
+                                                       const std::vector<std::string>& names,
+                                                       const std::vector<int>& offsets,
+                                                       int allOffset);
+    SessionState& s_;
+    const std::string& text_;
+    std::vector<std::string> binds_;
+    int aliasCounter_ = 0;
+    bool usesSequences_ = false;
+    std::vector<ObjectReference> references_;
+    std::vector<int> revalidated_;
+    void addReference(int objId, const std::string& owner, const std::string& name,
+                      const std::string& type);
+    // factored subqueries (WITH) visible where a query is being compiled, innermost last
+    std::vector<const ast::Select::Factored*> factored_;
+    std::set<const ast::Select::Factored*> expanding_;
+    // CONNECT BY: LEVEL of the block being compiled, and how PRIOR rewrites its operand
+    std::string levelSql_, priorFrom_, priorTo_;
+    std::string sequence(const ast::Expr& e, VType& t);
+
+    std::string compileSelect(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out);
+    std::string compileBlock(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out,
+                             std::vector<std::string>* headings, bool withOrder, Scope** keep);
+    std::string expr(const ast::Expr& e, Scope& sc, VType& t);
+    std::string func(const ast::Expr& e, Scope& sc, VType& t);
+    std::string column(const ast::Expr& e, Scope& sc, VType& t, Column* meta);
+    std::string heading(const ast::Expr& e) const;
+    std::string bind(const std::string& name);
+    void addSource(Scope& sc, const ast::TableRef& ref, Scope* parent);
+    int sourceOfOuterColumn(const ast::Expr& col, Scope& sc);
+    // "source AS alias ON on" for the right side of a LEFT JOIN
+    static std::string outerJoinItem(const Source& src, const std::string& on);
+};
+
+std::string quoteIdent(const std::string& s);
+std::string quoteLiteral(const std::string& s);
+
+} // namespace orv::engine

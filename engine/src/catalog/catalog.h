@@ -1,0 +1,155 @@
+// The engine's own catalog, kept in the database file next to the user data.
+//
+// Tables (all prefixed orv_ so that they never clash with user tables, which are stored as
+// T<obj#>):
+//   orv_db        key/value facts about the database (format, version, name, created)
+//   orv_ts        tablespaces
+//   orv_user      users (type# 1) and roles (type# 0); PUBLIC is user# 1
+//   orv_sysauth   system privileges and roles granted to users and roles
+//   orv_obj       schema objects (tables now; views, sequences, code later)
+//   orv_col       columns of tables
+//   orv_con       constraints, orv_ccol their columns
+//   orv_objauth   object privileges
+//   orv_param     initialisation parameters shown by V$PARAMETER
+//   orv_ind       indexes (also the ones behind primary and unique keys), orv_icol their columns
+//   orv_view      the text of views
+//   orv_comment   comments on tables, views and columns (col '' for the object itself)
+//   orv_seq       sequences and their next value
+//   orv_source    source lines of stored code, orv_trigger the parts of a trigger's header
+#pragma once
+
+#include "orv/engine/engine.h"
+#include "runtime/values.h"
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orv::engine {
+
+constexpr int kSysId = 0;
+constexpr int kPublicId = 1;
+constexpr int kSystemId = 5;
+
+// Thin RAII statement wrapper over the catalog connection.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const std::string& sql);
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    Stmt& bind(int i, long long v);
+    Stmt& bind(int i, const std::string& v);
+    Stmt& bindNull(int i);
+    bool step(); // true when a row is available
+    void run() { step(); }
+    long long integer(int col) const;
+    std::string text(int col) const;
+    bool isNull(int col) const;
+    sqlite3_stmt* handle() const { return st_; }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// Maps a failing SQLite call to an Oracle error. Never lets SQLite's own text through.
+[[noreturn]] void throwSqlite(sqlite3* db, int rc, int offset = -1);
+void exec(sqlite3* db, const std::string& sql);
+
+struct UserRow {
+    int id = -1;
+    std::string name;
+    int type = 1;
+    std::string passwordHash;
+    int defaultTs = 0, tempTs = 0;
+    std::string status;
+    std::string profile;
+};
+
+struct ColumnRow {
+    int colNo = 0;
+    std::string name;
+    std::string type; // NUMBER VARCHAR2 CHAR DATE TIMESTAMP CLOB BLOB RAW LONG FLOAT ...
+    int length = 0, precision = 0, scale = 0;
+    bool hasPrecision = false;
+    bool hasScale = false; // a NUMBER whose scale is given (NUMBER(*,0), INTEGER) keeps it
+    bool nullable = true;
+    std::string defaultSql;
+};
+
+struct ObjectRow {
+    int id = -1;
+    int ownerId = -1;
+    std::string owner;
+    std::string name;
+    std::string type;
+    std::string storage; // SQLite table name
+    std::vector<ColumnRow> columns;
+};
+
+struct ConstraintRow {
+    int id = 0;
+    std::string owner, name, type; // P U R C
+    int objId = 0;
+    std::vector<std::string> columns;
+};
+
+std::string hashPassword(const std::string& password);
+bool verifyPassword(const std::string& password, const std::string& stored);
+
+class TempTables;
+
+class Catalog {
+public:
+    explicit Catalog(sqlite3* db) : db_(db) {}
+
+    // Builds a new database's catalog with SYS and SYSTEM holding the given password.
+    void create(const std::string& password, const std::string& version, const std::string& dbName);
+    bool isDatabase(); // the file holds this engine's catalog
+    // Adds catalog tables that databases made by earlier versions lack.
+    void upgrade();
+
+    std::string fact(const std::string& key);
+
+    std::optional<UserRow> findUser(const std::string& name); // users and roles
+    std::optional<UserRow> userById(int id);
+    int nextUserId();
+    std::optional<int> tablespaceId(const std::string& name);
+    std::string tablespaceName(int id);
+
+    // Every system privilege and role held directly or through roles, for one user.
+    std::set<std::string> privilegesOf(int userId);
+    std::set<int> enabledIds(int userId); // user, PUBLIC and roles reachable from it
+    bool holdsDirect(int granteeId, const std::string& privOrRole);
+
+    std::optional<ObjectRow> findObject(int ownerId, const std::string& name);
+    // id of an index of that owner and name
+    std::optional<int> findIndex(int ownerId, const std::string& name);
+    std::string viewText(int objId);
+    std::optional<ObjectRow> findSequence(int ownerId, const std::string& name);
+    // Removes an object's catalog rows (columns, constraints, grants, index and view rows).
+    void forgetObject(int objId);
+    std::optional<ObjectRow> objectByStorage(const std::string& storage);
+    std::vector<ConstraintRow> constraintsOf(int objId);
+    int nextObjectId();
+    int nextConstraintId();
+
+    // Object privileges of one set of grantees on an object.
+    std::set<std::string> objectPrivileges(int objId, const std::set<int>& grantees);
+
+    sqlite3* db() const { return db_; }
+
+    // this session's copies of global temporary tables (null: the rows stay in T<id>)
+    TempTables* temp = nullptr;
+
+private:
+    void upgradeTables();
+    void upgradeIndexes();
+    sqlite3* db_;
+};
+
+} // namespace orv::engine

@@ -1,0 +1,592 @@
+#include "exec/session_impl.h"
+#include "ddl/ddl_common.h"
+
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <set>
+#include <thread>
+
+
+namespace orv::engine {
+
+namespace fs = std::filesystem;
+
+// ================================================================= constraints on and off
+//
+// Checks and foreign keys are clauses of the SQLite table definition, NOT NULL is part of the
+// column's definition there, and keys are unique indexes named K<constraint id>. None of them
+// changes how rows are stored, so switching one on or off edits the definition in place (or
+// creates / drops the key's index).
+
+SessionImpl::ConInfo SessionImpl::constraintInfo(int conId) {
+    ConInfo k;
+    Stmt q(core_->db,
+           "SELECT k.id, k.name, k.type, k.search_condition, u.name, k.ref_con, x.status, "
+           "x.validated FROM orv_con k JOIN orv_user u ON u.id = k.owner LEFT JOIN orv_constate "
+           "x ON x.con = k.id WHERE k.id = ?");
+    q.bind(1, conId);
+    if (!q.step()) throw OraError(2443, "Cannot drop constraint  - nonexistent constraint");
+    k.id = int(q.integer(0));
+    k.name = q.text(1);
+    k.type = q.text(2);
+    k.cond = q.text(3);
+    k.owner = q.text(4);
+    k.refCon = q.isNull(5) ? 0 : int(q.integer(5));
+    if (!q.isNull(6)) k.status = q.text(6);
+    if (!q.isNull(7)) k.validated = q.text(7);
+    Stmt c(core_->db, "SELECT name FROM orv_ccol WHERE con = ? ORDER BY pos");
+    c.bind(1, conId);
+    while (c.step())
+        k.cols.push_back(c.text(0));
+    return k;
+}
+
+void SessionImpl::setConstraintState(int conId, const std::string& status,
+                                     const std::string& validated) {
+    Stmt u(core_->db, "INSERT OR REPLACE INTO orv_constate(con, status, validated) VALUES(?,?,?)");
+    u.bind(1, conId).bind(2, status).bind(3, validated).run();
+}
+
+
+
+void SessionImpl::editTableSql(const std::string& storage,
+                               const std::function<std::string(const std::string&)>& edit) {
+    long long version = 0;
+    {
+        Stmt v(core_->db, "PRAGMA schema_version");
+        if (v.step()) version = v.integer(0);
+    }
+    std::string sql;
+    {
+        Stmt q(core_->db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+        q.bind(1, storage);
+        if (q.step()) sql = q.text(0);
+    }
+    const std::string edited = edit(sql);
+    if (edited.empty()) throw OraError(600, "internal error code, arguments: [table definition]");
+    if (edited == sql) return;
+    exec(core_->db, "PRAGMA writable_schema = ON");
+    try {
+        Stmt u(core_->db, "UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?");
+        u.bind(1, edited).bind(2, storage).run();
+        exec(core_->db, "PRAGMA schema_version = " + std::to_string(version + 1));
+    } catch (...) {
+        sqlite3_exec(core_->db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec(core_->db, "PRAGMA writable_schema = OFF");
+}
+
+// An Oracle condition, over the table aliased T, true for the rows that break the constraint.
+std::string SessionImpl::violationCondition(const ConInfo& k, const ObjectRow& obj) {
+    const std::string table = quoteIdent(obj.owner) + "." + quoteIdent(obj.name);
+    std::vector<std::string> q;
+    for (const auto& c : k.cols)
+        q.push_back(quoteIdent(c));
+    if (isNotNullCheck(k.type, k.cond, k.cols)) return "t." + q[0] + " IS NULL";
+    if (k.type == "C") return "NOT (" + k.cond + ")";
+    if (k.type == "P" || k.type == "U") {
+        std::string same;
+        for (const auto& c : q)
+            same += "x." + c + " = t." + c + " AND ";
+        std::string cond =
+            "EXISTS (SELECT 1 FROM " + table + " x WHERE " + same + "x.ROWID <> t.ROWID)";
+        if (k.type == "P")
+            for (const auto& c : q)
+                cond += " OR t." + c + " IS NULL";
+        return cond;
+    }
+    if (k.type == "R") {
+        Stmt p(core_->db, "SELECT u.name, o.name FROM orv_con r JOIN orv_obj o ON o.id = r.obj "
+                          "JOIN orv_user u ON u.id = o.owner WHERE r.id = ?");
+        p.bind(1, k.refCon);
+        if (!p.step()) return "1=0";
+        const std::string parent = quoteIdent(p.text(0)) + "." + quoteIdent(p.text(1));
+        ConInfo pk = constraintInfo(k.refCon);
+        std::string cond, match;
+        for (size_t i = 0; i < q.size() && i < pk.cols.size(); ++i) {
+            cond += "t." + q[i] + " IS NOT NULL AND ";
+            match += std::string(i ? " AND " : "") + "p." + quoteIdent(pk.cols[i]) + " = t." + q[i];
+        }
+        return cond + "NOT EXISTS (SELECT 1 FROM " + parent + " p WHERE " + match + ")";
+    }
+    return "1=0";
+}
+
+// Fails like the server when existing rows break the constraint; with EXCEPTIONS INTO the
+// offending rows are recorded first, and kept although the statement fails.
+void SessionImpl::validateConstraint(const ConInfo& k, const ObjectRow& obj,
+                                     const ast::Name* exceptions) {
+    const std::string cond = violationCondition(k, obj);
+    const std::string from =
+        " FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " t WHERE " + cond;
+    long long bad = 0;
+    {
+        const std::string text = "SELECT count(*)" + from;
+        auto parsed = parseStatement(text);
+        SessionState owner = definerState(obj.ownerId, obj.owner);
+        Compiler c(owner, text);
+        Compiled sel = c.select(*parsed.select);
+        Stmt n(core_->db, sel.sql);
+        if (n.step()) bad = n.integer(0);
+    }
+    if (bad == 0) return;
+    const std::string what = "(" + k.owner + "." + k.name + ")";
+    if (exceptions && !exceptions->parts.empty()) {
+        const std::string text = "INSERT INTO " + quotedName(*exceptions) + " SELECT t.ROWID, " +
+                                 quoteLiteral(obj.owner) + ", " + quoteLiteral(obj.name) + ", " +
+                                 quoteLiteral(k.name) + from;
+        auto parsed = parseStatement(text);
+        Compiler c(state_, text);
+        Compiled ins = c.insert(*parsed.insert);
+        exec(core_->db, ins.sql);
+        // the rows recorded outlive the failing statement
+        exec(core_->db, "COMMIT");
+        inTxn_ = false;
+    }
+    if (isNotNullCheck(k.type, k.cond, k.cols))
+        throw OraError(2296, "cannot enable " + what + " - null values found");
+    if (k.type == "P") throw OraError(2437, "cannot validate " + what + " - primary key violated");
+    if (k.type == "U") throw OraError(2299, "cannot validate " + what + " - duplicate keys found");
+    if (k.type == "R") throw OraError(2298, "cannot validate " + what + " - parent keys not found");
+    throw OraError(2293, "cannot validate " + what + " - check constraint violated");
+}
+
+void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool on) {
+    const std::string kName = "K" + std::to_string(k.id);
+    if (k.type == "P" || k.type == "U") {
+        std::string tableSql;
+        {
+            Stmt q(core_->db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+            q.bind(1, obj.storage);
+            if (q.step()) tableSql = q.text(0);
+        }
+        // keys written into the table definition by earlier versions cannot be switched off
+        if (tableSql.find(quoteIdent(kName) + (k.type == "P" ? " PRIMARY KEY" : " UNIQUE")) !=
+            std::string::npos)
+            throw OraError(3001, "unimplemented feature");
+        // a unique index of the user's on the same columns keeps enforcing the key
+        {
+            Stmt own(core_->db, "SELECT o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj "
+                                "WHERE i.con = ? AND o.storage IS NOT NULL AND i.uniqueness = "
+                                "'UNIQUE'");
+            own.bind(1, k.id);
+            if (own.step()) return;
+        }
+        bool exists = false;
+        {
+            // no statement may be left open on the schema while an index is dropped
+            Stmt ex(core_->db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+            ex.bind(1, kName);
+            exists = ex.step();
+        }
+        if (k.type == "P") {
+            // the key's columns are mandatory while it is in force, unless NOT NULL of their own
+            for (const auto& c : k.cols) {
+                bool own = false;
+                {
+                    Stmt nn(core_->db, "SELECT 1 FROM orv_con x LEFT JOIN orv_constate y ON "
+                                       "y.con = x.id WHERE x.obj = ? AND x.type = 'C' AND "
+                                       "x.search_condition = ? AND coalesce(y.status, "
+                                       "'ENABLED') = 'ENABLED'");
+                    nn.bind(1, obj.id).bind(2, "\"" + c + "\" IS NOT NULL");
+                    own = nn.step();
+                }
+                if (own) continue;
+                editTableSql(obj.storage,
+                             [&](const std::string& sql) { return withNotNull(sql, c, on); });
+                Stmt u(core_->db, "UPDATE orv_col SET nullable = ? WHERE obj = ? AND name = ?");
+                u.bind(1, on ? 0 : 1).bind(2, obj.id).bind(3, c).run();
+            }
+        }
+        if (on && !exists) {
+            std::vector<std::string> q;
+            for (const auto& c : k.cols)
+                q.push_back(quoteIdent(c));
+            exec(core_->db, "CREATE UNIQUE INDEX " + quoteIdent(kName) + " ON " +
+                                quoteIdent(obj.storage) + " (" + joinCols(q) + ")");
+        } else if (!on && exists) {
+            exec(core_->db, "DROP INDEX " + quoteIdent(kName));
+        }
+        return;
+    }
+    if (isNotNullCheck(k.type, k.cond, k.cols)) {
+        editTableSql(obj.storage,
+                     [&](const std::string& sql) { return withNotNull(sql, k.cols[0], on); });
+        Stmt u(core_->db, "UPDATE orv_col SET nullable = ? WHERE obj = ? AND name = ?");
+        u.bind(1, on ? 0 : 1).bind(2, obj.id).bind(3, k.cols[0]).run();
+        return;
+    }
+    if (!on) {
+        editTableSql(obj.storage, [&](const std::string& sql) {
+            std::string e = withoutForeignKey(sql, k.id);
+            if (e.empty()) e = withoutCheck(sql, k.id);
+            return e.empty() ? sql : e;
+        });
+        return;
+    }
+    std::string clause;
+    if (k.type == "C") {
+        ResolvedTable self;
+        self.columns = obj.columns;
+        self.owner = obj.owner;
+        self.name = obj.name;
+        SessionState owner = definerState(obj.ownerId, obj.owner);
+        Compiler cc(owner, k.cond);
+        auto e = parseExpression(k.cond);
+        VType vt;
+        clause = ", CONSTRAINT " + quoteIdent(kName) + " CHECK (" +
+                 cc.columnExpression(*e, &self, &vt) + ")";
+    } else if (k.type == "R") {
+        ConInfo pk = constraintInfo(k.refCon);
+        std::string parentStorage;
+        {
+            Stmt p(core_->db, "SELECT o.storage, o.id FROM orv_con r JOIN orv_obj o ON o.id = "
+                              "r.obj WHERE r.id = ?");
+            p.bind(1, k.refCon);
+            if (p.step()) {
+                parentStorage = p.text(0);
+                if (temp_->isTemporary(obj.id) || temp_->isTemporary(int(p.integer(1))))
+                    throw OraError(14455,
+                                   "attempt to create referential integrity constraint on "
+                                   "temporary table");
+            }
+        }
+        if (parentStorage.empty())
+            throw OraError(2270, "no matching unique or primary key for this column-list");
+        if (pk.status == "DISABLED")
+            throw OraError(2270, "no matching unique or primary key for this column-list");
+        std::vector<std::string> q, pq;
+        for (const auto& c : k.cols)
+            q.push_back(quoteIdent(c));
+        for (const auto& c : pk.cols)
+            pq.push_back(quoteIdent(c));
+        clause = ", CONSTRAINT " + quoteIdent(kName) + " FOREIGN KEY (" + joinCols(q) +
+                 ") REFERENCES " + quoteIdent(parentStorage) + " (" + joinCols(pq) + ")";
+    } else {
+        return;
+    }
+    editTableSql(obj.storage, [&](const std::string& sql) {
+        size_t close = sql.rfind(')');
+        if (close == std::string::npos) return std::string();
+        return sql.substr(0, close) + clause + sql.substr(close);
+    });
+}
+
+void SessionImpl::ddlConstraintState(const ast::Statement& st, const ObjectRow& obj) {
+    int conId = 0;
+    {
+        Stmt f(core_->db, "SELECT id FROM orv_con WHERE obj = ? AND name = ?");
+        f.bind(1, obj.id).bind(2, st.newName);
+        if (!f.step())
+            throw OraError(2431,
+                           "cannot disable constraint (" + st.newName + ") - no such constraint",
+                           st.newNameOffset);
+        conId = int(f.integer(0));
+    }
+    ConInfo k = constraintInfo(conId);
+    const bool enable = st.alterAction == "ENABLE CONSTRAINT";
+    if (!enable) {
+        if (k.type == "P" || k.type == "U") {
+            // enabled foreign keys that lean on this key
+            std::vector<int> children;
+            Stmt ch(core_->db, "SELECT k.id FROM orv_con k LEFT JOIN orv_constate x ON x.con = "
+                               "k.id WHERE k.ref_con = ? AND coalesce(x.status, 'ENABLED') = "
+                               "'ENABLED'");
+            ch.bind(1, k.id);
+            while (ch.step())
+                children.push_back(int(ch.integer(0)));
+            if (!children.empty() && !st.cascade)
+                throw OraError(2297,
+                               "cannot disable constraint (" + k.owner + "." + k.name +
+                                   ") - dependencies exist",
+                               st.newNameOffset);
+            for (int child : children) {
+                ConInfo ck = constraintInfo(child);
+                Stmt co(core_->db, "SELECT o.owner, o.name FROM orv_con k JOIN orv_obj o ON o.id "
+                                   "= k.obj WHERE k.id = ?");
+                co.bind(1, child);
+                if (co.step())
+                    if (auto childObj = catalog_->findObject(int(co.integer(0)), co.text(1)))
+                        enforceConstraint(ck, *childObj, false);
+                setConstraintState(child, "DISABLED", "NOT VALIDATED");
+            }
+        }
+        if (k.status == "ENABLED") enforceConstraint(k, obj, false);
+        setConstraintState(k.id, "DISABLED",
+                           st.validation == "VALIDATE" ? "VALIDATED" : "NOT VALIDATED");
+        return;
+    }
+    const bool validate = st.validation != "NOVALIDATE";
+    // keys are unique indexes: their rows are always checked
+    if (validate || k.type == "P" || k.type == "U" || isNotNullCheck(k.type, k.cond, k.cols))
+        validateConstraint(k, obj, st.exceptionsInto.parts.empty() ? nullptr : &st.exceptionsInto);
+    if (k.status != "ENABLED") enforceConstraint(k, obj, true);
+    setConstraintState(k.id, "ENABLED",
+                       validate || k.validated == "VALIDATED" ? "VALIDATED" : "NOT VALIDATED");
+}
+
+void SessionImpl::ddlAddConstraints(const ast::Statement& st, const ObjectRow& obj) {
+    for (const auto& tc : st.createTable->constraints) {
+        for (const auto& col : tc.columns) {
+            bool ok = false;
+            for (const auto& c : obj.columns)
+                if (c.name == col) ok = true;
+            if (!ok) throw OraError(904, "\"" + col + "\": invalid identifier", tc.offset);
+        }
+        const int id = catalog_->nextConstraintId();
+        ConInfo k;
+        k.id = id;
+        k.type = tc.type;
+        k.cols = tc.columns;
+        if (k.type == "C" && k.cols.empty()) k.cols = checkColumns(tc.checkSql, obj.columns);
+        k.owner = obj.owner;
+        k.cond = tc.checkSql;
+        k.name = tc.name;
+        if (k.name.empty()) {
+            char b[32];
+            std::snprintf(b, sizeof b, "SYS_C%07d", id);
+            k.name = b;
+        }
+        {
+            Stmt chk(core_->db, "SELECT 1 FROM orv_con WHERE owner=? AND name=?");
+            chk.bind(1, obj.ownerId).bind(2, k.name);
+            if (chk.step())
+                throw OraError(2264, "name already used by an existing constraint", tc.offset);
+        }
+        for (const auto& other : catalog_->constraintsOf(obj.id)) {
+            if (k.type == "P" && other.type == "P")
+                throw OraError(2260, "table can have only one primary key", tc.offset);
+            if ((k.type == "P" || k.type == "U") && (other.type == "P" || other.type == "U") &&
+                other.columns == k.cols)
+                throw OraError(2261, "such unique or primary key already exists in the table",
+                               tc.offset);
+        }
+        if (k.type == "C") {
+            // the condition must compile against the table
+            ResolvedTable self;
+            self.columns = obj.columns;
+            self.owner = obj.owner;
+            self.name = obj.name;
+            Compiler cc(state_, tc.checkSql);
+            auto e = parseExpression(tc.checkSql);
+            VType vt;
+            cc.columnExpression(*e, &self, &vt);
+        }
+        std::string deleteRule;
+        if (k.type == "R") {
+            Compiler rc(state_, "");
+            ResolvedTable parent = rc.resolveTable(tc.refTable, TableAccess::Select);
+            if (parent.dictionary || parent.isView)
+                throw OraError(942, "table or view does not exist", tc.refTable.offset());
+            const ConstraintRow* match = nullptr;
+            auto parentCons = catalog_->constraintsOf(parent.objId);
+            for (const auto& pc : parentCons) {
+                if (pc.type != "P" && pc.type != "U") continue;
+                if (tc.refCols.empty() ? pc.type == "P" : pc.columns == tc.refCols) match = &pc;
+            }
+            if (!match || match->columns.size() != k.cols.size())
+                throw OraError(2270, "no matching unique or primary key for this column-list",
+                               tc.offset);
+            k.refCon = match->id;
+            deleteRule = "NO ACTION";
+        }
+        Stmt ins(core_->db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,ref_con,delete_rule,"
+                            "search_condition,generated) VALUES(?,?,?,?,?,?,?,?,?,?)");
+        ins.bind(1, id).bind(2, obj.ownerId).bind(3, k.name).bind(4, obj.id).bind(5, k.type);
+        ins.bind(6, joinCols(k.cols));
+        if (k.refCon)
+            ins.bind(7, k.refCon);
+        else
+            ins.bindNull(7);
+        if (k.type == "R")
+            ins.bind(8, deleteRule);
+        else
+            ins.bindNull(8);
+        if (k.type == "C")
+            ins.bind(9, k.cond);
+        else
+            ins.bindNull(9);
+        ins.bind(10, std::string(tc.name.empty() ? "GENERATED NAME" : "USER NAME")).run();
+        Stmt cc(core_->db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,?,?)");
+        for (size_t p = 0; p < k.cols.size(); ++p) {
+            cc.bind(1, id).bind(2, int(p) + 1).bind(3, k.cols[p]).run();
+            sqlite3_reset(cc.handle());
+        }
+        if (k.type == "P" || k.type == "U") {
+            // an existing unique index on the same columns becomes the key's index
+            int indexId = 0;
+            Stmt ix(core_->db,
+                    "SELECT i.obj, (SELECT group_concat(name, ',') FROM (SELECT name FROM orv_icol "
+                    "WHERE obj = i.obj ORDER BY pos)) FROM orv_ind i WHERE i.tab = ? AND i.con IS "
+                    "NULL AND i.uniqueness = 'UNIQUE'");
+            ix.bind(1, obj.id);
+            while (ix.step())
+                if (ix.text(1) == joinCols(k.cols)) indexId = int(ix.integer(0));
+            if (indexId) {
+                Stmt u(core_->db, "UPDATE orv_ind SET con = ? WHERE obj = ?");
+                u.bind(1, id).bind(2, indexId).run();
+            } else {
+                Stmt t(core_->db, "SELECT ts FROM orv_obj WHERE id=?");
+                t.bind(1, obj.id);
+                const int ts = t.step() && !t.isNull(0) ? int(t.integer(0)) : 4;
+                addIndexRows(catalog_->nextObjectId(), obj.ownerId, k.name, obj.id, "", true, false,
+                             id, k.cols, std::vector<bool>(k.cols.size(), false), ts);
+            }
+        }
+        if (tc.disabled) {
+            setConstraintState(id, "DISABLED", "NOT VALIDATED");
+            continue;
+        }
+        if (!tc.novalidate || k.type == "P" || k.type == "U") validateConstraint(k, obj, nullptr);
+        if (k.type == "P")
+            for (const auto& c : k.cols)
+                editTableSql(obj.storage,
+                             [&](const std::string& sql) { return withNotNull(sql, c, true); });
+        if (k.type == "P") {
+            Stmt u(core_->db, "UPDATE orv_col SET nullable = 0 WHERE obj = ? AND name = ?");
+            for (const auto& c : k.cols) {
+                u.bind(1, obj.id).bind(2, c).run();
+                sqlite3_reset(u.handle());
+            }
+        }
+        k.status = "DISABLED"; // not yet in force
+        enforceConstraint(k, obj, true);
+        if (tc.novalidate) setConstraintState(id, "ENABLED", "NOT VALIDATED");
+    }
+}
+
+// ALTER TABLE DROP CONSTRAINT of a key or of NOT NULL.
+void SessionImpl::ddlDropKeyOrNotNull(const ast::Statement& st, const ObjectRow& obj,
+                                      const ConInfo& k) {
+    if (k.type == "P" || k.type == "U") {
+        std::vector<std::pair<int, std::string>> children;
+        Stmt ch(core_->db, "SELECT k.id, o.storage FROM orv_con k JOIN orv_obj o ON o.id = k.obj "
+                           "WHERE k.ref_con = ?");
+        ch.bind(1, k.id);
+        while (ch.step())
+            children.emplace_back(int(ch.integer(0)), ch.text(1));
+        if (!children.empty() && !st.cascade)
+            throw OraError(2273, "this unique/primary key is referenced by some foreign keys",
+                           st.newNameOffset);
+        if (!children.empty()) {
+            for (const auto& c : children) {
+                Stmt d(core_->db, "DELETE FROM orv_constate WHERE con = ?");
+                d.bind(1, c.first).run();
+            }
+            dropForeignKeys(children);
+        }
+        if (k.status == "ENABLED") enforceConstraint(k, obj, false);
+        // the key's own index goes with it; a user's index stays
+        Stmt ix(core_->db, "SELECT i.obj, o.storage FROM orv_ind i JOIN orv_obj o ON o.id = "
+                           "i.obj WHERE i.con = ?");
+        ix.bind(1, k.id);
+        std::vector<std::pair<int, bool>> indexes;
+        while (ix.step())
+            indexes.emplace_back(int(ix.integer(0)), ix.isNull(1));
+        for (const auto& [id, owned] : indexes) {
+            if (owned) {
+                catalog_->forgetObject(id);
+            } else {
+                Stmt u(core_->db, "UPDATE orv_ind SET con = NULL WHERE obj = ?");
+                u.bind(1, id).run();
+            }
+        }
+        if (k.type == "P") {
+            // columns without a NOT NULL of their own take NULL again
+            for (const auto& c : k.cols) {
+                Stmt nn(core_->db, "SELECT 1 FROM orv_con WHERE obj = ? AND type = 'C' AND "
+                                   "search_condition = ?");
+                nn.bind(1, obj.id).bind(2, "\"" + c + "\" IS NOT NULL");
+                if (nn.step()) continue;
+                editTableSql(obj.storage,
+                             [&](const std::string& sql) { return withNotNull(sql, c, false); });
+                Stmt u(core_->db, "UPDATE orv_col SET nullable = 1 WHERE obj = ? AND name = ?");
+                u.bind(1, obj.id).bind(2, c).run();
+            }
+        }
+    } else {
+        if (k.status == "ENABLED") enforceConstraint(k, obj, false);
+    }
+    for (const char* d : {"DELETE FROM orv_ccol WHERE con = ?",
+                          "DELETE FROM orv_constate WHERE "
+                          "con = ?",
+                          "DELETE FROM orv_con WHERE id = ?"}) {
+        Stmt del(core_->db, d);
+        del.bind(1, k.id).run();
+    }
+}
+
+// ALTER TABLE MODIFY column NULL / NOT NULL
+void SessionImpl::ddlModifyNullability(const ast::ColumnDef& c, const ObjectRow& obj) {
+    const ColumnRow* col = nullptr;
+    for (const auto& x : obj.columns)
+        if (x.name == c.name) col = &x;
+    if (!col) throw OraError(904, "\"" + c.name + "\": invalid identifier", c.offset);
+    if (c.nullability == 2) {
+        if (!col->nullable)
+            throw OraError(1442, "column to be modified to NOT NULL is already NOT NULL",
+                           c.nullOffset);
+        const int id = catalog_->nextConstraintId();
+        ConInfo k;
+        k.id = id;
+        k.type = "C";
+        k.cols = {c.name};
+        k.cond = "\"" + c.name + "\" IS NOT NULL";
+        k.owner = obj.owner;
+        char b[32];
+        std::snprintf(b, sizeof b, "SYS_C%07d", id);
+        k.name = b;
+        validateConstraint(k, obj, nullptr);
+        Stmt ins(core_->db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,search_condition,"
+                            "generated) VALUES(?,?,?,?,'C',?,?,'GENERATED NAME')");
+        ins.bind(1, id).bind(2, obj.ownerId).bind(3, k.name).bind(4, obj.id).bind(5, c.name);
+        ins.bind(6, k.cond).run();
+        Stmt cc(core_->db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,1,?)");
+        cc.bind(1, id).bind(2, c.name).run();
+        enforceConstraint(k, obj, true);
+        return;
+    }
+    if (col->nullable)
+        throw OraError(1451, "column to be modified to NULL cannot be modified to NULL",
+                       c.nullOffset);
+    std::vector<int> notNulls;
+    Stmt q(core_->db,
+           "SELECT id FROM orv_con WHERE obj = ? AND type = 'C' AND search_condition = ?");
+    q.bind(1, obj.id).bind(2, "\"" + c.name + "\" IS NOT NULL");
+    while (q.step())
+        notNulls.push_back(int(q.integer(0)));
+    // a primary key column stays mandatory
+    for (const auto& k : catalog_->constraintsOf(obj.id))
+        if (k.type == "P")
+            for (const auto& kc : k.columns)
+                if (kc == c.name)
+                    throw OraError(1451, "column to be modified to NULL cannot be modified to NULL",
+                                   c.nullOffset);
+    for (int id : notNulls) {
+        ConInfo k = constraintInfo(id);
+        ast::Statement none;
+        ddlDropKeyOrNotNull(none, obj, k);
+    }
+    if (notNulls.empty()) {
+        ConInfo k;
+        k.type = "C";
+        k.cols = {c.name};
+        k.cond = "\"" + c.name + "\" IS NOT NULL";
+        enforceConstraint(k, obj, false);
+    }
+}
+
+
+} // namespace orv::engine

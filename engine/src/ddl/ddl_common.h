@@ -1,0 +1,46 @@
+// Small pieces shared by the DDL of several object families: column and constraint text of
+// the SQLite definitions this engine writes, segment rows, partition bounds, stored units.
+#pragma once
+
+#include "bind/compiler.h"
+#include "catalog/catalog.h"
+#include "exec/session_impl.h"
+#include "front/ast.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orv::engine {
+
+// SQLite column affinity for an Oracle type name.
+std::string affinity(const std::string& type);
+// "A", "B" quoted and comma separated.
+std::string joinCols(const std::vector<std::string>& c);
+// The columns of a view from its compiled query, named by the view's own list if it has one.
+std::vector<ColumnRow> viewColumns(const Compiled& c, const std::vector<std::string>& names,
+                                   const ast::Select& sel, int off);
+// The table's columns a check condition names, in the order they first appear.
+std::vector<std::string> checkColumns(const std::string& cond, const std::vector<ColumnRow>& cols);
+// Writes the attributes given in a clause into an object's segment row, leaving the others.
+void storeSegment(sqlite3* db, int objId, const ast::Physical& p,
+                  const std::vector<std::pair<std::string, std::string>>& extra = {});
+// The values of a bound list as written, split at the commas outside parentheses and quotes.
+std::vector<std::string> splitBounds(const std::string& text);
+bool isMaxValue(const std::string& v);
+// A table definition without one foreign key / CHECK clause; empty when it is not there.
+std::string withoutForeignKey(const std::string& sql, int conId);
+std::string withoutCheck(const std::string& sql, int conId);
+// Stored units: procedures, functions and packages share one namespace, bodies and triggers
+// each have their own.
+int codeNamespace(const std::string& type);
+std::optional<CodeObject> findCode(sqlite3* db, int ownerId, const std::string& name, int ns);
+bool isNotNullCheck(const std::string& type, const std::string& cond,
+                    const std::vector<std::string>& cols);
+// The column's definition in a table's SQLite text with or without NOT NULL; empty when the
+// column is not found in the form this engine writes.
+std::string withNotNull(const std::string& sql, const std::string& col, bool on);
+std::string quotedName(const ast::Name& n);
+
+} // namespace orv::engine

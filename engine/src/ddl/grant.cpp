@@ -1,0 +1,176 @@
+#include "exec/session_impl.h"
+#include "ddl/ddl_common.h"
+
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <set>
+#include <thread>
+
+
+namespace orv::engine {
+
+namespace fs = std::filesystem;
+
+void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
+    // grantees
+    std::vector<UserRow> grantees;
+    for (size_t i = 0; i < g.grantees.size(); ++i) {
+        auto r = catalog_->findUser(g.grantees[i]);
+        if (!r)
+            throw OraError(1917, "user or role '" + g.grantees[i] + "' does not exist",
+                           g.granteeOffsets[i]);
+        grantees.push_back(*r);
+    }
+    if (!g.object.parts.empty()) {
+        // object privileges
+        Compiler comp(state_, "");
+        ResolvedTable t;
+        std::optional<ObjectRow> seq;
+        {
+            int ownerId = state_.schemaId;
+            if (g.object.parts.size() == 2)
+                if (auto u = catalog_->findUser(g.object.parts[0])) ownerId = u->id;
+            seq = catalog_->findSequence(ownerId, g.object.last());
+        }
+        if (seq) {
+            t.objId = seq->id;
+            t.ownerId = seq->ownerId;
+        } else {
+            t = comp.resolveTable(g.object, TableAccess::Select);
+        }
+        if (t.dictionary) {
+            if (!state_.sysdba) throw OraError(1031, "insufficient privileges", g.object.offset());
+            throw OraError(3001, "unimplemented feature", g.object.offset());
+        }
+        std::vector<std::string> privs;
+        for (size_t i = 0; i < g.privileges.size(); ++i) {
+            const std::string& p = g.privileges[i];
+            if (p == "ALL" || p == "ALL PRIVILEGES") {
+                for (const char* x :
+                     {"ALTER", "DELETE", "INDEX", "INSERT", "SELECT", "UPDATE", "REFERENCES"})
+                    privs.push_back(x);
+            } else if (p == "SELECT" || p == "INSERT" || p == "UPDATE" || p == "DELETE" ||
+                       p == "ALTER" || p == "INDEX" || p == "REFERENCES") {
+                privs.push_back(p);
+            } else {
+                throw OraError(990, "missing or invalid privilege", g.privOffsets[i]);
+            }
+        }
+        bool owner = t.ownerId == state_.userId;
+        auto held = catalog_->objectPrivileges(t.objId, state_.ids);
+        for (const auto& p : privs) {
+            if (!owner && !state_.has("GRANT ANY OBJECT PRIVILEGE")) {
+                Stmt a(core_->db, "SELECT 1 FROM orv_objauth WHERE obj=? AND grantee=? AND "
+                                  "privilege=? AND grantable=1");
+                a.bind(1, t.objId).bind(2, state_.userId).bind(3, p);
+                if (!a.step()) throw OraError(1031, "insufficient privileges", g.object.offset());
+            }
+            for (const auto& ge : grantees) {
+                if (g.revoke) {
+                    Stmt d(core_->db,
+                           "DELETE FROM orv_objauth WHERE obj=? AND grantee=? AND privilege=?");
+                    d.bind(1, t.objId).bind(2, ge.id).bind(3, p).run();
+                    if (sqlite3_changes(core_->db) == 0)
+                        throw OraError(1927, "cannot REVOKE privileges you did not grant",
+                                       g.object.offset());
+                } else {
+                    Stmt s(core_->db,
+                           "INSERT INTO orv_objauth(obj,grantee,privilege,grantor,grantable) "
+                           "VALUES(?,?,?,?,?)"
+                           " ON CONFLICT(obj,grantee,privilege) DO UPDATE SET "
+                           "grantable=max(grantable, excluded.grantable)");
+                    s.bind(1, t.objId)
+                        .bind(2, ge.id)
+                        .bind(3, p)
+                        .bind(4, state_.userId)
+                        .bind(5, g.adminOption ? 1 : 0)
+                        .run();
+                }
+            }
+        }
+        return;
+    }
+    // system privileges and roles
+    for (size_t i = 0; i < g.privileges.size(); ++i) {
+        const std::string& p = g.privileges[i];
+        const int off = g.privOffsets[i];
+        std::vector<std::string> items;
+        bool role = false;
+        if (p == "ALL PRIVILEGES") {
+            for (const auto& x : systemPrivileges())
+                if (x != "SYSDBA" && x != "SYSOPER") items.push_back(x);
+        } else if (isSystemPrivilege(p)) {
+            items.push_back(p);
+        } else {
+            auto r = catalog_->findUser(p);
+            if (!r || r->type != 0 || r->id == kPublicId) {
+                if (p.find(' ') != std::string::npos)
+                    throw OraError(990, "missing or invalid privilege", off);
+                throw OraError(1919, "role '" + p + "' does not exist", off);
+            }
+            role = true;
+            items.push_back(p);
+        }
+        for (const auto& item : items) {
+            // authority to grant it
+            if (item == "SYSDBA" || item == "SYSOPER") {
+                if (!state_.sysdba) throw OraError(1031, "insufficient privileges", off);
+            } else if (!state_.has(role ? "GRANT ANY ROLE" : "GRANT ANY PRIVILEGE")) {
+                Stmt a(
+                    core_->db,
+                    "SELECT 1 FROM orv_sysauth WHERE privilege=? AND admin_option=1 AND grantee IN "
+                    "(SELECT id FROM temp.orv_session_ids)");
+                a.bind(1, item);
+                if (!a.step()) throw OraError(1031, "insufficient privileges", off);
+            }
+            for (size_t k = 0; k < grantees.size(); ++k) {
+                const auto& ge = grantees[k];
+                if (role && ge.name == item)
+                    throw OraError(1934, "circular role grant detected", g.granteeOffsets[k]);
+                if (role && ge.type == 0) {
+                    auto reach = catalog_->enabledIds(catalog_->findUser(item)->id);
+                    if (reach.count(ge.id))
+                        throw OraError(1934, "circular role grant detected", g.granteeOffsets[k]);
+                }
+                if (g.revoke) {
+                    Stmt d(core_->db, "DELETE FROM orv_sysauth WHERE grantee=? AND privilege=?");
+                    d.bind(1, ge.id).bind(2, item).run();
+                    if (sqlite3_changes(core_->db) == 0) {
+                        if (role)
+                            throw OraError(
+                                1951, "ROLE '" + item + "' not granted to '" + ge.name + "'", off);
+                        throw OraError(1952, "system privileges not granted to '" + ge.name + "'",
+                                       off);
+                    }
+                } else {
+                    if ((item == "SYSDBA" || item == "SYSOPER") && ge.type != 1)
+                        throw OraError(1031, "insufficient privileges", g.granteeOffsets[k]);
+                    Stmt s(core_->db,
+                           "INSERT INTO orv_sysauth(grantee,privilege,is_role,admin_option) "
+                           "VALUES(?,?,?,?)"
+                           " ON CONFLICT(grantee,privilege) DO UPDATE SET "
+                           "admin_option=max(admin_option, excluded.admin_option)");
+                    s.bind(1, ge.id)
+                        .bind(2, item)
+                        .bind(3, role ? 1 : 0)
+                        .bind(4, g.adminOption ? 1 : 0)
+                        .run();
+                }
+            }
+        }
+    }
+}
+
+
+} // namespace orv::engine

@@ -1,0 +1,248 @@
+#include "exec/session_impl.h"
+#include "ddl/ddl_common.h"
+
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <set>
+#include <thread>
+
+
+namespace orv::engine {
+
+namespace fs = std::filesystem;
+
+void SessionImpl::addIndexRows(int indexId, int ownerId, const std::string& name, int tableId,
+                               const std::string& storage, bool unique, bool bitmap, int conId,
+                               const std::vector<std::string>& cols, const std::vector<bool>& desc,
+                               int ts) {
+    if (catalog_->findIndex(ownerId, name))
+        throw OraError(955, "name is already used by an existing object");
+    const std::string now = dateToStorage(nowLocal());
+    Stmt o(core_->db, "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status,"
+                      "storage,ts) VALUES(?,?,?,'INDEX',4,?,?,'VALID',?,?)");
+    o.bind(1, indexId).bind(2, ownerId).bind(3, name).bind(4, now).bind(5, now);
+    if (storage.empty())
+        o.bindNull(6);
+    else
+        o.bind(6, storage);
+    o.bind(7, ts).run();
+    Stmt i(core_->db, "INSERT INTO orv_ind(obj,tab,uniqueness,index_type,con) VALUES(?,?,?,?,?)");
+    i.bind(1, indexId).bind(2, tableId).bind(3, std::string(unique ? "UNIQUE" : "NONUNIQUE"));
+    i.bind(4, std::string(bitmap ? "BITMAP" : "NORMAL"));
+    if (conId)
+        i.bind(5, conId);
+    else
+        i.bindNull(5);
+    i.run();
+    Stmt c(core_->db, "INSERT INTO orv_icol(obj,pos,name,descend) VALUES(?,?,?,?)");
+    for (size_t k = 0; k < cols.size(); ++k) {
+        c.bind(1, indexId).bind(2, int(k) + 1).bind(3, cols[k]);
+        c.bind(4, std::string(k < desc.size() && desc[k] ? "DESC" : "ASC")).run();
+        sqlite3_reset(c.handle());
+    }
+}
+
+void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
+    Compiler comp(state_, "");
+    ResolvedTable t = comp.resolveTable(ix.table, TableAccess::Select);
+    if (t.dictionary) throw OraError(1031, "insufficient privileges", ix.table.offset());
+    if (t.isView) throw OraError(1702, "a view is not appropriate here", ix.table.offset());
+    int ownerId = state_.schemaId;
+    std::string owner = state_.schema;
+    if (ix.name.parts.size() == 2) {
+        auto u = catalog_->findUser(ix.name.parts[0]);
+        if (!u || u->type != 1)
+            throw OraError(1918, "user '" + ix.name.parts[0] + "' does not exist",
+                           ix.name.offset());
+        ownerId = u->id;
+        owner = u->name;
+    }
+    if ((ownerId != state_.userId || t.ownerId != state_.userId) && !state_.has("CREATE ANY INDEX"))
+        throw OraError(1031, "insufficient privileges", ix.name.offset());
+    // keys that are expressions are indexed as the compiled expression and shown as hidden
+    // columns SYS_NC<n>$, numbered on from the table's columns
+    std::vector<std::string> names = ix.columns, keySql(ix.columns.size());
+    bool functionBased = false;
+    int hidden = int(t.columns.size());
+    {
+        Stmt nc(core_->db, "SELECT max(CAST(substr(c.name, 7, 5) AS INTEGER)) FROM orv_icol c JOIN "
+                           "orv_ind i ON i.obj = c.obj WHERE i.tab = ? AND c.name LIKE 'SYS_NC%$'");
+        nc.bind(1, t.objId);
+        if (nc.step() && !nc.isNull(0)) hidden = std::max(hidden, int(nc.integer(0)));
+    }
+    for (size_t k = 0; k < ix.expressions.size(); ++k) {
+        if (ix.expressions[k].empty()) continue;
+        functionBased = true;
+        const int at = ix.columnOffsets[k];
+        try {
+            auto e = parseExpression(ix.expressions[k]);
+            Compiler ec(state_, ix.expressions[k]);
+            VType vt;
+            keySql[k] = "(" + ec.columnExpression(*e, &t, &vt) + ")";
+        } catch (const OraError& e) {
+            throw OraError(e.code(), e.text(), e.offset() >= 0 ? at + e.offset() : at);
+        }
+        char b[32];
+        std::snprintf(b, sizeof b, "SYS_NC%05d$", ++hidden);
+        names[k] = b;
+    }
+    for (size_t k = 0; k < ix.columns.size(); ++k) {
+        if (!keySql[k].empty()) continue;
+        bool found = false;
+        for (const auto& c : t.columns)
+            if (c.name == ix.columns[k]) found = true;
+        if (!found)
+            throw OraError(904, "\"" + ix.columns[k] + "\": invalid identifier",
+                           ix.columnOffsets[k]);
+        for (size_t j = 0; j < k; ++j)
+            if (ix.columns[j] == ix.columns[k])
+                throw OraError(957, "duplicate column name", ix.columnOffsets[k]);
+    }
+    if (catalog_->findIndex(ownerId, ix.name.last()))
+        throw OraError(955, "name is already used by an existing object", ix.name.offset());
+    {
+        Stmt same(core_->db,
+                  "SELECT group_concat(name, ',') FROM (SELECT i.obj, c.name FROM orv_ind i "
+                  "JOIN orv_icol c ON c.obj = i.obj WHERE i.tab = ? ORDER BY i.obj, c.pos) "
+                  "GROUP BY obj");
+        same.bind(1, t.objId);
+        std::string mine;
+        for (size_t k = 0; k < names.size(); ++k)
+            mine += (k ? "," : "") + names[k];
+        while (same.step())
+            if (same.text(0) == mine)
+                throw OraError(1408, "such column list already indexed", ix.columnOffsets[0]);
+    }
+    auto indexOwner = catalog_->userById(ownerId);
+    int ts = indexOwner ? indexOwner->defaultTs : 4;
+    if (!ix.tablespace.empty()) ts = tablespaceOf(ix.tablespace, ix.phys.tablespaceOffset);
+    const int id = catalog_->nextObjectId();
+    const std::string storage = "I" + std::to_string(id);
+    std::string cols;
+    for (size_t k = 0; k < ix.columns.size(); ++k)
+        cols += (k ? ", " : "") + (keySql[k].empty() ? quoteIdent(ix.columns[k]) : keySql[k]) +
+                (ix.descending[k] ? " DESC" : "");
+    int rc = sqlite3_exec(core_->db,
+                          ("CREATE " + std::string(ix.unique ? "UNIQUE " : "") + "INDEX " +
+                           quoteIdent(storage) + " ON " + t.mainStorage + " (" + cols + ")")
+                              .c_str(),
+                          nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_CONSTRAINT ||
+            sqlite3_extended_errcode(core_->db) == SQLITE_CONSTRAINT_UNIQUE)
+            throw OraError(1452, "cannot CREATE UNIQUE INDEX; duplicate keys found",
+                           ix.name.offset());
+        if (functionBased && std::strstr(sqlite3_errmsg(core_->db), "non-deterministic"))
+            throw OraError(1743, "only pure functions can be indexed", ix.columnOffsets[0]);
+        throwSqlite(core_->db, rc);
+    }
+    addIndexRows(id, ownerId, ix.name.last(), t.objId, storage, ix.unique, ix.bitmap, 0, names,
+                 ix.descending, ts);
+    if (functionBased) {
+        Stmt ty(core_->db,
+                "UPDATE orv_ind SET index_type = 'FUNCTION-BASED ' || index_type WHERE obj = ?");
+        ty.bind(1, id).run();
+        Stmt x(core_->db, "INSERT INTO orv_iexpr(obj, pos, expr, sql) VALUES(?,?,?,?)");
+        for (size_t k = 0; k < keySql.size(); ++k) {
+            if (keySql[k].empty()) continue;
+            x.bind(1, id).bind(2, int(k) + 1).bind(3, ix.expressions[k]).bind(4, keySql[k]).run();
+            sqlite3_reset(x.handle());
+        }
+    }
+    storeSegment(core_->db, id, ix.phys);
+    if (!ix.locality.empty()) addIndexPartitions(ix, id, t.objId, ts, names);
+}
+
+
+void SessionImpl::ddlDropIndex(const ast::Statement& st) {
+    int ownerId = state_.schemaId;
+    if (st.object.parts.size() == 2) {
+        auto u = catalog_->findUser(st.object.parts[0]);
+        if (!u || u->type != 1)
+            throw OraError(1418, "specified index does not exist", st.object.offset());
+        ownerId = u->id;
+    }
+    auto id = catalog_->findIndex(ownerId, st.object.last());
+    if (!id) throw OraError(1418, "specified index does not exist", st.object.offset());
+    if (ownerId != state_.userId && !state_.has("DROP ANY INDEX"))
+        throw OraError(1031, "insufficient privileges", st.object.offset());
+    std::string storage;
+    {
+        Stmt s(
+            core_->db,
+            "SELECT i.con, o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj WHERE i.obj=?");
+        s.bind(1, *id);
+        if (!s.step()) throw OraError(1418, "specified index does not exist", st.object.offset());
+        if (!s.isNull(0))
+            throw OraError(2429, "cannot drop index used for enforcement of unique/primary key",
+                           st.object.offset());
+        storage = s.text(1);
+    }
+    if (!storage.empty()) exec(core_->db, "DROP INDEX IF EXISTS " + quoteIdent(storage));
+    catalog_->forgetObject(*id);
+}
+
+
+// ALTER INDEX: the segment's attributes, tablespace and extents, and its name.
+void SessionImpl::ddlAlterIndex(const ast::Statement& st) {
+    const int off = st.object.offset();
+    int ownerId = state_.schemaId;
+    if (st.object.parts.size() == 2) {
+        auto u = catalog_->findUser(st.object.parts[0]);
+        if (!u || u->type != 1) throw OraError(1418, "specified index does not exist", off);
+        ownerId = u->id;
+    }
+    auto id = catalog_->findIndex(ownerId, st.object.last());
+    if (!id) throw OraError(1418, "specified index does not exist", off);
+    if (ownerId != state_.userId && !state_.has("ALTER ANY INDEX"))
+        throw OraError(1031, "insufficient privileges", off);
+    const std::string& a = st.alterAction;
+    ast::Physical none;
+    if (a == "RENAME") {
+        if (catalog_->findIndex(ownerId, st.newName) || catalog_->findObject(ownerId, st.newName))
+            throw OraError(955, "name is already used by an existing object", st.newNameOffset);
+        Stmt u(core_->db, "UPDATE orv_obj SET name = ? WHERE id = ?");
+        u.bind(1, st.newName).bind(2, *id).run();
+    } else if (a == "REBUILD") {
+        if (!st.phys.tablespace.empty()) {
+            const int ts = tablespaceOf(st.phys.tablespace, st.phys.tablespaceOffset);
+            Stmt u(core_->db, "UPDATE orv_obj SET ts = ? WHERE id = ?");
+            u.bind(1, ts).bind(2, *id).run();
+        }
+        storeSegment(core_->db, *id, st.phys);
+        // a rebuilt index has no space left over
+        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(*id));
+    } else if (a == "ALLOCATE EXTENT") {
+        storeSegment(core_->db, *id, none);
+        long long bytes = st.extentBytes;
+        if (bytes == 0) {
+            Stmt g(core_->db, "SELECT coalesce(next_extent, initial_extent, 65536) FROM orv_seg "
+                              "WHERE obj = ?");
+            g.bind(1, *id);
+            bytes = g.step() ? g.integer(0) : 65536;
+        }
+        allocateExtent(core_->db, *id, bytes);
+    } else if (a == "DEALLOCATE UNUSED") {
+        storeSegment(core_->db, *id, none);
+        deallocateUnused(core_->db, *id, st.extentBytes);
+    } else if (a == "ATTRIBUTES") {
+        storeSegment(core_->db, *id, st.phys);
+    }
+    // COALESCE: the SQLite index has no free leaf blocks to merge
+    Stmt u(core_->db, "UPDATE orv_obj SET last_ddl = ? WHERE id = ?");
+    u.bind(1, dateToStorage(nowLocal())).bind(2, *id).run();
+}
+
+
+} // namespace orv::engine

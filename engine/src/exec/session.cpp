@@ -1,0 +1,357 @@
+#include "exec/session_impl.h"
+
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <set>
+#include <thread>
+
+
+namespace orv::engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string processStartup() {
+    static const std::string t = dateToStorage(nowLocal());
+    return t;
+}
+
+std::string hostName() {
+    char b[256] = {};
+    if (gethostname(b, sizeof b - 1) != 0) return "localhost";
+    return b;
+}
+
+
+int busyHandler(void* p, int count) {
+    auto* core = static_cast<Core*>(p);
+    if (core->interrupted || core->noWait) return 0;
+    if (count == 0) core->busySince = std::chrono::steady_clock::now();
+    if (std::chrono::steady_clock::now() - core->busySince > std::chrono::milliseconds(1500))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 1;
+}
+
+std::string nameOf(const std::string& logon) {
+    // quoted names keep their case; others are upper-cased as the server does
+    if (logon.size() >= 2 && logon.front() == '"' && logon.back() == '"')
+        return logon.substr(1, logon.size() - 2);
+    return upperAscii(logon);
+}
+
+} // namespace
+
+bool isSystemPrivilege(const std::string& p) {
+    for (const auto& s : systemPrivileges())
+        if (s == p) return true;
+    return false;
+}
+
+Session::~Session() = default;
+Statement::~Statement() = default;
+
+// ================================================================= open and logon
+
+std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::string& user,
+                                       const std::string& password, ConnectMode mode) {
+    const std::string logonName = nameOf(user);
+    std::error_code ec;
+    fs::path path = fs::absolute(fs::path(options.path), ec);
+    if (options.path.empty() || ec)
+        throw OraError(12154, "TNS:could not resolve the connect identifier specified");
+    bool exists = fs::exists(path, ec);
+    if (exists && fs::is_directory(path, ec))
+        throw OraError(12154, "TNS:could not resolve the connect identifier specified");
+    bool creating = false;
+    if (!exists) {
+        if (!options.createIfMissing || (logonName != "SYS" && logonName != "SYSTEM"))
+            throw OraError(12154, "TNS:could not resolve the connect identifier specified");
+        if (password.empty()) throw OraError(1005, "null password given; logon denied");
+        creating = true;
+        fs::create_directories(path.parent_path(), ec);
+    }
+    auto core = std::make_shared<Core>();
+    int flags = SQLITE_OPEN_READWRITE | (creating ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    int rc = sqlite3_open_v2(path.string().c_str(), &core->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (creating)
+            throw OraError(12154, "TNS:could not resolve the connect identifier specified");
+        throw OraError(1115, "IO error reading block from file");
+    }
+    sqlite3_extended_result_codes(core->db, 1);
+    sqlite3_busy_handler(core->db, busyHandler, core.get());
+    const std::string stem = path.stem().string();
+    core->ctx.dbDir = path.parent_path().string();
+    core->ctx.dbName = stem;
+    core->ctx.hostName = hostName();
+    core->ctx.startupTime = processStartup();
+    core->ctx.statementTime = nowLocal();
+    core->ctx.cancel = &core->interrupted;
+    registerFunctions(core->db, &core->ctx);
+    Catalog cat(core->db);
+    std::string version = options.versionText.empty() ? "10.2.0.1.0" : options.versionText;
+    try {
+        exec(core->db, "PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON; "
+                       "PRAGMA synchronous = FULL");
+        if (creating) {
+            exec(core->db, "PRAGMA journal_mode = WAL");
+            exec(core->db, "BEGIN IMMEDIATE");
+            cat.create(password, version, stem);
+            exec(core->db, "COMMIT");
+        } else {
+            if (!cat.isDatabase()) throw OraError(1507, "database not mounted");
+            cat.upgrade();
+            exec(core->db, "PRAGMA journal_mode = WAL");
+            version = cat.fact("version");
+        }
+    } catch (const OraError& e) {
+        if (creating) {
+            core.reset();
+            fs::remove(path, ec);
+            fs::remove(fs::path(path.string() + "-wal"), ec);
+            fs::remove(fs::path(path.string() + "-shm"), ec);
+        }
+        if (e.code() == 1578) throw OraError(1507, "database not mounted");
+        throw;
+    }
+    core->ctx.version = version;
+    // dump folders the server would keep next to its files
+    for (const char* d : {"udump", "bdump", "cdump"})
+        fs::create_directories(path.parent_path() / (stem + "_dump") / d, ec);
+
+    auto s = std::make_unique<SessionImpl>(core, version);
+    s->catalog_ = std::make_unique<Catalog>(core->db);
+    s->temp_ = std::make_unique<TempTables>(core->db);
+    s->catalog_->temp = s->temp_.get();
+    s->state_.catalog = s->catalog_.get();
+    s->logon(logonName, password, mode);
+    if (creating && options.withDemo) {
+        try {
+            fillDemo(*s, core->db);
+            s->commit();
+        } catch (...) {
+            // a half-filled demo is worse than none: start again on the next connection
+            s.reset();
+            core.reset();
+            fs::remove(path, ec);
+            fs::remove(fs::path(path.string() + "-wal"), ec);
+            fs::remove(fs::path(path.string() + "-shm"), ec);
+            throw;
+        }
+    }
+    SessionFacts facts;
+    facts.audsid = core->ctx.sessionId;
+    facts.userId = s->state_.userId;
+    facts.user = facts.schema = s->state_.user;
+    facts.logonTime = dateToStorage(nowLocal());
+    s->registration_ = std::make_unique<SessionRegistration>(core->db, facts);
+    return s;
+}
+
+void SessionImpl::logon(const std::string& name, const std::string& password, ConnectMode mode) {
+    const OraError denied(1017, "invalid username/password; logon denied");
+    if (password.empty()) throw OraError(1005, "null password given; logon denied");
+    auto u = catalog_->findUser(name);
+    // unknown user and wrong password look the same; both still pay for one hash
+    if (!u || u->type != 1 || u->passwordHash.empty()) {
+        verifyPassword(password,
+                       "pbkdf2-sha256$100000$00000000000000000000000000000000$"
+                       "0000000000000000000000000000000000000000000000000000000000000000");
+        throw denied;
+    }
+    if (!verifyPassword(password, u->passwordHash)) throw denied;
+    mode_ = mode;
+    if (mode == ConnectMode::SysDba || mode == ConnectMode::SysOper) {
+        const char* priv = mode == ConnectMode::SysDba ? "SYSDBA" : "SYSOPER";
+        if (!catalog_->holdsDirect(u->id, priv)) throw OraError(1031, "insufficient privileges");
+        if (mode == ConnectMode::SysDba) {
+            state_.userId = state_.schemaId = kSysId;
+            state_.user = state_.schema = "SYS";
+            state_.sysdba = true;
+        } else {
+            state_.userId = state_.schemaId = kPublicId;
+            state_.user = state_.schema = "PUBLIC";
+        }
+    } else {
+        if (u->status.find("LOCKED") != std::string::npos)
+            throw OraError(28000, "the account is locked");
+        state_.userId = state_.schemaId = u->id;
+        state_.user = state_.schema = u->name;
+    }
+    exec(
+        core_->db,
+        "CREATE TEMP TABLE IF NOT EXISTS orv_session_privs(name TEXT PRIMARY KEY, is_role INTEGER);"
+        "CREATE TEMP TABLE IF NOT EXISTS orv_session_ids(id INTEGER PRIMARY KEY);"
+        // the last ANALYZE INDEX ... VALIDATE STRUCTURE of this session, for INDEX_STATS
+        "CREATE TEMP TABLE IF NOT EXISTS orv_index_stats(height INTEGER, blocks INTEGER, name "
+        "TEXT, lf_rows INTEGER, lf_blks INTEGER, lf_rows_len INTEGER, lf_blk_len INTEGER, "
+        "br_rows INTEGER, br_blks INTEGER, br_rows_len INTEGER, br_blk_len INTEGER, "
+        "distinct_keys INTEGER, most_repeated_key INTEGER, btree_space INTEGER, used_space "
+        "INTEGER, pct_used INTEGER, rows_per_key REAL, blks_gets_per_access REAL)");
+    refreshPrivileges(true);
+    if (mode == ConnectMode::Normal && !state_.has("CREATE SESSION"))
+        throw OraError(1045,
+                       "user " + state_.user + " lacks CREATE SESSION privilege; logon denied");
+    if (mode == ConnectMode::SysOper) {
+        state_.privileges = {"CREATE SESSION", "SYSOPER", "ALTER DATABASE", "RESTRICTED SESSION"};
+    }
+    core_->ctx.user = state_.user;
+    core_->ctx.userId = state_.userId;
+}
+
+void SessionImpl::refreshPrivileges(bool force) {
+    long long dv = 0;
+    {
+        Stmt v(core_->db, "PRAGMA data_version");
+        if (v.step()) dv = v.integer(0);
+    }
+    if (!force && dv == dataVersion_) return;
+    dataVersion_ = dv;
+    if (mode_ == ConnectMode::SysOper) return;
+    state_.ids = catalog_->enabledIds(state_.userId);
+    state_.privileges = catalog_->privilegesOf(state_.userId);
+    if (state_.sysdba) {
+        for (const auto& p : systemPrivileges())
+            state_.privileges.insert(p);
+    }
+    exec(core_->db, "DELETE FROM temp.orv_session_privs; DELETE FROM temp.orv_session_ids");
+    Stmt ins(core_->db, "INSERT OR IGNORE INTO temp.orv_session_privs VALUES(?, ?)");
+    for (const auto& p : state_.privileges) {
+        ins.bind(1, p).bind(2, isSystemPrivilege(p) ? 0 : 1).run();
+        sqlite3_reset(ins.handle());
+    }
+    Stmt id(core_->db, "INSERT OR IGNORE INTO temp.orv_session_ids VALUES(?)");
+    for (int i : state_.ids) {
+        id.bind(1, i).run();
+        sqlite3_reset(id.handle());
+    }
+    // our own writes bump nothing; read the version after them so they do not count
+    Stmt v(core_->db, "PRAGMA data_version");
+    if (v.step()) dataVersion_ = v.integer(0);
+}
+
+void SessionImpl::beginWrite() {
+    if (inTxn_) return;
+    core_->interrupted = false;
+    int rc = sqlite3_exec(core_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (core_->interrupted) throw OraError(1013, "user requested cancel of current operation");
+        throwSqlite(core_->db, rc);
+    }
+    inTxn_ = true;
+}
+
+void SessionImpl::runTransactionControl(const ast::Statement& st) {
+    switch (st.kind) {
+    case ast::StmtKind::Commit:
+        commit();
+        break;
+    case ast::StmtKind::Rollback:
+        if (st.savepoint.empty()) {
+            rollback();
+        } else {
+            if (!inTxn_)
+                throw OraError(1086, "savepoint '" + st.savepoint +
+                                         "' never established in this session or is invalid");
+            int rc = sqlite3_exec(core_->db, ("ROLLBACK TO " + quoteIdent(st.savepoint)).c_str(),
+                                  nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) keepSequenceNumbers();
+            if (rc != SQLITE_OK)
+                throw OraError(1086, "savepoint '" + st.savepoint +
+                                         "' never established in this session or is invalid");
+        }
+        break;
+    case ast::StmtKind::Savepoint:
+        beginWrite();
+        exec(core_->db, "SAVEPOINT " + quoteIdent(st.savepoint));
+        break;
+    case ast::StmtKind::AlterSystem:
+        // neither commits the session's transaction
+        requirePrivilege("ALTER SYSTEM", st.offset);
+        if (st.alterAction == "KILL SESSION") {
+            SessionRegistration::kill(core_->db, st.newName, st.newNameOffset,
+                                      registration_.get());
+        } else if (inTxn_) {
+            switchLogfile(core_->db);
+        } else {
+            beginWrite();
+            try {
+                switchLogfile(core_->db);
+                exec(core_->db, "COMMIT");
+            } catch (...) {
+                sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+                inTxn_ = false;
+                throw;
+            }
+            inTxn_ = false;
+        }
+        break;
+    case ast::StmtKind::AlterSession:
+        for (size_t i = 0; i < st.settings.size(); ++i) {
+            const auto& [name, value] = st.settings[i];
+            if (name == "NLS_DATE_FORMAT") {
+                formatDate(DateTime{2000, 1, 1, 0, 0, 0, 0}, value); // rejects a bad model now
+                core_->ctx.nlsDateFormat = value;
+            } else if (name == "NLS_TIMESTAMP_FORMAT") {
+                formatDate(DateTime{2000, 1, 1, 0, 0, 0, 0}, value);
+                core_->ctx.nlsTimestampFormat = value;
+            } else if (name == "CURRENT_SCHEMA") {
+                auto u = catalog_->findUser(value);
+                if (!u || u->type != 1)
+                    throw OraError(1435, "user does not exist", st.settingOffsets[i]);
+                state_.schema = u->name;
+                state_.schemaId = u->id;
+                if (registration_) registration_->setSchema(u->name);
+            }
+            // other parameters (optimizer, SQL trace ...) have no effect here
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ================================================================= DDL
+
+void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
+                           std::vector<std::string>& output) {
+    // the block is one statement: auto-commit waits for its end, and an unhandled error undoes
+    // what it did since it started (or since its own last COMMIT)
+    const bool hadTxn = inTxn_;
+    const bool ac = autoCommit_;
+    autoCommit_ = false;
+    if (hadTxn) exec(core_->db, "SAVEPOINT orv_block");
+    BlockHost host;
+    host.prepare = [this](const std::string& sql) { return prepare(sql); };
+    host.cancelled = [this] { return core_->interrupted.load(); };
+    try {
+        runBlock(text, binds, host, output);
+    } catch (...) {
+        autoCommit_ = ac;
+        if (inTxn_) {
+            if (!hadTxn || sqlite3_exec(core_->db, "ROLLBACK TO orv_block; RELEASE orv_block",
+                                        nullptr, nullptr, nullptr) != SQLITE_OK)
+                rollback();
+        }
+        throw;
+    }
+    autoCommit_ = ac;
+    if (hadTxn && inTxn_) sqlite3_exec(core_->db, "RELEASE orv_block", nullptr, nullptr, nullptr);
+    if (ac) commit();
+}
+
+
+} // namespace orv::engine

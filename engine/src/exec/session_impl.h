@@ -1,0 +1,356 @@
+// The session and statement classes behind the public interface, shared by the statement
+// cursor, the DDL executors and the session itself.
+#pragma once
+
+#include "orv/engine/engine.h"
+
+#include "plsql/arguments.h"
+#include "catalog/catalog.h"
+#include "bind/compiler.h"
+#include "catalog/segments.h"
+#include "exec/session_registry.h"
+#include "runtime/context.h"
+#include "demo/demo.h"
+#include "dictionary/dictionary.h"
+#include "exec/explain.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "plsql/plsql.h"
+#include "exec/temptables.h"
+#include "runtime/values.h"
+
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace orv::engine {
+
+class StatementImpl;
+
+// The shared SQLite connection of one session; statements keep it alive.
+struct Core {
+    sqlite3* db = nullptr;
+    std::set<StatementImpl*> statements; // open cursors, ended before DDL changes tables
+    SessionContext ctx;
+    std::atomic<bool> interrupted{false};
+    std::atomic<bool> runningDml{false}; // cancelled through ora_alive(), not sqlite3_interrupt
+    bool noWait = false;                 // busy: give up at once
+    std::chrono::steady_clock::time_point busySince;
+    // Prepared SQLite statements kept after their Statement ended, by generated SQL text:
+    // preparing the large SQL of a dictionary query costs far more than running it, and the
+    // program reads the same dictionary queries again and again. SQLite prepares a kept statement
+    // again by itself when the schema changed.
+    std::list<std::pair<std::string, sqlite3_stmt*>> idle; // oldest first
+    static constexpr size_t kIdleMax = 64;
+    sqlite3_stmt* takeIdle(const std::string& sql) {
+        for (auto it = idle.begin(); it != idle.end(); ++it)
+            if (it->first == sql) {
+                sqlite3_stmt* st = it->second;
+                idle.erase(it);
+                return st;
+            }
+        return nullptr;
+    }
+    void keepIdle(const std::string& sql, sqlite3_stmt* st) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (idle.size() >= kIdleMax) { // the oldest goes
+            sqlite3_finalize(idle.front().second);
+            idle.pop_front();
+        }
+        idle.emplace_back(sql, st);
+    }
+    ~Core() {
+        for (auto& [sql, st] : idle)
+            sqlite3_finalize(st);
+        if (db) sqlite3_close_v2(db);
+    }
+};
+
+
+bool isSystemPrivilege(const std::string& p);
+const std::vector<std::string>& systemPrivileges();
+
+class SessionImpl;
+
+class StatementImpl : public Statement {
+public:
+    StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql);
+    ~StatementImpl() override {
+        core_->statements.erase(this);
+        for (sqlite3_stmt* t : then_)
+            sqlite3_finalize(t);
+        if (st_ && kind_ == StatementKind::Select && !compiledSql_.empty())
+            core_->keepIdle(compiledSql_, st_);
+        else if (st_)
+            sqlite3_finalize(st_);
+    }
+    void endCursor() {
+        if (st_) sqlite3_reset(st_);
+        pending_ = false;
+        done_ = true;
+    }
+
+    StatementKind kind() const override { return kind_; }
+    const std::vector<std::string>& parameterNames() const override { return binds_; }
+    void bind(const std::string& name, const Value& value) override;
+    void bind(int position, const Value& value) override;
+    void execute() override;
+    bool fetch() override;
+    const std::vector<Column>& columns() const override { return columns_; }
+    const Value& value(int column) const override;
+    std::int64_t rowsAffected() const override { return rowsAffected_; }
+    std::vector<std::string> takeOutput() override { return std::move(output_); }
+
+private:
+    SessionImpl* session_;
+    std::shared_ptr<Core> core_;
+    std::string sql_;
+    ast::Statement ast_;
+    StatementKind kind_ = StatementKind::Other;
+    std::vector<std::string> binds_;
+    std::vector<Value> values_;
+    std::vector<bool> bound_;
+    std::string compiledSql_;
+    std::string targetStorage_;
+    std::vector<Column> columns_;
+    std::vector<VType> vtypes_;
+    sqlite3_stmt* st_ = nullptr;
+    // further statements of a MERGE, run after st_ as part of it
+    std::vector<std::string> thenSql_;
+    std::vector<sqlite3_stmt*> then_;
+    bool inThen_ = false;
+    std::vector<Value> row_;
+    bool pending_ = false; // a row read by execute() waits for the first fetch()
+    bool usesSequences_ = false;
+    std::vector<std::vector<Value>> buffered_; // rows of a query that took sequence numbers
+    size_t bufferPos_ = 0;
+    bool fromBuffer_ = false;
+    bool done_ = true;
+    bool explain_ = false;
+    std::int64_t rowsAffected_ = 0;
+    std::vector<std::string> output_; // DBMS_OUTPUT lines of a block
+
+    void prepareSqlite();
+    void bindAll();
+    void bindTo(sqlite3_stmt* st);
+    bool step();
+    void readRow();
+    [[noreturn]] void fail(int rc);
+    friend class SessionImpl;
+};
+
+// A stored unit as DROP and ALTER find it.
+struct CodeObject {
+    int id = -1;
+    std::string type;
+    std::string status;
+};
+
+class SessionImpl : public Session {
+public:
+    SessionImpl(std::shared_ptr<Core> core, const std::string& version)
+        : core_(std::move(core)), version_(version) {}
+    ~SessionImpl() override {
+        try {
+            // a killed session's work is undone, as the server does
+            if (inTxn_) exec(core_->db, killed() ? "ROLLBACK" : "COMMIT");
+        } catch (...) {
+        }
+    }
+
+    std::string serverVersion() const override { return version_; }
+    std::string userName() const override { return state_.user; }
+    std::string currentSchema() const override { return state_.schema; }
+    ConnectMode mode() const override { return mode_; }
+    bool autoCommit() const override { return autoCommit_; }
+    void setAutoCommit(bool on) override { autoCommit_ = on; }
+    void commit() override {
+        if (inTxn_) {
+            if (temp_) temp_->endTransaction();
+            exec(core_->db, "COMMIT");
+            inTxn_ = false;
+        }
+        core_->ctx.seqAdvance.clear();
+    }
+    void rollback() override {
+        if (inTxn_) {
+            exec(core_->db, "ROLLBACK");
+            inTxn_ = false;
+        }
+        try {
+            keepSequenceNumbers();
+        } catch (const OraError&) {
+            // another session holds the write lock: the numbers are reissued at worst
+            core_->ctx.seqAdvance.clear();
+        }
+    }
+    // Sequence numbers are never given out twice, whatever happens to the transaction.
+    void keepSequenceNumbers() {
+        auto& adv = core_->ctx.seqAdvance;
+        if (adv.empty()) return;
+        bool own = !inTxn_;
+        if (own) beginWrite();
+        for (const auto& [id, v] : adv) {
+            Stmt u(core_->db,
+                   v.second > 0
+                       ? "UPDATE orv_seq SET next_value = max(next_value, ?) WHERE obj = ?"
+                       : "UPDATE orv_seq SET next_value = min(next_value, ?) WHERE obj = ?");
+            u.bind(1, v.first).bind(2, id).run();
+        }
+        if (own) {
+            exec(core_->db, "COMMIT");
+            inTxn_ = false;
+            adv.clear();
+        }
+    }
+    void interrupt() override {
+        core_->interrupted = true;
+        // SQLite undoes the whole transaction when it interrupts a write: DML stops at its next
+        // row through ora_alive() instead, which undoes only the statement
+        if (!core_->runningDml) sqlite3_interrupt(core_->db);
+    }
+    std::unique_ptr<Statement> prepare(const std::string& sql) override {
+        if (killed()) {
+            if (killNoticed_) throw OraError(1012, "not logged on");
+            killNoticed_ = true;
+            if (inTxn_) sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            inTxn_ = false;
+            throw OraError(28, "your session has been killed");
+        }
+        refreshPrivileges(false);
+        return std::make_unique<StatementImpl>(this, core_, sql);
+    }
+
+    void logon(const std::string& user, const std::string& password, ConnectMode mode);
+    void beginWrite();
+    bool inTransaction() const { return inTxn_; }
+    // INVALID views a statement used without errors become VALID (when the lock is free now)
+    void revalidateOnUse(const std::vector<int>& views);
+    void afterDml() {
+        if (autoCommit_) commit();
+    }
+    void syncTxnState() {
+        // SQLite may end a transaction on its own (interrupt, I/O error)
+        if (inTxn_ && sqlite3_get_autocommit(core_->db)) inTxn_ = false;
+    }
+    void runDdl(const ast::Statement& st, const std::string& sql);
+    void runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
+                  std::vector<std::string>& output);
+    void runTransactionControl(const ast::Statement& st);
+
+    SessionState state_;
+    std::shared_ptr<Core> core_;
+
+private:
+    std::string version_;
+    ConnectMode mode_ = ConnectMode::Normal;
+    bool autoCommit_ = false;
+    bool inTxn_ = false;
+    long long dataVersion_ = -1;
+    const std::string* ddlText_ = nullptr;
+    std::unique_ptr<Catalog> catalog_;
+    std::unique_ptr<TempTables> temp_;
+    std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
+    bool killNoticed_ = false;
+    bool killed() const { return registration_ && registration_->isKilled(); }
+
+    void refreshPrivileges(bool force);
+    void ddlCreateTable(const ast::Statement& st);
+    void ddlDropTable(const ast::Statement& st, bool truncate);
+    void ddlCreateUser(const ast::UserSpec& u);
+    void ddlAlterUser(const ast::UserSpec& u);
+    void ddlDropUser(const ast::UserSpec& u);
+    void ddlCreateRole(const ast::UserSpec& u);
+    void ddlDropRole(const ast::UserSpec& u);
+    void ddlGrant(const ast::GrantSpec& g);
+    void ddlCreateIndex(const ast::CreateIndex& ix);
+    void ddlDropIndex(const ast::Statement& st);
+    void ddlCreateView(const ast::CreateView& v);
+    void insertViewColumns(int id, const std::vector<ColumnRow>& cols);
+    // dependencies: recorded from what a view's query or a unit's text names
+    void recordDependencies(int objId, const std::vector<ObjectReference>& refs);
+    void recordCodeDependencies(int objId, int ownerId, const std::string& source);
+    void invalidateDependants(int objId);
+    std::optional<int> namedObject(const ast::Name& n);
+    // compiles a view's stored text again: VALID with fresh columns, or INVALID
+    bool compileView(int objId, bool touch);
+    void ddlCreateSequence(const ast::CreateSequence& q);
+    void ddlDropSequence(const ast::Statement& st);
+    void ddlCreateSynonym(const ast::Statement& st);
+    void ddlDropSynonym(const ast::Statement& st);
+    void ddlDropView(const ast::Statement& st);
+    SessionState definerState(int ownerId, const std::string& owner);
+    void dropForeignKeys(const std::vector<std::pair<int, std::string>>& keys);
+    void ddlComment(const ast::Statement& st);
+    void ddlCreateCode(const ast::StoredCode& c);
+    void ddlAlterTable(const ast::Statement& st);
+    void ddlRename(int ownerId, const ObjectRow& obj, const std::string& newName, int offset);
+    void revalidateViews();
+    void ddlDropCode(const ast::Statement& st);
+    std::pair<int, CodeObject> existingCode(const ast::Statement& st, const char* verb);
+    void ddlAlterCode(const ast::Statement& st);
+    int codeOwner(const ast::Name& n, int code, const std::string& text);
+    void addIndexRows(int indexId, int ownerId, const std::string& name, int tableId,
+                      const std::string& storage, bool unique, bool bitmap, int conId,
+                      const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts);
+    int tablespaceOf(const std::string& name, int offset);
+    // QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
+    std::vector<std::pair<int, long long>> resolveQuotas(const std::vector<ast::UserSpec::Quota>& q);
+    int compareBound(const std::string& a, const std::string& b);
+    int compareBounds(const std::vector<std::string>& a, const std::vector<std::string>& b);
+    void addPartition(int objId, const std::string& type, size_t keyCount,
+                      const ast::PartitionDef& d, int defaultTs, bool adding);
+    std::string partitionCondition(int objId, int partId);
+    std::string partitionPosition(int objId);
+    void writePartitionTriggers(int objId, const std::string& storage,
+                                const std::vector<ColumnRow>& columns);
+    void ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj);
+    void addIndexPartitions(const ast::CreateIndex& ix, int indexId, int tableId, int ts,
+                            const std::vector<std::string>& names);
+    void followLocalIndexes(int tableId, int droppedPos);
+    void deletePartitionRows(const ObjectRow& obj, int partId);
+    // constraints switched on and off
+    struct ConInfo {
+        int id = 0;
+        std::string name, type, cond, owner;
+        std::vector<std::string> cols;
+        int refCon = 0;
+        std::string status = "ENABLED", validated = "VALIDATED";
+    };
+    ConInfo constraintInfo(int conId);
+    void setConstraintState(int conId, const std::string& status, const std::string& validated);
+    std::string violationCondition(const ConInfo& k, const ObjectRow& obj);
+    void validateConstraint(const ConInfo& k, const ObjectRow& obj, const ast::Name* exceptions);
+    void enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool on);
+    void editTableSql(const std::string& storage,
+                      const std::function<std::string(const std::string&)>& edit);
+    void ddlConstraintState(const ast::Statement& st, const ObjectRow& obj);
+    void ddlAddConstraints(const ast::Statement& st, const ObjectRow& obj);
+    void ddlDropKeyOrNotNull(const ast::Statement& st, const ObjectRow& obj, const ConInfo& k);
+    void ddlModifyNullability(const ast::ColumnDef& c, const ObjectRow& obj);
+    void ddlAnalyze(const ast::Statement& st);
+    void ddlAlterIndex(const ast::Statement& st);
+    long long analyzeTable(const ObjectRow& obj, const std::string& mode, long long sample,
+                           bool percent, const std::string& now);
+    void analyzeIndex(int indexId, const std::string& mode, long long sample, bool percent,
+                      const std::string& now, bool validate);
+    void requirePrivilege(const std::string& p, int offset) {
+        if (!state_.has(p)) throw OraError(1031, "insufficient privileges", offset);
+    }
+    friend std::unique_ptr<Session> Session::open(const OpenOptions&, const std::string&,
+                                                  const std::string&, ConnectMode);
+};
+
+
+} // namespace orv::engine

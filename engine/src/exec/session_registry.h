@@ -1,0 +1,50 @@
+// The sessions open on each database file in this process, for V$SESSION and V$PROCESS.
+//
+// A session is entered when its logon succeeds and leaves when it is closed. SIDs are the
+// lowest free number from 10 on (the background processes hold 1 to 5); a SID used again gets
+// the next SERIAL#. The rows reach SQL through ora_sessions(), a JSON array read by the views.
+#pragma once
+
+#include "runtime/context.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace orv::engine {
+
+struct SessionFacts {
+    long long audsid = 0; // USERENV('SESSIONID')
+    int userId = 0;
+    std::string user, schema;
+    std::string logonTime; // storage form of a DATE
+};
+
+class SessionRegistration {
+public:
+    SessionRegistration(sqlite3* db, const SessionFacts& facts);
+    ~SessionRegistration();
+    SessionRegistration(const SessionRegistration&) = delete;
+    SessionRegistration& operator=(const SessionRegistration&) = delete;
+
+    int sid() const { return sid_; }
+    int serial() const { return serial_; }
+    void setSchema(const std::string& schema);
+    // Set by ALTER SYSTEM KILL SESSION from another session.
+    bool isKilled();
+
+    // ALTER SYSTEM KILL SESSION 'sid,serial' from the session `by` on the same database file:
+    // ORA-00026 for a malformed text, ORA-00027 for one's own session, ORA-00029 for a
+    // background process, ORA-00030 when there is no such session.
+    static void kill(sqlite3* db, const std::string& sidSerial, int offset,
+                     const SessionRegistration* by);
+
+private:
+    std::string key_;
+    int sid_ = 0, serial_ = 0;
+};
+
+// ora_sessions(): the background processes and the sessions of the connection's database file.
+void registerSessionFunctions(sqlite3* db, SessionContext* ctx);
+
+} // namespace orv::engine

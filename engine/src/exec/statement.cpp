@@ -1,0 +1,537 @@
+#include "exec/session_impl.h"
+
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <set>
+#include <thread>
+
+
+namespace orv::engine {
+
+namespace fs = std::filesystem;
+
+// ================================================================= statements
+
+StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql)
+    : session_(s), core_(std::move(core)), sql_(sql) {
+    if ((explain_ = isExplainPlan(sql_))) return; // planned and written when executed
+    ast_ = parseStatement(sql_);
+    Compiler comp(session_->state_, sql_);
+    Compiled c;
+    switch (ast_.kind) {
+    case ast::StmtKind::Select:
+        kind_ = StatementKind::Select;
+        c = comp.select(*ast_.select);
+        break;
+    case ast::StmtKind::Insert:
+        kind_ = StatementKind::Insert;
+        c = comp.insert(*ast_.insert);
+        break;
+    case ast::StmtKind::Update:
+        kind_ = StatementKind::Update;
+        c = comp.update(*ast_.update);
+        break;
+    case ast::StmtKind::Delete:
+        kind_ = StatementKind::Delete;
+        c = comp.remove(*ast_.del);
+        break;
+    case ast::StmtKind::Merge:
+        kind_ = StatementKind::Merge;
+        c = comp.merge(*ast_.merge);
+        break;
+    case ast::StmtKind::Commit:
+        kind_ = StatementKind::Commit;
+        return;
+    case ast::StmtKind::Rollback:
+        kind_ = StatementKind::Rollback;
+        return;
+    case ast::StmtKind::Savepoint:
+    case ast::StmtKind::AlterSystem:
+    case ast::StmtKind::AlterSession:
+    case ast::StmtKind::SetRole:
+    case ast::StmtKind::Ignored:
+        kind_ = StatementKind::Session;
+        return;
+    case ast::StmtKind::Block:
+        kind_ = StatementKind::PlSql;
+        binds_ = blockBindNames(sql_);
+        values_.assign(binds_.size(), Value());
+        bound_.assign(binds_.size(), false);
+        return;
+    default:
+        kind_ = StatementKind::Ddl;
+        return;
+    }
+    if (!comp.revalidated().empty()) session_->revalidateOnUse(comp.revalidated());
+    compiledSql_ = c.sql;
+    thenSql_ = c.thenSql;
+    targetStorage_ = c.targetStorage;
+    binds_ = comp.binds();
+    usesSequences_ = comp.usesSequences();
+    values_.assign(binds_.size(), Value());
+    bound_.assign(binds_.size(), false);
+    for (const auto& oc : c.columns) {
+        columns_.push_back(oc.meta);
+        vtypes_.push_back(oc.vt);
+    }
+    prepareSqlite();
+    core_->statements.insert(this);
+}
+
+void StatementImpl::prepareSqlite() {
+    if (kind_ == StatementKind::Select && (st_ = core_->takeIdle(compiledSql_))) return;
+    int rc = sqlite3_prepare_v2(core_->db, compiledSql_.c_str(), int(compiledSql_.size()), &st_,
+                                nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+    for (const auto& sql : thenSql_) {
+        sqlite3_stmt* t = nullptr;
+        rc = sqlite3_prepare_v2(core_->db, sql.c_str(), int(sql.size()), &t, nullptr);
+        if (rc != SQLITE_OK) {
+            // the constructor fails: no destructor will finalize what is prepared so far (after
+            // the error is read, as finalizing clears it)
+            try {
+                fail(rc);
+            } catch (...) {
+                for (sqlite3_stmt* p : then_)
+                    sqlite3_finalize(p);
+                then_.clear();
+                sqlite3_finalize(st_);
+                st_ = nullptr;
+                throw;
+            }
+        }
+        then_.push_back(t);
+    }
+}
+
+void StatementImpl::bind(const std::string& name, const Value& value) {
+    std::string n = name;
+    if (!n.empty() && n[0] == ':') n.erase(0, 1);
+    n = upperAscii(n);
+    for (size_t i = 0; i < binds_.size(); ++i)
+        if (upperAscii(binds_[i]) == n) {
+            values_[i] = value;
+            bound_[i] = true;
+            return;
+        }
+    throw OraError(1036, "illegal variable name/number");
+}
+
+void StatementImpl::bind(int position, const Value& value) {
+    if (position < 1 || position > int(binds_.size()))
+        throw OraError(1036, "illegal variable name/number");
+    values_[size_t(position - 1)] = value;
+    bound_[size_t(position - 1)] = true;
+}
+
+void StatementImpl::bindAll() {
+    bindTo(st_);
+    for (sqlite3_stmt* t : then_)
+        bindTo(t);
+}
+
+void StatementImpl::bindTo(sqlite3_stmt* st) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (!bound_[i]) throw OraError(1008, "not all variables bound");
+        const auto& v = values_[i].v;
+        int idx = int(i) + 1;
+        switch (v.index()) {
+        case 0:
+            sqlite3_bind_null(st, idx);
+            break;
+        case 1:
+            sqlite3_bind_int64(st, idx, std::get<1>(v));
+            break;
+        case 2:
+            sqlite3_bind_double(st, idx, std::get<2>(v));
+            break;
+        case 3: {
+            const auto& s = std::get<3>(v);
+            if (s.empty())
+                sqlite3_bind_null(st, idx); // '' is NULL
+            else
+                sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case 4: {
+            const auto& d = std::get<4>(v);
+            if (!validDate(d))
+                throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+            std::string s = d.nanosecond ? timestampToStorage(d) : dateToStorage(d);
+            sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case 5: {
+            const auto& b = std::get<5>(v);
+            if (b.empty())
+                sqlite3_bind_null(st, idx);
+            else
+                sqlite3_bind_blob(st, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+}
+
+[[noreturn]] void StatementImpl::fail(int rc) {
+    session_->syncTxnState();
+    const char* msg = sqlite3_errmsg(core_->db);
+    std::string m = msg ? msg : "";
+    int ext = sqlite3_extended_errcode(core_->db);
+    if ((rc & 0xff) == SQLITE_CONSTRAINT || (ext & 0xff) == SQLITE_CONSTRAINT) {
+        Catalog& cat = *session_->state_.catalog;
+        auto after = [&](const char* prefix) {
+            auto p = m.find(prefix);
+            return p == std::string::npos ? std::string() : m.substr(p + std::strlen(prefix));
+        };
+        if (ext == SQLITE_CONSTRAINT_NOTNULL) {
+            std::string what = after("failed: ");
+            auto dot = what.find('.');
+            auto obj = cat.objectByStorage(what.substr(0, dot));
+            std::string col = dot == std::string::npos ? "" : what.substr(dot + 1);
+            std::string q =
+                obj ? "(\"" + obj->owner + "\".\"" + obj->name + "\".\"" + col + "\")" : "()";
+            if (kind_ == StatementKind::Update || (kind_ == StatementKind::Merge && !inThen_ &&
+                                                    compiledSql_.rfind("UPDATE", 0) == 0))
+                throw OraError(1407, "cannot update " + q + " to NULL");
+            throw OraError(1400, "cannot insert NULL into " + q);
+        }
+        if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            std::string what = after("failed: ");
+            std::vector<std::string> cols;
+            std::string storage;
+            size_t p = 0;
+            while (p < what.size()) {
+                size_t e = what.find(", ", p);
+                std::string item =
+                    what.substr(p, e == std::string::npos ? std::string::npos : e - p);
+                auto dot = item.find('.');
+                storage = item.substr(0, dot);
+                cols.push_back(dot == std::string::npos ? item : item.substr(dot + 1));
+                if (e == std::string::npos) break;
+                p = e + 2;
+            }
+            std::string name = "UNKNOWN";
+            if (auto obj = cat.objectByStorage(storage)) {
+                // the index whose columns failed (constraints own theirs under the same name)
+                Stmt ix(core_->db,
+                        "SELECT u.name || '.' || o.name, (SELECT group_concat(name, ',') "
+                        "FROM (SELECT name FROM orv_icol WHERE obj = i.obj ORDER BY pos)) "
+                        "FROM orv_ind i JOIN orv_obj o ON o.id = i.obj JOIN orv_user u "
+                        "ON u.id = o.owner WHERE i.tab = ? AND i.uniqueness = 'UNIQUE'");
+                ix.bind(1, obj->id);
+                std::string want;
+                for (size_t k = 0; k < cols.size(); ++k)
+                    want += (k ? "," : "") + cols[k];
+                while (ix.step())
+                    if (ix.text(1) == want) name = ix.text(0);
+                if (name == "UNKNOWN")
+                    for (const auto& k : cat.constraintsOf(obj->id))
+                        if ((k.type == "P" || k.type == "U") && k.columns == cols)
+                            name = k.owner + "." + k.name;
+            }
+            throw OraError(1, "unique constraint (" + name + ") violated");
+        }
+        if (ext == SQLITE_CONSTRAINT_CHECK) {
+            std::string what = after("failed: ");
+            std::string name = "UNKNOWN";
+            if (!what.empty() && what[0] == 'K') {
+                Stmt s(core_->db, "SELECT u.name || '.' || c.name FROM orv_con c JOIN orv_user u "
+                                  "ON u.id = c.owner WHERE c.id=?");
+                s.bind(1, std::atoll(what.c_str() + 1));
+                if (s.step()) name = s.text(0);
+            }
+            throw OraError(2290, "check constraint (" + name + ") violated");
+        }
+        if (ext == SQLITE_CONSTRAINT_FOREIGNKEY) {
+            std::string name = "UNKNOWN";
+            auto obj = cat.objectByStorage(targetStorage_.size() > 2
+                                               ? targetStorage_.substr(1, targetStorage_.size() - 2)
+                                               : "");
+            if (kind_ == StatementKind::Delete) {
+                if (obj) {
+                    Stmt s(core_->db, "SELECT u.name || '.' || k.name FROM orv_con k JOIN orv_con "
+                                      "p ON p.id = k.ref_con "
+                                      "JOIN orv_user u ON u.id = k.owner WHERE k.type='R' AND "
+                                      "p.obj=? ORDER BY k.id");
+                    s.bind(1, obj->id);
+                    if (s.step()) name = s.text(0);
+                }
+                throw OraError(2292,
+                               "integrity constraint (" + name + ") violated - child record found");
+            }
+            if (obj)
+                for (const auto& k : cat.constraintsOf(obj->id))
+                    if (k.type == "R") {
+                        name = k.owner + "." + k.name;
+                        break;
+                    }
+            throw OraError(2291,
+                           "integrity constraint (" + name + ") violated - parent key not found");
+        }
+    }
+    if ((rc & 0xff) == SQLITE_ERROR && m.compare(0, 4, "ORA-") != 0) {
+        if (m.find("no such table") != std::string::npos)
+            throw OraError(942, "table or view does not exist");
+        if (m.find("no such column") != std::string::npos)
+            throw OraError(904, "invalid identifier");
+    }
+    throwSqlite(core_->db, rc);
+}
+
+bool StatementImpl::step() {
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    if (core_->interrupted && (rc & 0xff) != SQLITE_CONSTRAINT) {
+        sqlite3_reset(st_);
+        session_->syncTxnState();
+        throw OraError(1013, "user requested cancel of current operation");
+    }
+    sqlite3_reset(st_);
+    fail(rc);
+}
+
+void StatementImpl::readRow() {
+    row_.resize(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        int c = int(i);
+        int t = sqlite3_column_type(st_, c);
+        Value& out = row_[i];
+        if (t == SQLITE_NULL) {
+            out = Value();
+            continue;
+        }
+        VType vt = vtypes_[i];
+        auto text = [&] {
+            auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+            return std::string(p ? p : "", size_t(sqlite3_column_bytes(st_, c)));
+        };
+        switch (vt) {
+        case VType::Number:
+            if (t == SQLITE_INTEGER)
+                out = Value(std::int64_t(sqlite3_column_int64(st_, c)));
+            else if (t == SQLITE_FLOAT) {
+                double d = sqlite3_column_double(st_, c);
+                if (d == std::floor(d) && std::fabs(d) < 9.2e18)
+                    out = Value(std::int64_t(d));
+                else
+                    out = Value(d);
+            } else {
+                std::string s = text();
+                bool integral = false;
+                long long iv = 0;
+                auto n = textToNumber(s, &integral, &iv);
+                if (!n)
+                    out = Value(s);
+                else if (integral)
+                    out = Value(std::int64_t(iv));
+                else
+                    out = Value(*n);
+            }
+            break;
+        case VType::Date:
+        case VType::Timestamp: {
+            // the storage form is short: read it without building a string on the heap
+            auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+            const size_t n = size_t(sqlite3_column_bytes(st_, c));
+            if (auto d = p ? dateFromStorage(std::string_view(p, n)) : std::nullopt)
+                out = Value(*d);
+            else
+                out = Value(text());
+            break;
+        }
+        case VType::Blob:
+            if (t == SQLITE_BLOB) {
+                auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st_, c));
+                out = Value(Bytes(p, p + sqlite3_column_bytes(st_, c)));
+            } else {
+                std::string s = text();
+                out = Value(Bytes(s.begin(), s.end()));
+            }
+            break;
+        case VType::Unknown:
+            if (t == SQLITE_TEXT) {
+                // a value of unknown type in the storage form of a date came from a date
+                std::string s = text();
+                if (auto d = looksLikeStorageDate(s) ? dateFromStorage(s) : std::nullopt)
+                    out = Value(*d);
+                else
+                    out = Value(std::move(s));
+            } else if (t == SQLITE_INTEGER)
+                out = Value(std::int64_t(sqlite3_column_int64(st_, c)));
+            else if (t == SQLITE_FLOAT)
+                out = Value(sqlite3_column_double(st_, c));
+            else if (t == SQLITE_BLOB) {
+                auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st_, c));
+                out = Value(Bytes(p, p + sqlite3_column_bytes(st_, c)));
+            } else
+                out = Value(text());
+            break;
+        default:
+            if (t == SQLITE_FLOAT) {
+                out = Value(numberToText(sqlite3_column_double(st_, c)));
+            } else if (auto* kept = std::get_if<std::string>(&out.v)) {
+                // the previous row's text keeps its buffer: no allocation per value
+                auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+                kept->assign(p ? p : "", size_t(sqlite3_column_bytes(st_, c)));
+            } else {
+                out = Value(text());
+            }
+            break;
+        }
+    }
+}
+
+void StatementImpl::execute() {
+    core_->interrupted = false;
+    core_->ctx.statementTime = nowLocal();
+    rowsAffected_ = 0;
+    pending_ = false;
+    done_ = true;
+    if (explain_) return explainPlan(*session_, session_->state_, core_->db, sql_);
+    switch (kind_) {
+    case StatementKind::Commit:
+    case StatementKind::Rollback:
+    case StatementKind::Session:
+        session_->runTransactionControl(ast_);
+        return;
+    case StatementKind::Ddl:
+        session_->runDdl(ast_, sql_);
+        return;
+    case StatementKind::PlSql: {
+        std::map<std::string, Value> binds;
+        for (size_t i = 0; i < binds_.size(); ++i) {
+            if (!bound_[i]) throw OraError(1008, "not all variables bound");
+            binds[binds_[i]] = values_[i];
+        }
+        output_.clear();
+        session_->runPlsql(sql_, binds, output_);
+        return;
+    }
+    default:
+        break;
+    }
+    bindAll();
+    fromBuffer_ = false;
+    buffered_.clear();
+    if (kind_ == StatementKind::Select && usesSequences_) {
+        // NEXTVAL updates the catalog: take all rows now, inside a write transaction that ends
+        // here unless the session had one open already
+        bool started = !session_->inTransaction();
+        session_->beginWrite();
+        try {
+            while (step()) {
+                readRow();
+                buffered_.push_back(row_);
+            }
+        } catch (...) {
+            if (started) session_->rollback();
+            throw;
+        }
+        if (started) session_->commit();
+        fromBuffer_ = true;
+        bufferPos_ = 0;
+        done_ = false;
+        return;
+    }
+    if (kind_ == StatementKind::Select) {
+        if (ast_.select->forUpdate) session_->beginWrite();
+        done_ = false;
+        pending_ = step();
+        if (pending_)
+            readRow();
+        else
+            done_ = true;
+        return;
+    }
+    session_->beginWrite();
+    // statement-level rollback on failure, as the server does
+    exec(core_->db, "SAVEPOINT orv_stmt");
+    struct Running {
+        std::atomic<bool>& flag;
+        explicit Running(std::atomic<bool>& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    };
+    try {
+        Running running(core_->runningDml);
+        while (step()) {
+        }
+        rowsAffected_ = sqlite3_changes(core_->db);
+        for (sqlite3_stmt* t : then_) {
+            struct Swap {
+                StatementImpl& s;
+                sqlite3_stmt* other;
+                Swap(StatementImpl& st, sqlite3_stmt* t) : s(st), other(t) {
+                    std::swap(s.st_, other);
+                    s.inThen_ = true;
+                }
+                ~Swap() {
+                    std::swap(s.st_, other);
+                    s.inThen_ = false;
+                }
+            } swap(*this, t);
+            while (step()) {
+            }
+            // rows a MERGE deletes were updated first and are counted once
+            if (std::strncmp(sqlite3_sql(t), "DELETE", 6) != 0)
+                rowsAffected_ += sqlite3_changes(core_->db);
+        }
+    } catch (...) {
+        session_->syncTxnState();
+        sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr, nullptr,
+                     nullptr);
+        try {
+            session_->keepSequenceNumbers();
+        } catch (const OraError&) {
+        }
+        throw;
+    }
+    exec(core_->db, "RELEASE orv_stmt");
+    session_->afterDml();
+}
+
+bool StatementImpl::fetch() {
+    if (kind_ != StatementKind::Select) return false;
+    if (fromBuffer_) {
+        if (bufferPos_ >= buffered_.size()) return false;
+        row_ = buffered_[bufferPos_++];
+        ++rowsAffected_;
+        return true;
+    }
+    if (pending_) {
+        pending_ = false;
+        ++rowsAffected_;
+        return true;
+    }
+    if (done_) return false;
+    if (step()) {
+        readRow();
+        ++rowsAffected_;
+        return true;
+    }
+    done_ = true;
+    sqlite3_reset(st_);
+    return false;
+}
+
+const Value& StatementImpl::value(int column) const {
+    static const Value null;
+    if (column < 0 || size_t(column) >= row_.size()) return null;
+    return row_[size_t(column)];
+}
+
+} // namespace orv::engine
