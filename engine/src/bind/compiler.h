@@ -10,6 +10,8 @@
 
 namespace orv::engine {
 
+struct Builtin;
+
 // The value domain of an expression, as far as it is known when compiling.
 enum class VType { Unknown, Null, Number, Text, Char, Date, Timestamp, Clob, Blob, RowId };
 
@@ -28,17 +30,29 @@ struct SessionState {
     bool sysdba = false;
     std::set<std::string> privileges; // system privileges and role names
     std::set<int> ids;                // user, PUBLIC and enabled roles
-    int viewDepth = 0;                // views being expanded, against circular definitions
+    int viewDepth = 0;                // views being expanded, nested
+    std::vector<int> viewChain;       // their object ids, against circular definitions
     bool has(const std::string& p) const { return sysdba || privileges.count(p) > 0; }
 };
 
+// What a compiled statement does, for the cursor and EXPLAIN PLAN.
+enum class CompiledKind { Query, Insert, Update, Delete, Merge };
+
 struct Compiled {
+    CompiledKind kind = CompiledKind::Query;
     std::string sql;
     std::vector<OutColumn> columns;
-    // for DML: the target table (used to map constraint failures)
-    std::string targetStorage;
-    // MERGE: statements run after `sql`, in order, as part of the same statement
-    std::vector<std::string> thenSql;
+    // DML: the table the rows live in (a view's base table), to map constraint failures
+    int targetObjId = -1;
+    std::string targetStorage; // its SQLite name, quoted
+    // MERGE: what `sql` does, and the statements run after it, in order, as part of the same
+    // statement
+    struct Step {
+        CompiledKind kind = CompiledKind::Update;
+        std::string sql;
+    };
+    CompiledKind firstStep = CompiledKind::Query;
+    std::vector<Step> then;
 };
 
 enum class TableAccess { Select, Insert, Update, Delete, Alter, Drop };
@@ -98,6 +112,10 @@ private:
     struct Source;
     struct ColInfo;
     struct Updatable;
+    struct Block;
+    // views nested deeper than this give ORA-01731 as if circular: the SQL of the deepest one
+    // is nested this many times within the statement's
+    static constexpr int kMaxViewDepth = 64;
     // DML through a view: resolveTable hands the view back instead of refusing it
     bool viewDml_ = false;
     ResolvedTable resolveDmlTarget(const ast::Name& name, TableAccess access);
@@ -130,18 +148,62 @@ private:
     std::string levelSql_, priorFrom_, priorTo_;
     std::string sequence(const ast::Expr& e, VType& t);
 
-    std::string compileSelect(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out);
-    std::string compileBlock(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out,
-                             std::vector<std::string>* headings, bool withOrder, Scope** keep);
-    std::string expr(const ast::Expr& e, Scope& sc, VType& t);
-    std::string func(const ast::Expr& e, Scope& sc, VType& t);
+    // name resolution (resolve.cpp)
+    SessionState definerState(int ownerId, const std::string& owner) const;
+    void enterView(int objId, int offset) const;
+    void checkTableAccess(const ObjectRow& obj, TableAccess access, int offset);
+    ResolvedTable resolveSynonym(int synonymId, int offset, TableAccess access);
+    void expandView(ResolvedTable& r, const ObjectRow& obj, int offset);
+    void addSource(Scope& sc, const ast::TableRef& ref, Scope* parent);
     std::string column(const ast::Expr& e, Scope& sc, VType& t, Column* meta);
     std::string heading(const ast::Expr& e) const;
     std::string bind(const std::string& name);
-    void addSource(Scope& sc, const ast::TableRef& ref, Scope* parent);
+
+    // expressions (expr.cpp, builtins.cpp)
+    std::string expr(const ast::Expr& e, Scope& sc, VType& t);
+    std::string literalNumber(const ast::Expr& e, VType& t);
+    std::string unary(const ast::Expr& e, Scope& sc, VType& t);
+    std::string binary(const ast::Expr& e, Scope& sc, VType& t);
+    std::string arithmetic(const std::string& op, std::string l, VType a, std::string r, VType b,
+                           int offset, VType& t);
+    std::string arithmeticChain(const ast::Expr& e, Scope& sc, VType& t, bool additive);
+    std::string comparison(const ast::Expr& e, Scope& sc, VType& t);
+    std::string between(const ast::Expr& e, Scope& sc, VType& t);
+    std::string inList(const ast::Expr& e, Scope& sc, VType& t);
+    std::string caseExpr(const ast::Expr& e, Scope& sc, VType& t);
+    struct CallArgs;
+    std::string func(const ast::Expr& e, Scope& sc, VType& t);
+    std::string aggregateCall(const ast::Expr& e, const Builtin& row, CallArgs& a,
+                              VType& t);
+    std::string decodeCall(CallArgs& a, VType& t);
+    std::string castCall(const ast::Expr& e, Scope& sc, VType& t);
+    std::string extractCall(const ast::Expr& e, Scope& sc, VType& t);
+    std::string userEnvCall(const ast::Expr& e, VType& t);
+
+    // queries (select*.cpp)
+    std::string compileSelect(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out);
+    std::string compileCompound(const ast::Select& sel, Scope* parent,
+                                std::vector<OutColumn>* out);
+    static std::string compoundSql(const std::vector<std::string>& parts,
+                                   const std::vector<std::string>& ops);
+    std::string compileBlock(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out,
+                             std::vector<std::string>* headings, bool withOrder);
+    void hierarchy(Block& b);
+    void splitWhere(Block& b);
+    void selectList(Block& b);
+    std::string ansiFrom(Block& b);
+    std::string usingCondition(Scope& sc, size_t i);
+    std::string commaFrom(Block& b);
+    void numberRowsFirst(Block& b);
+    std::string groupingSql(Block& b);
+    std::string orderSql(Block& b);
+    static int aggregateOffset(const ast::Expr& e);
     int sourceOfOuterColumn(const ast::Expr& col, Scope& sc);
     // "source AS alias ON on" for the right side of a LEFT JOIN
     static std::string outerJoinItem(const Source& src, const std::string& on);
+
+    // DML (dml.cpp, view_dml.cpp)
+    static Compiled dmlResult(CompiledKind kind, const ResolvedTable& t);
 };
 
 std::string quoteIdent(const std::string& s);

@@ -44,4 +44,19 @@ struct Compiler::Scope {
     std::string rownumSql;
 };
 
+// A query block while it is compiled, step by step.
+struct Compiler::Block {
+    const ast::Select& sel;
+    Scope sc;
+    bool ansi = false;                         // ANSI joins (no (+) then)
+    std::vector<const ast::Expr*> whereConds;  // what stays in WHERE
+    std::string limit;                         // from ROWNUM conditions
+    std::string list;                          // the select list's SQL
+    std::vector<OutColumn> cols;
+    std::vector<std::string> headings;
+    bool aggregate = false;                    // the select list calls an aggregate
+    std::string from;
+    std::string hierarchyOrder;                // CONNECT BY: the pre-order of the rows
+};
+
 } // namespace orv::engine

@@ -2,6 +2,7 @@
 // each of its plain columns onto a column of that table, and its conditions onto the table's
 // rows. The statement runs on the table; WITH CHECK OPTION checks every new row through a
 // RETURNING clause, which sees the row as stored.
+#include "bind/bind_util.h"
 #include "bind/compiler.h"
 #include "bind/compiler_scope.h"
 #include "front/parser.h"
@@ -30,18 +31,7 @@ struct Compiler::Updatable {
 namespace {
 
 bool hasAggregateOrRownum(const Expr* e) {
-    if (!e) return false;
-    if (e->kind == ExprKind::Column && e->name.parts.size() == 1 && e->name.parts[0] == "ROWNUM")
-        return true;
-    if (e->kind == ExprKind::Func) {
-        static const char* const aggregates[] = {"COUNT", "SUM",    "AVG",      "MIN",
-                                                 "MAX",   "STDDEV", "VARIANCE", "MEDIAN"};
-        for (const char* a : aggregates)
-            if (e->text == a) return true;
-    }
-    for (const auto& a : e->args)
-        if (hasAggregateOrRownum(a.get())) return true;
-    return false;
+    return hasAggregate(e) || mentionsRownum(e);
 }
 
 std::string unquoted(const std::string& quoted) {
@@ -103,7 +93,7 @@ ResolvedTable Compiler::resolveDmlTarget(const Name& name, TableAccess access) {
 Compiler::Updatable Compiler::updatable(const ResolvedTable& view, const std::string& alias,
                                         TableAccess access, int off) {
     const OraError broken(4063, "view \"" + view.owner + "." + view.name + "\" has errors", off);
-    if (s_.viewDepth > 32) throw OraError(1731, "circular view definition encountered", off);
+    enterView(view.objId, off);
     bool readOnly = false, checkOption = false;
     {
         Stmt r(s_.catalog->db(), "SELECT read_only FROM orv_view WHERE obj = ?");
@@ -147,14 +137,8 @@ Compiler::Updatable Compiler::updatable(const ResolvedTable& view, const std::st
     if (from.select) throw OraError(1732, kNotLegal, off);
 
     // the view's query is compiled with its owner's rights, which must cover the statement
-    SessionState definer;
-    definer.catalog = s_.catalog;
-    definer.userId = definer.schemaId = view.ownerId;
-    definer.user = definer.schema = view.owner;
-    definer.sysdba = view.ownerId == kSysId;
-    definer.privileges = s_.catalog->privilegesOf(view.ownerId);
-    definer.ids = s_.catalog->enabledIds(view.ownerId);
-    definer.viewDepth = s_.viewDepth + 1;
+    SessionState definer = definerState(view.ownerId, view.owner);
+    definer.viewChain.push_back(view.objId);
     Compiler inner(definer, text);
     inner.viewDml_ = true;
     Updatable u;
@@ -282,8 +266,7 @@ Compiled Compiler::updateThroughView(const Update& upd, const ResolvedTable& vie
     const std::string alias = "t" + std::to_string(++aliasCounter_);
     Updatable u = updatable(view, alias, TableAccess::Update, off);
     Updatable named = updatable(view, unquoted(u.base.storage), TableAccess::Update, off);
-    Compiled out;
-    out.targetStorage = u.base.storage;
+    Compiled out = dmlResult(CompiledKind::Update, u.base);
     Scope sc;
     viewScope(sc, u, view, alias, upd.alias);
     std::string sets;
@@ -319,8 +302,7 @@ Compiled Compiler::deleteThroughView(const Delete& del, const ResolvedTable& vie
     const int off = del.table.offset();
     const std::string alias = "t" + std::to_string(++aliasCounter_);
     Updatable u = updatable(view, alias, TableAccess::Delete, off);
-    Compiled out;
-    out.targetStorage = u.base.storage;
+    Compiled out = dmlResult(CompiledKind::Delete, u.base);
     Scope sc;
     viewScope(sc, u, view, alias, del.alias);
     out.sql = "DELETE FROM " + u.base.storage + " AS " + quoteIdent(alias) + " WHERE ora_alive()";
@@ -370,8 +352,7 @@ Compiled Compiler::merge(const Merge& m) {
     const std::string check =
         checkClause(dmlTarget(t, unquoted(u.base.storage), access, off).check);
     const std::string filters = u.where.empty() ? "" : " AND " + conjunction(u.where);
-    Compiled out;
-    out.targetStorage = u.base.storage;
+    Compiled out = dmlResult(CompiledKind::Merge, u.base);
 
     Scope sc;
     addSource(sc, m.source, nullptr);
@@ -381,7 +362,7 @@ Compiled Compiler::merge(const Merge& m) {
     const std::string on = expr(*m.on, sc, vt);
     const std::string shownTarget = m.alias.empty() ? t.name : m.alias;
 
-    std::vector<std::string> statements;
+    std::vector<Compiled::Step> statements;
     if (m.matched) {
         std::string sets;
         std::vector<int> seen;
@@ -417,7 +398,7 @@ Compiled Compiler::merge(const Merge& m) {
         std::string upd = "UPDATE " + u.base.storage + " AS " + quoteIdent(ta) + " SET " + sets +
                           " FROM " + srcFrom + " WHERE ora_alive() AND (" + on + ")" + filters;
         if (m.updateWhere) upd += " AND " + expr(*m.updateWhere, sc, vt);
-        statements.push_back(upd + " AND " + stable + check);
+        statements.push_back({CompiledKind::Update, upd + " AND " + stable + check});
     }
     if (m.notMatched) {
         const auto target = insertTargets(u, m.columns, m.columnOffsets, m.valuesOffset);
@@ -451,7 +432,7 @@ Compiled Compiler::merge(const Merge& m) {
                           u.base.storage + " AS " + quoteIdent(ta) + " WHERE (" + on + ")" +
                           filters + ")";
         if (m.insertWhere) ins += " AND " + expr(*m.insertWhere, only, vt);
-        statements.push_back(ins + check);
+        statements.push_back({CompiledKind::Insert, ins + check});
     }
     if (m.deleteWhere) {
         // the updated rows that now meet the condition go; rows the INSERT just added do not
@@ -464,10 +445,11 @@ Compiled Compiler::merge(const Merge& m) {
         if (m.notMatched)
             del += " AND " + quoteIdent(ta) + ".rowid <= (SELECT max(rowid) FROM " +
                    u.base.storage + ") - changes()";
-        statements.push_back(del);
+        statements.push_back({CompiledKind::Delete, del});
     }
-    out.sql = statements[0];
-    out.thenSql.assign(statements.begin() + 1, statements.end());
+    out.sql = statements[0].sql;
+    out.firstStep = statements[0].kind;
+    out.then.assign(statements.begin() + 1, statements.end());
     return out;
 }
 

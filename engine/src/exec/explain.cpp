@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "front/lexer.h"
 #include "front/parser.h"
+#include "bind/bind_util.h"
 #include "runtime/values.h"
 
 #include <algorithm>
@@ -106,17 +107,6 @@ bool startsWith(const std::string& s, const char* p) {
     return s.compare(0, std::strlen(p), p) == 0;
 }
 
-// Walks an expression tree outside subqueries.
-bool hasAggregate(const ast::Expr* e) {
-    if (!e) return false;
-    if (e->kind == ast::ExprKind::Func &&
-        (e->text == "COUNT" || e->text == "SUM" || e->text == "AVG" || e->text == "MIN" ||
-         e->text == "MAX"))
-        return true;
-    for (const auto& a : e->args)
-        if (hasAggregate(a.get())) return true;
-    return false;
-}
 
 class Planner {
 public:
@@ -668,15 +658,15 @@ void explainPlan(Session& session, SessionState& state, sqlite3* db, const std::
         Catalog cat(db);
         Planner planner(db, cat, c.sql);
         Node body = planner.plan(top);
-        if (st.kind != ast::StmtKind::Select) {
+        if (c.kind != CompiledKind::Query) {
             std::string storage = c.targetStorage;
             if (storage.size() > 2 && storage.front() == '"')
                 storage = storage.substr(1, storage.size() - 2);
             const TableInfo t = planner.table(storage);
             Node dml;
-            dml.op = st.kind == ast::StmtKind::Insert   ? "LOAD TABLE CONVENTIONAL"
-                     : st.kind == ast::StmtKind::Update ? "UPDATE"
-                                                        : "DELETE";
+            dml.op = c.kind == CompiledKind::Insert   ? "LOAD TABLE CONVENTIONAL"
+                     : c.kind == CompiledKind::Update ? "UPDATE"
+                                                      : "DELETE";
             dml.owner = t.owner;
             dml.name = t.name;
             dml.card = body.empty() ? 1 : body.card;

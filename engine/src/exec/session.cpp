@@ -84,8 +84,9 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
         fs::create_directories(path.parent_path(), ec);
     }
     auto core = std::make_shared<Core>();
+    core->tempSpace = std::make_unique<TempSpace>(options.tempSpaceLimit);
     int flags = SQLITE_OPEN_READWRITE | (creating ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
-    int rc = sqlite3_open_v2(path.string().c_str(), &core->db, flags, nullptr);
+    int rc = sqlite3_open_v2(path.string().c_str(), &core->db, flags, core->tempSpace->vfsName());
     if (rc != SQLITE_OK) {
         if (creating)
             throw OraError(12154, "TNS:could not resolve the connect identifier specified");

@@ -9,6 +9,8 @@
 #include "bind/compiler.h"
 #include "catalog/segments.h"
 #include "exec/session_registry.h"
+#include "exec/sqlite_handle.h"
+#include "exec/temp_space.h"
 #include "runtime/context.h"
 #include "demo/demo.h"
 #include "dictionary/dictionary.h"
@@ -40,6 +42,9 @@ class StatementImpl;
 // The shared SQLite connection of one session; statements keep it alive.
 struct Core {
     sqlite3* db = nullptr;
+    // the connection's temporary files, bounded; outlives db (members go after ~Core's body)
+    std::unique_ptr<TempSpace> tempSpace;
+    bool tempSpaceExhausted() const { return tempSpace && tempSpace->exhausted(); }
     std::set<StatementImpl*> statements; // open cursors, ended before DDL changes tables
     SessionContext ctx;
     std::atomic<bool> interrupted{false};
@@ -88,15 +93,11 @@ public:
     StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql);
     ~StatementImpl() override {
         core_->statements.erase(this);
-        for (sqlite3_stmt* t : then_)
-            sqlite3_finalize(t);
         if (st_ && kind_ == StatementKind::Select && !compiledSql_.empty())
-            core_->keepIdle(compiledSql_, st_);
-        else if (st_)
-            sqlite3_finalize(st_);
+            core_->keepIdle(compiledSql_, st_.release());
     }
     void endCursor() {
-        if (st_) sqlite3_reset(st_);
+        if (st_) sqlite3_reset(st_.get());
         pending_ = false;
         done_ = true;
     }
@@ -122,14 +123,15 @@ private:
     std::vector<Value> values_;
     std::vector<bool> bound_;
     std::string compiledSql_;
-    std::string targetStorage_;
+    CompiledKind compiledKind_ = CompiledKind::Query;
+    CompiledKind firstStep_ = CompiledKind::Query; // what st_ does
+    int targetObjId_ = -1;                         // DML: the table written
     std::vector<Column> columns_;
     std::vector<VType> vtypes_;
-    sqlite3_stmt* st_ = nullptr;
+    StmtHandle st_;
     // further statements of a MERGE, run after st_ as part of it
-    std::vector<std::string> thenSql_;
-    std::vector<sqlite3_stmt*> then_;
-    bool inThen_ = false;
+    std::vector<Compiled::Step> thenSteps_;
+    std::vector<StmtHandle> then_;
     std::vector<Value> row_;
     bool pending_ = false; // a row read by execute() waits for the first fetch()
     bool usesSequences_ = false;
@@ -145,8 +147,9 @@ private:
     void bindAll();
     void bindTo(sqlite3_stmt* st);
     bool step();
+    bool stepOf(sqlite3_stmt* st, CompiledKind kind);
     void readRow();
-    [[noreturn]] void fail(int rc);
+    [[noreturn]] void fail(int rc, CompiledKind step);
     friend class SessionImpl;
 };
 

@@ -1,4 +1,5 @@
 #include "exec/session_impl.h"
+#include "exec/sqlite_errors.h"
 
 
 #include <unistd.h>
@@ -75,8 +76,10 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     }
     if (!comp.revalidated().empty()) session_->revalidateOnUse(comp.revalidated());
     compiledSql_ = c.sql;
-    thenSql_ = c.thenSql;
-    targetStorage_ = c.targetStorage;
+    compiledKind_ = c.kind;
+    firstStep_ = c.kind == CompiledKind::Merge ? c.firstStep : c.kind;
+    targetObjId_ = c.targetObjId;
+    thenSteps_ = c.then;
     binds_ = comp.binds();
     usesSequences_ = comp.usesSequences();
     values_.assign(binds_.size(), Value());
@@ -90,28 +93,17 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
 }
 
 void StatementImpl::prepareSqlite() {
-    if (kind_ == StatementKind::Select && (st_ = core_->takeIdle(compiledSql_))) return;
-    int rc = sqlite3_prepare_v2(core_->db, compiledSql_.c_str(), int(compiledSql_.size()), &st_,
-                                nullptr);
-    if (rc != SQLITE_OK) fail(rc);
-    for (const auto& sql : thenSql_) {
-        sqlite3_stmt* t = nullptr;
-        rc = sqlite3_prepare_v2(core_->db, sql.c_str(), int(sql.size()), &t, nullptr);
-        if (rc != SQLITE_OK) {
-            // the constructor fails: no destructor will finalize what is prepared so far (after
-            // the error is read, as finalizing clears it)
-            try {
-                fail(rc);
-            } catch (...) {
-                for (sqlite3_stmt* p : then_)
-                    sqlite3_finalize(p);
-                then_.clear();
-                sqlite3_finalize(st_);
-                st_ = nullptr;
-                throw;
-            }
-        }
-        then_.push_back(t);
+    if (kind_ == StatementKind::Select) {
+        st_.reset(core_->takeIdle(compiledSql_));
+        if (st_) return;
+    }
+    int rc = SQLITE_OK;
+    st_ = prepareHandle(core_->db, compiledSql_, &rc);
+    if (rc != SQLITE_OK) fail(rc, firstStep_);
+    for (const auto& step : thenSteps_) {
+        then_.push_back(prepareHandle(core_->db, step.sql, &rc));
+        // the handles finalize what is prepared so far, after the error is read
+        if (rc != SQLITE_OK) fail(rc, step.kind);
     }
 }
 
@@ -136,9 +128,9 @@ void StatementImpl::bind(int position, const Value& value) {
 }
 
 void StatementImpl::bindAll() {
-    bindTo(st_);
-    for (sqlite3_stmt* t : then_)
-        bindTo(t);
+    bindTo(st_.get());
+    for (const auto& t : then_)
+        bindTo(t.get());
 }
 
 void StatementImpl::bindTo(sqlite3_stmt* st) {
@@ -186,130 +178,49 @@ void StatementImpl::bindTo(sqlite3_stmt* st) {
     }
 }
 
-[[noreturn]] void StatementImpl::fail(int rc) {
+[[noreturn]] void StatementImpl::fail(int rc, CompiledKind step) {
     session_->syncTxnState();
-    const char* msg = sqlite3_errmsg(core_->db);
-    std::string m = msg ? msg : "";
-    int ext = sqlite3_extended_errcode(core_->db);
-    if ((rc & 0xff) == SQLITE_CONSTRAINT || (ext & 0xff) == SQLITE_CONSTRAINT) {
-        Catalog& cat = *session_->state_.catalog;
-        auto after = [&](const char* prefix) {
-            auto p = m.find(prefix);
-            return p == std::string::npos ? std::string() : m.substr(p + std::strlen(prefix));
-        };
-        if (ext == SQLITE_CONSTRAINT_NOTNULL) {
-            std::string what = after("failed: ");
-            auto dot = what.find('.');
-            auto obj = cat.objectByStorage(what.substr(0, dot));
-            std::string col = dot == std::string::npos ? "" : what.substr(dot + 1);
-            std::string q =
-                obj ? "(\"" + obj->owner + "\".\"" + obj->name + "\".\"" + col + "\")" : "()";
-            if (kind_ == StatementKind::Update || (kind_ == StatementKind::Merge && !inThen_ &&
-                                                    compiledSql_.rfind("UPDATE", 0) == 0))
-                throw OraError(1407, "cannot update " + q + " to NULL");
-            throw OraError(1400, "cannot insert NULL into " + q);
-        }
-        if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) {
-            std::string what = after("failed: ");
-            std::vector<std::string> cols;
-            std::string storage;
-            size_t p = 0;
-            while (p < what.size()) {
-                size_t e = what.find(", ", p);
-                std::string item =
-                    what.substr(p, e == std::string::npos ? std::string::npos : e - p);
-                auto dot = item.find('.');
-                storage = item.substr(0, dot);
-                cols.push_back(dot == std::string::npos ? item : item.substr(dot + 1));
-                if (e == std::string::npos) break;
-                p = e + 2;
-            }
-            std::string name = "UNKNOWN";
-            if (auto obj = cat.objectByStorage(storage)) {
-                // the index whose columns failed (constraints own theirs under the same name)
-                Stmt ix(core_->db,
-                        "SELECT u.name || '.' || o.name, (SELECT group_concat(name, ',') "
-                        "FROM (SELECT name FROM orv_icol WHERE obj = i.obj ORDER BY pos)) "
-                        "FROM orv_ind i JOIN orv_obj o ON o.id = i.obj JOIN orv_user u "
-                        "ON u.id = o.owner WHERE i.tab = ? AND i.uniqueness = 'UNIQUE'");
-                ix.bind(1, obj->id);
-                std::string want;
-                for (size_t k = 0; k < cols.size(); ++k)
-                    want += (k ? "," : "") + cols[k];
-                while (ix.step())
-                    if (ix.text(1) == want) name = ix.text(0);
-                if (name == "UNKNOWN")
-                    for (const auto& k : cat.constraintsOf(obj->id))
-                        if ((k.type == "P" || k.type == "U") && k.columns == cols)
-                            name = k.owner + "." + k.name;
-            }
-            throw OraError(1, "unique constraint (" + name + ") violated");
-        }
-        if (ext == SQLITE_CONSTRAINT_CHECK) {
-            std::string what = after("failed: ");
-            std::string name = "UNKNOWN";
-            if (!what.empty() && what[0] == 'K') {
-                Stmt s(core_->db, "SELECT u.name || '.' || c.name FROM orv_con c JOIN orv_user u "
-                                  "ON u.id = c.owner WHERE c.id=?");
-                s.bind(1, std::atoll(what.c_str() + 1));
-                if (s.step()) name = s.text(0);
-            }
-            throw OraError(2290, "check constraint (" + name + ") violated");
-        }
-        if (ext == SQLITE_CONSTRAINT_FOREIGNKEY) {
-            std::string name = "UNKNOWN";
-            auto obj = cat.objectByStorage(targetStorage_.size() > 2
-                                               ? targetStorage_.substr(1, targetStorage_.size() - 2)
-                                               : "");
-            if (kind_ == StatementKind::Delete) {
-                if (obj) {
-                    Stmt s(core_->db, "SELECT u.name || '.' || k.name FROM orv_con k JOIN orv_con "
-                                      "p ON p.id = k.ref_con "
-                                      "JOIN orv_user u ON u.id = k.owner WHERE k.type='R' AND "
-                                      "p.obj=? ORDER BY k.id");
-                    s.bind(1, obj->id);
-                    if (s.step()) name = s.text(0);
-                }
-                throw OraError(2292,
-                               "integrity constraint (" + name + ") violated - child record found");
-            }
-            if (obj)
-                for (const auto& k : cat.constraintsOf(obj->id))
-                    if (k.type == "R") {
-                        name = k.owner + "." + k.name;
-                        break;
-                    }
-            throw OraError(2291,
-                           "integrity constraint (" + name + ") violated - parent key not found");
-        }
-    }
-    if ((rc & 0xff) == SQLITE_ERROR && m.compare(0, 4, "ORA-") != 0) {
-        if (m.find("no such table") != std::string::npos)
-            throw OraError(942, "table or view does not exist");
-        if (m.find("no such column") != std::string::npos)
-            throw OraError(904, "invalid identifier");
-    }
-    throwSqlite(core_->db, rc);
+    FailureContext what;
+    what.kind = compiledKind_;
+    what.step = step;
+    what.targetObjId = targetObjId_;
+    what.tempSpaceExhausted = core_->tempSpaceExhausted();
+    throwStatementError(core_->db, *session_->state_.catalog, rc, what);
 }
 
 bool StatementImpl::step() {
-    int rc = sqlite3_step(st_);
+    return stepOf(st_.get(), firstStep_);
+}
+
+bool StatementImpl::stepOf(sqlite3_stmt* st, CompiledKind kind) {
+    int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     if (core_->interrupted && (rc & 0xff) != SQLITE_CONSTRAINT) {
-        sqlite3_reset(st_);
+        sqlite3_reset(st);
         session_->syncTxnState();
         throw OraError(1013, "user requested cancel of current operation");
     }
-    sqlite3_reset(st_);
-    fail(rc);
+    sqlite3_reset(st);
+    fail(rc, kind);
 }
 
+namespace {
+
+// NUMBER holds magnitudes below 1E126: a larger result (or an infinite one) overflows.
+double checkedNumber(double d) {
+    if (!std::isfinite(d) || std::fabs(d) >= 1e126) throw OraError(1426, "numeric overflow");
+    return d;
+}
+
+} // namespace
+
 void StatementImpl::readRow() {
+    sqlite3_stmt* const st = st_.get();
     row_.resize(columns_.size());
     for (size_t i = 0; i < columns_.size(); ++i) {
         int c = int(i);
-        int t = sqlite3_column_type(st_, c);
+        int t = sqlite3_column_type(st, c);
         Value& out = row_[i];
         if (t == SQLITE_NULL) {
             out = Value();
@@ -317,15 +228,15 @@ void StatementImpl::readRow() {
         }
         VType vt = vtypes_[i];
         auto text = [&] {
-            auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
-            return std::string(p ? p : "", size_t(sqlite3_column_bytes(st_, c)));
+            auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            return std::string(p ? p : "", size_t(sqlite3_column_bytes(st, c)));
         };
         switch (vt) {
         case VType::Number:
             if (t == SQLITE_INTEGER)
-                out = Value(std::int64_t(sqlite3_column_int64(st_, c)));
+                out = Value(std::int64_t(sqlite3_column_int64(st, c)));
             else if (t == SQLITE_FLOAT) {
-                double d = sqlite3_column_double(st_, c);
+                double d = checkedNumber(sqlite3_column_double(st, c));
                 if (d == std::floor(d) && std::fabs(d) < 9.2e18)
                     out = Value(std::int64_t(d));
                 else
@@ -346,8 +257,8 @@ void StatementImpl::readRow() {
         case VType::Date:
         case VType::Timestamp: {
             // the storage form is short: read it without building a string on the heap
-            auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
-            const size_t n = size_t(sqlite3_column_bytes(st_, c));
+            auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            const size_t n = size_t(sqlite3_column_bytes(st, c));
             if (auto d = p ? dateFromStorage(std::string_view(p, n)) : std::nullopt)
                 out = Value(*d);
             else
@@ -356,8 +267,8 @@ void StatementImpl::readRow() {
         }
         case VType::Blob:
             if (t == SQLITE_BLOB) {
-                auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st_, c));
-                out = Value(Bytes(p, p + sqlite3_column_bytes(st_, c)));
+                auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
+                out = Value(Bytes(p, p + sqlite3_column_bytes(st, c)));
             } else {
                 std::string s = text();
                 out = Value(Bytes(s.begin(), s.end()));
@@ -372,22 +283,22 @@ void StatementImpl::readRow() {
                 else
                     out = Value(std::move(s));
             } else if (t == SQLITE_INTEGER)
-                out = Value(std::int64_t(sqlite3_column_int64(st_, c)));
+                out = Value(std::int64_t(sqlite3_column_int64(st, c)));
             else if (t == SQLITE_FLOAT)
-                out = Value(sqlite3_column_double(st_, c));
+                out = Value(checkedNumber(sqlite3_column_double(st, c)));
             else if (t == SQLITE_BLOB) {
-                auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st_, c));
-                out = Value(Bytes(p, p + sqlite3_column_bytes(st_, c)));
+                auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
+                out = Value(Bytes(p, p + sqlite3_column_bytes(st, c)));
             } else
                 out = Value(text());
             break;
         default:
             if (t == SQLITE_FLOAT) {
-                out = Value(numberToText(sqlite3_column_double(st_, c)));
+                out = Value(numberToText(checkedNumber(sqlite3_column_double(st, c))));
             } else if (auto* kept = std::get_if<std::string>(&out.v)) {
                 // the previous row's text keeps its buffer: no allocation per value
-                auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
-                kept->assign(p ? p : "", size_t(sqlite3_column_bytes(st_, c)));
+                auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                kept->assign(p ? p : "", size_t(sqlite3_column_bytes(st, c)));
             } else {
                 out = Value(text());
             }
@@ -398,6 +309,7 @@ void StatementImpl::readRow() {
 
 void StatementImpl::execute() {
     core_->interrupted = false;
+    if (core_->tempSpace) core_->tempSpace->clearExhausted();
     core_->ctx.statementTime = nowLocal();
     rowsAffected_ = 0;
     pending_ = false;
@@ -471,23 +383,11 @@ void StatementImpl::execute() {
         while (step()) {
         }
         rowsAffected_ = sqlite3_changes(core_->db);
-        for (sqlite3_stmt* t : then_) {
-            struct Swap {
-                StatementImpl& s;
-                sqlite3_stmt* other;
-                Swap(StatementImpl& st, sqlite3_stmt* t) : s(st), other(t) {
-                    std::swap(s.st_, other);
-                    s.inThen_ = true;
-                }
-                ~Swap() {
-                    std::swap(s.st_, other);
-                    s.inThen_ = false;
-                }
-            } swap(*this, t);
-            while (step()) {
+        for (size_t i = 0; i < then_.size(); ++i) {
+            while (stepOf(then_[i].get(), thenSteps_[i].kind)) {
             }
             // rows a MERGE deletes were updated first and are counted once
-            if (std::strncmp(sqlite3_sql(t), "DELETE", 6) != 0)
+            if (thenSteps_[i].kind != CompiledKind::Delete)
                 rowsAffected_ += sqlite3_changes(core_->db);
         }
     } catch (...) {
@@ -524,7 +424,7 @@ bool StatementImpl::fetch() {
         return true;
     }
     done_ = true;
-    sqlite3_reset(st_);
+    sqlite3_reset(st_.get());
     return false;
 }
 

@@ -87,6 +87,10 @@ struct OpenOptions {
     bool createIfMissing = false;  // only a connection as SYS or SYSTEM may create it
     bool withDemo = false;         // fill a newly created database with the demo content
     std::string versionText = "10.2.0.1.0"; // used when creating
+    // Bytes of temporary space (sorts, intermediate results) the session's statements may use
+    // at once; past it a statement fails with ORA-01652. 0: $ORV_TEMP_SPACE_LIMIT (a number of
+    // bytes, or with K, M or G) or 2 GiB.
+    long long tempSpaceLimit = 0;
 };
 
 class Statement;

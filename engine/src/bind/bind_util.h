@@ -1,0 +1,55 @@
+// Small helpers shared by the binder's files: type words, error shorthands and walks over the
+// syntax tree. The walks are iterative: a chain of thousands of operators is a tree that deep.
+#pragma once
+
+#include "front/ast.h"
+#include "bind/compiler.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orv::engine {
+
+[[noreturn]] void invalidIdent(const std::string& shown, int offset);
+[[noreturn]] void unsupported(int offset);
+[[noreturn]] void inconsistent(VType expected, VType got, int offset);
+const char* typeWord(VType t);
+
+inline bool isTextual(VType t) {
+    return t == VType::Text || t == VType::Char || t == VType::Clob;
+}
+inline bool isDateish(VType t) {
+    return t == VType::Date || t == VType::Timestamp;
+}
+
+// The column description of a computed value of type t.
+Column metaFor(VType t, const std::string& name);
+
+// `"A"."B"` for the error texts that show a dotted name.
+std::string shownName(const std::vector<std::string>& parts);
+
+// "a OP b OP c" for an associative operator (AND, OR); a long list in groups in parentheses,
+// which keeps SQLite's expression tree shallow.
+std::string joinTerms(const std::vector<std::string>& parts, const std::string& op);
+
+// Whether any node of the tree (not looking into its subqueries) meets `pred`.
+bool anyNode(const ast::Expr* e, const std::function<bool(const ast::Expr&)>& pred);
+// Every node of the tree, parents before children, left operands before right ones.
+void eachNode(const ast::Expr* e, const std::function<void(const ast::Expr&)>& visit);
+
+// The operands of a chain of the same binary operator (`a AND b AND c`), left to right.
+std::vector<const ast::Expr*> chainOperands(const ast::Expr* e, const std::string& op);
+
+// The WHERE condition split at its top-level ANDs.
+void conjuncts(const ast::Expr* e, std::vector<const ast::Expr*>& out);
+// Columns marked (+).
+void outerColumns(const ast::Expr* e, std::vector<const ast::Expr*>& out);
+bool isRownum(const ast::Expr* e);
+bool mentionsPrior(const ast::Expr* e);
+bool mentionsRownum(const ast::Expr* e);
+// An aggregate call outside the subqueries of the tree.
+bool isAggregateName(const std::string& f);
+bool hasAggregate(const ast::Expr* e);
+
+} // namespace orv::engine

@@ -1,0 +1,253 @@
+// Calls of built-in functions, compiled from the runtime's table (runtime/builtins.h): the
+// row for the name (and for the first argument's type) gives the argument counts, the SQLite
+// function and the result type; forms with syntax or rules of their own (aggregates, CAST,
+// EXTRACT, DECODE, NVL, USERENV) have a routine here.
+#include "bind/bind_util.h"
+#include "bind/compiler.h"
+#include "bind/compiler_scope.h"
+
+#include "runtime/builtins.h"
+#include "runtime/values.h"
+
+#include <map>
+
+namespace orv::engine {
+
+using namespace ast;
+
+namespace {
+
+FnArg argClass(VType t, size_t argc) {
+    switch (t) {
+    case VType::Number:
+        return FnArg::Number;
+    case VType::Date:
+        return FnArg::Date;
+    case VType::Timestamp:
+        return FnArg::Timestamp;
+    default:
+        return isTextual(t) && argc == 1 ? FnArg::TextAlone : FnArg::Any;
+    }
+}
+
+bool matches(FnArg want, FnArg got) {
+    if (want == FnArg::Any) return true;
+    if (want == FnArg::Dateish) return got == FnArg::Date || got == FnArg::Timestamp;
+    return want == got;
+}
+
+// The row of an Oracle name for a first argument of this class.
+const Builtin* pick(const std::string& name, FnArg first) {
+    for (const Builtin* b = builtinsBegin(); b != builtinsEnd(); ++b)
+        if (b->oracleName && name == b->oracleName && matches(b->firstArg, first)) return b;
+    return nullptr;
+}
+
+VType notChar(VType t) {
+    return t == VType::Char ? VType::Text : t;
+}
+
+} // namespace
+
+bool isAggregateName(const std::string& f) {
+    return isAggregateFunction(f);
+}
+
+// Arguments compiled in order, with their types.
+struct Compiler::CallArgs {
+    std::vector<std::string> sql;
+    std::vector<VType> types;
+};
+
+std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
+    const std::string& f = e.text;
+    const int off = e.offset;
+    if (e.starArg && f != "COUNT") throw OraError(936, "missing expression", off);
+    if (e.distinct && !isAggregateFunction(f)) throw OraError(936, "missing expression", off);
+    const Builtin* row = findBuiltin(f);
+    if (!row) invalidIdent("\"" + f + "\"", off);
+    if (e.starArg) {
+        t = VType::Number;
+        return "count(*)";
+    }
+    if (e.args.size() < size_t(row->minArgs))
+        throw OraError(938, "not enough arguments for function", off);
+    if (e.args.size() > size_t(row->maxArgs))
+        throw OraError(939, "too many arguments for function", off);
+    switch (row->form) {
+    case FnForm::Cast:
+        return castCall(e, sc, t);
+    case FnForm::Extract:
+        return extractCall(e, sc, t);
+    case FnForm::UserEnv:
+        return userEnvCall(e, t);
+    case FnForm::DateLiteral:
+    case FnForm::TimestampLiteral:
+        t = row->result == FnResult::Date ? VType::Date : VType::Timestamp;
+        return std::string(row->sqlName) + "(" + quoteLiteral(e.args[0]->text) + ")";
+    default:
+        break;
+    }
+    CallArgs a;
+    for (const auto& x : e.args) {
+        VType v;
+        a.sql.push_back(expr(*x, sc, v));
+        a.types.push_back(v);
+    }
+    switch (row->form) {
+    case FnForm::Aggregate:
+        return aggregateCall(e, *row, a, t);
+    case FnForm::Decode:
+        return decodeCall(a, t);
+    case FnForm::Nvl:
+        t = notChar(a.types[0] == VType::Null ? a.types[1] : a.types[0]);
+        return "coalesce(" + a.sql[0] + ", " + a.sql[1] + ")";
+    case FnForm::Nvl2:
+        t = notChar(a.types[1] == VType::Null ? a.types[2] : a.types[1]);
+        return "(CASE WHEN " + a.sql[0] + " IS NOT NULL THEN " + a.sql[1] + " ELSE " + a.sql[2] +
+               " END)";
+    default:
+        break;
+    }
+    // the row for the first argument's type
+    row = pick(f, argClass(a.types[0], a.sql.size()));
+    if (!row) invalidIdent("\"" + f + "\"", off);
+    switch (row->result) {
+    case FnResult::Number:
+        t = VType::Number;
+        break;
+    case FnResult::Text:
+        t = VType::Text;
+        break;
+    case FnResult::Date:
+        t = VType::Date;
+        break;
+    case FnResult::Timestamp:
+        t = VType::Timestamp;
+        break;
+    case FnResult::Blob:
+        t = VType::Blob;
+        break;
+    case FnResult::FirstArg:
+        t = notChar(a.types[0]);
+        break;
+    case FnResult::FirstNonNull:
+        t = VType::Null;
+        for (auto v : a.types)
+            if (t == VType::Null) t = v;
+        t = notChar(t);
+        break;
+    case FnResult::Special:
+        t = VType::Unknown;
+        break;
+    }
+    if (row->form == FnForm::Identity) return a.sql[0];
+    // arguments past the SQLite function's (NLS parameters) keep their defaults
+    if (row->sqlMaxArgs != kVariadic && a.sql.size() > size_t(row->sqlMaxArgs))
+        a.sql.resize(size_t(row->sqlMaxArgs));
+    if (row->datesAsText)
+        for (size_t i = 0; i < a.sql.size(); ++i)
+            if (isDateish(a.types[i])) a.sql[i] = "ora_to_char_date(" + a.sql[i] + ")";
+    std::string s = std::string(row->sqlName) + "(";
+    for (size_t i = 0; i < a.sql.size(); ++i)
+        s += (i ? ", " : "") + a.sql[i];
+    return s + ")";
+}
+
+std::string Compiler::aggregateCall(const Expr& e, const Builtin& row, CallArgs& a, VType& t) {
+    const std::string d = e.distinct ? "DISTINCT " : "";
+    const std::string fn = row.sqlName;
+    if (row.result == FnResult::FirstArg) {
+        t = a.types[0];
+        return fn + "(" + d + a.sql[0] + ")";
+    }
+    t = VType::Number;
+    if (fn == "count") return "count(" + d + a.sql[0] + ")";
+    if (isDateish(a.types[0])) inconsistent(VType::Number, a.types[0], e.offset);
+    const std::string x = isTextual(a.types[0]) ? "ora_num(" + a.sql[0] + ")" : a.sql[0];
+    return fn + "(" + d + x + ")";
+}
+
+std::string Compiler::decodeCall(CallArgs& c, VType& t) {
+    auto& a = c.sql;
+    auto& ty = c.types;
+    std::string s = "(CASE";
+    size_t i = 1;
+    t = VType::Null;
+    // the first search value's type decides how the expression is compared
+    if (a.size() > 2 && ty[1] == VType::Number && (isTextual(ty[0]) || ty[0] == VType::Unknown))
+        a[0] = "ora_num(" + a[0] + ")", ty[0] = VType::Number;
+    for (; i + 1 < a.size(); i += 2) {
+        std::string sv = a[i];
+        if (ty[0] == VType::Number && (isTextual(ty[i]) || ty[i] == VType::Unknown))
+            sv = "ora_num(" + sv + ")";
+        if (isDateish(ty[0]) && (isTextual(ty[i]) || ty[i] == VType::Unknown))
+            sv = "ora_as_date(" + sv + ")";
+        s += " WHEN " + a[0] + " IS " + sv + " THEN " + a[i + 1];
+        if (t == VType::Null) t = ty[i + 1];
+    }
+    if (i < a.size()) {
+        s += " ELSE " + a[i];
+        if (t == VType::Null) t = ty[i];
+    }
+    t = notChar(t);
+    return s + " END)";
+}
+
+std::string Compiler::castCall(const Expr& e, Scope& sc, VType& t) {
+    VType v;
+    std::string x = expr(*e.args[0], sc, v);
+    const std::string target = e.args[1]->text;
+    VType tt = typeOf(target);
+    t = notChar(tt);
+    if (tt == VType::Number) {
+        if (isDateish(v)) inconsistent(VType::Number, v, e.offset);
+        return "ora_num(" + x + ")";
+    }
+    if (tt == VType::Date) {
+        if (v == VType::Number) inconsistent(VType::Date, v, e.offset);
+        return "ora_as_date(" + x + ")";
+    }
+    if (tt == VType::Timestamp) return "ora_to_timestamp(" + x + ")";
+    if (isDateish(v)) return "ora_to_char_date(" + x + ")";
+    if (v == VType::Number) return "ora_to_char_num(" + x + ")";
+    return x;
+}
+
+std::string Compiler::extractCall(const Expr& e, Scope& sc, VType& t) {
+    // the field's place in the storage form of a date
+    static const std::map<std::string, std::pair<int, int>> part = {
+        {"YEAR", {1, 4}},  {"MONTH", {6, 2}},   {"DAY", {9, 2}},
+        {"HOUR", {12, 2}}, {"MINUTE", {15, 2}}, {"SECOND", {18, 2}}};
+    auto it = part.find(e.args[0]->text);
+    VType v;
+    std::string x = expr(*e.args[1], sc, v);
+    t = VType::Number;
+    if (it == part.end()) throw OraError(907, "missing right parenthesis", e.args[0]->offset);
+    return "CAST(substr(ora_as_date(" + x + "), " + std::to_string(it->second.first) + ", " +
+           std::to_string(it->second.second) + ") AS INTEGER)";
+}
+
+std::string Compiler::userEnvCall(const Expr& e, VType& t) {
+    const bool sysContext = e.text == "SYS_CONTEXT";
+    const Expr& key = *e.args.back();
+    const Expr& ns = *e.args[0];
+    if (key.kind != ExprKind::String ||
+        (sysContext && (ns.kind != ExprKind::String || upperAscii(ns.text) != "USERENV")))
+        unsupported(e.offset);
+    const std::string k = upperAscii(key.text);
+    t = VType::Text;
+    if (k == "SESSION_USER" || k == "CURRENT_USER") return "ora_user()";
+    if (k == "CURRENT_SCHEMA") return quoteLiteral(s_.schema);
+    if (k == "LANGUAGE") return "'AMERICAN_AMERICA.AL32UTF8'";
+    if (k == "DB_NAME" || k == "INSTANCE_NAME") return "ora_db_name()";
+    if (k == "SERVER_HOST" || k == "HOST") return "ora_host_name()";
+    if (k == "ISDBA") return s_.sysdba ? "'TRUE'" : "'FALSE'";
+    if (k == "SESSIONID" || k == "SID") {
+        t = VType::Number;
+        return "ora_session_id()";
+    }
+    return "NULL";
+}
+
+} // namespace orv::engine

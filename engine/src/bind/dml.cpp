@@ -1,0 +1,210 @@
+// INSERT, UPDATE and DELETE on a table (through a view: view_dml.cpp), with each new value
+// converted to its column's type and checked against its size.
+#include "bind/bind_util.h"
+#include "bind/compiler.h"
+#include "bind/compiler_scope.h"
+
+#include "front/parser.h"
+
+#include <algorithm>
+
+namespace orv::engine {
+
+using namespace ast;
+
+Compiled Compiler::dmlResult(CompiledKind kind, const ResolvedTable& t) {
+    Compiled out;
+    out.kind = kind;
+    out.targetObjId = t.objId;
+    out.targetStorage = t.storage;
+    return out;
+}
+
+std::string Compiler::convertForColumn(const std::string& sql, VType from, const ColumnRow& c,
+                                       const std::string& qualifiedName, int offset) {
+    VType to = typeOf(c.type);
+    if (from == VType::Null) return "NULL";
+    switch (to) {
+    case VType::Number: {
+        if (isDateish(from)) inconsistent(VType::Number, from, offset);
+        std::string x = from == VType::Number ? sql : "ora_num(" + sql + ")";
+        if (c.type == "NUMBER" && (c.hasPrecision || c.scale != 0 || c.hasScale))
+            x = "ora_num_fit(" + x + ", " + std::to_string(c.hasPrecision ? c.precision : 0) +
+                ", " + std::to_string(c.scale) + ")";
+        return x;
+    }
+    case VType::Date:
+        if (from == VType::Number) inconsistent(VType::Date, from, offset);
+        if (from == VType::Date) return sql;
+        if (from == VType::Timestamp) return "substr(" + sql + ", 1, 19)";
+        return "ora_as_date(" + sql + ")";
+    case VType::Timestamp:
+        if (from == VType::Number) inconsistent(VType::Timestamp, from, offset);
+        if (from == VType::Timestamp) return sql;
+        if (from == VType::Date) return "(" + sql + " || '.000000000')";
+        return "ora_to_timestamp(" + sql + ")";
+    case VType::Text:
+    case VType::Char: {
+        std::string x = sql;
+        if (from == VType::Number)
+            x = "ora_to_char_num(" + x + ")";
+        else if (from == VType::Date)
+            x = "ora_to_char_date(" + x + ")";
+        else if (from == VType::Timestamp)
+            x = "ora_to_char_ts(" + x + ")";
+        // a ROWID column holds the 18-character text form whatever its declared length
+        if (c.type != "ROWID")
+            x = "ora_check_len(" + x + ", " + std::to_string(c.length) + ", " +
+                quoteLiteral(qualifiedName) + ")";
+        if (to == VType::Char) x = "ora_charpad(" + x + ", " + std::to_string(c.length) + ")";
+        return x;
+    }
+    case VType::Clob:
+        if (from == VType::Number) return "ora_to_char_num(" + sql + ")";
+        if (from == VType::Date) return "ora_to_char_date(" + sql + ")";
+        return sql;
+    case VType::Blob:
+        if (isDateish(from) || from == VType::Number) inconsistent(VType::Blob, from, offset);
+        return "ora_check_raw(" + sql + ", " + std::to_string(c.type == "RAW" ? c.length : 0) +
+               ", " + quoteLiteral(qualifiedName) + ")";
+    default:
+        return sql;
+    }
+}
+
+Compiled Compiler::insert(const Insert& ins) {
+    ResolvedTable t = resolveDmlTarget(ins.table, TableAccess::Insert);
+    if (t.isView) return insertThroughView(ins, t);
+    std::vector<const ColumnRow*> target;
+    if (ins.columns.empty()) {
+        for (const auto& c : t.columns)
+            target.push_back(&c);
+    } else {
+        for (size_t i = 0; i < ins.columns.size(); ++i) {
+            const ColumnRow* found = nullptr;
+            for (const auto& c : t.columns)
+                if (c.name == ins.columns[i]) found = &c;
+            if (!found) invalidIdent("\"" + ins.columns[i] + "\"", ins.columnOffsets[i]);
+            if (std::find(target.begin(), target.end(), found) != target.end())
+                throw OraError(957, "duplicate column name", ins.columnOffsets[i]);
+            target.push_back(found);
+        }
+    }
+    return insertRows(ins, t, target);
+}
+
+Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
+                              const std::vector<const ColumnRow*>& target) {
+    Compiled out = dmlResult(CompiledKind::Insert, t);
+    auto qualified = [&](const ColumnRow& c) {
+        return "\"" + t.owner + "\".\"" + t.name + "\".\"" + c.name + "\"";
+    };
+    // columns not named take their DEFAULT
+    std::vector<const ColumnRow*> defaults;
+    for (const auto& c : t.columns)
+        if (!c.defaultSql.empty() && std::find(target.begin(), target.end(), &c) == target.end())
+            defaults.push_back(&c);
+    std::string cols;
+    for (const ColumnRow* c : target)
+        cols += (cols.empty() ? "" : ", ") + quoteIdent(c->name);
+    for (const ColumnRow* c : defaults)
+        cols += (cols.empty() ? "" : ", ") + quoteIdent(c->name);
+    std::vector<std::string> defaultSql;
+    for (const ColumnRow* c : defaults) {
+        auto e = parseExpression(c->defaultSql);
+        VType vt;
+        std::string x = columnExpression(*e, nullptr, &vt);
+        defaultSql.push_back(convertForColumn(x, vt, *c, qualified(*c), -1));
+    }
+    Scope empty;
+    if (!ins.values.empty()) {
+        if (ins.values.size() < target.size())
+            throw OraError(947, "not enough values", ins.values.back()->offset);
+        if (ins.values.size() > target.size())
+            throw OraError(913, "too many values", ins.values[target.size()]->offset);
+        std::string vals;
+        for (size_t i = 0; i < ins.values.size(); ++i) {
+            VType vt;
+            std::string x = expr(*ins.values[i], empty, vt);
+            vals += (i ? ", " : "") + convertForColumn(x, vt, *target[i], qualified(*target[i]),
+                                                       ins.values[i]->offset);
+        }
+        for (const auto& d : defaultSql)
+            vals += (vals.empty() ? "" : ", ") + d;
+        out.sql = "INSERT INTO " + t.storage + " (" + cols + ") VALUES (" + vals + ")";
+        return out;
+    }
+    std::vector<OutColumn> sc;
+    std::string sub = compileSelect(*ins.select, nullptr, &sc);
+    if (sc.size() < target.size()) throw OraError(947, "not enough values", ins.select->offset);
+    if (sc.size() > target.size()) throw OraError(913, "too many values", ins.select->offset);
+    std::string list;
+    for (size_t i = 0; i < sc.size(); ++i)
+        list +=
+            (i ? ", " : "") + convertForColumn("s.c" + std::to_string(i + 1), sc[i].vt, *target[i],
+                                               qualified(*target[i]), ins.select->offset);
+    for (const auto& d : defaultSql)
+        list += ", " + d;
+    out.sql = "INSERT INTO " + t.storage + " (" + cols + ") SELECT " + list + " FROM (" + sub +
+              ") AS s WHERE ora_alive()";
+    return out;
+}
+
+Compiled Compiler::update(const Update& upd) {
+    ResolvedTable t = resolveDmlTarget(upd.table, TableAccess::Update);
+    if (t.isView) return updateThroughView(upd, t);
+    Compiled out = dmlResult(CompiledKind::Update, t);
+    Scope sc;
+    TableRef ref;
+    ref.name = upd.table;
+    ref.alias = upd.alias;
+    ref.offset = upd.table.offset();
+    addSource(sc, ref, nullptr);
+    auto& src = sc.sources[0];
+    std::string sets;
+    std::vector<std::string> seen;
+    for (const auto& a : upd.sets) {
+        const ColumnRow* c = nullptr;
+        for (const auto& col : t.columns)
+            if (col.name == a.column) c = &col;
+        if (!c) invalidIdent("\"" + a.column + "\"", a.offset);
+        if (t.objId == kViewTextObjId && a.column != "TEXT")
+            throw OraError(1031, "insufficient privileges", a.offset);
+        if (std::find(seen.begin(), seen.end(), a.column) != seen.end())
+            throw OraError(957, "duplicate column name", a.offset);
+        seen.push_back(a.column);
+        VType vt;
+        std::string x = expr(*a.value, sc, vt);
+        std::string q = "\"" + t.owner + "\".\"" + t.name + "\".\"" + c->name + "\"";
+        sets += (sets.empty() ? "" : ", ") + quoteIdent(c->name) + " = " +
+                convertForColumn(x, vt, *c, q, a.value->offset);
+    }
+    out.sql = "UPDATE " + t.storage + " AS " + quoteIdent(src.sqlAlias) + " SET " + sets +
+              " WHERE ora_alive()";
+    if (upd.where) {
+        VType vt;
+        out.sql += " AND " + expr(*upd.where, sc, vt);
+    }
+    return out;
+}
+
+Compiled Compiler::remove(const Delete& del) {
+    ResolvedTable t = resolveDmlTarget(del.table, TableAccess::Delete);
+    if (t.isView) return deleteThroughView(del, t);
+    Compiled out = dmlResult(CompiledKind::Delete, t);
+    Scope sc;
+    TableRef ref;
+    ref.name = del.table;
+    ref.alias = del.alias;
+    ref.offset = del.table.offset();
+    addSource(sc, ref, nullptr);
+    out.sql = "DELETE FROM " + t.storage + " AS " + quoteIdent(sc.sources[0].sqlAlias) +
+              " WHERE ora_alive()";
+    if (del.where) {
+        VType vt;
+        out.sql += " AND " + expr(*del.where, sc, vt);
+    }
+    return out;
+}
+
+} // namespace orv::engine

@@ -1,0 +1,413 @@
+// Expressions: literals, operators with Oracle's implicit conversions, conditions, CASE and
+// subqueries, as SQLite SQL. Chains of one operator (a + b + ... , a || b || ..., AND, OR) are
+// walked as lists, not by recursion, and come out as flat or balanced SQL, so that a chain of
+// thousands of terms stays within the compiler's stack and SQLite's parser and depth limits.
+#include "bind/bind_util.h"
+#include "bind/compiler.h"
+#include "bind/compiler_scope.h"
+
+#include "runtime/values.h"
+
+#include <cmath>
+
+namespace orv::engine {
+
+using namespace ast;
+
+namespace {
+
+// Terms a generated SQL list puts side by side: SQLite's function argument limit is 127 and
+// its expression depth limit 1000, so longer lists are grouped.
+constexpr size_t kGroup = 100;
+// Longest operator chain generated as nested calls, term after term (SQLite's parser stack
+// holds about 30 nested calls).
+constexpr size_t kNestedChain = 24;
+// Oracle's limit on the expressions of an IN list.
+constexpr size_t kMaxInList = 1000;
+
+// fn(a, b, ...) for a function whose arguments can be grouped (fn(fn(a, b), c) = fn(a, b, c)).
+std::string callBalanced(const std::string& fn, const std::vector<std::string>& parts, size_t b,
+                         size_t e) {
+    std::string s = fn + "(";
+    if (e - b <= kGroup) {
+        for (size_t i = b; i < e; ++i)
+            s += (i > b ? ", " : "") + parts[i];
+        return s + ")";
+    }
+    const size_t step = (e - b + kGroup - 1) / kGroup;
+    for (size_t i = b; i < e; i += step)
+        s += (i > b ? ", " : "") + callBalanced(fn, parts, i, std::min(e, i + step));
+    return s + ")";
+}
+
+std::string asText(const std::string& s, VType v) {
+    if (v == VType::Date) return "ora_to_char_date(" + s + ")";
+    if (v == VType::Timestamp) return "ora_to_char_ts(" + s + ")";
+    return s;
+}
+
+std::string asNumber(const std::string& s, VType v) {
+    return isTextual(v) || v == VType::Unknown ? "ora_num(" + s + ")" : s;
+}
+
+// The left-deep spine of + and - (or * and /): the first operand, then each operator with
+// its operand, in the order they are applied.
+struct Spine {
+    const Expr* first = nullptr;
+    std::vector<std::pair<std::string, const Expr*>> rest;
+};
+
+Spine spineOf(const Expr& e, bool additive) {
+    auto member = [&](const Expr* x) {
+        if (x->kind != ExprKind::Binary || x->args.size() != 2) return false;
+        return additive ? (x->text == "+" || x->text == "-") : (x->text == "*" || x->text == "/");
+    };
+    Spine s;
+    const Expr* x = &e;
+    while (member(x)) {
+        s.rest.emplace_back(x->text, x->args[1].get());
+        x = x->args[0].get();
+    }
+    s.first = x;
+    std::reverse(s.rest.begin(), s.rest.end());
+    return s;
+}
+
+} // namespace
+
+std::string Compiler::literalNumber(const Expr& e, VType& t) {
+    t = VType::Number;
+    bool integral = false;
+    long long iv = 0;
+    auto v = textToNumber(e.text, &integral, &iv);
+    if (!v) throw OraError(1722, "invalid number", e.offset);
+    if (!std::isfinite(*v) || std::fabs(*v) >= 1e126) throw OraError(1426, "numeric overflow", e.offset);
+    if (integral) return std::to_string(iv);
+    // keep the literal's text: SQLite reads it as REAL
+    std::string s = e.text;
+    if (s[0] == '.') s = "0" + s;
+    if (s.back() == '.') s += "0";
+    return s;
+}
+
+std::string Compiler::expr(const Expr& e, Scope& sc, VType& t) {
+    switch (e.kind) {
+    case ExprKind::Null:
+        t = VType::Null;
+        return "NULL";
+    case ExprKind::Number:
+        return literalNumber(e, t);
+    case ExprKind::String:
+        if (e.text.empty()) {
+            t = VType::Null;
+            return "NULL";
+        }
+        t = VType::Char; // literals compare blank-padded like CHAR
+        return quoteLiteral(e.text);
+    case ExprKind::Bind:
+        t = VType::Unknown;
+        return bind(e.text);
+    case ExprKind::Column:
+        return column(e, sc, t, nullptr);
+    case ExprKind::Star:
+        throw OraError(936, "missing expression", e.offset);
+    case ExprKind::Func:
+        return func(e, sc, t);
+    case ExprKind::Unary:
+        return unary(e, sc, t);
+    case ExprKind::Binary:
+        return binary(e, sc, t);
+    case ExprKind::IsNull: {
+        VType a;
+        std::string x = expr(*e.args[0], sc, a);
+        t = VType::Number;
+        return "(" + x + (e.negated ? " IS NOT NULL)" : " IS NULL)");
+    }
+    case ExprKind::Between:
+        return between(e, sc, t);
+    case ExprKind::InList:
+        return inList(e, sc, t);
+    case ExprKind::InSelect: {
+        VType a;
+        std::string x = expr(*e.args[0], sc, a);
+        std::vector<OutColumn> cols;
+        std::string sub = compileSelect(*e.select, &sc, &cols);
+        if (cols.size() > 1) throw OraError(913, "too many values", e.select->offset);
+        t = VType::Number;
+        return "(" + x + (e.negated ? " NOT IN (" : " IN (") + sub + "))";
+    }
+    case ExprKind::Exists: {
+        std::vector<OutColumn> cols;
+        std::string sub = compileSelect(*e.select, &sc, &cols);
+        t = VType::Number;
+        return "(EXISTS (" + sub + "))";
+    }
+    case ExprKind::Subquery: {
+        std::vector<OutColumn> cols;
+        std::string sub = compileSelect(*e.select, &sc, &cols);
+        if (cols.size() > 1) throw OraError(913, "too many values", e.select->offset);
+        t = cols.empty() ? VType::Unknown : cols[0].vt;
+        return "(" + sub + ")";
+    }
+    case ExprKind::Case:
+        return caseExpr(e, sc, t);
+    }
+    throw OraError(936, "missing expression", e.offset);
+}
+
+std::string Compiler::unary(const Expr& e, Scope& sc, VType& t) {
+    VType a;
+    std::string x = expr(*e.args[0], sc, a);
+    if (e.text == "NOT") {
+        t = VType::Number;
+        return "(NOT " + x + ")";
+    }
+    if (e.text == "PRIOR") {
+        if (priorFrom_.empty()) unsupported(e.offset);
+        // the same column, read from the parent row
+        std::string r;
+        for (size_t i = 0; i < x.size();) {
+            if (x.compare(i, priorFrom_.size(), priorFrom_) == 0) {
+                r += priorTo_;
+                i += priorFrom_.size();
+            } else {
+                r += x[i++];
+            }
+        }
+        t = a;
+        return r;
+    }
+    if (isDateish(a)) inconsistent(VType::Number, a, e.offset);
+    t = VType::Number;
+    if (isTextual(a) || a == VType::Unknown) x = "ora_num(" + x + ")";
+    return e.text == "-" ? "(-" + x + ")" : x;
+}
+
+std::string Compiler::binary(const Expr& e, Scope& sc, VType& t) {
+    const std::string& op = e.text;
+    if (op == "AND" || op == "OR") {
+        std::vector<std::string> parts;
+        for (const Expr* x : chainOperands(&e, op)) {
+            VType a;
+            parts.push_back(expr(*x, sc, a));
+        }
+        t = VType::Number;
+        return "(" + joinTerms(parts, op) + ")";
+    }
+    if (op == "||") {
+        std::vector<std::string> parts;
+        for (const Expr* x : chainOperands(&e, op)) {
+            VType a;
+            std::string s = expr(*x, sc, a);
+            parts.push_back(asText(s, a));
+        }
+        t = VType::Text;
+        return callBalanced("ora_concat", parts, 0, parts.size());
+    }
+    if (op == "+" || op == "-") return arithmeticChain(e, sc, t, true);
+    if (op == "*" || op == "/") return arithmeticChain(e, sc, t, false);
+    return comparison(e, sc, t);
+}
+
+// One step of + - * /: Oracle's date arithmetic, a bind's type decided at run time, decimal
+// results for numbers.
+std::string Compiler::arithmetic(const std::string& op, std::string l, VType a, std::string r,
+                                 VType b, int offset, VType& t) {
+    if (isDateish(a) || isDateish(b)) {
+        if (op == "+" && isDateish(a) && !isDateish(b)) {
+            t = VType::Date;
+            return "ora_date_add(" + l + ", " + r + ")";
+        }
+        if (op == "+" && isDateish(b) && !isDateish(a)) {
+            t = VType::Date;
+            return "ora_date_add(" + r + ", " + l + ")";
+        }
+        if (op == "-" && isDateish(a) && !isDateish(b)) {
+            t = VType::Date;
+            return "ora_date_add(" + l + ", -(" + r + "))";
+        }
+        if (op == "-" && isDateish(a) && isDateish(b)) {
+            t = VType::Number;
+            return "ora_date_diff(" + l + ", " + r + ")";
+        }
+        throw OraError(932, "inconsistent datatypes: expected NUMBER got DATE", offset);
+    }
+    if ((a == VType::Unknown || b == VType::Unknown) && (op == "+" || op == "-")) {
+        // a bind may hold a date: decided when the values are there
+        t = VType::Unknown;
+        return std::string(op == "+" ? "ora_add(" : "ora_sub(") + l + ", " + r + ")";
+    }
+    l = asNumber(l, a);
+    r = asNumber(r, b);
+    t = VType::Number;
+    if (op == "/") return "ora_div(" + l + ", " + r + ")";
+    // decimal results: 0.1 + 0.2 is 0.3
+    return std::string(op == "+" ? "ora_nadd(" : op == "-" ? "ora_nsub(" : "ora_nmul(") + l +
+           ", " + r + ")";
+}
+
+// a + b - c ... (or a * b / c ...): term after term while the chain is short; a long chain of
+// numbers as one sum (or product) of grouped terms, which Oracle's exact decimal arithmetic
+// makes the same value.
+std::string Compiler::arithmeticChain(const Expr& e, Scope& sc, VType& t, bool additive) {
+    const Spine s = spineOf(e, additive);
+    std::vector<std::string> sql;
+    std::vector<VType> types;
+    auto operand = [&](const Expr* x) {
+        VType v;
+        sql.push_back(expr(*x, sc, v));
+        types.push_back(v);
+    };
+    operand(s.first);
+    for (const auto& step : s.rest)
+        operand(step.second);
+    bool numbers = true;
+    for (size_t i = 1; i < types.size(); ++i)
+        if (isDateish(types[i]) || types[i] == VType::Unknown) numbers = false;
+    const bool dateFirst = additive && isDateish(types[0]);
+    if (types[0] == VType::Unknown || (!additive && isDateish(types[0]))) numbers = false;
+    if (sql.size() <= kNestedChain || !numbers) {
+        std::string acc = sql[0];
+        VType at = types[0];
+        for (size_t i = 1; i < sql.size(); ++i) {
+            VType rt;
+            acc = arithmetic(s.rest[i - 1].first, acc, at, sql[i], types[i],
+                             s.rest[i - 1].second->offset, rt);
+            at = rt;
+        }
+        t = at;
+        return acc;
+    }
+    if (additive) {
+        std::vector<std::string> terms;
+        for (size_t i = dateFirst ? 1 : 0; i < sql.size(); ++i) {
+            std::string x = asNumber(sql[i], types[i]);
+            terms.push_back(i > 0 && s.rest[i - 1].first == "-" ? "(-" + x + ")" : x);
+        }
+        const std::string sum = callBalanced("ora_nsum", terms, 0, terms.size());
+        t = dateFirst ? VType::Date : VType::Number;
+        return dateFirst ? "ora_date_add(" + sql[0] + ", " + sum + ")" : sum;
+    }
+    std::vector<std::string> num, den;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        std::string x = asNumber(sql[i], types[i]);
+        (i > 0 && s.rest[i - 1].first == "/" ? den : num).push_back(x);
+    }
+    t = VType::Number;
+    const std::string product = callBalanced("ora_nprod", num, 0, num.size());
+    if (den.empty()) return product;
+    return "ora_div(" + product + ", " + callBalanced("ora_nprod", den, 0, den.size()) + ")";
+}
+
+// Comparisons and LIKE, with the implicit conversions of the operand types.
+std::string Compiler::comparison(const Expr& e, Scope& sc, VType& t) {
+    const std::string& op = e.text;
+    VType a, b;
+    // ROWID = :x compares row numbers so that the lookup stays indexed
+    const Expr* le = e.args[0].get();
+    const Expr* re = e.args[1].get();
+    std::string l = expr(*le, sc, a), r = expr(*re, sc, b);
+    t = VType::Number;
+    if (op == "LIKE" || op == "NOT LIKE") {
+        if (isDateish(a)) l = "ora_to_char_date(" + l + ")";
+        std::string s = "(" + l + " " + op + " " + r;
+        if (!e.escape.empty()) s += " ESCAPE " + quoteLiteral(e.escape);
+        return s + ")";
+    }
+    // implicit conversions
+    auto conv = [&](std::string& x, VType& xt, VType ot) {
+        if (isDateish(ot) && (isTextual(xt) || xt == VType::Unknown)) {
+            x = "ora_as_date(" + x + ")";
+            xt = VType::Date;
+        } else if (ot == VType::Number && (isTextual(xt) && xt != VType::Clob)) {
+            x = "ora_num(" + x + ")";
+            xt = VType::Number;
+        } else if (ot == VType::Number && xt == VType::Unknown) {
+            x = "ora_num(" + x + ")";
+            xt = VType::Number;
+        }
+    };
+    // "t1".rowid = ora_rowid_row(x, object): a ROWID of another object matches nothing
+    auto rowidMatch = [](const std::string& rowidSql, const std::string& other) {
+        auto p = rowidSql.find(", ");
+        std::string obj = rowidSql.substr(10, p - 10);
+        std::string rowExpr = rowidSql.substr(p + 2, rowidSql.size() - p - 3);
+        return "(" + rowExpr + " = ora_rowid_row(" + other + ", " + obj + "))";
+    };
+    if (a == VType::RowId && b != VType::RowId && le->kind == ExprKind::Column && op == "=")
+        return rowidMatch(l, r);
+    if (b == VType::RowId && a != VType::RowId && re->kind == ExprKind::Column && op == "=")
+        return rowidMatch(r, l);
+    conv(l, a, b);
+    conv(r, b, a);
+    // CHAR columns compare blank-padded with literals
+    if (a == VType::Char && re->kind == ExprKind::String && le->kind == ExprKind::Column)
+        r = "ora_charpad(" + r + ", length(" + l + "))";
+    if (b == VType::Char && le->kind == ExprKind::String && re->kind == ExprKind::Column)
+        l = "ora_charpad(" + l + ", length(" + r + "))";
+    return "(" + l + " " + op + " " + r + ")";
+}
+
+std::string Compiler::between(const Expr& e, Scope& sc, VType& t) {
+    VType a, b, c;
+    std::string x = expr(*e.args[0], sc, a), lo = expr(*e.args[1], sc, b),
+                hi = expr(*e.args[2], sc, c);
+    auto fix = [&](std::string& s, VType st) {
+        if (isDateish(a) && (isTextual(st) || st == VType::Unknown))
+            s = "ora_as_date(" + s + ")";
+        else if (a == VType::Number && (isTextual(st) || st == VType::Unknown))
+            s = "ora_num(" + s + ")";
+    };
+    fix(lo, b);
+    fix(hi, c);
+    t = VType::Number;
+    return "(" + x + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo + " AND " + hi + ")";
+}
+
+std::string Compiler::inList(const Expr& e, Scope& sc, VType& t) {
+    if (e.args.size() - 1 > kMaxInList)
+        throw OraError(1795, "maximum number of expressions in a list is 1000",
+                       e.args[kMaxInList + 1]->offset);
+    VType a;
+    std::string x = expr(*e.args[0], sc, a);
+    std::string s = "(" + x + (e.negated ? " NOT IN (" : " IN (");
+    for (size_t i = 1; i < e.args.size(); ++i) {
+        VType b;
+        std::string y = expr(*e.args[i], sc, b);
+        if (isDateish(a) && (isTextual(b) || b == VType::Unknown))
+            y = "ora_as_date(" + y + ")";
+        else if (a == VType::Number && (isTextual(b) || b == VType::Unknown))
+            y = "ora_num(" + y + ")";
+        s += (i > 1 ? ", " : "") + y;
+    }
+    t = VType::Number;
+    return s + "))";
+}
+
+std::string Compiler::caseExpr(const Expr& e, Scope& sc, VType& t) {
+    std::string s = "(CASE";
+    size_t i = 0;
+    VType opT = VType::Unknown;
+    if (e.hasOperand) s += " " + expr(*e.args[i++], sc, opT);
+    size_t end = e.args.size() - (e.hasElse ? 1 : 0);
+    bool first = true;
+    t = VType::Null;
+    for (; i + 1 < end + 1 && i < end; i += 2) {
+        VType w, r;
+        std::string ws = expr(*e.args[i], sc, w);
+        if (e.hasOperand && opT == VType::Number && (isTextual(w) || w == VType::Unknown))
+            ws = "ora_num(" + ws + ")";
+        std::string rs = expr(*e.args[i + 1], sc, r);
+        if (first || t == VType::Null) t = r;
+        first = false;
+        s += " WHEN " + ws + " THEN " + rs;
+    }
+    if (e.hasElse) {
+        VType r;
+        s += " ELSE " + expr(*e.args.back(), sc, r);
+        if (t == VType::Null) t = r;
+    }
+    return s + " END)";
+}
+
+} // namespace orv::engine

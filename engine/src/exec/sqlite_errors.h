@@ -1,0 +1,25 @@
+// Oracle errors for SQLite failures of a compiled statement: constraint failures named by the
+// catalog's constraints of the statement's target table, SQLite's limits by the Oracle error
+// of the statement form that reached them.
+#pragma once
+
+#include "bind/compiler.h"
+
+#include <sqlite3.h>
+
+namespace orv::engine {
+
+class Catalog;
+
+// What the failing statement was doing.
+struct FailureContext {
+    CompiledKind kind = CompiledKind::Query; // the statement
+    CompiledKind step = CompiledKind::Query; // the SQLite statement that failed (MERGE steps)
+    int targetObjId = -1;                    // DML: the table written
+    bool tempSpaceExhausted = false;         // the session's temporary space limit was reached
+};
+
+[[noreturn]] void throwStatementError(sqlite3* db, Catalog& catalog, int rc,
+                                      const FailureContext& what);
+
+} // namespace orv::engine

@@ -1,0 +1,191 @@
+// The table of built-in functions and their registration on a connection. One row per Oracle
+// function (several when the first argument's type picks the SQLite function), then the
+// internal functions the binder's generated SQL calls.
+#include "runtime/builtins.h"
+
+#include "catalog/segments.h"
+#include "exec/session_registry.h"
+#include "runtime/context.h"
+#include "runtime/fn_impl.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace orv::engine {
+
+namespace {
+
+using namespace fn;
+
+using A = FnArg;
+using F = FnForm;
+using R = FnResult;
+constexpr int V = kVariadic;
+constexpr bool Det = true, Vol = false;
+
+// clang-format off
+const Builtin kBuiltins[] = {
+    // Oracle name          min max  first arg     form            result        SQLite name             sql max det  impl
+    {"COUNT",                 1, 1,  A::Any,       F::Aggregate,   R::Number,    "count",                1,      Det, nullptr},
+    {"SUM",                   1, 1,  A::Any,       F::Aggregate,   R::Number,    "sum",                  1,      Det, nullptr},
+    {"AVG",                   1, 1,  A::Any,       F::Aggregate,   R::Number,    "avg",                  1,      Det, nullptr},
+    {"MIN",                   1, 1,  A::Any,       F::Aggregate,   R::FirstArg,  "min",                  1,      Det, nullptr},
+    {"MAX",                   1, 1,  A::Any,       F::Aggregate,   R::FirstArg,  "max",                  1,      Det, nullptr},
+    {"CAST",                  2, 2,  A::Any,       F::Cast,        R::Special,   nullptr,                0,      Det, nullptr},
+    {"EXTRACT",               2, 2,  A::Any,       F::Extract,     R::Number,    nullptr,                0,      Det, nullptr},
+    {"DECODE",                3, 255, A::Any,      F::Decode,      R::Special,   nullptr,                0,      Det, nullptr},
+    {"NVL",                   2, 2,  A::Any,       F::Nvl,         R::Special,   "coalesce",             2,      Det, nullptr},
+    {"NVL2",                  3, 3,  A::Any,       F::Nvl2,        R::Special,   nullptr,                0,      Det, nullptr},
+    {"COALESCE",              2, 255, A::Any,      F::Call,        R::FirstNonNull, "coalesce",          V,      Det, nullptr},
+    {"NULLIF",                2, 2,  A::Any,       F::Call,        R::FirstArg,  "nullif",               2,      Det, nullptr},
+    {"GREATEST",              1, 255, A::Any,      F::Call,        R::FirstArg,  "ora_greatest",         V,      Det, f_greatest},
+    {"LEAST",                 1, 255, A::Any,      F::Call,        R::FirstArg,  "ora_least",            V,      Det, f_least},
+    {"SYS_CONTEXT",           2, 3,  A::Any,       F::UserEnv,     R::Text,      nullptr,                0,      Det, nullptr},
+    {"USERENV",               1, 3,  A::Any,       F::UserEnv,     R::Text,      nullptr,                0,      Det, nullptr},
+    {"ORV$DATE_LITERAL",      1, 1,  A::Any,       F::DateLiteral, R::Date,      "ora_date_literal",     1,      Det, f_date_literal},
+    {"ORV$TIMESTAMP_LITERAL", 1, 1,  A::Any,       F::TimestampLiteral, R::Timestamp, "ora_timestamp_literal", 1, Det, f_timestamp_literal},
+    // text
+    {"UPPER",                 1, 1,  A::Any,       F::Call,        R::Text,      "ora_upper",            1,      Det, f_upper},
+    {"LOWER",                 1, 1,  A::Any,       F::Call,        R::Text,      "ora_lower",            1,      Det, f_lower},
+    {"INITCAP",               1, 1,  A::Any,       F::Call,        R::Text,      "ora_initcap",          1,      Det, f_initcap},
+    {"LENGTH",                1, 1,  A::Any,       F::Call,        R::Number,    "ora_length",           1,      Det, f_length},
+    {"LENGTHB",               1, 1,  A::Any,       F::Call,        R::Number,    "ora_lengthb",          1,      Det, f_lengthb},
+    {"SUBSTR",                2, 3,  A::Any,       F::Call,        R::Text,      "ora_substr",           3,      Det, f_substr},
+    {"INSTR",                 2, 4,  A::Any,       F::Call,        R::Number,    "ora_instr",            4,      Det, f_instr},
+    {"TRIM",                  1, 2,  A::Any,       F::Call,        R::Text,      "ora_trim",             2,      Det, f_trim},
+    {"LTRIM",                 1, 2,  A::Any,       F::Call,        R::Text,      "ora_ltrim",            2,      Det, f_ltrim},
+    {"RTRIM",                 1, 2,  A::Any,       F::Call,        R::Text,      "ora_rtrim",            2,      Det, f_rtrim},
+    {"LPAD",                  2, 3,  A::Any,       F::Call,        R::Text,      "ora_lpad",             3,      Det, f_lpad},
+    {"RPAD",                  2, 3,  A::Any,       F::Call,        R::Text,      "ora_rpad",             3,      Det, f_rpad},
+    {"REPLACE",               2, 3,  A::Any,       F::Call,        R::Text,      "ora_replace",          3,      Det, f_replace},
+    {"TRANSLATE",             3, 3,  A::Any,       F::Call,        R::Text,      "ora_translate",        3,      Det, f_translate},
+    {"CHR",                   1, 1,  A::Any,       F::Call,        R::Text,      "ora_chr",              1,      Det, f_chr},
+    {"ASCII",                 1, 1,  A::Any,       F::Call,        R::Number,    "ora_ascii",            1,      Det, f_ascii},
+    {"CONCAT",                2, 2,  A::Any,       F::Call,        R::Text,      "ora_concat",           V,      Det, f_concat, true},
+    {"RAWTOHEX",              1, 1,  A::Any,       F::Call,        R::Text,      "ora_rawtohex",         1,      Det, f_rawtohex},
+    {"HEXTORAW",              1, 1,  A::Any,       F::Call,        R::Blob,      "ora_hextoraw",         1,      Det, f_hextoraw},
+    // conversions and dates
+    {"TO_CHAR",               1, 3,  A::Date,      F::Call,        R::Text,      "ora_to_char_date",     2,      Det, f_to_char_date},
+    {"TO_CHAR",               1, 3,  A::Timestamp, F::Call,        R::Text,      "ora_to_char_ts",       2,      Det, f_to_char_ts},
+    {"TO_CHAR",               1, 3,  A::Number,    F::Call,        R::Text,      "ora_to_char_num",      2,      Det, f_to_char_num},
+    {"TO_CHAR",               1, 3,  A::TextAlone, F::Identity,    R::Text,      nullptr,                0,      Det, nullptr},
+    {"TO_CHAR",               1, 3,  A::Any,       F::Call,        R::Text,      "ora_to_char_any",      2,      Det, f_to_char_any},
+    {"TO_DATE",               1, 3,  A::Dateish,   F::Identity,    R::Date,      nullptr,                0,      Det, nullptr},
+    {"TO_DATE",               1, 3,  A::Any,       F::Call,        R::Date,      "ora_to_date",          2,      Det, f_to_date},
+    {"TO_TIMESTAMP",          1, 3,  A::Any,       F::Call,        R::Timestamp, "ora_to_timestamp",     2,      Det, f_to_timestamp},
+    {"TO_NUMBER",             1, 3,  A::Any,       F::Call,        R::Number,    "ora_to_number",        2,      Det, f_to_number},
+    {"ADD_MONTHS",            2, 2,  A::Any,       F::Call,        R::Date,      "ora_add_months",       2,      Det, f_add_months},
+    {"MONTHS_BETWEEN",        2, 2,  A::Any,       F::Call,        R::Number,    "ora_months_between",   2,      Det, f_months_between},
+    {"LAST_DAY",              1, 1,  A::Any,       F::Call,        R::Date,      "ora_last_day",         1,      Det, f_last_day},
+    {"NEXT_DAY",              2, 2,  A::Any,       F::Call,        R::Date,      "ora_next_day",         2,      Det, f_next_day},
+    {"ROUND",                 1, 2,  A::Dateish,   F::Call,        R::Date,      "ora_round_date",       2,      Det, f_round_date},
+    {"ROUND",                 1, 2,  A::Any,       F::Call,        R::Number,    "ora_round",            2,      Det, f_round},
+    {"TRUNC",                 1, 2,  A::Dateish,   F::Call,        R::Date,      "ora_trunc_date",       2,      Det, f_trunc_date},
+    {"TRUNC",                 1, 2,  A::Any,       F::Call,        R::Number,    "ora_trunc",            2,      Det, f_trunc},
+    // numbers
+    {"MOD",                   2, 2,  A::Any,       F::Call,        R::Number,    "ora_mod",              2,      Det, f_mod},
+    {"ABS",                   1, 1,  A::Any,       F::Call,        R::Number,    "ora_abs",              1,      Det, f_abs},
+    {"FLOOR",                 1, 1,  A::Any,       F::Call,        R::Number,    "ora_floor",            1,      Det, f_floor},
+    {"CEIL",                  1, 1,  A::Any,       F::Call,        R::Number,    "ora_ceil",             1,      Det, f_ceil},
+    {"SIGN",                  1, 1,  A::Any,       F::Call,        R::Number,    "ora_sign",             1,      Det, f_sign},
+    {"SQRT",                  1, 1,  A::Any,       F::Call,        R::Number,    "ora_sqrt",             1,      Det, f_sqrt},
+    {"EXP",                   1, 1,  A::Any,       F::Call,        R::Number,    "ora_exp",              1,      Det, f_exp},
+    {"LN",                    1, 1,  A::Any,       F::Call,        R::Number,    "ora_ln",               1,      Det, f_ln},
+    {"POWER",                 2, 2,  A::Any,       F::Call,        R::Number,    "ora_power",            2,      Det, f_power},
+    {"LOG",                   2, 2,  A::Any,       F::Call,        R::Number,    "ora_log",              2,      Det, f_log},
+    // session and database
+    {"NLS_CHARSET_NAME",      1, 1,  A::Any,       F::Call,        R::Text,      "ora_nls_charset_name", 1,      Det, f_charset_name},
+    {"NLS_CHARSET_ID",        1, 1,  A::Any,       F::Call,        R::Number,    "ora_nls_charset_id",   1,      Det, f_charset_id},
+
+    // internal: called by generated SQL only (SQLite argument counts)
+    {nullptr,                 1, 2,  A::Any,       F::Internal,    R::Text,      "ora_to_char_date",     2,      Det, f_to_char_date},
+    {nullptr,                 1, 2,  A::Any,       F::Internal,    R::Text,      "ora_to_char_ts",       2,      Det, f_to_char_ts},
+    {nullptr,                 1, 2,  A::Any,       F::Internal,    R::Text,      "ora_to_char_num",      2,      Det, f_to_char_num},
+    {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Number,    "ora_num",              1,      Det, f_num},
+    {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Date,      "ora_as_date",          1,      Det, f_as_date},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Number,    "ora_div",              2,      Det, f_div},
+    {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Number,    "ora_fabs",             1,      Det, f_fabs},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Date,      "ora_date_add",         2,      Det, f_date_add},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Number,    "ora_date_diff",        2,      Det, f_date_diff},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Special,   "ora_add",              2,      Det, f_add},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Special,   "ora_sub",              2,      Det, f_sub},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Number,    "ora_nadd",             2,      Det, f_nadd},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Number,    "ora_nsub",             2,      Det, f_nsub},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Number,    "ora_nmul",             2,      Det, f_nmul},
+    {nullptr,                 1, V,  A::Any,       F::Internal,    R::Number,    "ora_nsum",             V,      Det, f_nsum},
+    {nullptr,                 1, V,  A::Any,       F::Internal,    R::Number,    "ora_nprod",            V,      Det, f_nprod},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Text,      "ora_concat",           2,      Det, f_concat},
+    {nullptr,                 3, 3,  A::Any,       F::Internal,    R::Number,    "ora_num_fit",          3,      Det, f_num_fit},
+    {nullptr,                 3, 3,  A::Any,       F::Internal,    R::Text,      "ora_check_len",        3,      Det, f_check_len},
+    {nullptr,                 3, 3,  A::Any,       F::Internal,    R::Blob,      "ora_check_raw",        3,      Det, f_check_raw},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Text,      "ora_charpad",          2,      Det, f_charpad},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Text,      "ora_rowid",            2,      Det, f_rowid},
+    {nullptr,                 1, 2,  A::Any,       F::Internal,    R::Number,    "ora_rowid_row",        2,      Det, f_rowid_row},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Number,    "ora_nextval",          2,      Vol, f_nextval},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Number,    "ora_currval",          2,      Vol, f_currval},
+    {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Number,    "ora_alive",            0,      Vol, f_alive},
+    {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Text,      "ora_raise",            1,      Vol, f_raise},
+    {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Date,      "ora_sysdate",          0,      Vol, f_sysdate},
+    {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Timestamp, "ora_systimestamp",     0,      Vol, f_systimestamp},
+    {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_user",             0,      Det, f_user},
+    {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Number,    "ora_uid",              0,      Det, f_uid},
+    {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Number,    "ora_session_id",       0,      Det, f_session_id},
+    {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_dbdir",            0,      Det, f_dbdir},
+    {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_startup_time",     0,      Det, f_startup},
+    {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_host_name",        0,      Det, f_host},
+    {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_version",          0,      Det, f_version},
+    {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_db_name",          0,      Det, f_dbname},
+};
+// clang-format on
+
+} // namespace
+
+const Builtin* builtinsBegin() {
+    return std::begin(kBuiltins);
+}
+
+const Builtin* builtinsEnd() {
+    return std::end(kBuiltins);
+}
+
+const Builtin* findBuiltin(const std::string& oracleName, FnArg firstArg) {
+    for (const Builtin& b : kBuiltins)
+        if (b.oracleName && oracleName == b.oracleName &&
+            (firstArg == FnArg::Any || b.firstArg == firstArg))
+            return &b;
+    return nullptr;
+}
+
+bool isAggregateFunction(const std::string& oracleName) {
+    const Builtin* b = findBuiltin(oracleName);
+    return b && b->form == FnForm::Aggregate;
+}
+
+void registerFunctions(sqlite3* db, SessionContext* ctx) {
+    registerStorageFunctions(db);
+    registerSessionFunctions(db, ctx);
+    if (ctx->sessionId == 0) {
+        // unique enough between the processes and sessions that share a database file
+        static std::atomic<long long> counter{0};
+        ctx->sessionId = (long long)(::getpid() & 0xfffff) * 1000 + (++counter % 1000) + 1;
+    }
+    for (const Builtin& b : kBuiltins) {
+        if (!b.impl) continue;
+        // per-statement constants still count as deterministic for SQLite's purposes (CHECK)
+        const int flags = SQLITE_UTF8 | (b.deterministic ? SQLITE_DETERMINISTIC : 0);
+        auto add = [&](int nargs) {
+            sqlite3_create_function_v2(db, b.sqlName, nargs, flags, ctx, b.impl, nullptr, nullptr,
+                                       nullptr);
+        };
+        if (b.sqlMaxArgs == kVariadic) {
+            add(-1);
+            continue;
+        }
+        for (int n = b.minArgs; n <= b.sqlMaxArgs; ++n)
+            add(n);
+    }
+}
+
+} // namespace orv::engine

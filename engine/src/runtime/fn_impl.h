@@ -1,0 +1,93 @@
+// The implementations of the SQL functions, by family (fn_text.cpp, fn_number.cpp,
+// fn_date.cpp, fn_session.cpp); the table in builtins.cpp names them.
+#pragma once
+
+#include <sqlite3.h>
+
+namespace orv::engine::fn {
+
+void f_concat(sqlite3_context* c, int n, sqlite3_value** a);
+void f_substr(sqlite3_context* c, int n, sqlite3_value** a);
+void f_instr(sqlite3_context* c, int n, sqlite3_value** a);
+void f_length(sqlite3_context* c, int n, sqlite3_value** a);
+void f_lengthb(sqlite3_context* c, int n, sqlite3_value** a);
+void f_upper(sqlite3_context* c, int n, sqlite3_value** a);
+void f_lower(sqlite3_context* c, int n, sqlite3_value** a);
+void f_initcap(sqlite3_context* c, int n, sqlite3_value** a);
+void f_trim(sqlite3_context* c, int n, sqlite3_value** a);
+void f_ltrim(sqlite3_context* c, int n, sqlite3_value** a);
+void f_rtrim(sqlite3_context* c, int n, sqlite3_value** a);
+void f_lpad(sqlite3_context* c, int n, sqlite3_value** a);
+void f_rpad(sqlite3_context* c, int n, sqlite3_value** a);
+void f_replace(sqlite3_context* c, int n, sqlite3_value** a);
+void f_translate(sqlite3_context* c, int n, sqlite3_value** a);
+void f_chr(sqlite3_context* c, int n, sqlite3_value** a);
+void f_ascii(sqlite3_context* c, int n, sqlite3_value** a);
+void f_charpad(sqlite3_context* c, int n, sqlite3_value** a);
+void f_check_len(sqlite3_context* c, int n, sqlite3_value** a);
+void f_check_raw(sqlite3_context* c, int n, sqlite3_value** a);
+void f_hextoraw(sqlite3_context* c, int n, sqlite3_value** a);
+void f_rawtohex(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_char_date(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_char_ts(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_char_num(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_char_any(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_date(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_timestamp(sqlite3_context* c, int n, sqlite3_value** a);
+void f_date_literal(sqlite3_context* c, int n, sqlite3_value** a);
+void f_timestamp_literal(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_number(sqlite3_context* c, int n, sqlite3_value** a);
+void f_num(sqlite3_context* c, int n, sqlite3_value** a);
+void f_as_date(sqlite3_context* c, int n, sqlite3_value** a);
+void f_trunc_date(sqlite3_context* c, int n, sqlite3_value** a);
+void f_round_date(sqlite3_context* c, int n, sqlite3_value** a);
+void f_add_months(sqlite3_context* c, int n, sqlite3_value** a);
+void f_months_between(sqlite3_context* c, int n, sqlite3_value** a);
+void f_last_day(sqlite3_context* c, int n, sqlite3_value** a);
+void f_next_day(sqlite3_context* c, int n, sqlite3_value** a);
+void f_date_add(sqlite3_context* c, int n, sqlite3_value** a);
+void f_date_diff(sqlite3_context* c, int n, sqlite3_value** a);
+void f_round(sqlite3_context* c, int n, sqlite3_value** a);
+void f_trunc(sqlite3_context* c, int n, sqlite3_value** a);
+void f_mod(sqlite3_context* c, int n, sqlite3_value** a);
+void f_div(sqlite3_context* c, int n, sqlite3_value** a);
+void f_abs(sqlite3_context* c, int n, sqlite3_value** a);
+void f_power(sqlite3_context* c, int n, sqlite3_value** a);
+void f_log(sqlite3_context* c, int n, sqlite3_value** a);
+void f_greatest(sqlite3_context* c, int n, sqlite3_value** a);
+void f_least(sqlite3_context* c, int n, sqlite3_value** a);
+void f_add(sqlite3_context* c, int n, sqlite3_value** a);
+void f_sub(sqlite3_context* c, int n, sqlite3_value** a);
+void f_num_fit(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nextval(sqlite3_context* c, int n, sqlite3_value** a);
+void f_currval(sqlite3_context* c, int n, sqlite3_value** a);
+void f_alive(sqlite3_context* c, int n, sqlite3_value** a);
+void f_sysdate(sqlite3_context* c, int n, sqlite3_value** a);
+void f_systimestamp(sqlite3_context* c, int n, sqlite3_value** a);
+void f_user(sqlite3_context* c, int n, sqlite3_value** a);
+void f_uid(sqlite3_context* c, int n, sqlite3_value** a);
+void f_session_id(sqlite3_context* c, int n, sqlite3_value** a);
+void f_charset_name(sqlite3_context* c, int n, sqlite3_value** a);
+void f_charset_id(sqlite3_context* c, int n, sqlite3_value** a);
+void f_dbdir(sqlite3_context* c, int n, sqlite3_value** a);
+void f_startup(sqlite3_context* c, int n, sqlite3_value** a);
+void f_host(sqlite3_context* c, int n, sqlite3_value** a);
+void f_version(sqlite3_context* c, int n, sqlite3_value** a);
+void f_dbname(sqlite3_context* c, int n, sqlite3_value** a);
+void f_rowid(sqlite3_context* c, int n, sqlite3_value** a);
+void f_rowid_row(sqlite3_context* c, int n, sqlite3_value** a);
+void f_raise(sqlite3_context* c, int n, sqlite3_value** a);
+void f_floor(sqlite3_context* c, int n, sqlite3_value** a);
+void f_ceil(sqlite3_context* c, int n, sqlite3_value** a);
+void f_sign(sqlite3_context* c, int n, sqlite3_value** a);
+void f_exp(sqlite3_context* c, int n, sqlite3_value** a);
+void f_sqrt(sqlite3_context* c, int n, sqlite3_value** a);
+void f_ln(sqlite3_context* c, int n, sqlite3_value** a);
+void f_fabs(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nadd(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nsub(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nmul(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nsum(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nprod(sqlite3_context* c, int n, sqlite3_value** a);
+
+} // namespace orv::engine::fn
