@@ -33,6 +33,10 @@ std::string shownName(const std::vector<std::string>& parts);
 // which keeps SQLite's expression tree shallow.
 std::string joinTerms(const std::vector<std::string>& parts, const std::string& op);
 
+// fn(a, b, ...) for a function whose calls can be nested (fn(fn(a, b), c) = fn(a, b, c)): a
+// long list as calls of groups, within SQLite's limit on arguments.
+std::string callGrouped(const std::string& fn, const std::vector<std::string>& args);
+
 // Whether any node of the tree (not looking into its subqueries) meets `pred`.
 bool anyNode(const ast::Expr* e, const std::function<bool(const ast::Expr&)>& pred);
 // Every node of the tree, parents before children, left operands before right ones.

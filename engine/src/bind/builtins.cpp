@@ -148,6 +148,7 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
     if (row->datesAsText)
         for (size_t i = 0; i < a.sql.size(); ++i)
             if (isDateish(a.types[i])) a.sql[i] = "ora_to_char_date(" + a.sql[i] + ")";
+    if (row->nestable) return callGrouped(row->sqlName, a.sql);
     std::string s = std::string(row->sqlName) + "(";
     for (size_t i = 0; i < a.sql.size(); ++i)
         s += (i ? ", " : "") + a.sql[i];

@@ -130,21 +130,41 @@ std::string shownName(const std::vector<std::string>& parts) {
 namespace {
 
 std::string joinRange(const std::vector<std::string>& parts, size_t b, size_t e,
-                      const std::string& op) {
+                      const std::string& op, const char* open) {
     constexpr size_t flat = 16;
     std::string s;
     const size_t step = e - b <= flat ? 1 : (e - b + flat - 1) / flat;
     for (size_t i = b; i < e; i += step) {
         s += i > b ? " " + op + " " : "";
-        s += step == 1 ? parts[i] : "(" + joinRange(parts, i, std::min(e, i + step), op) + ")";
+        s += step == 1 ? parts[i]
+                       : open + joinRange(parts, i, std::min(e, i + step), op, open) + ")";
     }
     return s;
+}
+
+std::string callRange(const std::string& fn, const std::vector<std::string>& parts, size_t b,
+                      size_t e) {
+    constexpr size_t group = 100; // SQLite takes at most 127 arguments
+    std::string s = fn + "(";
+    const size_t step = e - b <= group ? 1 : (e - b + group - 1) / group;
+    for (size_t i = b; i < e; i += step)
+        s += (i > b ? ", " : "") +
+             (step == 1 ? parts[i] : callRange(fn, parts, i, std::min(e, i + step)));
+    return s + ")";
 }
 
 } // namespace
 
 std::string joinTerms(const std::vector<std::string>& parts, const std::string& op) {
-    return joinRange(parts, 0, parts.size(), op);
+    // SQLite splits a WHERE clause at every AND, however parenthesised, and may join the terms
+    // again into one chain (pushing them into a subquery): past a few hundred terms the groups
+    // are kept whole behind a unary plus
+    const char* open = op == "AND" && parts.size() > 500 ? "+(" : "(";
+    return joinRange(parts, 0, parts.size(), op, open);
+}
+
+std::string callGrouped(const std::string& fn, const std::vector<std::string>& args) {
+    return callRange(fn, args, 0, args.size());
 }
 
 bool anyNode(const Expr* e, const std::function<bool(const Expr&)>& pred) {

@@ -154,6 +154,13 @@ private:
     void checkTableAccess(const ObjectRow& obj, TableAccess access, int offset);
     ResolvedTable resolveSynonym(int synonymId, int offset, TableAccess access);
     void expandView(ResolvedTable& r, const ObjectRow& obj, int offset);
+    // views read by the statement, as WITH clauses in the order they depend on each other
+    std::vector<std::pair<std::string, std::string>> views_;
+    std::string hoistView(int objId, const std::string& sql);
+    void adoptViews(const Compiler& inner);
+    std::string withClause() const;
+    Compiled withViews(Compiled c) const;
+    Compiled selectBody(const ast::Select& sel);
     void addSource(Scope& sc, const ast::TableRef& ref, Scope* parent);
     std::string column(const ast::Expr& e, Scope& sc, VType& t, Column* meta);
     std::string heading(const ast::Expr& e) const;
@@ -204,6 +211,10 @@ private:
 
     // DML (dml.cpp, view_dml.cpp)
     static Compiled dmlResult(CompiledKind kind, const ResolvedTable& t);
+    Compiled insertStatement(const ast::Insert& ins);
+    Compiled updateStatement(const ast::Update& upd);
+    Compiled deleteStatement(const ast::Delete& del);
+    Compiled mergeStatement(const ast::Merge& m);
 };
 
 std::string quoteIdent(const std::string& s);

@@ -12,6 +12,22 @@ namespace orv::engine {
 
 using namespace ast;
 
+Compiled Compiler::insert(const Insert& ins) {
+    return withViews(insertStatement(ins));
+}
+
+Compiled Compiler::update(const Update& upd) {
+    return withViews(updateStatement(upd));
+}
+
+Compiled Compiler::remove(const Delete& del) {
+    return withViews(deleteStatement(del));
+}
+
+Compiled Compiler::merge(const Merge& m) {
+    return withViews(mergeStatement(m));
+}
+
 Compiled Compiler::dmlResult(CompiledKind kind, const ResolvedTable& t) {
     Compiled out;
     out.kind = kind;
@@ -72,7 +88,7 @@ std::string Compiler::convertForColumn(const std::string& sql, VType from, const
     }
 }
 
-Compiled Compiler::insert(const Insert& ins) {
+Compiled Compiler::insertStatement(const Insert& ins) {
     ResolvedTable t = resolveDmlTarget(ins.table, TableAccess::Insert);
     if (t.isView) return insertThroughView(ins, t);
     std::vector<const ColumnRow*> target;
@@ -150,7 +166,7 @@ Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
     return out;
 }
 
-Compiled Compiler::update(const Update& upd) {
+Compiled Compiler::updateStatement(const Update& upd) {
     ResolvedTable t = resolveDmlTarget(upd.table, TableAccess::Update);
     if (t.isView) return updateThroughView(upd, t);
     Compiled out = dmlResult(CompiledKind::Update, t);
@@ -188,7 +204,7 @@ Compiled Compiler::update(const Update& upd) {
     return out;
 }
 
-Compiled Compiler::remove(const Delete& del) {
+Compiled Compiler::deleteStatement(const Delete& del) {
     ResolvedTable t = resolveDmlTarget(del.table, TableAccess::Delete);
     if (t.isView) return deleteThroughView(del, t);
     Compiled out = dmlResult(CompiledKind::Delete, t);

@@ -16,29 +16,11 @@ using namespace ast;
 
 namespace {
 
-// Terms a generated SQL list puts side by side: SQLite's function argument limit is 127 and
-// its expression depth limit 1000, so longer lists are grouped.
-constexpr size_t kGroup = 100;
 // Longest operator chain generated as nested calls, term after term (SQLite's parser stack
 // holds about 30 nested calls).
 constexpr size_t kNestedChain = 24;
 // Oracle's limit on the expressions of an IN list.
 constexpr size_t kMaxInList = 1000;
-
-// fn(a, b, ...) for a function whose arguments can be grouped (fn(fn(a, b), c) = fn(a, b, c)).
-std::string callBalanced(const std::string& fn, const std::vector<std::string>& parts, size_t b,
-                         size_t e) {
-    std::string s = fn + "(";
-    if (e - b <= kGroup) {
-        for (size_t i = b; i < e; ++i)
-            s += (i > b ? ", " : "") + parts[i];
-        return s + ")";
-    }
-    const size_t step = (e - b + kGroup - 1) / kGroup;
-    for (size_t i = b; i < e; i += step)
-        s += (i > b ? ", " : "") + callBalanced(fn, parts, i, std::min(e, i + step));
-    return s + ")";
-}
 
 std::string asText(const std::string& s, VType v) {
     if (v == VType::Date) return "ora_to_char_date(" + s + ")";
@@ -202,7 +184,7 @@ std::string Compiler::binary(const Expr& e, Scope& sc, VType& t) {
             parts.push_back(asText(s, a));
         }
         t = VType::Text;
-        return callBalanced("ora_concat", parts, 0, parts.size());
+        return callGrouped("ora_concat", parts);
     }
     if (op == "+" || op == "-") return arithmeticChain(e, sc, t, true);
     if (op == "*" || op == "/") return arithmeticChain(e, sc, t, false);
@@ -284,7 +266,7 @@ std::string Compiler::arithmeticChain(const Expr& e, Scope& sc, VType& t, bool a
             std::string x = asNumber(sql[i], types[i]);
             terms.push_back(i > 0 && s.rest[i - 1].first == "-" ? "(-" + x + ")" : x);
         }
-        const std::string sum = callBalanced("ora_nsum", terms, 0, terms.size());
+        const std::string sum = callGrouped("ora_nsum", terms);
         t = dateFirst ? VType::Date : VType::Number;
         return dateFirst ? "ora_date_add(" + sql[0] + ", " + sum + ")" : sum;
     }
@@ -294,9 +276,9 @@ std::string Compiler::arithmeticChain(const Expr& e, Scope& sc, VType& t, bool a
         (i > 0 && s.rest[i - 1].first == "/" ? den : num).push_back(x);
     }
     t = VType::Number;
-    const std::string product = callBalanced("ora_nprod", num, 0, num.size());
+    const std::string product = callGrouped("ora_nprod", num);
     if (den.empty()) return product;
-    return "ora_div(" + product + ", " + callBalanced("ora_nprod", den, 0, den.size()) + ")";
+    return "ora_div(" + product + ", " + callGrouped("ora_nprod", den) + ")";
 }
 
 // Comparisons and LIKE, with the implicit conversions of the operand types.

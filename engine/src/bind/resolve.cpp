@@ -122,8 +122,9 @@ void Compiler::expandView(ResolvedTable& r, const ObjectRow& obj, int off) {
         auto st = parseStatement(text);
         if (st.kind != StmtKind::Select) throw broken;
         Compiler inner(definer, text);
-        c = inner.select(*st.select);
+        c = inner.selectBody(*st.select);
         if (!inner.binds().empty()) throw broken;
+        adoptViews(inner);
         for (int id : inner.revalidated())
             revalidated_.push_back(id);
     } catch (const OraError& e) {
@@ -135,7 +136,45 @@ void Compiler::expandView(ResolvedTable& r, const ObjectRow& obj, int off) {
     status.bind(1, obj.id);
     if (status.step() && status.text(0) == "INVALID") revalidated_.push_back(obj.id);
     r.isView = true;
-    r.storage = "(" + c.sql + ")";
+    r.storage = hoistView(obj.id, c.sql);
+}
+
+// Views are read through WITH clauses at the head of the statement rather than as nested
+// subqueries: SQLite's parser takes only about 20 levels of nesting, and a view is often
+// defined over another view. A view's query reads nothing of the statement it is used in.
+std::string Compiler::hoistView(int objId, const std::string& sql) {
+    const std::string name = "orv_v" + std::to_string(objId);
+    bool known = false;
+    for (const auto& v : views_)
+        if (v.first == name) known = true;
+    if (!known) views_.emplace_back(name, sql);
+    return quoteIdent(name);
+}
+
+void Compiler::adoptViews(const Compiler& inner) {
+    for (const auto& v : inner.views_) {
+        bool known = false;
+        for (const auto& mine : views_)
+            if (mine.first == v.first) known = true;
+        if (!known) views_.push_back(v);
+    }
+}
+
+std::string Compiler::withClause() const {
+    if (views_.empty()) return "";
+    std::string s = "WITH ";
+    for (size_t i = 0; i < views_.size(); ++i)
+        s += (i ? ", " : "") + quoteIdent(views_[i].first) + " AS (" + views_[i].second + ")";
+    return s + " ";
+}
+
+Compiled Compiler::withViews(Compiled c) const {
+    const std::string with = withClause();
+    if (with.empty()) return c;
+    c.sql = with + c.sql;
+    for (auto& step : c.then)
+        step.sql = with + step.sql;
+    return c;
 }
 
 ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {

@@ -34,6 +34,10 @@ const char* sqlSetOp(const std::string& op) {
 } // namespace
 
 Compiled Compiler::select(const Select& sel) {
+    return withViews(selectBody(sel));
+}
+
+Compiled Compiler::selectBody(const Select& sel) {
     Compiled c;
     c.kind = CompiledKind::Query;
     c.sql = compileSelect(sel, nullptr, &c.columns);
@@ -153,7 +157,11 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
         (b.aggregate || sel.distinct || !sel.groupBy.empty() || sel.having ||
          (withOrder && !sel.orderBy.empty())))
         numberRowsFirst(b);
-    std::string sql = std::string("SELECT ") + (sel.distinct ? "DISTINCT " : "") + b.list;
+    // HAVING without GROUP BY makes the block an aggregate; SQLite wants an aggregate in the
+    // select list for that, so one is added and read past
+    const bool havingAlone = sel.having && sel.groupBy.empty() && !b.aggregate;
+    std::string sql = std::string("SELECT ") + (sel.distinct ? "DISTINCT " : "") + b.list +
+                      (havingAlone ? ", count(*) AS orv_group" : "");
     if (!b.from.empty()) sql += " FROM " + b.from;
     if (!b.whereConds.empty()) {
         std::vector<std::string> w;
@@ -169,6 +177,12 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
         sql += " LIMIT max(" + b.limit + ", 0)";
         // a member of UNION/MINUS/INTERSECT cannot end in a LIMIT of its own in SQLite
         if (!withOrder) sql = "SELECT * FROM (" + sql + ")";
+    }
+    if (havingAlone) {
+        std::string cols;
+        for (size_t i = 1; i <= b.cols.size(); ++i)
+            cols += (i > 1 ? ", c" : "c") + std::to_string(i);
+        sql = "SELECT " + cols + " FROM (" + sql + ")";
     }
     if (out) *out = b.cols;
     if (headingsOut) *headingsOut = b.headings;

@@ -195,6 +195,7 @@ Compiler::Updatable Compiler::updatable(const ResolvedTable& view, const std::st
         }
         if (checkOption) u.check = u.where;
         if (!inner.binds().empty()) throw broken;
+        adoptViews(inner);
     } catch (const OraError& e) {
         switch (e.code()) {
         case 1031:
@@ -339,7 +340,7 @@ Compiler::Updatable Compiler::dmlTarget(const ResolvedTable& t, const std::strin
 // MERGE runs as an UPDATE of the matched rows followed by an INSERT of the source rows that
 // match none (the ON columns cannot change, so the INSERT sees the same matches) and then the
 // DELETE of updated rows that DELETE WHERE names.
-Compiled Compiler::merge(const Merge& m) {
+Compiled Compiler::mergeStatement(const Merge& m) {
     const int off = m.table.offset();
     ResolvedTable t;
     if (m.matched) t = resolveDmlTarget(m.table, TableAccess::Update);

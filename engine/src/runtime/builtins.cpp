@@ -38,7 +38,7 @@ const Builtin kBuiltins[] = {
     {"DECODE",                3, 255, A::Any,      F::Decode,      R::Special,   nullptr,                0,      Det, nullptr},
     {"NVL",                   2, 2,  A::Any,       F::Nvl,         R::Special,   "coalesce",             2,      Det, nullptr},
     {"NVL2",                  3, 3,  A::Any,       F::Nvl2,        R::Special,   nullptr,                0,      Det, nullptr},
-    {"COALESCE",              2, 255, A::Any,      F::Call,        R::FirstNonNull, "coalesce",          V,      Det, nullptr},
+    {"COALESCE",              2, 255, A::Any,      F::Call,        R::FirstNonNull, "coalesce",          V,      Det, nullptr, false, true},
     {"NULLIF",                2, 2,  A::Any,       F::Call,        R::FirstArg,  "nullif",               2,      Det, nullptr},
     {"GREATEST",              1, 255, A::Any,      F::Call,        R::FirstArg,  "ora_greatest",         V,      Det, f_greatest},
     {"LEAST",                 1, 255, A::Any,      F::Call,        R::FirstArg,  "ora_least",            V,      Det, f_least},

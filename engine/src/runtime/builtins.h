@@ -57,6 +57,7 @@ struct Builtin {
     bool deterministic; // per statement at least: SYSDATE and NEXTVAL are not
     SqlFunction impl;   // nullptr: SQLite's own function
     bool datesAsText = false; // DATE arguments become text first (CONCAT)
+    bool nestable = false;    // f(f(a, b), c) = f(a, b, c): long argument lists are grouped
 };
 
 // Every row, in table order.
