@@ -67,7 +67,7 @@ class TstEditorFrame : public QObject {
         return QTest::qWaitFor([this] { return !frame()->isRunning(); }, kRunTimeout);
     }
     QString log() const { return form_->EditorFrame->reErrors->text(); }
-    QColor colour() const { return form_->EditorFrame->reErrors->colour(); }
+    LogTone colour() const { return form_->EditorFrame->reErrors->colour(); }
 
 private slots:
     void initTestCase() {
