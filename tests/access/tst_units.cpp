@@ -160,6 +160,13 @@ private slots:
         QTest::newRow("bind holds the password") << "alter user x identified by :pw"
                                                  << "alter user x identified by :pw";
 
+        // Statements set aside in comments.
+        QTest::newRow("in a line comment")
+            << "select 1 from dual -- was: alter user x identified by pw\n;"
+            << "select 1 from dual -- was: alter user x identified by *****\n;";
+        QTest::newRow("in a block comment") << "/* connect scott/tiger\n */ select 1 from dual"
+                                            << "/* connect scott/*****\n */ select 1 from dual";
+
         // Scripts: CONNECT lines and logons among statements.
         QTest::newRow("connect in a script") << "select 1 from dual;\nconn hr/Hr_pw1\nselect 2 "
                                                 "from dual;\nconnect sys/\"s p\"@db as sysdba\n"

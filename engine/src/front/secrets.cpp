@@ -156,6 +156,7 @@ public:
             k = std::max(next, k + 1);
         }
         literals();
+        comments();
         rest();
         return finish();
     }
@@ -242,7 +243,7 @@ private:
         return e;
     }
 
-    static bool buildsSecret(const std::string& value) {
+    static bool buildsSecret(std::string_view value) {
         if (findWord(value, "IDENTIFIED") != std::string::npos) return true;
         const size_t slash = value.find('/');
         return slash != std::string::npos && value.find('@', slash) != std::string::npos;
@@ -341,6 +342,44 @@ private:
         for (size_t k = a + 1; k < b; ++k)
             if (op(k, ";")) return false;
         return true;
+    }
+
+    // Comments are gaps between the tokens; one may hold a statement set aside ("-- alter user x
+    // identified by pw"), read as a text of its own.
+    void comments() {
+        int from = 0;
+        for (size_t k = 0; k <= n_; ++k) {
+            const int to = k < n_ ? p_[k].begin : int(text_.size());
+            commentsIn(from, to);
+            if (k < n_) from = p_[k].end;
+        }
+    }
+    void commentsIn(int from, int to) {
+        const std::string_view gap =
+            std::string_view(text_).substr(size_t(from), size_t(to - from));
+        for (size_t i = 0; i + 1 < gap.size(); ++i) {
+            size_t begin = i + 2, end = 0;
+            if (gap[i] == '-' && gap[i + 1] == '-')
+                end = std::min(gap.find('\n', begin), gap.size());
+            else if (gap[i] == '/' && gap[i + 1] == '*')
+                end = std::min(gap.find("*/", begin), gap.size());
+            else
+                continue;
+            comment(from + int(begin), gap.substr(begin, end - begin));
+            i = gap[i] == '/' ? end + 1 : end;
+        }
+    }
+    void comment(int at, std::string_view body) {
+        if (!buildsSecret(body) && findWord(body, "CONN") == std::string_view::npos) return;
+        if (depth_ >= kMaxDepth) {
+            mask(at, at + int(body.size()));
+            out_.doubtful = true;
+            return;
+        }
+        const SecretScan inner = Scanner(body, depth_ + 1).run();
+        if (inner.holdsSecret()) out_.doubtful = true;
+        for (const SecretSpan& span : inner.spans)
+            mask(at + span.begin, at + span.end);
     }
 
     // An unreadable rest: masked from a word IDENTIFIED in it to the end; a text that cannot be

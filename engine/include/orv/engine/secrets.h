@@ -35,7 +35,8 @@ struct SecretScan {
 // The passwords of a UTF-8 text of one or more statements or script commands:
 //   IDENTIFIED BY pw [REPLACE old], IDENTIFIED BY VALUES 'x' (users, roles, database links,
 //   GRANT ... IDENTIFIED BY a, b), CONNECT user/pw[@db], user/pw@db, and the same inside string
-//   literals, read across || so that a statement built by concatenation is covered too.
+//   literals (read across || so that a statement built by concatenation is covered too) and in
+//   comments.
 SecretScan findSecrets(std::string_view text);
 
 // The text with every span of the scan replaced by kSecretMask.
