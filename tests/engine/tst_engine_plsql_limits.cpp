@@ -176,6 +176,11 @@ private slots:
             6550, tooDeep);
         row("255 handlers run SQL at the bottom", nestedHandlers(255, sql), 0, "deep1");
         row("5000 handlers", nestedHandlers(5000, "null;"), 6550, tooDeep);
+        // a block that runs itself through EXECUTE IMMEDIATE, with no end
+        row("blocks running blocks",
+            "declare s varchar2(100) := 'begin execute immediate :s using :s; end;'; "
+            "begin execute immediate s using s; end;",
+            36, "maximum number of recursive SQL levels (50) exceeded");
         row("100000 statements in one block", "begin " + repeat("null; ", 100000) + "end;", 0, "");
         // the error points at the BEGIN of the 256th level: after "declare n number; " and
         // 255 times "begin "
