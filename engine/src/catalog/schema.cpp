@@ -155,14 +155,13 @@ void Catalog::create(const std::string& password, const std::string& version,
               "(1,'UNDOTBS1','UNDO'),(2,'SYSAUX','PERMANENT'),(3,'TEMP','TEMPORARY'),"
               "(4,'USERS','PERMANENT')");
     createStorageCatalog(db_);
-    const std::string hash = hashPassword(password);
     {
         Stmt u(db_, "INSERT INTO orv_user(id,name,type,password,datats,tempts,ctime,ptime,"
                     "password_required) VALUES(?,?,?,?,?,?,?,?,?)");
         auto add = [&](int id, const char* name, int type, bool withPw, int dts) {
             u.bind(1, id).bind(2, std::string(name)).bind(3, type);
-            if (withPw)
-                u.bind(4, hash);
+            if (withPw) // each account its own salt: equal passwords must not show
+                u.bind(4, hashPassword(password));
             else
                 u.bindNull(4);
             if (type == 1)

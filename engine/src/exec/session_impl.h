@@ -45,6 +45,7 @@ struct Core {
     SessionContext ctx;
     std::atomic<bool> interrupted{false};
     std::atomic<bool> runningDml{false}; // cancelled through ora_alive(), not sqlite3_interrupt
+    int callDepth = 0;                   // executions under way, nested ones included
     bool noWait = false;                 // busy: give up at once
     std::chrono::steady_clock::time_point busySince;
     // Prepared SQLite statements kept after their Statement ended, by generated SQL text:
@@ -77,6 +78,30 @@ struct Core {
         if (db) sqlite3_close_v2(db);
     }
 };
+
+
+// One execution. A break belongs to the call the client made: only the outermost execution
+// clears an earlier one, so statements nested in it (the statements of a block, say) cannot
+// lose a break that arrives while they run.
+// Statements that run statements (a block's EXECUTE IMMEDIATE of a block ...) stop at the
+// server's limit of recursive SQL levels.
+class CallScope {
+public:
+    static constexpr int kMaxRecursion = 50;
+    explicit CallScope(Core& core) : core_(core) {
+        if (core_.callDepth > kMaxRecursion)
+            throw OraError(36, "maximum number of recursive SQL levels (" +
+                                   std::to_string(kMaxRecursion) + ") exceeded");
+        if (core_.callDepth++ == 0) core_.interrupted = false;
+    }
+    ~CallScope() { --core_.callDepth; }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    Core& core_;
+};
+
 
 class SessionImpl;
 
@@ -234,6 +259,7 @@ public:
     void runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
                   std::vector<std::string>& output);
     void runTransactionControl(const ast::Statement& st);
+    void setRole(const ast::Statement& st);
 
     SessionState state_;
     std::shared_ptr<Core> core_;
