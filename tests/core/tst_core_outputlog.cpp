@@ -2,6 +2,7 @@
 // offsets count every line break as two characters.
 #include "core/outputlog.h"
 
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -57,11 +58,13 @@ void TstCoreOutputLog::colourAndReplace() {
     QCOMPARE(log.colour(), clBlack);
     WriteLog("Statement completed. (0.047 sec.)", &log, clGreen);
     QCOMPARE(log.text(), QStringLiteral("Statement completed. (0.047 sec.)"));
-    QCOMPARE(log.colour(), QColor(0, 128, 0));
+    QCOMPARE(log.colour(), clGreen);
     QCOMPARE(log.palette().color(QPalette::Text), QColor(0, 128, 0));
     WriteLog("ORA-00904: invalid identifier", &log, clRed);
     QCOMPARE(log.lines(), QStringList{"ORA-00904: invalid identifier"});
     QCOMPARE(log.palette().color(QPalette::Text), QColor(255, 0, 0));
+    WriteLog("Please wait...", &log, clBlack);
+    QCOMPARE(log.palette().color(QPalette::Text), QColor(0, 0, 0));
 }
 
 void TstCoreOutputLog::widgetLook() {
@@ -69,7 +72,11 @@ void TstCoreOutputLog::widgetLook() {
     QVERIFY(log.isReadOnly());
     QCOMPARE(log.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QVERIFY(log.font().bold());
-    QVERIFY(QFontInfo(log.font()).fixedPitch());
+    // measured, not asked: a family name may map to a proportional font
+    const QFontMetricsF m(log.font());
+    QVERIFY(m.horizontalAdvance(QLatin1Char('M')) > 0);
+    for (QChar c : QStringLiteral("il.W0"))
+        QCOMPARE(m.horizontalAdvance(c), m.horizontalAdvance(QLatin1Char('M')));
 }
 
 void TstCoreOutputLog::noLogNoEditor() {

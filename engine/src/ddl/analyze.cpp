@@ -1,26 +1,17 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "catalog/segments.h"
+#include "ddl/executors.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
-
-namespace orv::engine {
-
-namespace fs = std::filesystem;
+namespace orv::engine::ddl {
 
 // ================================================================= ANALYZE
 //
@@ -41,18 +32,13 @@ long long sampleSize(const std::string& mode, long long rows, long long sample, 
 }
 } // namespace
 
-long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mode, long long sample,
-                                    bool percent, const std::string& now) {
+long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& mode,
+                       long long sample, bool percent, const std::string& now) {
     const int id = obj.id;
     ast::Physical none;
-    storeSegment(core_->db, id, none);
+    cx.write.storeSegment(id, none);
     if (mode == "DELETE") {
-        exec(core_->db,
-             "UPDATE orv_seg SET num_rows = NULL, blocks = NULL, empty_blocks = NULL, "
-             "avg_space = NULL, chain_cnt = NULL, avg_row_len = NULL, sample_size = "
-             "NULL, last_analyzed = NULL WHERE obj = " +
-                 std::to_string(id) +
-                 " OR obj IN (SELECT id FROM orv_part WHERE obj = " + std::to_string(id) + ")");
+        cx.write.clearTableStats(id);
         return 0;
     }
     std::string len = "3";
@@ -60,8 +46,8 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
         len += " + coalesce(length(CAST(" + quoteIdent(c.name) + " AS BLOB)), 0) + 1";
     long long rows = 0, avgLen = 0;
     {
-        Stmt q(core_->db, "SELECT count(*), coalesce(round(avg(" + len + ")), 0) FROM " +
-                              quoteIdent(obj.storage));
+        Stmt q(cx.db, "SELECT count(*), coalesce(round(avg(" + len + ")), 0) FROM " +
+                          quoteIdent(obj.storage));
         if (q.step()) {
             rows = q.integer(0);
             avgLen = q.integer(1);
@@ -70,8 +56,8 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
     long long pctFree = 10, initial = 65536, extra = 0;
     std::string partitioning;
     {
-        Stmt g(core_->db, "SELECT coalesce(pct_free, 10), coalesce(initial_extent, 65536), "
-                          "extra_bytes, partitioning FROM orv_seg WHERE obj = ?");
+        Stmt g(cx.db, "SELECT coalesce(pct_free, 10), coalesce(initial_extent, 65536), "
+                      "extra_bytes, partitioning FROM orv_seg WHERE obj = ?");
         g.bind(1, id);
         if (g.step()) {
             pctFree = g.integer(0);
@@ -87,36 +73,36 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
             std::max(ceilDiv(initial + extra, kBlock), ceilDiv(blocks + 1, 8) * 8);
         // the blocks allocated are the segment's, as DBA_SEGMENTS shows them (a partition's
         // share of the table follows its row count)
-        {
-            Stmt r(core_->db, "UPDATE orv_seg SET num_rows = ? WHERE obj = ?");
-            r.bind(1, n).bind(2, segId).run();
-        }
+        { cx.write.setRowCount(segId, n); }
         SegmentSize seg;
-        if (segmentSize(core_->db, segId, seg)) {
+        if (segmentSize(cx.db, segId, seg)) {
             allocated = seg.bytes / kBlock;
             blocks = std::min(blocks, allocated - 1);
         }
         const long long avgSpace =
             blocks == 0 ? 0
                         : std::max<long long>(0, (blocks * (kBlock - 100) - n * avgLen) / blocks);
-        Stmt u(core_->db, "UPDATE orv_seg SET num_rows=?, blocks=?, empty_blocks=?, avg_space=?, "
-                          "chain_cnt=0, avg_row_len=?, sample_size=?, last_analyzed=? WHERE obj=?");
-        u.bind(1, n).bind(2, blocks).bind(3, allocated - blocks - 1).bind(4, avgSpace);
-        u.bind(5, n ? avgLen : 0).bind(6, sampleSize(mode, n, sample, percent)).bind(7, now);
-        u.bind(8, segId).run();
+        CatalogWriter::TableStats s;
+        s.rows = n;
+        s.blocks = blocks;
+        s.emptyBlocks = allocated - blocks - 1;
+        s.avgSpace = avgSpace;
+        s.avgRowLen = n ? avgLen : 0;
+        s.sample = sampleSize(mode, n, sample, percent);
+        cx.write.setTableStats(segId, s, now);
         return blocks;
     };
     const long long blocks = store(id, rows);
     if (!partitioning.empty()) {
         std::vector<int> parts;
         {
-            Stmt p(core_->db, "SELECT id FROM orv_part WHERE obj = ? ORDER BY pos");
+            Stmt p(cx.db, "SELECT id FROM orv_part WHERE obj = ? ORDER BY pos");
             p.bind(1, id);
             while (p.step())
                 parts.push_back(int(p.integer(0)));
         }
         for (size_t i = 0; i < parts.size(); ++i) {
-            storeSegment(core_->db, parts[i], none);
+            cx.write.storeSegment(parts[i], none);
             long long n = 0;
             if (partitioning == "HASH") {
                 // rows spread evenly over the hash partitions
@@ -125,12 +111,12 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
             } else {
                 const std::string text = "SELECT count(*) FROM " + quoteIdent(obj.owner) + "." +
                                          quoteIdent(obj.name) + " WHERE " +
-                                         partitionCondition(id, parts[i]);
+                                         partitionCondition(cx, id, parts[i]);
                 auto parsed = parseStatement(text);
-                SessionState owner = definerState(obj.ownerId, obj.owner);
+                SessionState owner = definerState(cx, obj.ownerId, obj.owner);
                 Compiler c(owner, text);
                 Compiled sel = c.select(*parsed.select);
-                Stmt q(core_->db, sel.sql);
+                Stmt q(cx.db, sel.sql);
                 if (q.step()) n = q.integer(0);
             }
             store(parts[i], n);
@@ -139,22 +125,19 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
     return blocks;
 }
 
-void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long sample, bool percent,
-                               const std::string& now, bool validate) {
+void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long long sample,
+                  bool percent, const std::string& now, bool validate) {
     ast::Physical none;
-    storeSegment(core_->db, indexId, none);
+    cx.write.storeSegment(indexId, none);
     if (mode == "DELETE") {
-        exec(core_->db, "UPDATE orv_seg SET num_rows = NULL, distinct_keys = NULL, leaf_blocks = "
-                        "NULL, blevel = NULL, avg_leaf = NULL, avg_data = NULL, clustering = "
-                        "NULL, sample_size = NULL, last_analyzed = NULL WHERE obj = " +
-                            std::to_string(indexId));
+        cx.write.clearIndexStats(indexId);
         return;
     }
     std::string table, name;
     int tableId = 0;
     {
-        Stmt t(core_->db, "SELECT o.storage, i.tab, x.name FROM orv_ind i JOIN orv_obj o ON o.id "
-                          "= i.tab JOIN orv_obj x ON x.id = i.obj WHERE i.obj = ?");
+        Stmt t(cx.db, "SELECT o.storage, i.tab, x.name FROM orv_ind i JOIN orv_obj o ON o.id "
+                      "= i.tab JOIN orv_obj x ON x.id = i.obj WHERE i.obj = ?");
         t.bind(1, indexId);
         if (!t.step()) return;
         table = t.text(0);
@@ -163,8 +146,8 @@ void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long s
     }
     std::vector<std::string> cols;
     {
-        Stmt c(core_->db, "SELECT c.name, x.sql FROM orv_icol c LEFT JOIN orv_iexpr x ON x.obj = "
-                          "c.obj AND x.pos = c.pos WHERE c.obj = ? ORDER BY c.pos");
+        Stmt c(cx.db, "SELECT c.name, x.sql FROM orv_icol c LEFT JOIN orv_iexpr x ON x.obj = "
+                      "c.obj AND x.pos = c.pos WHERE c.obj = ? ORDER BY c.pos");
         c.bind(1, indexId);
         while (c.step())
             cols.push_back(c.isNull(1) ? quoteIdent(c.text(0)) : c.text(1));
@@ -179,16 +162,16 @@ void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long s
     const std::string from = " FROM " + quoteIdent(table) + " WHERE " + anyKey;
     long long rows = 0, keyLen = 0, distinct = 0, mostRepeated = 0, tableBlocks = 0;
     {
-        Stmt q(core_->db, "SELECT count(*), coalesce(round(avg(" + len + ")), 0)" + from);
+        Stmt q(cx.db, "SELECT count(*), coalesce(round(avg(" + len + ")), 0)" + from);
         if (q.step()) rows = q.integer(0), keyLen = q.integer(1);
     }
     {
-        Stmt q(core_->db, "SELECT count(*), coalesce(max(n), 0) FROM (SELECT count(*) AS n" + from +
-                              " GROUP BY " + list + ")");
+        Stmt q(cx.db, "SELECT count(*), coalesce(max(n), 0) FROM (SELECT count(*) AS n" + from +
+                          " GROUP BY " + list + ")");
         if (q.step()) distinct = q.integer(0), mostRepeated = q.integer(1);
     }
     {
-        Stmt q(core_->db, "SELECT coalesce(blocks, 0) FROM orv_seg WHERE obj = ?");
+        Stmt q(cx.db, "SELECT coalesce(blocks, 0) FROM orv_seg WHERE obj = ?");
         q.bind(1, tableId);
         if (q.step()) tableBlocks = q.integer(0);
     }
@@ -196,14 +179,16 @@ void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long s
     const long long leaf =
         rows == 0 ? 0 : std::max<long long>(1, ceilDiv(rows * keyLen, leafUsable));
     const long long blevel = leaf <= 1 ? 0 : leaf <= 400 ? 1 : 2;
-    Stmt u(core_->db, "UPDATE orv_seg SET num_rows=?, distinct_keys=?, leaf_blocks=?, blevel=?, "
-                      "avg_leaf=?, avg_data=?, clustering=?, sample_size=?, last_analyzed=? "
-                      "WHERE obj=?");
-    u.bind(1, rows).bind(2, distinct).bind(3, leaf).bind(4, blevel);
-    u.bind(5, distinct ? std::max<long long>(1, leaf / distinct) : 0);
-    u.bind(6, distinct ? std::max<long long>(1, tableBlocks / distinct) : 0);
-    u.bind(7, rows ? std::max<long long>(1, std::min(rows, tableBlocks)) : 0);
-    u.bind(8, sampleSize(mode, rows, sample, percent)).bind(9, now).bind(10, indexId).run();
+    CatalogWriter::IndexStats s;
+    s.rows = rows;
+    s.distinctKeys = distinct;
+    s.leafBlocks = leaf;
+    s.blevel = blevel;
+    s.avgLeafPerKey = distinct ? std::max<long long>(1, leaf / distinct) : 0;
+    s.avgDataPerKey = distinct ? std::max<long long>(1, tableBlocks / distinct) : 0;
+    s.clustering = rows ? std::max<long long>(1, std::min(rows, tableBlocks)) : 0;
+    s.sample = sampleSize(mode, rows, sample, percent);
+    cx.write.setIndexStats(indexId, s, now);
     if (!validate) return;
     const long long lfBlks = std::max<long long>(1, leaf);
     const long long brBlks = blevel > 0 ? 1 : 0;
@@ -211,9 +196,8 @@ void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long s
     const long long brRowsLen = brRows * (keyLen + 4);
     const long long btree = (lfBlks + brBlks) * leafUsable;
     const long long used = rows * keyLen + brRowsLen;
-    exec(core_->db, "DELETE FROM temp.orv_index_stats");
-    Stmt ins(core_->db,
-             "INSERT INTO temp.orv_index_stats VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    exec(cx.db, "DELETE FROM temp.orv_index_stats");
+    Stmt ins(cx.db, "INSERT INTO temp.orv_index_stats VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     ins.bind(1, blevel + 1).bind(2, std::max<long long>(8, ceilDiv(lfBlks + brBlks + 1, 8) * 8));
     ins.bind(3, name).bind(4, rows).bind(5, lfBlks).bind(6, rows * keyLen).bind(7, leafUsable);
     ins.bind(8, brRows).bind(9, brBlks).bind(10, brRowsLen).bind(11, leafUsable);
@@ -224,11 +208,11 @@ void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long s
     ins.run();
 }
 
-void SessionImpl::ddlAnalyze(const ast::Statement& st) {
+void analyze(DdlContext& cx, const ast::Statement& st) {
     const int off = st.object.offset();
-    int ownerId = state_.schemaId;
+    int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
-        auto u = catalog_->findUser(st.object.parts[0]);
+        auto u = cx.catalog.findUser(st.object.parts[0]);
         if (!u || u->type != 1)
             throw OraError(st.objectType == "TABLE" ? 942 : 1418,
                            st.objectType == "TABLE" ? "table or view does not exist"
@@ -238,34 +222,32 @@ void SessionImpl::ddlAnalyze(const ast::Statement& st) {
     }
     const std::string now = dateToStorage(nowLocal());
     if (st.objectType == "INDEX") {
-        auto id = catalog_->findIndex(ownerId, st.object.last());
+        auto id = cx.catalog.findIndex(ownerId, st.object.last());
         if (!id) throw OraError(1418, "specified index does not exist", off);
-        if (ownerId != state_.userId && !state_.has("ANALYZE ANY"))
+        if (ownerId != cx.state.userId && !cx.state.has("ANALYZE ANY"))
             throw OraError(1031, "insufficient privileges", off);
         if (st.alterAction == "VALIDATE")
-            analyzeIndex(*id, "COMPUTE", 0, false, now, true);
+            analyzeIndex(cx, *id, "COMPUTE", 0, false, now, true);
         else
-            analyzeIndex(*id, st.alterAction, st.sample, st.samplePercent, now, false);
+            analyzeIndex(cx, *id, st.alterAction, st.sample, st.samplePercent, now, false);
         return;
     }
-    auto obj = catalog_->findObject(ownerId, st.object.last());
+    auto obj = cx.catalog.findObject(ownerId, st.object.last());
     if (!obj || obj->type != "TABLE") throw OraError(942, "table or view does not exist", off);
-    if (ownerId != state_.userId && !state_.has("ANALYZE ANY"))
-        throw OraError(1031, "insufficient privileges", off);
+    requireTableAccess(cx, *obj, "", "ANALYZE ANY", off);
     // VALIDATE STRUCTURE finds nothing wrong in this storage and keeps no figures
     if (st.alterAction == "VALIDATE") return;
-    analyzeTable(*obj, st.alterAction, st.sample, st.samplePercent, now);
+    analyzeTable(cx, *obj, st.alterAction, st.sample, st.samplePercent, now);
     // the table's indexes are analysed with it
     std::vector<int> indexes;
     {
-        Stmt i(core_->db, "SELECT obj FROM orv_ind WHERE tab = ?");
+        Stmt i(cx.db, "SELECT obj FROM orv_ind WHERE tab = ?");
         i.bind(1, obj->id);
         while (i.step())
             indexes.push_back(int(i.integer(0)));
     }
     for (int i : indexes)
-        analyzeIndex(i, st.alterAction, st.sample, st.samplePercent, now, false);
+        analyzeIndex(cx, i, st.alterAction, st.sample, st.samplePercent, now, false);
 }
 
-
-} // namespace orv::engine
+} // namespace orv::engine::ddl

@@ -4,7 +4,6 @@
 
 #include "bind/compiler.h"
 #include "catalog/catalog.h"
-#include "exec/session_impl.h"
 #include "front/ast.h"
 
 #include <optional>
@@ -13,6 +12,13 @@
 #include <vector>
 
 namespace orv::engine {
+
+// A stored unit as DROP and ALTER find it.
+struct CodeObject {
+    int id = -1;
+    std::string type;
+    std::string status;
+};
 
 // SQLite column affinity for an Oracle type name.
 std::string affinity(const std::string& type);
@@ -23,9 +29,6 @@ std::vector<ColumnRow> viewColumns(const Compiled& c, const std::vector<std::str
                                    const ast::Select& sel, int off);
 // The table's columns a check condition names, in the order they first appear.
 std::vector<std::string> checkColumns(const std::string& cond, const std::vector<ColumnRow>& cols);
-// Writes the attributes given in a clause into an object's segment row, leaving the others.
-void storeSegment(sqlite3* db, int objId, const ast::Physical& p,
-                  const std::vector<std::pair<std::string, std::string>>& extra = {});
 // The values of a bound list as written, split at the commas outside parentheses and quotes.
 std::vector<std::string> splitBounds(const std::string& text);
 bool isMaxValue(const std::string& v);

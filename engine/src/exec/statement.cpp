@@ -308,7 +308,7 @@ void StatementImpl::readRow() {
 }
 
 void StatementImpl::execute() {
-    core_->interrupted = false;
+    CallScope call(*core_);
     if (core_->tempSpace) core_->tempSpace->clearExhausted();
     core_->ctx.statementTime = nowLocal();
     rowsAffected_ = 0;

@@ -387,7 +387,8 @@ struct Statement {
     // COMMENT ON TABLE object / COLUMN object.column IS 'text'
     bool commentOnColumn = false;
     std::string commentText;
-    // ALTER SESSION SET name = value ...
+    // ALTER SESSION SET name = value ...; SET ROLE: (role, password or empty) with alterAction
+    // ALL (the roles after EXCEPT), NONE or empty (the roles named)
     std::vector<std::pair<std::string, std::string>> settings;
     std::vector<int> settingOffsets;
     // ALTER TABLE MOVE / LOGGING / CACHE / ALLOCATE EXTENT ... and TRUNCATE ... REUSE STORAGE

@@ -201,6 +201,7 @@ private:
     ast::Statement grantStatement(int start, bool revoke);
     void userClauses(UserSpec& u, bool create);
     std::string password();
+    void setRoleList(ast::Statement& st);
     long long sizeValue(int code, const char* message); // n [K|M|G|T] in bytes
     long long keepBytes() { return sizeValue(2143, "invalid STORAGE option value"); }
     FileSpec fileSpec(bool adding);
@@ -1211,6 +1212,29 @@ void Parser::userClauses(UserSpec& u, bool create) {
         }
     }
     if (create && !u.password) fail(1938, "IDENTIFIED BY must be specified for CREATE USER");
+}
+
+// SET ROLE role [IDENTIFIED BY password] [, ...] | ALL [EXCEPT role [, ...]] | NONE
+void Parser::setRoleList(ast::Statement& st) {
+    if (acceptWord("NONE")) {
+        st.alterAction = "NONE";
+        return;
+    }
+    const bool all = acceptWord("ALL");
+    if (all) {
+        st.alterAction = "ALL";
+        if (!acceptWord("EXCEPT")) return;
+    }
+    do {
+        st.settingOffsets.push_back(cur().offset);
+        std::string role = ident();
+        std::string pw;
+        if (!all && acceptWord("IDENTIFIED")) {
+            expectWord("BY", 924, "missing BY keyword");
+            pw = password();
+        }
+        st.settings.emplace_back(std::move(role), std::move(pw));
+    } while (acceptOp(","));
 }
 
 void Parser::columnList(CreateTable& ct, bool many) {
@@ -2558,7 +2582,11 @@ ast::Statement Parser::statement() {
     if (w == "SET") {
         if (acceptWord("ROLE")) {
             st.kind = StmtKind::SetRole;
-        } else if (acceptWord("TRANSACTION")) {
+            setRoleList(st);
+            finish();
+            return st;
+        }
+        if (acceptWord("TRANSACTION")) {
             st.kind = StmtKind::Ignored;
         } else {
             fail(922, "missing or invalid option");

@@ -314,20 +314,17 @@ std::string formatDate(const DateTime& d, const std::string& model) {
     return out;
 }
 
-DateTime parseDate(const std::string& text, const std::string& model) {
-    const std::string up = upperAscii(model);
-    const std::string tx = upperAscii(text);
-    DateTime d = nowLocal();
-    d.day = 1;
-    d.hour = d.minute = d.second = 0;
-    d.nanosecond = 0;
-    bool pm = false, hasAmPm = false;
-    size_t i = 0, j = 0;
-    auto skipBlanks = [&] {
+namespace {
+
+// The text a date model reads, with the position reached.
+struct DateInput {
+    std::string tx;
+    size_t j = 0;
+    void skipBlanks() {
         while (j < tx.size() && tx[j] == ' ')
             ++j;
-    };
-    auto readNum = [&](int maxDigits) -> int {
+    }
+    int readNum(int maxDigits) {
         skipBlanks();
         bool neg = false;
         if (j < tx.size() && tx[j] == '-' && maxDigits >= 4) {
@@ -340,8 +337,9 @@ DateTime parseDate(const std::string& text, const std::string& model) {
             v = v * 10 + (tx[j++] - '0');
         if (j == start) mismatch();
         return int(neg ? -v : v);
-    };
-    auto readWord = [&](const char* const* list, int count, size_t len) -> int {
+    }
+    // a month or day name from `list`: the full name (len 0) or its first three letters
+    int readWord(const char* const* list, int count, size_t len) {
         skipBlanks();
         for (int k = 0; k < count; ++k) {
             std::string full = list[k];
@@ -362,6 +360,42 @@ DateTime parseDate(const std::string& text, const std::string& model) {
             }
         }
         mismatch();
+    }
+};
+
+// The fields read, checked as TO_DATE checks them.
+void checkDateFields(DateTime& d, bool hasAmPm, bool pm) {
+    if (hasAmPm) {
+        if (pm && d.hour < 12) d.hour += 12;
+        if (!pm && d.hour == 12) d.hour = 0;
+    }
+    if (d.month < 1 || d.month > 12) throw OraError(1843, "not a valid month");
+    if (d.day < 1 || d.day > daysInMonth(d.year, d.month))
+        throw OraError(1847, "day of month must be between 1 and last day of month");
+    if (d.hour > 23) throw OraError(1850, "hour must be between 0 and 23");
+    if (d.minute > 59) throw OraError(1851, "minutes must be between 0 and 59");
+    if (d.second > 59) throw OraError(1852, "seconds must be between 0 and 59");
+    if (d.year == 0 || d.year < -4712 || d.year > 9999)
+        throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+}
+
+} // namespace
+
+DateTime parseDate(const std::string& text, const std::string& model) {
+    const std::string up = upperAscii(model);
+    DateInput in{upperAscii(text)};
+    const std::string& tx = in.tx;
+    size_t& j = in.j;
+    DateTime d = nowLocal();
+    d.day = 1;
+    d.hour = d.minute = d.second = 0;
+    d.nanosecond = 0;
+    bool pm = false, hasAmPm = false;
+    size_t i = 0;
+    auto skipBlanks = [&] { in.skipBlanks(); };
+    auto readNum = [&](int maxDigits) { return in.readNum(maxDigits); };
+    auto readWord = [&](const char* const* list, int count, size_t len) {
+        return in.readWord(list, count, len);
     };
     while (i < up.size()) {
         // input shorter than its model: the missing elements keep their defaults
@@ -488,18 +522,7 @@ DateTime parseDate(const std::string& text, const std::string& model) {
     skipBlanks();
     if (j < tx.size())
         throw OraError(1830, "date format picture ends before converting entire input string");
-    if (hasAmPm) {
-        if (pm && d.hour < 12) d.hour += 12;
-        if (!pm && d.hour == 12) d.hour = 0;
-    }
-    if (d.month < 1 || d.month > 12) throw OraError(1843, "not a valid month");
-    if (d.day < 1 || d.day > daysInMonth(d.year, d.month))
-        throw OraError(1847, "day of month must be between 1 and last day of month");
-    if (d.hour > 23) throw OraError(1850, "hour must be between 0 and 23");
-    if (d.minute > 59) throw OraError(1851, "minutes must be between 0 and 59");
-    if (d.second > 59) throw OraError(1852, "seconds must be between 0 and 59");
-    if (d.year == 0 || d.year < -4712 || d.year > 9999)
-        throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+    checkDateFields(d, hasAmPm, pm);
     return d;
 }
 
