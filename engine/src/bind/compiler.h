@@ -211,6 +211,7 @@ private:
 
     // DML (dml.cpp, view_dml.cpp)
     static Compiled dmlResult(CompiledKind kind, const ResolvedTable& t);
+    static ast::TableRef targetRef(const ast::Name& table, const std::string& alias);
     Compiled insertStatement(const ast::Insert& ins);
     Compiled updateStatement(const ast::Update& upd);
     Compiled deleteStatement(const ast::Delete& del);

@@ -28,6 +28,15 @@ Compiled Compiler::merge(const Merge& m) {
     return withViews(mergeStatement(m));
 }
 
+// The table an UPDATE or DELETE names, as the one source of its scope.
+TableRef Compiler::targetRef(const Name& table, const std::string& alias) {
+    TableRef ref;
+    ref.name = table;
+    ref.alias = alias;
+    ref.offset = table.offset();
+    return ref;
+}
+
 Compiled Compiler::dmlResult(CompiledKind kind, const ResolvedTable& t) {
     Compiled out;
     out.kind = kind;
@@ -171,10 +180,7 @@ Compiled Compiler::updateStatement(const Update& upd) {
     if (t.isView) return updateThroughView(upd, t);
     Compiled out = dmlResult(CompiledKind::Update, t);
     Scope sc;
-    TableRef ref;
-    ref.name = upd.table;
-    ref.alias = upd.alias;
-    ref.offset = upd.table.offset();
+    const TableRef ref = targetRef(upd.table, upd.alias);
     addSource(sc, ref, nullptr);
     auto& src = sc.sources[0];
     std::string sets;
@@ -209,10 +215,7 @@ Compiled Compiler::deleteStatement(const Delete& del) {
     if (t.isView) return deleteThroughView(del, t);
     Compiled out = dmlResult(CompiledKind::Delete, t);
     Scope sc;
-    TableRef ref;
-    ref.name = del.table;
-    ref.alias = del.alias;
-    ref.offset = del.table.offset();
+    const TableRef ref = targetRef(del.table, del.alias);
     addSource(sc, ref, nullptr);
     out.sql = "DELETE FROM " + t.storage + " AS " + quoteIdent(sc.sources[0].sqlAlias) +
               " WHERE ora_alive()";

@@ -4,6 +4,7 @@
 #include "front/lexer.h"
 #include "front/parser.h"
 #include "bind/bind_util.h"
+#include "exec/sqlite_handle.h"
 #include "runtime/values.h"
 
 #include <algorithm>
@@ -139,19 +140,17 @@ public:
             t.owner = "SYS";
             t.name = upperAscii(storage);
         }
-        sqlite3_stmt* st = nullptr;
         const std::string q = quoteIdent(storage);
-        if (sqlite3_prepare_v2(db_, ("SELECT count(*) FROM " + q).c_str(), -1, &st, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            t.rows = double(sqlite3_column_int64(st, 0));
-        sqlite3_finalize(st);
-        st = nullptr;
+        int rc = SQLITE_OK;
+        StmtHandle count = prepareHandle(db_, "SELECT count(*) FROM " + q, &rc);
+        if (rc == SQLITE_OK && sqlite3_step(count.get()) == SQLITE_ROW)
+            t.rows = double(sqlite3_column_int64(count.get(), 0));
         // the average row length from a sample of the stored rows
         double total = 0;
         int sampled = 0;
-        if (sqlite3_prepare_v2(db_, ("SELECT * FROM " + q + " LIMIT 200").c_str(), -1, &st,
-                               nullptr) == SQLITE_OK) {
+        StmtHandle sample = prepareHandle(db_, "SELECT * FROM " + q + " LIMIT 200", &rc);
+        if (rc == SQLITE_OK) {
+            sqlite3_stmt* st = sample.get();
             while (sqlite3_step(st) == SQLITE_ROW) {
                 const int n = sqlite3_column_count(st);
                 double len = 3;
@@ -161,7 +160,6 @@ public:
                 ++sampled;
             }
         }
-        sqlite3_finalize(st);
         t.rowLen = sampled ? std::ceil(total / sampled) : 10;
         tables_[storage] = t;
         return t;

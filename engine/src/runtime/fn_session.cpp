@@ -1,5 +1,6 @@
 // SQL functions that read the session or the database: sequences, SYSDATE, USER, USERENV
 // values, ROWID forms, and the helpers generated statements call (cancel checks, raised errors).
+#include "exec/sqlite_handle.h"
 #include "runtime/fn_common.h"
 #include "runtime/fn_impl.h"
 #include "catalog/segments.h"
@@ -23,19 +24,21 @@ ORV_FN(f_nextval) {
     sqlite3* db = sqlite3_context_db_handle(c);
     const long long id = sqlite3_value_int64(a[0]);
     const std::string shown = str(a[1]);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(
-        db, "SELECT min_value, max_value, increment, cycle, next_value FROM orv_seq WHERE obj=?",
-        -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, id);
-    if (sqlite3_step(st) != SQLITE_ROW) {
-        sqlite3_finalize(st);
-        throw OraError(2289, "sequence does not exist");
+    int rc = SQLITE_OK;
+    long long mn, mx, inc, next;
+    bool cycle;
+    {
+        StmtHandle st = prepareHandle(
+            db, "SELECT min_value, max_value, increment, cycle, next_value FROM orv_seq WHERE obj=?",
+            &rc);
+        sqlite3_bind_int64(st.get(), 1, id);
+        if (sqlite3_step(st.get()) != SQLITE_ROW) throw OraError(2289, "sequence does not exist");
+        mn = sqlite3_column_int64(st.get(), 0);
+        mx = sqlite3_column_int64(st.get(), 1);
+        inc = sqlite3_column_int64(st.get(), 2);
+        next = sqlite3_column_int64(st.get(), 4);
+        cycle = sqlite3_column_int64(st.get(), 3) != 0;
     }
-    long long mn = sqlite3_column_int64(st, 0), mx = sqlite3_column_int64(st, 1);
-    long long inc = sqlite3_column_int64(st, 2), next = sqlite3_column_int64(st, 4);
-    bool cycle = sqlite3_column_int64(st, 3) != 0;
-    sqlite3_finalize(st);
     long long value = next;
     if ((inc > 0 && value > mx) || (inc < 0 && value < mn)) {
         if (!cycle)
@@ -47,11 +50,12 @@ ORV_FN(f_nextval) {
     long long after;
     if (__builtin_add_overflow(value, inc, &after))
         after = inc > 0 ? mx + (mx < INT64_MAX ? 1 : 0) : mn - 1;
-    sqlite3_prepare_v2(db, "UPDATE orv_seq SET next_value=? WHERE obj=?", -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, after);
-    sqlite3_bind_int64(st, 2, id);
-    int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
+    {
+        StmtHandle st = prepareHandle(db, "UPDATE orv_seq SET next_value=? WHERE obj=?", &rc);
+        sqlite3_bind_int64(st.get(), 1, after);
+        sqlite3_bind_int64(st.get(), 2, id);
+        rc = sqlite3_step(st.get());
+    }
     if (rc != SQLITE_DONE) throw OraError(54, "resource busy and acquire with NOWAIT specified");
     sc(c)->currval[int(id)] = value;
     sc(c)->seqAdvance[int(id)] = {after, inc};
