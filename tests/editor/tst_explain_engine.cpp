@@ -47,6 +47,7 @@ private slots:
         exec(*s_, "create table emp (empno number constraint emp_pk primary key, "
                   "ename varchar2(20), deptno number, sal number)");
         exec(*s_, "create index emp_dept on emp (deptno)");
+        exec(*s_, "create view emp_v as select empno, ename, sal from emp where sal > 100");
         for (int d = 1; d <= 4; ++d)
             exec(*s_, "insert into dept values (" + std::to_string(d) + ", 'D" + std::to_string(d) +
                           "')");
@@ -75,6 +76,10 @@ private slots:
             << "1|SELECT STATEMENT |.\n2|SORT ORDER BY|.\n3|NESTED LOOPS |.\n"
                "4|TABLE ACCESS FULL|SYSTEM.EMP\n4|TABLE ACCESS BY INDEX ROWID|SYSTEM.DEPT\n"
                "5|INDEX UNIQUE SCAN|SYSTEM.DEPT_PK";
+        QTest::newRow("through a view, merged")
+            << "select ename from emp_v where empno = 7"
+            << "1|SELECT STATEMENT |.\n2|TABLE ACCESS BY INDEX ROWID|SYSTEM.EMP\n"
+               "3|INDEX UNIQUE SCAN|SYSTEM.EMP_PK";
         QTest::newRow("group by")
             << "select sal, count(*) from emp group by sal"
             << "1|SELECT STATEMENT |.\n2|SORT GROUP BY|.\n3|TABLE ACCESS FULL|SYSTEM.EMP";

@@ -208,7 +208,13 @@ private:
                                     std::all_of(after.begin() + 1, after.end(), [](char c) {
                                         return std::isdigit(static_cast<unsigned char>(c));
                                     });
-            if (!before.empty() && (tableAlias || startsWith(after, "orv_")))
+            // a view read through a WITH clause (orv_v<id>) is no table: its own text names
+            // the tables under the same aliases
+            const bool hoistedView =
+                startsWith(before, "orv_v") && before.size() > 5 &&
+                std::all_of(before.begin() + 5, before.end(),
+                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+            if (!before.empty() && !hoistedView && (tableAlias || startsWith(after, "orv_")))
                 aliases_[after] = before;
         }
     }
