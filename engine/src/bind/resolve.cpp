@@ -142,6 +142,7 @@ void Compiler::expandView(ResolvedTable& r, const ObjectRow& obj, int off) {
 // Views are read through WITH clauses at the head of the statement rather than as nested
 // subqueries: SQLite's parser takes only about 20 levels of nesting, and a view is often
 // defined over another view. A view's query reads nothing of the statement it is used in.
+// NOT MATERIALIZED: a view used twice is still merged into each use, as a subquery would be.
 std::string Compiler::hoistView(int objId, const std::string& sql) {
     const std::string name = "orv_v" + std::to_string(objId);
     bool known = false;
@@ -164,7 +165,8 @@ std::string Compiler::withClause() const {
     if (views_.empty()) return "";
     std::string s = "WITH ";
     for (size_t i = 0; i < views_.size(); ++i)
-        s += (i ? ", " : "") + quoteIdent(views_[i].first) + " AS (" + views_[i].second + ")";
+        s += (i ? ", " : "") + quoteIdent(views_[i].first) + " AS NOT MATERIALIZED (" +
+             views_[i].second + ")";
     return s + " ";
 }
 
