@@ -1,6 +1,6 @@
 // The program's dictionary statement templates for tables, partitions, indexes and constraints,
 // run as they are sent against the demo database, on a DBA and on a normal connection.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
