@@ -12,6 +12,9 @@
 
 namespace orv::engine::test {
 
+// The server version the engine reports.
+inline constexpr const char* kServerVersion = "10.2.0.1.0";
+
 // NULL as "<null>", numbers without trailing zeros, dates as YYYY-MM-DD HH:MM:SS.
 std::string render(const Value& v);
 
