@@ -1,3 +1,5 @@
+// ALTER TABLE: columns added, modified and dropped, constraints, segment attributes and
+// partitions; RENAME.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"

@@ -1,3 +1,4 @@
+// ANALYZE TABLE / INDEX: optimizer statistics computed from the stored rows, VALIDATE STRUCTURE.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"

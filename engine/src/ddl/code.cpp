@@ -1,3 +1,4 @@
+// Stored code: CREATE, ALTER and DROP of procedures, functions, packages and triggers.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -131,9 +132,9 @@ void dropCode(DdlContext& cx, const ast::Statement& st) {
     const auto [ownerId, obj] = existingCode(cx, st, "DROP");
     if (type == "PACKAGE") {
         if (auto body = findCode(cx.db, ownerId, st.object.last(), 2))
-            cx.catalog.forgetObject(body->id);
+            cx.write.forgetObject(body->id);
     }
-    cx.catalog.forgetObject(obj.id);
+    cx.write.forgetObject(obj.id);
 }
 
 void alterCode(DdlContext& cx, const ast::Statement& st) {

@@ -1,3 +1,4 @@
+// COMMENT ON TABLE / COLUMN.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"

@@ -1,14 +1,6 @@
-#include "catalog/segments.h"
+// The DDL dispatch: one executor per statement kind, with what invalidates dependants and what
+// changes privileges; and the name and rights checks the families share.
 #include "ddl/executors.h"
-#include "exec/temptables.h"
-#include "front/lexer.h"
-#include "front/parser.h"
-#include "runtime/values.h"
-
-#include <algorithm>
-#include <cctype>
-#include <cstring>
-#include <set>
 
 namespace orv::engine::ddl {
 
@@ -66,12 +58,6 @@ void runDropCode(DdlContext& cx, const ast::Statement& st) {
     dropCode(cx, st);
 }
 
-void runAlterStorage(DdlContext& cx, const ast::Statement& st) {
-    cx.requirePrivilege(st.objectType == "TABLESPACE" ? "ALTER TABLESPACE" : "ALTER DATABASE",
-                        st.offset);
-    alterStorage(cx.db, st);
-}
-
 struct Executor {
     ast::StmtKind kind;
     Handler run;
@@ -102,7 +88,7 @@ const Executor kExecutors[] = {
     {ast::StmtKind::DropCode, runDropCode},
     {ast::StmtKind::AlterCode, alterCode},
     {ast::StmtKind::Analyze, analyze},
-    {ast::StmtKind::AlterStorage, runAlterStorage},
+    {ast::StmtKind::AlterStorage, alterStorage},
     {ast::StmtKind::CreateUser,
      [](DdlContext& cx, const ast::Statement& st) { createUser(cx, *st.user); }, true},
     {ast::StmtKind::AlterUser,
@@ -168,34 +154,6 @@ SessionState definerState(DdlContext& cx, int ownerId, const std::string& owner)
     d.privileges = cx.catalog.privilegesOf(ownerId);
     d.ids = cx.catalog.enabledIds(ownerId);
     return d;
-}
-
-std::vector<std::pair<int, long long>>
-resolveQuotas(DdlContext& cx, const std::vector<ast::UserSpec::Quota>& quotas) {
-    std::vector<std::pair<int, long long>> out;
-    for (const auto& q : quotas) {
-        auto t = cx.catalog.tablespaceId(q.tablespace);
-        if (!t) throw OraError(959, "tablespace '" + q.tablespace + "' does not exist", q.offset);
-        Stmt c(cx.db, "SELECT contents FROM orv_ts WHERE ts = ?");
-        c.bind(1, *t);
-        if (c.step() && c.text(0) == "TEMPORARY")
-            throw OraError(30041, "Cannot grant quota on the tablespace", q.offset);
-        out.emplace_back(*t, q.bytes);
-    }
-    return out;
-}
-
-int tablespaceOf(DdlContext& cx, const std::string& name, int offset) {
-    auto t = cx.catalog.tablespaceId(name);
-    if (!t) throw OraError(959, "tablespace '" + name + "' does not exist", offset);
-    Stmt c(cx.db, "SELECT contents FROM orv_ts WHERE ts=?");
-    c.bind(1, *t);
-    if (c.step() && c.text(0) == "TEMPORARY")
-        throw OraError(2195, "Attempt to create PERMANENT object in a TEMPORARY tablespace",
-                       offset);
-    if (c.text(0) == "UNDO")
-        throw OraError(30022, "Cannot create segments in undo tablespace", offset);
-    return *t;
 }
 
 } // namespace orv::engine::ddl

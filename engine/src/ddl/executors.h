@@ -13,7 +13,7 @@
 
 namespace orv::engine::ddl {
 
-// ---- names, owners, tablespaces (ddl.cpp)
+// ---- names, owners, rights (ddl.cpp)
 // The id of the object a name denotes in the current schema or the one given, if any.
 std::optional<int> namedObject(DdlContext& cx, const ast::Name& n);
 // The rights an object's owner compiles its views and checks with.
@@ -23,11 +23,6 @@ SessionState definerState(DdlContext& cx, int ownerId, const std::string& owner)
 // table that does not exist, so that its existence is not disclosed.
 void requireTableAccess(DdlContext& cx, const ObjectRow& obj, const char* objectPrivilege,
                         const char* anyPrivilege, int offset);
-// A tablespace segments may be created in (ORA-00959, ORA-02195, ORA-30022).
-int tablespaceOf(DdlContext& cx, const std::string& name, int offset);
-// QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
-std::vector<std::pair<int, long long>> resolveQuotas(DdlContext& cx,
-                                                     const std::vector<ast::UserSpec::Quota>& q);
 
 // ---- tables (table.cpp)
 void createTable(DdlContext& cx, const ast::Statement& st);
@@ -115,6 +110,14 @@ long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& 
                        long long sample, bool percent, const std::string& now);
 void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long long sample,
                   bool percent, const std::string& now, bool validate);
+
+// ---- storage (storage.cpp)
+void alterStorage(DdlContext& cx, const ast::Statement& st);
+// A tablespace segments may be created in (ORA-00959, ORA-02195, ORA-30022).
+int tablespaceOf(DdlContext& cx, const std::string& name, int offset);
+// QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
+std::vector<std::pair<int, long long>> resolveQuotas(DdlContext& cx,
+                                                     const std::vector<ast::UserSpec::Quota>& q);
 
 // ---- users, roles, grants (users.cpp, grant.cpp)
 void createUser(DdlContext& cx, const ast::UserSpec& u);

@@ -1,3 +1,4 @@
+// CREATE, ALTER and DROP INDEX.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -157,7 +158,7 @@ void dropIndex(DdlContext& cx, const ast::Statement& st) {
         storage = s.text(1);
     }
     if (!storage.empty()) exec(cx.db, "DROP INDEX IF EXISTS " + quoteIdent(storage));
-    cx.catalog.forgetObject(*id);
+    cx.write.forgetObject(*id);
 }
 
 // ALTER INDEX: the segment's attributes, tablespace and extents, and its name.

@@ -1,3 +1,5 @@
+// Table and index partitions: bounds, the catalog rows, and the triggers that keep rows in
+// their partition.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"

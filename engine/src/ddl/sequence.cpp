@@ -1,3 +1,4 @@
+// CREATE and DROP SEQUENCE.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -55,7 +56,7 @@ void dropSequence(DdlContext& cx, const ast::Statement& st) {
     if (!seq) throw OraError(2289, "sequence does not exist", st.object.offset());
     if (ownerId != cx.state.userId && !cx.state.has("DROP ANY SEQUENCE"))
         throw OraError(1031, "insufficient privileges", st.object.offset());
-    cx.catalog.forgetObject(seq->id);
+    cx.write.forgetObject(seq->id);
 }
 
 } // namespace orv::engine::ddl

@@ -1,3 +1,4 @@
+// CREATE and DROP SYNONYM, private and public.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -75,7 +76,7 @@ void dropSynonym(DdlContext& cx, const ast::Statement& st) {
     } else if (ownerId != cx.state.userId && !cx.state.has("DROP ANY SYNONYM")) {
         throw OraError(1031, "insufficient privileges", off);
     }
-    cx.catalog.forgetObject(syn->id);
+    cx.write.forgetObject(syn->id);
 }
 
 } // namespace orv::engine::ddl

@@ -1,3 +1,4 @@
+// CREATE TABLE (in named steps), DROP and TRUNCATE TABLE.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -573,7 +574,7 @@ void dropTable(DdlContext& cx, const ast::Statement& st, bool truncate) {
     }
     exec(cx.db, "DROP TABLE " + storage);
     cx.temp.forget(t.objId);
-    cx.catalog.forgetObject(t.objId);
+    cx.write.forgetObject(t.objId);
 }
 
 // DROP TABLE ... CASCADE CONSTRAINTS: the children's foreign keys go. Removing a foreign key

@@ -1,3 +1,4 @@
+// Views and dependencies: CREATE and DROP VIEW, recompiling views, what views and units use.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -217,7 +218,7 @@ void dropView(DdlContext& cx, const ast::Statement& st) {
         throw OraError(942, "table or view does not exist", st.object.offset());
     if (ownerId != cx.state.userId && !cx.state.has("DROP ANY VIEW"))
         throw OraError(1031, "insufficient privileges", st.object.offset());
-    cx.catalog.forgetObject(obj->id);
+    cx.write.forgetObject(obj->id);
 }
 
 } // namespace orv::engine::ddl
