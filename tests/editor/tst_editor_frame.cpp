@@ -89,7 +89,7 @@ private slots:
         QVERIFY2(dialogs_->allAnswersUsed(), "an answer was left unused");
         QCOMPARE(dialogs_->unanswered(), 0);
         dialogs_.reset();
-        fx_.exec(*fx_.database(), "delete from s");
+        orv::test::exec(*fx_.database(), "delete from s");
         fx_.database()->commit();
     }
 
@@ -180,13 +180,7 @@ private slots:
         QCOMPARE(frame()->DataGrid->model()->index(0, 0).data().toString(), QStringLiteral("APP"));
         DatabaseList* list = fx_.list.get();
         const int app = list->CurrentDatabase();
-        TConnectResult p;
-        p.userName = "system";
-        p.password = "Sys_pw_1";
-        p.database = fx_.server;
-        p.joinConnectString();
-        p.ok = true;
-        QVERIFY(list->openDatabase(p));
+        QVERIFY(list->openDatabase(orv::test::connectParams(fx_.server, "system", "Sys_pw_1")));
         QVERIFY(run("select user from dual"));
         QCOMPARE(frame()->DataGrid->model()->index(0, 0).data().toString(),
                  QStringLiteral("SYSTEM"));
@@ -590,7 +584,7 @@ private slots:
     void tableDataMode() {
         TOrabase* db = fx_.database();
         for (int id : {1, 2, 3})
-            fx_.exec(*db, QStringLiteral("insert into s values (%1)").arg(id));
+            orv::test::exec(*db, QStringLiteral("insert into s values (%1)").arg(id));
         db->commit();
         TEditFrameF* f = frame();
         QWidget* top = form_.get();
@@ -793,7 +787,7 @@ private slots:
         // Without the Results tab the Data tab shows beside the plans: the result area stays.
         QVERIFY(f->DataPage->isTabVisible(f->DataPage->indexOf(f->tsDataView)));
         QVERIFY(f->GridPanel->isVisible());
-        fx_.exec(*fx_.database(), "drop table plan_table");
+        orv::test::exec(*fx_.database(), "drop table plan_table");
     }
 
     void mainToolbarFollowsTheActiveFrame() {

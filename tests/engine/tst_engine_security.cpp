@@ -1,5 +1,5 @@
 // Creation and logon rules, password storage, privileges.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -197,8 +197,7 @@ private slots:
                    "system quota unlimited on sysaux");
         const std::string q = "select tablespace_name, max_bytes, max_blocks from dba_ts_quotas "
                               "where username = 'QUOTED' order by 1";
-        QCOMPARE(query(*sys, q),
-                 std::string("SYSAUX|-1|-1\nSYSTEM|8192|1\nUSERS|10485760|1280"));
+        QCOMPARE(query(*sys, q), std::string("SYSAUX|-1|-1\nSYSTEM|8192|1\nUSERS|10485760|1280"));
         // the last clause for a tablespace wins; a quota of 0 takes it away
         exec(*sys, "alter user quoted quota 0 on system quota 64k on users quota 5m on users");
         QCOMPARE(query(*sys, q), std::string("SYSAUX|-1|-1\nUSERS|5242880|640"));
@@ -209,9 +208,9 @@ private slots:
         exec(*sys, "grant create session to quoted");
         // changing one's own password does not let a user grant himself space
         auto self = openDb(db_, "quoted", "quotedpw", ConnectMode::Normal);
-        QCOMPARE(failure(*self, "alter user quoted identified by newpw1 quota unlimited on users")
-                     .code,
-                 1031);
+        QCOMPARE(
+            failure(*self, "alter user quoted identified by newpw1 quota unlimited on users").code,
+            1031);
         QCOMPARE(query(*self, "select tablespace_name, max_bytes from user_ts_quotas order by 1"),
                  std::string("SYSAUX|-1\nUSERS|5242880"));
         QCOMPARE(failure(*self, "select * from dba_ts_quotas").code, 942);
@@ -250,6 +249,45 @@ private slots:
         // drop user needs CASCADE when it owns objects
         auto sys = openDb(db_, "sys", "Manager#1", ConnectMode::SysDba);
         QCOMPARE(failure(*sys, "drop user app").code, 1922);
+    }
+
+    // ALTER TABLE and ANALYZE of another user's table the user cannot see fail as for a table
+    // that does not exist; once it is visible, the missing privilege is named.
+    void ddlDoesNotDiscloseHiddenTables() {
+        auto sys = openDb(db_, "sys", "Manager#1", ConnectMode::SysDba);
+        exec(*sys, "create user keeper identified by keeperpw");
+        exec(*sys, "grant connect, resource to keeper");
+        exec(*sys, "create user peeker identified by peekerpw");
+        exec(*sys, "grant create session to peeker");
+        auto keeper = openDb(db_, "keeper", "keeperpw", ConnectMode::Normal);
+        exec(*keeper, "create table hidden (x number)");
+        auto peeker = openDb(db_, "peeker", "peekerpw", ConnectMode::Normal);
+        const std::vector<std::pair<std::string, std::string>> statements = {
+            {"alter table keeper.hidden add (y number)",
+             "alter table keeper.absent add (y number)"},
+            {"analyze table keeper.hidden compute statistics",
+             "analyze table keeper.absent compute statistics"},
+        };
+        for (const auto& [existing, missing] : statements) {
+            const Failure hidden = failure(*peeker, existing);
+            const Failure absent = failure(*peeker, missing);
+            QCOMPARE(hidden.code, 942);
+            QCOMPARE(absent.code, 942);
+            QCOMPARE(hidden.offset, absent.offset);
+            QCOMPARE(hidden.text, absent.text);
+        }
+        exec(*keeper, "grant select on hidden to peeker");
+        for (const auto& [existing, missing] : statements) {
+            QCOMPARE(failure(*peeker, existing).code, 1031);
+            QCOMPARE(failure(*peeker, missing).code, 942);
+        }
+        // the table was left as it was
+        QCOMPARE(
+            query(*keeper, "select count(*) from user_tab_columns where table_name = 'HIDDEN'"),
+            std::string("1"));
+        QCOMPARE(query(*keeper, "select count(*) from user_tables where table_name = 'HIDDEN' and "
+                                "last_analyzed is null"),
+                 std::string("1"));
     }
 
     void demoAccountsAreLocked() {

@@ -1,5 +1,6 @@
-#include "ddl/executors.h"
+// Constraints added, dropped, enabled and disabled on existing tables.
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -43,15 +44,12 @@ ConInfo constraintInfo(DdlContext& cx, int conId) {
 }
 
 void setConstraintState(DdlContext& cx, int conId, const std::string& status,
-                                     const std::string& validated) {
-    Stmt u(cx.db, "INSERT OR REPLACE INTO orv_constate(con, status, validated) VALUES(?,?,?)");
-    u.bind(1, conId).bind(2, status).bind(3, validated).run();
+                        const std::string& validated) {
+    cx.write.setConstraintState(conId, status, validated);
 }
 
-
-
 void editTableSql(DdlContext& cx, const std::string& storage,
-                               const std::function<std::string(const std::string&)>& edit) {
+                  const std::function<std::string(const std::string&)>& edit) {
     long long version = 0;
     {
         Stmt v(cx.db, "PRAGMA schema_version");
@@ -99,7 +97,7 @@ std::string violationCondition(DdlContext& cx, const ConInfo& k, const ObjectRow
     }
     if (k.type == "R") {
         Stmt p(cx.db, "SELECT u.name, o.name FROM orv_con r JOIN orv_obj o ON o.id = r.obj "
-                          "JOIN orv_user u ON u.id = o.owner WHERE r.id = ?");
+                      "JOIN orv_user u ON u.id = o.owner WHERE r.id = ?");
         p.bind(1, k.refCon);
         if (!p.step()) return "1=0";
         const std::string parent = quoteIdent(p.text(0)) + "." + quoteIdent(p.text(1));
@@ -117,7 +115,7 @@ std::string violationCondition(DdlContext& cx, const ConInfo& k, const ObjectRow
 // Fails like the server when existing rows break the constraint; with EXCEPTIONS INTO the
 // offending rows are recorded first, and kept although the statement fails.
 void validateConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj,
-                                     const ast::Name* exceptions) {
+                        const ast::Name* exceptions) {
     const std::string cond = violationCondition(cx, k, obj);
     const std::string from =
         " FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " t WHERE " + cond;
@@ -153,69 +151,121 @@ void validateConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj,
     throw OraError(2293, "cannot validate " + what + " - check constraint violated");
 }
 
-void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, bool on) {
+namespace {
+
+// A primary or unique key is in force while its unique index K<id> exists (or while a unique
+// index of the user's on its columns enforces it); a primary key's columns are NOT NULL then.
+void enforceKey(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, bool on) {
     const std::string kName = "K" + std::to_string(k.id);
-    if (k.type == "P" || k.type == "U") {
-        std::string tableSql;
-        {
-            Stmt q(cx.db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
-            q.bind(1, obj.storage);
-            if (q.step()) tableSql = q.text(0);
-        }
-        // keys written into the table definition by earlier versions cannot be switched off
-        if (tableSql.find(quoteIdent(kName) + (k.type == "P" ? " PRIMARY KEY" : " UNIQUE")) !=
-            std::string::npos)
-            throw OraError(3001, "unimplemented feature");
-        // a unique index of the user's on the same columns keeps enforcing the key
-        {
-            Stmt own(cx.db, "SELECT o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj "
-                                "WHERE i.con = ? AND o.storage IS NOT NULL AND i.uniqueness = "
-                                "'UNIQUE'");
-            own.bind(1, k.id);
-            if (own.step()) return;
-        }
-        bool exists = false;
-        {
-            // no statement may be left open on the schema while an index is dropped
-            Stmt ex(cx.db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
-            ex.bind(1, kName);
-            exists = ex.step();
-        }
-        if (k.type == "P") {
-            // the key's columns are mandatory while it is in force, unless NOT NULL of their own
-            for (const auto& c : k.cols) {
-                bool own = false;
-                {
-                    Stmt nn(cx.db, "SELECT 1 FROM orv_con x LEFT JOIN orv_constate y ON "
-                                       "y.con = x.id WHERE x.obj = ? AND x.type = 'C' AND "
-                                       "x.search_condition = ? AND coalesce(y.status, "
-                                       "'ENABLED') = 'ENABLED'");
-                    nn.bind(1, obj.id).bind(2, "\"" + c + "\" IS NOT NULL");
-                    own = nn.step();
-                }
-                if (own) continue;
-                editTableSql(cx, obj.storage,
-                             [&](const std::string& sql) { return withNotNull(sql, c, on); });
-                Stmt u(cx.db, "UPDATE orv_col SET nullable = ? WHERE obj = ? AND name = ?");
-                u.bind(1, on ? 0 : 1).bind(2, obj.id).bind(3, c).run();
+    std::string tableSql;
+    {
+        Stmt q(cx.db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+        q.bind(1, obj.storage);
+        if (q.step()) tableSql = q.text(0);
+    }
+    // keys written into the table definition by earlier versions cannot be switched off
+    if (tableSql.find(quoteIdent(kName) + (k.type == "P" ? " PRIMARY KEY" : " UNIQUE")) !=
+        std::string::npos)
+        throw OraError(3001, "unimplemented feature");
+    // a unique index of the user's on the same columns keeps enforcing the key
+    {
+        Stmt own(cx.db, "SELECT o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj "
+                        "WHERE i.con = ? AND o.storage IS NOT NULL AND i.uniqueness = "
+                        "'UNIQUE'");
+        own.bind(1, k.id);
+        if (own.step()) return;
+    }
+    bool exists = false;
+    {
+        // no statement may be left open on the schema while an index is dropped
+        Stmt ex(cx.db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+        ex.bind(1, kName);
+        exists = ex.step();
+    }
+    if (k.type == "P") {
+        // the key's columns are mandatory while it is in force, unless NOT NULL of their own
+        for (const auto& c : k.cols) {
+            bool own = false;
+            {
+                Stmt nn(cx.db, "SELECT 1 FROM orv_con x LEFT JOIN orv_constate y ON "
+                               "y.con = x.id WHERE x.obj = ? AND x.type = 'C' AND "
+                               "x.search_condition = ? AND coalesce(y.status, "
+                               "'ENABLED') = 'ENABLED'");
+                nn.bind(1, obj.id).bind(2, "\"" + c + "\" IS NOT NULL");
+                own = nn.step();
             }
+            if (own) continue;
+            editTableSql(cx, obj.storage,
+                         [&](const std::string& sql) { return withNotNull(sql, c, on); });
+            cx.write.setNullable(obj.id, c, !on);
         }
-        if (on && !exists) {
-            std::vector<std::string> q;
-            for (const auto& c : k.cols)
-                q.push_back(quoteIdent(c));
-            exec(cx.db, "CREATE UNIQUE INDEX " + quoteIdent(kName) + " ON " +
-                                quoteIdent(obj.storage) + " (" + joinCols(q) + ")");
-        } else if (!on && exists) {
-            exec(cx.db, "DROP INDEX " + quoteIdent(kName));
+    }
+    if (on && !exists) {
+        std::vector<std::string> q;
+        for (const auto& c : k.cols)
+            q.push_back(quoteIdent(c));
+        exec(cx.db, "CREATE UNIQUE INDEX " + quoteIdent(kName) + " ON " + quoteIdent(obj.storage) +
+                        " (" + joinCols(q) + ")");
+    } else if (!on && exists) {
+        exec(cx.db, "DROP INDEX " + quoteIdent(kName));
+    }
+}
+
+// The CHECK clause of the SQLite table definition, compiled with the owner's rights.
+std::string checkClause(DdlContext& cx, const ConInfo& k, const ObjectRow& obj) {
+    const std::string kName = "K" + std::to_string(k.id);
+    ResolvedTable self;
+    self.columns = obj.columns;
+    self.owner = obj.owner;
+    self.name = obj.name;
+    SessionState owner = definerState(cx, obj.ownerId, obj.owner);
+    Compiler cc(owner, k.cond);
+    auto e = parseExpression(k.cond);
+    VType vt;
+    return ", CONSTRAINT " + quoteIdent(kName) + " CHECK (" + cc.columnExpression(*e, &self, &vt) +
+           ")";
+}
+
+// The FOREIGN KEY clause of the SQLite table definition; the parent key must be in force.
+std::string foreignKeyClause(DdlContext& cx, const ConInfo& k, const ObjectRow& obj) {
+    const std::string kName = "K" + std::to_string(k.id);
+    ConInfo pk = constraintInfo(cx, k.refCon);
+    std::string parentStorage;
+    {
+        Stmt p(cx.db, "SELECT o.storage, o.id FROM orv_con r JOIN orv_obj o ON o.id = "
+                      "r.obj WHERE r.id = ?");
+        p.bind(1, k.refCon);
+        if (p.step()) {
+            parentStorage = p.text(0);
+            if (cx.temp.isTemporary(obj.id) || cx.temp.isTemporary(int(p.integer(1))))
+                throw OraError(14455, "attempt to create referential integrity constraint on "
+                                      "temporary table");
         }
+    }
+    if (parentStorage.empty())
+        throw OraError(2270, "no matching unique or primary key for this column-list");
+    if (pk.status == "DISABLED")
+        throw OraError(2270, "no matching unique or primary key for this column-list");
+    std::vector<std::string> q, pq;
+    for (const auto& c : k.cols)
+        q.push_back(quoteIdent(c));
+    for (const auto& c : pk.cols)
+        pq.push_back(quoteIdent(c));
+    return ", CONSTRAINT " + quoteIdent(kName) + " FOREIGN KEY (" + joinCols(q) + ") REFERENCES " +
+           quoteIdent(parentStorage) + " (" + joinCols(pq) + ")";
+}
+
+} // namespace
+
+void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, bool on) {
+    if (k.type == "P" || k.type == "U") {
+        enforceKey(cx, k, obj, on);
         return;
     }
     if (isNotNullCheck(k.type, k.cond, k.cols)) {
         editTableSql(cx, obj.storage,
                      [&](const std::string& sql) { return withNotNull(sql, k.cols[0], on); });
-        Stmt u(cx.db, "UPDATE orv_col SET nullable = ? WHERE obj = ? AND name = ?");
-        u.bind(1, on ? 0 : 1).bind(2, obj.id).bind(3, k.cols[0]).run();
+        cx.write.setNullable(obj.id, k.cols[0], !on);
         return;
     }
     if (!on) {
@@ -227,46 +277,12 @@ void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, b
         return;
     }
     std::string clause;
-    if (k.type == "C") {
-        ResolvedTable self;
-        self.columns = obj.columns;
-        self.owner = obj.owner;
-        self.name = obj.name;
-        SessionState owner = definerState(cx, obj.ownerId, obj.owner);
-        Compiler cc(owner, k.cond);
-        auto e = parseExpression(k.cond);
-        VType vt;
-        clause = ", CONSTRAINT " + quoteIdent(kName) + " CHECK (" +
-                 cc.columnExpression(*e, &self, &vt) + ")";
-    } else if (k.type == "R") {
-        ConInfo pk = constraintInfo(cx, k.refCon);
-        std::string parentStorage;
-        {
-            Stmt p(cx.db, "SELECT o.storage, o.id FROM orv_con r JOIN orv_obj o ON o.id = "
-                              "r.obj WHERE r.id = ?");
-            p.bind(1, k.refCon);
-            if (p.step()) {
-                parentStorage = p.text(0);
-                if (cx.temp.isTemporary(obj.id) || cx.temp.isTemporary(int(p.integer(1))))
-                    throw OraError(14455,
-                                   "attempt to create referential integrity constraint on "
-                                   "temporary table");
-            }
-        }
-        if (parentStorage.empty())
-            throw OraError(2270, "no matching unique or primary key for this column-list");
-        if (pk.status == "DISABLED")
-            throw OraError(2270, "no matching unique or primary key for this column-list");
-        std::vector<std::string> q, pq;
-        for (const auto& c : k.cols)
-            q.push_back(quoteIdent(c));
-        for (const auto& c : pk.cols)
-            pq.push_back(quoteIdent(c));
-        clause = ", CONSTRAINT " + quoteIdent(kName) + " FOREIGN KEY (" + joinCols(q) +
-                 ") REFERENCES " + quoteIdent(parentStorage) + " (" + joinCols(pq) + ")";
-    } else {
+    if (k.type == "C")
+        clause = checkClause(cx, k, obj);
+    else if (k.type == "R")
+        clause = foreignKeyClause(cx, k, obj);
+    else
         return;
-    }
     editTableSql(cx, obj.storage, [&](const std::string& sql) {
         size_t close = sql.rfind(')');
         if (close == std::string::npos) return std::string();
@@ -292,8 +308,8 @@ void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& 
             // enabled foreign keys that lean on this key
             std::vector<int> children;
             Stmt ch(cx.db, "SELECT k.id FROM orv_con k LEFT JOIN orv_constate x ON x.con = "
-                               "k.id WHERE k.ref_con = ? AND coalesce(x.status, 'ENABLED') = "
-                               "'ENABLED'");
+                           "k.id WHERE k.ref_con = ? AND coalesce(x.status, 'ENABLED') = "
+                           "'ENABLED'");
             ch.bind(1, k.id);
             while (ch.step())
                 children.push_back(int(ch.integer(0)));
@@ -305,7 +321,7 @@ void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& 
             for (int child : children) {
                 ConInfo ck = constraintInfo(cx, child);
                 Stmt co(cx.db, "SELECT o.owner, o.name FROM orv_con k JOIN orv_obj o ON o.id "
-                                   "= k.obj WHERE k.id = ?");
+                               "= k.obj WHERE k.id = ?");
                 co.bind(1, child);
                 if (co.step())
                     if (auto childObj = cx.catalog.findObject(int(co.integer(0)), co.text(1)))
@@ -321,7 +337,8 @@ void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& 
     const bool validate = st.validation != "NOVALIDATE";
     // keys are unique indexes: their rows are always checked
     if (validate || k.type == "P" || k.type == "U" || isNotNullCheck(k.type, k.cond, k.cols))
-        validateConstraint(cx, k, obj, st.exceptionsInto.parts.empty() ? nullptr : &st.exceptionsInto);
+        validateConstraint(cx, k, obj,
+                           st.exceptionsInto.parts.empty() ? nullptr : &st.exceptionsInto);
     if (k.status != "ENABLED") enforceConstraint(cx, k, obj, true);
     setConstraintState(cx, k.id, "ENABLED",
                        validate || k.validated == "VALIDATED" ? "VALIDATED" : "NOT VALIDATED");
@@ -392,28 +409,18 @@ void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& o
             k.refCon = match->id;
             deleteRule = "NO ACTION";
         }
-        Stmt ins(cx.db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,ref_con,delete_rule,"
-                            "search_condition,generated) VALUES(?,?,?,?,?,?,?,?,?,?)");
-        ins.bind(1, id).bind(2, obj.ownerId).bind(3, k.name).bind(4, obj.id).bind(5, k.type);
-        ins.bind(6, joinCols(k.cols));
-        if (k.refCon)
-            ins.bind(7, k.refCon);
-        else
-            ins.bindNull(7);
-        if (k.type == "R")
-            ins.bind(8, deleteRule);
-        else
-            ins.bindNull(8);
-        if (k.type == "C")
-            ins.bind(9, k.cond);
-        else
-            ins.bindNull(9);
-        ins.bind(10, std::string(tc.name.empty() ? "GENERATED NAME" : "USER NAME")).run();
-        Stmt cc(cx.db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,?,?)");
-        for (size_t p = 0; p < k.cols.size(); ++p) {
-            cc.bind(1, id).bind(2, int(p) + 1).bind(3, k.cols[p]).run();
-            sqlite3_reset(cc.handle());
-        }
+        NewConstraint row;
+        row.id = id;
+        row.ownerId = obj.ownerId;
+        row.name = k.name;
+        row.objId = obj.id;
+        row.type = k.type;
+        row.columns = k.cols;
+        if (k.refCon) row.refCon = k.refCon;
+        row.deleteRule = deleteRule;
+        row.condition = k.cond;
+        row.generatedName = tc.name.empty();
+        cx.write.addConstraint(row);
         if (k.type == "P" || k.type == "U") {
             // an existing unique index on the same columns becomes the key's index
             int indexId = 0;
@@ -425,31 +432,28 @@ void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& o
             while (ix.step())
                 if (ix.text(1) == joinCols(k.cols)) indexId = int(ix.integer(0));
             if (indexId) {
-                Stmt u(cx.db, "UPDATE orv_ind SET con = ? WHERE obj = ?");
-                u.bind(1, id).bind(2, indexId).run();
+                cx.write.setIndexConstraint(indexId, id);
             } else {
                 Stmt t(cx.db, "SELECT ts FROM orv_obj WHERE id=?");
                 t.bind(1, obj.id);
                 const int ts = t.step() && !t.isNull(0) ? int(t.integer(0)) : 4;
-                addIndexRows(cx, cx.catalog.nextObjectId(), obj.ownerId, k.name, obj.id, "", true, false,
-                             id, k.cols, std::vector<bool>(k.cols.size(), false), ts);
+                addIndexRows(cx, cx.catalog.nextObjectId(), obj.ownerId, k.name, obj.id, "", true,
+                             false, id, k.cols, std::vector<bool>(k.cols.size(), false), ts);
             }
         }
         if (tc.disabled) {
             setConstraintState(cx, id, "DISABLED", "NOT VALIDATED");
             continue;
         }
-        if (!tc.novalidate || k.type == "P" || k.type == "U") validateConstraint(cx, k, obj, nullptr);
+        if (!tc.novalidate || k.type == "P" || k.type == "U")
+            validateConstraint(cx, k, obj, nullptr);
         if (k.type == "P")
             for (const auto& c : k.cols)
                 editTableSql(cx, obj.storage,
                              [&](const std::string& sql) { return withNotNull(sql, c, true); });
         if (k.type == "P") {
-            Stmt u(cx.db, "UPDATE orv_col SET nullable = 0 WHERE obj = ? AND name = ?");
-            for (const auto& c : k.cols) {
-                u.bind(1, obj.id).bind(2, c).run();
-                sqlite3_reset(u.handle());
-            }
+            for (const auto& c : k.cols)
+                cx.write.setNullable(obj.id, c, false);
         }
         k.status = "DISABLED"; // not yet in force
         enforceConstraint(cx, k, obj, true);
@@ -459,11 +463,11 @@ void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& o
 
 // ALTER TABLE DROP CONSTRAINT of a key or of NOT NULL.
 void dropKeyOrNotNull(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj,
-                                      const ConInfo& k) {
+                      const ConInfo& k) {
     if (k.type == "P" || k.type == "U") {
         std::vector<std::pair<int, std::string>> children;
         Stmt ch(cx.db, "SELECT k.id, o.storage FROM orv_con k JOIN orv_obj o ON o.id = k.obj "
-                           "WHERE k.ref_con = ?");
+                       "WHERE k.ref_con = ?");
         ch.bind(1, k.id);
         while (ch.step())
             children.emplace_back(int(ch.integer(0)), ch.text(1));
@@ -471,51 +475,41 @@ void dropKeyOrNotNull(DdlContext& cx, const ast::Statement& st, const ObjectRow&
             throw OraError(2273, "this unique/primary key is referenced by some foreign keys",
                            st.newNameOffset);
         if (!children.empty()) {
-            for (const auto& c : children) {
-                Stmt d(cx.db, "DELETE FROM orv_constate WHERE con = ?");
-                d.bind(1, c.first).run();
-            }
+            for (const auto& c : children)
+                cx.write.clearConstraintState(c.first);
             dropForeignKeys(cx, children);
         }
         if (k.status == "ENABLED") enforceConstraint(cx, k, obj, false);
         // the key's own index goes with it; a user's index stays
         Stmt ix(cx.db, "SELECT i.obj, o.storage FROM orv_ind i JOIN orv_obj o ON o.id = "
-                           "i.obj WHERE i.con = ?");
+                       "i.obj WHERE i.con = ?");
         ix.bind(1, k.id);
         std::vector<std::pair<int, bool>> indexes;
         while (ix.step())
             indexes.emplace_back(int(ix.integer(0)), ix.isNull(1));
         for (const auto& [id, owned] : indexes) {
             if (owned) {
-                cx.catalog.forgetObject(id);
+                cx.write.forgetObject(id);
             } else {
-                Stmt u(cx.db, "UPDATE orv_ind SET con = NULL WHERE obj = ?");
-                u.bind(1, id).run();
+                cx.write.setIndexConstraint(id, std::nullopt);
             }
         }
         if (k.type == "P") {
             // columns without a NOT NULL of their own take NULL again
             for (const auto& c : k.cols) {
                 Stmt nn(cx.db, "SELECT 1 FROM orv_con WHERE obj = ? AND type = 'C' AND "
-                                   "search_condition = ?");
+                               "search_condition = ?");
                 nn.bind(1, obj.id).bind(2, "\"" + c + "\" IS NOT NULL");
                 if (nn.step()) continue;
                 editTableSql(cx, obj.storage,
                              [&](const std::string& sql) { return withNotNull(sql, c, false); });
-                Stmt u(cx.db, "UPDATE orv_col SET nullable = 1 WHERE obj = ? AND name = ?");
-                u.bind(1, obj.id).bind(2, c).run();
+                cx.write.setNullable(obj.id, c, true);
             }
         }
     } else {
         if (k.status == "ENABLED") enforceConstraint(cx, k, obj, false);
     }
-    for (const char* d : {"DELETE FROM orv_ccol WHERE con = ?",
-                          "DELETE FROM orv_constate WHERE "
-                          "con = ?",
-                          "DELETE FROM orv_con WHERE id = ?"}) {
-        Stmt del(cx.db, d);
-        del.bind(1, k.id).run();
-    }
+    cx.write.dropConstraint(k.id);
 }
 
 // ALTER TABLE MODIFY column NULL / NOT NULL
@@ -539,12 +533,16 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
         std::snprintf(b, sizeof b, "SYS_C%07d", id);
         k.name = b;
         validateConstraint(cx, k, obj, nullptr);
-        Stmt ins(cx.db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,search_condition,"
-                            "generated) VALUES(?,?,?,?,'C',?,?,'GENERATED NAME')");
-        ins.bind(1, id).bind(2, obj.ownerId).bind(3, k.name).bind(4, obj.id).bind(5, c.name);
-        ins.bind(6, k.cond).run();
-        Stmt cc(cx.db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,1,?)");
-        cc.bind(1, id).bind(2, c.name).run();
+        NewConstraint row;
+        row.id = id;
+        row.ownerId = obj.ownerId;
+        row.name = k.name;
+        row.objId = obj.id;
+        row.type = "C";
+        row.columns = {c.name};
+        row.condition = k.cond;
+        row.generatedName = true;
+        cx.write.addConstraint(row);
         enforceConstraint(cx, k, obj, true);
         return;
     }
@@ -552,8 +550,7 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
         throw OraError(1451, "column to be modified to NULL cannot be modified to NULL",
                        c.nullOffset);
     std::vector<int> notNulls;
-    Stmt q(cx.db,
-           "SELECT id FROM orv_con WHERE obj = ? AND type = 'C' AND search_condition = ?");
+    Stmt q(cx.db, "SELECT id FROM orv_con WHERE obj = ? AND type = 'C' AND search_condition = ?");
     q.bind(1, obj.id).bind(2, "\"" + c.name + "\" IS NOT NULL");
     while (q.step())
         notNulls.push_back(int(q.integer(0)));
@@ -577,6 +574,5 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
         enforceConstraint(cx, k, obj, false);
     }
 }
-
 
 } // namespace orv::engine::ddl

@@ -1,14 +1,6 @@
+// The DDL dispatch: one executor per statement kind, with what invalidates dependants and what
+// changes privileges; and the name and rights checks the families share.
 #include "ddl/executors.h"
-#include "catalog/segments.h"
-#include "exec/temptables.h"
-#include "front/lexer.h"
-#include "front/parser.h"
-#include "runtime/values.h"
-
-#include <algorithm>
-#include <cctype>
-#include <cstring>
-#include <set>
 
 namespace orv::engine::ddl {
 
@@ -18,7 +10,7 @@ using Handler = void (*)(DdlContext&, const ast::Statement&);
 
 // What uses an object goes INVALID before the object goes or changes shape.
 void invalidateNamed(DdlContext& cx, const ast::Name& n) {
-    if (auto id = namedObject(cx, n)) invalidateDependants(cx, *id);
+    if (auto id = namedObject(cx, n)) cx.write.invalidateDependants(*id);
 }
 
 void runDropTable(DdlContext& cx, const ast::Statement& st) {
@@ -44,7 +36,7 @@ void runRename(DdlContext& cx, const ast::Statement& st) {
     auto obj = cx.catalog.findObject(cx.state.schemaId, st.object.last());
     if (!obj || (obj->type != "TABLE" && obj->type != "VIEW" && obj->type != "SEQUENCE"))
         throw OraError(942, "table or view does not exist", st.object.offset());
-    invalidateDependants(cx, obj->id);
+    cx.write.invalidateDependants(obj->id);
     rename(cx, cx.state.schemaId, *obj, st.newName, st.newNameOffset);
     revalidateViews(cx);
 }
@@ -61,14 +53,9 @@ void runDropSequence(DdlContext& cx, const ast::Statement& st) {
 
 void runDropCode(DdlContext& cx, const ast::Statement& st) {
     // a body or a trigger has no dependants of its own
-    if (st.objectType != "PACKAGE BODY" && st.objectType != "TRIGGER") invalidateNamed(cx, st.object);
+    if (st.objectType != "PACKAGE BODY" && st.objectType != "TRIGGER")
+        invalidateNamed(cx, st.object);
     dropCode(cx, st);
-}
-
-void runAlterStorage(DdlContext& cx, const ast::Statement& st) {
-    cx.requirePrivilege(st.objectType == "TABLESPACE" ? "ALTER TABLESPACE" : "ALTER DATABASE",
-                        st.offset);
-    alterStorage(cx.db, st);
 }
 
 struct Executor {
@@ -83,27 +70,37 @@ const Executor kExecutors[] = {
     {ast::StmtKind::TruncateTable, runTruncate},
     {ast::StmtKind::AlterTable, runAlterTable},
     {ast::StmtKind::Rename, runRename},
-    {ast::StmtKind::CreateIndex, [](DdlContext& cx, const ast::Statement& st) { createIndex(cx, *st.createIndex); }},
+    {ast::StmtKind::CreateIndex,
+     [](DdlContext& cx, const ast::Statement& st) { createIndex(cx, *st.createIndex); }},
     {ast::StmtKind::DropIndex, dropIndex},
     {ast::StmtKind::AlterIndex, alterIndex},
-    {ast::StmtKind::CreateView, [](DdlContext& cx, const ast::Statement& st) { createView(cx, *st.createView); }},
+    {ast::StmtKind::CreateView,
+     [](DdlContext& cx, const ast::Statement& st) { createView(cx, *st.createView); }},
     {ast::StmtKind::DropView, runDropView},
-    {ast::StmtKind::CreateSequence, [](DdlContext& cx, const ast::Statement& st) { createSequence(cx, *st.createSequence); }},
+    {ast::StmtKind::CreateSequence,
+     [](DdlContext& cx, const ast::Statement& st) { createSequence(cx, *st.createSequence); }},
     {ast::StmtKind::DropSequence, runDropSequence},
     {ast::StmtKind::CreateSynonym, createSynonym},
     {ast::StmtKind::DropSynonym, dropSynonym},
     {ast::StmtKind::Comment, comment},
-    {ast::StmtKind::CreateCode, [](DdlContext& cx, const ast::Statement& st) { createCode(cx, *st.code); }},
+    {ast::StmtKind::CreateCode,
+     [](DdlContext& cx, const ast::Statement& st) { createCode(cx, *st.code); }},
     {ast::StmtKind::DropCode, runDropCode},
     {ast::StmtKind::AlterCode, alterCode},
     {ast::StmtKind::Analyze, analyze},
-    {ast::StmtKind::AlterStorage, runAlterStorage},
-    {ast::StmtKind::CreateUser, [](DdlContext& cx, const ast::Statement& st) { createUser(cx, *st.user); }, true},
-    {ast::StmtKind::AlterUser, [](DdlContext& cx, const ast::Statement& st) { alterUser(cx, *st.user); }, true},
-    {ast::StmtKind::DropUser, [](DdlContext& cx, const ast::Statement& st) { dropUser(cx, *st.user); }, true},
-    {ast::StmtKind::CreateRole, [](DdlContext& cx, const ast::Statement& st) { createRole(cx, *st.user); }, true},
-    {ast::StmtKind::DropRole, [](DdlContext& cx, const ast::Statement& st) { dropRole(cx, *st.user); }, true},
-    {ast::StmtKind::Grant, [](DdlContext& cx, const ast::Statement& st) { grant(cx, *st.grant); }, true},
+    {ast::StmtKind::AlterStorage, alterStorage},
+    {ast::StmtKind::CreateUser,
+     [](DdlContext& cx, const ast::Statement& st) { createUser(cx, *st.user); }, true},
+    {ast::StmtKind::AlterUser,
+     [](DdlContext& cx, const ast::Statement& st) { alterUser(cx, *st.user); }, true},
+    {ast::StmtKind::DropUser,
+     [](DdlContext& cx, const ast::Statement& st) { dropUser(cx, *st.user); }, true},
+    {ast::StmtKind::CreateRole,
+     [](DdlContext& cx, const ast::Statement& st) { createRole(cx, *st.user); }, true},
+    {ast::StmtKind::DropRole,
+     [](DdlContext& cx, const ast::Statement& st) { dropRole(cx, *st.user); }, true},
+    {ast::StmtKind::Grant, [](DdlContext& cx, const ast::Statement& st) { grant(cx, *st.grant); },
+     true},
 };
 
 const Executor* executorFor(ast::StmtKind kind) {
@@ -138,6 +135,16 @@ std::optional<int> namedObject(DdlContext& cx, const ast::Name& n) {
     return o->id;
 }
 
+void requireTableAccess(DdlContext& cx, const ObjectRow& obj, const char* objectPrivilege,
+                        const char* anyPrivilege, int offset) {
+    if (obj.ownerId == cx.state.userId || cx.state.has(anyPrivilege)) return;
+    const auto held = cx.catalog.objectPrivileges(obj.id, cx.state.ids);
+    if (*objectPrivilege && held.count(objectPrivilege)) return;
+    if (held.empty() && !cx.state.has("SELECT ANY TABLE"))
+        throw OraError(942, "table or view does not exist", offset);
+    throw OraError(1031, "insufficient privileges", offset);
+}
+
 SessionState definerState(DdlContext& cx, int ownerId, const std::string& owner) {
     SessionState d;
     d.catalog = &cx.catalog;
@@ -148,35 +155,5 @@ SessionState definerState(DdlContext& cx, int ownerId, const std::string& owner)
     d.ids = cx.catalog.enabledIds(ownerId);
     return d;
 }
-
-
-std::vector<std::pair<int, long long>>
-resolveQuotas(DdlContext& cx, const std::vector<ast::UserSpec::Quota>& quotas) {
-    std::vector<std::pair<int, long long>> out;
-    for (const auto& q : quotas) {
-        auto t = cx.catalog.tablespaceId(q.tablespace);
-        if (!t) throw OraError(959, "tablespace '" + q.tablespace + "' does not exist", q.offset);
-        Stmt c(cx.db, "SELECT contents FROM orv_ts WHERE ts = ?");
-        c.bind(1, *t);
-        if (c.step() && c.text(0) == "TEMPORARY")
-            throw OraError(30041, "Cannot grant quota on the tablespace", q.offset);
-        out.emplace_back(*t, q.bytes);
-    }
-    return out;
-}
-
-int tablespaceOf(DdlContext& cx, const std::string& name, int offset) {
-    auto t = cx.catalog.tablespaceId(name);
-    if (!t) throw OraError(959, "tablespace '" + name + "' does not exist", offset);
-    Stmt c(cx.db, "SELECT contents FROM orv_ts WHERE ts=?");
-    c.bind(1, *t);
-    if (c.step() && c.text(0) == "TEMPORARY")
-        throw OraError(2195, "Attempt to create PERMANENT object in a TEMPORARY tablespace",
-                       offset);
-    if (c.text(0) == "UNDO")
-        throw OraError(30022, "Cannot create segments in undo tablespace", offset);
-    return *t;
-}
-
 
 } // namespace orv::engine::ddl

@@ -13,16 +13,16 @@
 
 namespace orv::engine::ddl {
 
-// ---- names, owners, tablespaces (ddl.cpp)
+// ---- names, owners, rights (ddl.cpp)
 // The id of the object a name denotes in the current schema or the one given, if any.
 std::optional<int> namedObject(DdlContext& cx, const ast::Name& n);
 // The rights an object's owner compiles its views and checks with.
 SessionState definerState(DdlContext& cx, int ownerId, const std::string& owner);
-// A tablespace segments may be created in (ORA-00959, ORA-02195, ORA-30022).
-int tablespaceOf(DdlContext& cx, const std::string& name, int offset);
-// QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
-std::vector<std::pair<int, long long>> resolveQuotas(DdlContext& cx,
-                                                     const std::vector<ast::UserSpec::Quota>& q);
+// The object privilege (none when empty) or the ANY privilege a statement on another user's table
+// needs: ORA-01031 without them, ORA-00942 when the user cannot even see the table, as for a
+// table that does not exist, so that its existence is not disclosed.
+void requireTableAccess(DdlContext& cx, const ObjectRow& obj, const char* objectPrivilege,
+                        const char* anyPrivilege, int offset);
 
 // ---- tables (table.cpp)
 void createTable(DdlContext& cx, const ast::Statement& st);
@@ -60,7 +60,8 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
 
 // ---- partitions (partitions.cpp)
 int compareBound(DdlContext& cx, const std::string& a, const std::string& b);
-int compareBounds(DdlContext& cx, const std::vector<std::string>& a, const std::vector<std::string>& b);
+int compareBounds(DdlContext& cx, const std::vector<std::string>& a,
+                  const std::vector<std::string>& b);
 void addPartition(DdlContext& cx, int objId, const std::string& type, size_t keyCount,
                   const ast::PartitionDef& d, int defaultTs, bool adding);
 std::string partitionCondition(DdlContext& cx, int objId, int partId);
@@ -83,11 +84,9 @@ void addIndexRows(DdlContext& cx, int indexId, int ownerId, const std::string& n
 // ---- views and dependencies (view.cpp)
 void createView(DdlContext& cx, const ast::CreateView& v);
 void dropView(DdlContext& cx, const ast::Statement& st);
-void insertViewColumns(DdlContext& cx, int id, const std::vector<ColumnRow>& cols);
 // dependencies: recorded from what a view's query or a unit's text names
 void recordDependencies(DdlContext& cx, int objId, const std::vector<ObjectReference>& refs);
 void recordCodeDependencies(DdlContext& cx, int objId, int ownerId, const std::string& source);
-void invalidateDependants(DdlContext& cx, int objId);
 // views whose query no longer compiles against changed tables become INVALID
 void revalidateViews(DdlContext& cx);
 
@@ -102,8 +101,7 @@ void comment(DdlContext& cx, const ast::Statement& st);
 void createCode(DdlContext& cx, const ast::StoredCode& c);
 void dropCode(DdlContext& cx, const ast::Statement& st);
 void alterCode(DdlContext& cx, const ast::Statement& st);
-std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::Statement& st,
-                                        const char* verb);
+std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::Statement& st, const char* verb);
 int codeOwner(DdlContext& cx, const ast::Name& n, int code, const std::string& text);
 
 // ---- ANALYZE (analyze.cpp)
@@ -112,6 +110,14 @@ long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& 
                        long long sample, bool percent, const std::string& now);
 void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long long sample,
                   bool percent, const std::string& now, bool validate);
+
+// ---- storage (storage.cpp)
+void alterStorage(DdlContext& cx, const ast::Statement& st);
+// A tablespace segments may be created in (ORA-00959, ORA-02195, ORA-30022).
+int tablespaceOf(DdlContext& cx, const std::string& name, int offset);
+// QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
+std::vector<std::pair<int, long long>> resolveQuotas(DdlContext& cx,
+                                                     const std::vector<ast::UserSpec::Quota>& q);
 
 // ---- users, roles, grants (users.cpp, grant.cpp)
 void createUser(DdlContext& cx, const ast::UserSpec& u);

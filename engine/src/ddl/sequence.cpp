@@ -1,5 +1,6 @@
-#include "ddl/executors.h"
+// CREATE and DROP SEQUENCE.
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -40,16 +41,9 @@ void createSequence(DdlContext& cx, const ast::CreateSequence& q) {
         throw OraError(4010, "the number of values to CACHE must be greater than 1", off);
     const int id = cx.catalog.nextObjectId();
     const std::string now = dateToStorage(nowLocal());
-    Stmt o(cx.db, "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
-                      " VALUES(?,?,?,'SEQUENCE',1,?,?,'VALID')");
-    o.bind(1, id).bind(2, ownerId).bind(3, q.name.last()).bind(4, now).bind(5, now).run();
-    Stmt r(cx.db,
-           "INSERT INTO orv_seq(obj,min_value,max_value,increment,cycle,ord,cache,next_value)"
-           " VALUES(?,?,?,?,?,?,?,?)");
-    r.bind(1, id).bind(2, mn).bind(3, mx).bind(4, q.increment).bind(5, q.cycle ? 1 : 0);
-    r.bind(6, q.order ? 1 : 0).bind(7, q.cache).bind(8, start).run();
+    cx.write.addObject({id, ownerId, q.name.last(), "SEQUENCE"}, now);
+    cx.write.addSequence(id, mn, mx, q.increment, q.cycle, q.order, q.cache, start);
 }
-
 
 void dropSequence(DdlContext& cx, const ast::Statement& st) {
     int ownerId = cx.state.schemaId;
@@ -62,8 +56,7 @@ void dropSequence(DdlContext& cx, const ast::Statement& st) {
     if (!seq) throw OraError(2289, "sequence does not exist", st.object.offset());
     if (ownerId != cx.state.userId && !cx.state.has("DROP ANY SEQUENCE"))
         throw OraError(1031, "insufficient privileges", st.object.offset());
-    cx.catalog.forgetObject(seq->id);
+    cx.write.forgetObject(seq->id);
 }
-
 
 } // namespace orv::engine::ddl

@@ -1,5 +1,5 @@
-#include "exec/session_impl.h"
 #include "ddl/ddl.h"
+#include "exec/session_impl.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +18,6 @@
 #include <set>
 #include <thread>
 
-
 namespace orv::engine {
 
 namespace fs = std::filesystem;
@@ -35,7 +34,6 @@ std::string hostName() {
     if (gethostname(b, sizeof b - 1) != 0) return "localhost";
     return b;
 }
-
 
 int busyHandler(void* p, int count) {
     auto* core = static_cast<Core*>(p);
@@ -304,8 +302,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
         // neither commits the session's transaction
         requirePrivilege("ALTER SYSTEM", st.offset);
         if (st.alterAction == "KILL SESSION") {
-            SessionRegistration::kill(core_->db, st.newName, st.newNameOffset,
-                                      registration_.get());
+            SessionRegistration::kill(core_->db, st.newName, st.newNameOffset, registration_.get());
         } else if (inTxn_) {
             switchLogfile(core_->db);
         } else {
@@ -366,7 +363,12 @@ void SessionImpl::setRole(const ast::Statement& st) {
 // ================================================================= DDL
 
 DdlContext SessionImpl::ddlContext(const std::string& text) {
-    return DdlContext{core_->db, state_, *catalog_, *temp_, text,
+    return DdlContext{core_->db,
+                      state_,
+                      *catalog_,
+                      CatalogWriter(core_->db),
+                      *temp_,
+                      text,
                       [this](const std::string& sql) { return prepare(sql); }};
 }
 
@@ -444,6 +446,5 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
     if (hadTxn && inTxn_) sqlite3_exec(core_->db, "RELEASE orv_block", nullptr, nullptr, nullptr);
     if (ac) commit();
 }
-
 
 } // namespace orv::engine

@@ -4,23 +4,22 @@
 
 #include "orv/engine/engine.h"
 
-#include "plsql/arguments.h"
-#include "catalog/catalog.h"
 #include "bind/compiler.h"
+#include "catalog/catalog.h"
 #include "catalog/segments.h"
-#include "exec/session_registry.h"
-#include "runtime/context.h"
-#include "demo/demo.h"
 #include "ddl/ddl.h"
+#include "demo/demo.h"
 #include "dictionary/dictionary.h"
 #include "exec/explain.h"
+#include "exec/session_registry.h"
+#include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
+#include "plsql/arguments.h"
 #include "plsql/plsql.h"
-#include "exec/temptables.h"
+#include "runtime/context.h"
 #include "runtime/values.h"
 
-#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -33,6 +32,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace orv::engine {
 
@@ -216,13 +216,9 @@ public:
         if (adv.empty()) return;
         bool own = !inTxn_;
         if (own) beginWrite();
-        for (const auto& [id, v] : adv) {
-            Stmt u(core_->db,
-                   v.second > 0
-                       ? "UPDATE orv_seq SET next_value = max(next_value, ?) WHERE obj = ?"
-                       : "UPDATE orv_seq SET next_value = min(next_value, ?) WHERE obj = ?");
-            u.bind(1, v.first).bind(2, id).run();
-        }
+        CatalogWriter write(core_->db);
+        for (const auto& [id, v] : adv)
+            write.keepSequenceNumber(id, v.first, v.second);
         if (own) {
             exec(core_->db, "COMMIT");
             inTxn_ = false;
@@ -289,6 +285,5 @@ private:
     friend std::unique_ptr<Session> Session::open(const OpenOptions&, const std::string&,
                                                   const std::string&, ConnectMode);
 };
-
 
 } // namespace orv::engine
