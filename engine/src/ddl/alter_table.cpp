@@ -47,21 +47,24 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
         if (!privs.count("ALTER")) throw OraError(1031, "insufficient privileges", off);
     }
     const std::string now = dateToStorage(nowLocal());
-    if (st.alterAction == "RENAME") {
+    if (st.alterAction == ast::AlterAction::Rename) {
         ddlRename(ownerId, *obj, st.newName, st.newNameOffset);
         return;
     }
-    if (st.alterAction == "ENABLE ROW MOVEMENT" || st.alterAction == "DISABLE ROW MOVEMENT") {
-        Stmt r(core_->db, st.alterAction[0] == 'E'
+    if (st.alterAction == ast::AlterAction::EnableRowMovement ||
+        st.alterAction == ast::AlterAction::DisableRowMovement) {
+        Stmt r(core_->db, st.alterAction == ast::AlterAction::EnableRowMovement
                               ? "INSERT OR IGNORE INTO orv_rowmove(obj) VALUES(?)"
                               : "DELETE FROM orv_rowmove WHERE obj=?");
         r.bind(1, obj->id).run();
         writePartitionTriggers(obj->id, obj->storage, obj->columns);
         return;
     }
-    static const std::set<std::string> segmentActions = {
-        "MOVE",           "ATTRIBUTES",     "ALLOCATE EXTENT",   "DEALLOCATE UNUSED",
-        "ADD PARTITION",  "DROP PARTITION", "TRUNCATE PARTITION"};
+    static const std::set<ast::AlterAction> segmentActions = {
+        ast::AlterAction::Move,           ast::AlterAction::Attributes,
+        ast::AlterAction::AllocateExtent, ast::AlterAction::DeallocateUnused,
+        ast::AlterAction::AddPartition,   ast::AlterAction::DropPartition,
+        ast::AlterAction::TruncatePartition};
     if (segmentActions.count(st.alterAction)) {
         ddlAlterSegment(st, *obj);
         Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
@@ -69,11 +72,12 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
         return;
     }
     const std::string table = quoteIdent(obj->storage);
-    if (st.alterAction == "ENABLE CONSTRAINT" || st.alterAction == "DISABLE CONSTRAINT") {
+    if (st.alterAction == ast::AlterAction::EnableConstraint ||
+        st.alterAction == ast::AlterAction::DisableConstraint) {
         ddlConstraintState(st, *obj);
-    } else if (st.alterAction == "ADD CONSTRAINT") {
+    } else if (st.alterAction == ast::AlterAction::AddConstraint) {
         ddlAddConstraints(st, *obj);
-    } else if (st.alterAction == "DROP CONSTRAINT") {
+    } else if (st.alterAction == ast::AlterAction::DropConstraint) {
         int conId = 0;
         {
             Stmt k(core_->db, "SELECT id FROM orv_con WHERE obj=? AND name=?");
@@ -89,7 +93,7 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
             if (e.offset() < 0) throw OraError(e.code(), e.text(), st.newNameOffset);
             throw;
         }
-    } else if (st.alterAction == "DROP COLUMN") {
+    } else if (st.alterAction == ast::AlterAction::DropColumn) {
         std::set<std::string> gone(st.dropColumns.begin(), st.dropColumns.end());
         if (gone.size() >= obj->columns.size())
             throw OraError(12983, "cannot drop all columns in a table", st.dropColumnOffsets[0]);
@@ -136,7 +140,7 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
         exec(core_->db, "UPDATE orv_col SET col = (SELECT count(*) FROM orv_col c2 WHERE c2.obj "
                         "= orv_col.obj AND c2.col >= orv_col.col) WHERE obj = " +
                             std::to_string(obj->id));
-    } else if (st.alterAction == "MODIFY") {
+    } else if (st.alterAction == ast::AlterAction::Modify) {
         for (const auto& c : st.createTable->columns) {
             const ColumnRow* old = nullptr;
             for (const auto& col : obj->columns)
@@ -213,7 +217,7 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
                 u.bind(4, scale);
             u.bind(5, obj->id).bind(6, c.name).run();
         }
-    } else if (st.alterAction == "ADD") {
+    } else if (st.alterAction == ast::AlterAction::Add) {
         int colNo = int(obj->columns.size());
         for (const auto& c : st.createTable->columns) {
             // SQLite cannot add a NOT NULL column to a table in place
@@ -304,13 +308,16 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
             initial = g.isNull(3) ? 0 : g.integer(3);
         }
     }
-    const std::string& a = st.alterAction;
+    const ast::AlterAction a = st.alterAction;
+    const bool partitionAction = a == ast::AlterAction::AddPartition ||
+                                 a == ast::AlterAction::DropPartition ||
+                                 a == ast::AlterAction::TruncatePartition;
     const int off = st.object.offset();
-    if (temporary == "Y" && a.find("PARTITION") == std::string::npos)
+    if (temporary == "Y" && !partitionAction)
         throw OraError(14451, "unsupported feature with temporary table", off);
-    if (a == "ADD PARTITION" || a == "DROP PARTITION" || a == "TRUNCATE PARTITION") {
+    if (partitionAction) {
         if (partitioning.empty()) throw OraError(14501, "object is not partitioned", off);
-        if (a == "ADD PARTITION") {
+        if (a == ast::AlterAction::AddPartition) {
             Stmt k(core_->db, "SELECT count(*) FROM orv_partkey WHERE obj=?");
             k.bind(1, obj.id);
             k.step();
@@ -323,7 +330,7 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
             followLocalIndexes(obj.id, 0);
             return;
         }
-        if (partitioning == "HASH" && a == "TRUNCATE PARTITION")
+        if (partitioning == "HASH" && a == ast::AlterAction::TruncatePartition)
             throw OraError(3001, "unimplemented feature", st.newNameOffset);
         if (partitioning == "HASH")
             throw OraError(14255,
@@ -334,7 +341,7 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         p.bind(1, obj.id).bind(2, st.newName);
         if (!p.step()) throw OraError(2149, "Specified partition does not exist", st.newNameOffset);
         const int partId = int(p.integer(0));
-        if (a == "TRUNCATE PARTITION") {
+        if (a == ast::AlterAction::TruncatePartition) {
             deletePartitionRows(obj, partId);
             return;
         }
@@ -364,9 +371,9 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         return;
     }
     if (!partitioning.empty() &&
-        (a == "MOVE" || a == "ALLOCATE EXTENT" || a == "DEALLOCATE UNUSED"))
+        (a == ast::AlterAction::Move || a == ast::AlterAction::AllocateExtent || a == ast::AlterAction::DeallocateUnused))
         throw OraError(14511, "cannot perform operation on a partitioned object", off);
-    if (a == "MOVE") {
+    if (a == ast::AlterAction::Move) {
         if (!st.phys.tablespace.empty()) {
             const int ts = tablespaceOf(st.phys.tablespace, st.phys.tablespaceOffset);
             Stmt u(core_->db, "UPDATE orv_obj SET ts=? WHERE id=?");
@@ -375,15 +382,15 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         // a moved segment is rebuilt: no unused space is left over
         storeSegment(core_->db, obj.id, st.phys);
         exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(obj.id));
-    } else if (a == "ATTRIBUTES") {
+    } else if (a == ast::AlterAction::Attributes) {
         storeSegment(core_->db, obj.id, st.phys);
-    } else if (a == "ALLOCATE EXTENT") {
+    } else if (a == ast::AlterAction::AllocateExtent) {
         long long bytes = st.extentBytes;
         if (bytes == 0) bytes = next ? next : initial ? initial : 65536;
         ast::Physical none;
         storeSegment(core_->db, obj.id, none);
         allocateExtent(core_->db, obj.id, bytes);
-    } else if (a == "DEALLOCATE UNUSED") {
+    } else if (a == ast::AlterAction::DeallocateUnused) {
         ast::Physical none;
         storeSegment(core_->db, obj.id, none);
         deallocateUnused(core_->db, obj.id, st.extentBytes);

@@ -230,22 +230,23 @@ void SessionImpl::ddlAnalyze(const ast::Statement& st) {
     if (st.object.parts.size() == 2) {
         auto u = catalog_->findUser(st.object.parts[0]);
         if (!u || u->type != 1)
-            throw OraError(st.objectType == "TABLE" ? 942 : 1418,
-                           st.objectType == "TABLE" ? "table or view does not exist"
+            throw OraError(st.objectType == ast::ObjectKind::Table ? 942 : 1418,
+                           st.objectType == ast::ObjectKind::Table ? "table or view does not exist"
                                                     : "specified index does not exist",
                            off);
         ownerId = u->id;
     }
     const std::string now = dateToStorage(nowLocal());
-    if (st.objectType == "INDEX") {
+    const std::string mode = ast::sqlName(st.analyzeMode);
+    if (st.objectType == ast::ObjectKind::Index) {
         auto id = catalog_->findIndex(ownerId, st.object.last());
         if (!id) throw OraError(1418, "specified index does not exist", off);
         if (ownerId != state_.userId && !state_.has("ANALYZE ANY"))
             throw OraError(1031, "insufficient privileges", off);
-        if (st.alterAction == "VALIDATE")
+        if (st.analyzeMode == ast::AnalyzeMode::Validate)
             analyzeIndex(*id, "COMPUTE", 0, false, now, true);
         else
-            analyzeIndex(*id, st.alterAction, st.sample, st.samplePercent, now, false);
+            analyzeIndex(*id, mode, st.sample, st.samplePercent, now, false);
         return;
     }
     auto obj = catalog_->findObject(ownerId, st.object.last());
@@ -253,8 +254,8 @@ void SessionImpl::ddlAnalyze(const ast::Statement& st) {
     if (ownerId != state_.userId && !state_.has("ANALYZE ANY"))
         throw OraError(1031, "insufficient privileges", off);
     // VALIDATE STRUCTURE finds nothing wrong in this storage and keeps no figures
-    if (st.alterAction == "VALIDATE") return;
-    analyzeTable(*obj, st.alterAction, st.sample, st.samplePercent, now);
+    if (st.analyzeMode == ast::AnalyzeMode::Validate) return;
+    analyzeTable(*obj, mode, st.sample, st.samplePercent, now);
     // the table's indexes are analysed with it
     std::vector<int> indexes;
     {
@@ -264,7 +265,7 @@ void SessionImpl::ddlAnalyze(const ast::Statement& st) {
             indexes.push_back(int(i.integer(0)));
     }
     for (int i : indexes)
-        analyzeIndex(i, st.alterAction, st.sample, st.samplePercent, now, false);
+        analyzeIndex(i, mode, st.sample, st.samplePercent, now, false);
 }
 
 

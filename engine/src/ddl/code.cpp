@@ -31,12 +31,13 @@ int SessionImpl::codeOwner(const ast::Name& n, int code, const std::string& text
 
 void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
     const int off = c.name.offset();
-    const bool trigger = c.type == "TRIGGER";
+    const std::string type = ast::sqlName(c.type);
+    const bool trigger = c.type == ast::ObjectKind::Trigger;
     const int ownerId =
         codeOwner(c.name, 1918,
                   "user '" + (c.name.parts.size() > 1 ? c.name.parts[0] : "") + "' does not exist");
     const std::string& name = c.name.last();
-    const int ns = codeNamespace(c.type);
+    const int ns = codeNamespace(type);
     std::string status = "VALID";
     std::optional<ObjectRow> base;
     if (trigger) {
@@ -69,13 +70,13 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
         if (!((ownerId == state_.userId && state_.has("CREATE PROCEDURE")) ||
               state_.has("CREATE ANY PROCEDURE")))
             throw OraError(1031, "insufficient privileges", off);
-        if (c.type == "PACKAGE BODY") {
+        if (type == "PACKAGE BODY") {
             auto spec = findCode(core_->db, ownerId, name, 1);
             if (!spec || spec->type != "PACKAGE") status = "INVALID"; // a body needs its package
         }
     }
     std::optional<CodeObject> existing = findCode(core_->db, ownerId, name, ns);
-    if (existing && (!c.orReplace || existing->type != c.type))
+    if (existing && (!c.orReplace || existing->type != type))
         throw OraError(955, "name is already used by an existing object", off);
     const std::string now = dateToStorage(nowLocal());
     int id;
@@ -94,15 +95,15 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
         Stmt o(core_->db,
                "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
                " VALUES(?,?,?,?,?,?,?,?)");
-        o.bind(1, id).bind(2, ownerId).bind(3, name).bind(4, c.type).bind(5, ns);
+        o.bind(1, id).bind(2, ownerId).bind(3, name).bind(4, type).bind(5, ns);
         o.bind(6, now).bind(7, now).bind(8, status).run();
     }
     // a package's body was compiled against the specification being replaced
-    if (existing && c.type == "PACKAGE") {
+    if (existing && type == "PACKAGE") {
         Stmt u(core_->db, "UPDATE orv_obj SET status='INVALID' WHERE owner=? AND name=? AND "
                           "namespace=2");
         u.bind(1, ownerId).bind(2, name).run();
-    } else if (c.type == "PACKAGE") {
+    } else if (type == "PACKAGE") {
         Stmt u(core_->db, "UPDATE orv_obj SET status='VALID' WHERE owner=? AND name=? AND "
                           "namespace=2");
         u.bind(1, ownerId).bind(2, name).run();
@@ -119,11 +120,11 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
         sqlite3_reset(line.handle());
         b = e + 1;
     }
-    if (c.type == "PROCEDURE" || c.type == "FUNCTION" || c.type == "PACKAGE") {
+    if (type == "PROCEDURE" || type == "FUNCTION" || type == "PACKAGE") {
         Stmt a(core_->db, "INSERT INTO orv_arg(obj,seq,subprogram,overload,position,sequence,name,"
                           "data_type,in_out,pls_type,default_value) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
         int seq = 0;
-        for (const auto& arg : codeArguments(c.type, c.source)) {
+        for (const auto& arg : codeArguments(type, c.source)) {
             a.bind(1, id).bind(2, ++seq).bind(3, arg.subprogram);
             auto opt = [&](int k, const std::optional<std::string>& v) {
                 if (v)
@@ -178,7 +179,7 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
 // The stored unit a DROP or ALTER names, with its owner; the caller must own it or hold
 // verb ANY TRIGGER / PROCEDURE.
 std::pair<int, CodeObject> SessionImpl::existingCode(const ast::Statement& st, const char* verb) {
-    const std::string& type = st.objectType;
+    const std::string type = ast::sqlName(st.objectType);
     const int off = st.object.offset();
     const std::string missing = "object " + st.object.last() + " does not exist";
     const int ownerId = codeOwner(st.object, 4043, missing);
@@ -196,7 +197,7 @@ std::pair<int, CodeObject> SessionImpl::existingCode(const ast::Statement& st, c
 }
 
 void SessionImpl::ddlDropCode(const ast::Statement& st) {
-    const std::string& type = st.objectType;
+    const std::string type = ast::sqlName(st.objectType);
     const int off = st.object.offset();
     const auto [ownerId, obj] = existingCode(st, "DROP");
     if (type == "PACKAGE") {
@@ -207,7 +208,7 @@ void SessionImpl::ddlDropCode(const ast::Statement& st) {
 }
 
 void SessionImpl::ddlAlterCode(const ast::Statement& st) {
-    const std::string& type = st.objectType;
+    const std::string type = ast::sqlName(st.objectType);
     if (type == "VIEW") {
         // succeeds also when the view has errors: it stays INVALID then
         const int off = st.object.offset();
@@ -224,7 +225,7 @@ void SessionImpl::ddlAlterCode(const ast::Statement& st) {
     const int off = st.object.offset();
     const auto [ownerId, obj] = existingCode(st, "ALTER");
     const std::string now = dateToStorage(nowLocal());
-    if (st.alterAction == "COMPILE") {
+    if (st.alterAction == ast::AlterAction::Compile) {
         // nothing checks the code yet: a compile finds it valid unless a package body lost its
         // specification
         std::string status = "VALID";
@@ -248,7 +249,7 @@ void SessionImpl::ddlAlterCode(const ast::Statement& st) {
         return;
     }
     Stmt u(core_->db, "UPDATE orv_trigger SET status=? WHERE obj=?");
-    u.bind(1, std::string(st.alterAction == "ENABLE" ? "ENABLED" : "DISABLED"))
+    u.bind(1, std::string(st.alterAction == ast::AlterAction::Enable ? "ENABLED" : "DISABLED"))
         .bind(2, obj.id)
         .run();
     Stmt o(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");

@@ -296,7 +296,7 @@ void SessionImpl::ddlConstraintState(const ast::Statement& st, const ObjectRow& 
         conId = int(f.integer(0));
     }
     ConInfo k = constraintInfo(conId);
-    const bool enable = st.alterAction == "ENABLE CONSTRAINT";
+    const bool enable = st.alterAction == ast::AlterAction::EnableConstraint;
     if (!enable) {
         if (k.type == "P" || k.type == "U") {
             // enabled foreign keys that lean on this key
@@ -325,10 +325,10 @@ void SessionImpl::ddlConstraintState(const ast::Statement& st, const ObjectRow& 
         }
         if (k.status == "ENABLED") enforceConstraint(k, obj, false);
         setConstraintState(k.id, "DISABLED",
-                           st.validation == "VALIDATE" ? "VALIDATED" : "NOT VALIDATED");
+                           st.validate.value_or(false) ? "VALIDATED" : "NOT VALIDATED");
         return;
     }
-    const bool validate = st.validation != "NOVALIDATE";
+    const bool validate = st.validate.value_or(true);
     // keys are unique indexes: their rows are always checked
     if (validate || k.type == "P" || k.type == "U" || isNotNullCheck(k.type, k.cond, k.cols))
         validateConstraint(k, obj, st.exceptionsInto.parts.empty() ? nullptr : &st.exceptionsInto);
@@ -348,7 +348,7 @@ void SessionImpl::ddlAddConstraints(const ast::Statement& st, const ObjectRow& o
         const int id = catalog_->nextConstraintId();
         ConInfo k;
         k.id = id;
-        k.type = tc.type;
+        k.type = ast::sqlName(tc.type);
         k.cols = tc.columns;
         if (k.type == "C" && k.cols.empty()) k.cols = checkColumns(tc.checkSql, obj.columns);
         k.owner = obj.owner;

@@ -93,8 +93,10 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             break;
         case ast::StmtKind::AlterTable:
             // a changed shape or name invalidates what uses the table; storage changes do not
-            if (st.alterAction == "ADD" || st.alterAction == "MODIFY" ||
-                st.alterAction == "DROP COLUMN" || st.alterAction == "RENAME")
+            if (st.alterAction == ast::AlterAction::Add ||
+                st.alterAction == ast::AlterAction::Modify ||
+                st.alterAction == ast::AlterAction::DropColumn ||
+                st.alterAction == ast::AlterAction::Rename)
                 if (auto id = namedObject(st.object)) invalidateDependants(*id);
             ddlAlterTable(st);
             revalidateViews();
@@ -109,7 +111,8 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             break;
         }
         case ast::StmtKind::DropCode:
-            if (st.objectType != "PACKAGE BODY" && st.objectType != "TRIGGER")
+            if (st.objectType != ast::ObjectKind::PackageBody &&
+                st.objectType != ast::ObjectKind::Trigger)
                 if (auto id = namedObject(st.object)) invalidateDependants(*id);
             ddlDropCode(st);
             break;
@@ -123,7 +126,8 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             ddlAlterIndex(st);
             break;
         case ast::StmtKind::AlterStorage:
-            requirePrivilege(st.objectType == "TABLESPACE" ? "ALTER TABLESPACE" : "ALTER DATABASE",
+            requirePrivilege(st.objectType == ast::ObjectKind::Tablespace ? "ALTER TABLESPACE"
+                                                                          : "ALTER DATABASE",
                              st.offset);
             alterStorage(core_->db, st);
             break;

@@ -161,7 +161,7 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
         }
     }
     storeSegment(core_->db, id, ix.phys);
-    if (!ix.locality.empty()) addIndexPartitions(ix, id, t.objId, ts, names);
+    if (ix.locality != ast::IndexLocality::None) addIndexPartitions(ix, id, t.objId, ts, names);
 }
 
 
@@ -207,14 +207,14 @@ void SessionImpl::ddlAlterIndex(const ast::Statement& st) {
     if (!id) throw OraError(1418, "specified index does not exist", off);
     if (ownerId != state_.userId && !state_.has("ALTER ANY INDEX"))
         throw OraError(1031, "insufficient privileges", off);
-    const std::string& a = st.alterAction;
+    const ast::AlterAction a = st.alterAction;
     ast::Physical none;
-    if (a == "RENAME") {
+    if (a == ast::AlterAction::Rename) {
         if (catalog_->findIndex(ownerId, st.newName) || catalog_->findObject(ownerId, st.newName))
             throw OraError(955, "name is already used by an existing object", st.newNameOffset);
         Stmt u(core_->db, "UPDATE orv_obj SET name = ? WHERE id = ?");
         u.bind(1, st.newName).bind(2, *id).run();
-    } else if (a == "REBUILD") {
+    } else if (a == ast::AlterAction::Rebuild) {
         if (!st.phys.tablespace.empty()) {
             const int ts = tablespaceOf(st.phys.tablespace, st.phys.tablespaceOffset);
             Stmt u(core_->db, "UPDATE orv_obj SET ts = ? WHERE id = ?");
@@ -223,7 +223,7 @@ void SessionImpl::ddlAlterIndex(const ast::Statement& st) {
         storeSegment(core_->db, *id, st.phys);
         // a rebuilt index has no space left over
         exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(*id));
-    } else if (a == "ALLOCATE EXTENT") {
+    } else if (a == ast::AlterAction::AllocateExtent) {
         storeSegment(core_->db, *id, none);
         long long bytes = st.extentBytes;
         if (bytes == 0) {
@@ -233,10 +233,10 @@ void SessionImpl::ddlAlterIndex(const ast::Statement& st) {
             bytes = g.step() ? g.integer(0) : 65536;
         }
         allocateExtent(core_->db, *id, bytes);
-    } else if (a == "DEALLOCATE UNUSED") {
+    } else if (a == ast::AlterAction::DeallocateUnused) {
         storeSegment(core_->db, *id, none);
         deallocateUnused(core_->db, *id, st.extentBytes);
-    } else if (a == "ATTRIBUTES") {
+    } else if (a == ast::AlterAction::Attributes) {
         storeSegment(core_->db, *id, st.phys);
     }
     // COALESCE: the SQLite index has no free leaf blocks to merge

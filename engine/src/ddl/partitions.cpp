@@ -45,7 +45,7 @@ int SessionImpl::compareBounds(const std::vector<std::string>& a,
 
 void SessionImpl::addPartition(int objId, const std::string& type, size_t keyCount,
                                const ast::PartitionDef& d, int defaultTs, bool adding) {
-    if (d.kind != type) throw OraError(922, "missing or invalid option", d.offset);
+    if (ast::sqlName(d.kind) != type) throw OraError(922, "missing or invalid option", d.offset);
     const int id = catalog_->nextObjectId();
     std::string name = d.name;
     if (name.empty()) name = "SYS_P" + std::to_string(id);
@@ -258,7 +258,7 @@ void SessionImpl::deletePartitionRows(const ObjectRow& obj, int partId) {
 // a GLOBAL PARTITION BY index has partitions of its own. The rows stay in the one SQLite index.
 void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, int tableId,
                                      int ts, const std::vector<std::string>& names) {
-    if (ix.locality == "GLOBAL" && !ix.partitioning) return; // an ordinary index
+    if (ix.locality == ast::IndexLocality::Global && !ix.partitioning) return; // an ordinary index
     const bool tsGiven = !ix.tablespace.empty();
     std::string tableType;
     {
@@ -285,7 +285,7 @@ void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, in
         storeSegment(core_->db, pid, phys);
     };
     std::string type;
-    if (ix.locality == "LOCAL") {
+    if (ix.locality == ast::IndexLocality::Local) {
         if (tableType.empty())
             throw OraError(14016,
                            "underlying table of a LOCAL partitioned index must be partitioned",
@@ -321,7 +321,7 @@ void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, in
         type = tableType;
     } else {
         const auto& p = *ix.partitioning;
-        type = p.type;
+        type = ast::sqlName(p.type);
         // the partitioning key must lead the index's columns
         for (size_t i = 0; i < p.columns.size(); ++i)
             if (i >= names.size() || p.columns[i] != names[i])
@@ -362,7 +362,7 @@ void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, in
         }
     }
     Stmt pi(core_->db, "INSERT INTO orv_pindex(obj, locality, type, def_ts) VALUES(?,?,?,?)");
-    pi.bind(1, indexId).bind(2, ix.locality).bind(3, type);
+    pi.bind(1, indexId).bind(2, std::string(ast::sqlName(ix.locality))).bind(3, type);
     if (tsGiven)
         pi.bind(4, ts);
     else

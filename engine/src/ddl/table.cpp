@@ -194,11 +194,11 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         }
     }
     for (const auto& tc : ct.constraints) {
-        Con k{tc.name, tc.type, tc.columns, tc.checkSql, "", "", 0, tc.offset, tc.name.empty()};
-        if (tc.type == "C" && k.cols.empty()) k.cols = checkColumns(tc.checkSql, cols);
+        Con k{tc.name, ast::sqlName(tc.type), tc.columns, tc.checkSql, "", "", 0, tc.offset, tc.name.empty()};
+        if (tc.type == ast::ConstraintType::Check && k.cols.empty()) k.cols = checkColumns(tc.checkSql, cols);
         k.disabled = tc.disabled;
         k.novalidate = tc.novalidate;
-        if (tc.type == "R") k.refSql = joinCols(tc.refTable.parts) + "|" + joinCols(tc.refCols);
+        if (tc.type == ast::ConstraintType::ForeignKey) k.refSql = joinCols(tc.refTable.parts) + "|" + joinCols(tc.refCols);
         cons.push_back(k);
     }
     int pkCount = 0;
@@ -419,7 +419,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             if (pkCount == 0) throw OraError(25175, "no PRIMARY KEY constraint found", st.offset);
             extra.emplace_back("iot", "Y");
         }
-        if (ct.partitioning) extra.emplace_back("partitioning", ct.partitioning->type);
+        if (ct.partitioning) extra.emplace_back("partitioning", ast::sqlName(ct.partitioning->type));
         storeSegment(core_->db, objId, ct.phys, extra);
     }
     if (ct.partitioning) {
@@ -442,7 +442,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             k.bind(1, objId).bind(2, int(i) + 1).bind(3, p.columns[i]).run();
         }
         for (const auto& d : p.partitions)
-            addPartition(objId, p.type, p.columns.size(), d, ts, false);
+            addPartition(objId, ast::sqlName(p.type), p.columns.size(), d, ts, false);
     }
     if (ct.rowMovement) {
         Stmt r(core_->db, "INSERT INTO orv_rowmove(obj) VALUES(?)");

@@ -281,7 +281,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
     case ast::StmtKind::AlterSystem:
         // neither commits the session's transaction
         requirePrivilege("ALTER SYSTEM", st.offset);
-        if (st.alterAction == "KILL SESSION") {
+        if (st.alterAction == ast::AlterAction::KillSession) {
             SessionRegistration::kill(core_->db, st.newName, st.newNameOffset,
                                       registration_.get());
         } else if (inTxn_) {

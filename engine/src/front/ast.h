@@ -11,6 +11,124 @@ namespace orv::engine::ast {
 
 struct Select;
 
+// Kinds of schema object a statement names (DROP, ALTER ... COMPILE, ANALYZE, stored code).
+enum class ObjectKind {
+    None,
+    Table,
+    Index,
+    View,
+    Sequence,
+    Synonym,
+    Procedure,
+    Function,
+    Package,
+    PackageBody,
+    Trigger,
+    Tablespace,
+    Database,
+};
+
+enum class ConstraintType { PrimaryKey, Unique, ForeignKey, Check };
+
+enum class PartitionKind { Range, List, Hash };
+
+// What an ALTER statement does; which ones apply depends on the statement.
+enum class AlterAction {
+    None,
+    // ALTER TABLE
+    Add,
+    AddConstraint,
+    Modify,
+    DropColumn,
+    DropConstraint,
+    Rename, // also ALTER INDEX
+    AddPartition,
+    DropPartition,
+    TruncatePartition,
+    EnableRowMovement,
+    DisableRowMovement,
+    EnableConstraint,
+    DisableConstraint,
+    Move,
+    AllocateExtent,   // also ALTER INDEX
+    DeallocateUnused, // also ALTER INDEX
+    Attributes,       // also ALTER INDEX
+    // ALTER INDEX
+    Rebuild,
+    Coalesce,
+    // ALTER VIEW / PROCEDURE / FUNCTION / PACKAGE / TRIGGER
+    Compile,
+    Enable,
+    Disable,
+    // ALTER SYSTEM
+    KillSession,
+    SwitchLogfile,
+    // ALTER TABLESPACE / ALTER DATABASE
+    AddFile,
+    Resize,
+    Autoextend,
+};
+
+enum class AnalyzeMode { Compute, Estimate, Delete, Validate };
+
+enum class FileKind { Data, Temp };
+
+enum class IndexLocality { None, Local, Global };
+
+enum class SetOp { None, Union, UnionAll, Intersect, Minus };
+
+enum class StmtKind {
+    Select,
+    Insert,
+    Update,
+    Delete,
+    Merge,
+    CreateTable,
+    DropTable,
+    TruncateTable,
+    CreateIndex,
+    DropIndex,
+    CreateView,
+    DropView,
+    CreateSequence,
+    DropSequence,
+    CreateSynonym,
+    DropSynonym,
+    Comment,
+    CreateUser,
+    AlterUser,
+    DropUser,
+    CreateRole,
+    DropRole,
+    Grant,
+    Commit,
+    Rollback,
+    Savepoint,
+    AlterSession,
+    SetRole,
+    CreateCode,
+    DropCode,
+    AlterCode,
+    Block,
+    AlterTable,
+    Rename,
+    Analyze,
+    AlterIndex,
+    AlterSystem,
+    AlterStorage,
+    Ignored,
+};
+
+
+// The words the catalog and the dictionary show for these kinds ("PACKAGE BODY", "P", "RANGE" ...).
+const char* sqlName(ObjectKind k);
+const char* sqlName(ConstraintType t);
+const char* sqlName(PartitionKind k);
+const char* sqlName(AnalyzeMode m);
+const char* sqlName(FileKind k);
+const char* sqlName(IndexLocality l);
+const char* sqlName(SetOp op);
+
 // A possibly qualified name; each part is already case-normalised by the lexer.
 struct Name {
     std::vector<std::string> parts;
@@ -90,7 +208,7 @@ struct Select {
     std::vector<ExprPtr> groupBy;
     ExprPtr having;
     // set operation chain: this block op next
-    std::string setOp; // "UNION", "UNION ALL", "INTERSECT", "MINUS"
+    SetOp setOp = SetOp::None;
     std::shared_ptr<Select> next;
     std::vector<OrderItem> orderBy; // on the whole chain (kept on the first block)
     // WITH name AS (query), ... before the query (kept on the first block)
@@ -126,7 +244,7 @@ struct ColumnDef {
 
 struct TableConstraint {
     std::string name;
-    std::string type; // P U R C
+    ConstraintType type = ConstraintType::Check;
     std::vector<std::string> columns;
     Name refTable;
     std::vector<std::string> refCols;
@@ -150,7 +268,7 @@ struct Physical {
 };
 
 struct PartitionDef {
-    std::string kind; // RANGE LIST HASH, as the clause reads
+    PartitionKind kind = PartitionKind::Hash; // as the clause reads
     std::string name; // empty: a system name is chosen
     int offset = 0;
     std::string highValue; // range: the bound list as written; list: the values as written
@@ -159,7 +277,7 @@ struct PartitionDef {
 };
 
 struct Partitioning {
-    std::string type; // RANGE HASH LIST
+    PartitionKind type = PartitionKind::Range;
     std::vector<std::string> columns;
     std::vector<int> columnOffsets;
     std::vector<PartitionDef> partitions;
@@ -188,7 +306,7 @@ struct CreateIndex {
     std::vector<std::string> expressions; // as written where a key is an expression, else empty
     std::string tablespace;
     Physical phys;
-    std::string locality; // LOCAL, GLOBAL or empty
+    IndexLocality locality = IndexLocality::None;
     int localityOffset = 0;
     std::vector<PartitionDef> localPartitions;  // LOCAL (PARTITION p ..., ...)
     std::shared_ptr<Partitioning> partitioning; // GLOBAL PARTITION BY ...
@@ -215,7 +333,7 @@ struct CreateSequence {
 // CREATE [OR REPLACE] PROCEDURE / FUNCTION / PACKAGE [BODY] / TRIGGER. The code itself is kept as
 // text; only a trigger's header is taken apart for its metadata.
 struct StoredCode {
-    std::string type; // PROCEDURE FUNCTION PACKAGE "PACKAGE BODY" TRIGGER
+    ObjectKind type = ObjectKind::Procedure; // PROCEDURE FUNCTION PACKAGE PACKAGE BODY TRIGGER
     Name name;
     bool orReplace = false;
     std::string source; // from the unit keyword to the end, as written
@@ -317,48 +435,6 @@ struct FileSpec {
     long long maxSize = -1; // MAXSIZE, -1 for UNLIMITED or not given
 };
 
-enum class StmtKind {
-    Select,
-    Insert,
-    Update,
-    Delete,
-    Merge,
-    CreateTable,
-    DropTable,
-    TruncateTable,
-    CreateIndex,
-    DropIndex,
-    CreateView,
-    DropView,
-    CreateSequence,
-    DropSequence,
-    CreateSynonym, // [PUBLIC] object FOR synonymFor
-    DropSynonym,
-    Comment,
-    CreateUser,
-    AlterUser,
-    DropUser,
-    CreateRole,
-    DropRole,
-    Grant,
-    Commit,
-    Rollback,
-    Savepoint,
-    AlterSession,
-    SetRole,
-    CreateCode,
-    DropCode,   // objectType names the kind
-    AlterCode,  // objectType and alterAction (ENABLE DISABLE COMPILE)
-    Block,      // anonymous PL/SQL block, run from its text
-    AlterTable, // object; alterAction ADD / DROP COLUMN / RENAME; createTable->columns added
-    Rename,     // RENAME object TO newName
-    Analyze,    // ANALYZE objectType object alterAction (COMPUTE ESTIMATE DELETE VALIDATE)
-    AlterIndex, // object alterAction (REBUILD COALESCE RENAME ALLOCATE EXTENT ...) phys
-    AlterSystem,  // alterAction KILL SESSION (newName 'sid,serial') or SWITCH LOGFILE
-    AlterStorage, // objectType TABLESPACE (object, ADD FILE) or DATABASE (RESIZE, AUTOEXTEND); files
-    Ignored,    // accepted and ignored (SET TRANSACTION ...)
-};
-
 struct Statement {
     StmtKind kind = StmtKind::Select;
     int offset = 0;
@@ -372,7 +448,9 @@ struct Statement {
     std::unique_ptr<CreateView> createView;
     std::unique_ptr<CreateSequence> createSequence;
     std::unique_ptr<StoredCode> code;
-    std::string objectType, alterAction;
+    ObjectKind objectType = ObjectKind::None;
+    AlterAction alterAction = AlterAction::None;
+    AnalyzeMode analyzeMode = AnalyzeMode::Compute;
     std::string newName; // RENAME ... TO
     int newNameOffset = 0;
     std::vector<std::string> dropColumns;
@@ -395,12 +473,12 @@ struct Statement {
     bool reuseStorage = false;
     long long extentBytes = 0; // ALLOCATE EXTENT (SIZE n)
     // ALTER TABLESPACE ... ADD DATAFILE|TEMPFILE, ALTER DATABASE DATAFILE|TEMPFILE ...
-    std::string fileKind; // DATA or TEMP
+    FileKind fileKind = FileKind::Data;
     std::vector<FileSpec> files;
     // ALTER TABLE ADD PARTITION
     std::vector<PartitionDef> partitions;
     // ALTER TABLE ENABLE|DISABLE [VALIDATE|NOVALIDATE] CONSTRAINT newName [EXCEPTIONS INTO t]
-    std::string validation;
+    std::optional<bool> validate; // VALIDATE / NOVALIDATE when given
     Name exceptionsInto;
     // ANALYZE ... ESTIMATE STATISTICS SAMPLE n ROWS|PERCENT
     long long sample = 0;

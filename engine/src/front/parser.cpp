@@ -189,12 +189,25 @@ private:
                 throw OraError(3001, "unimplemented feature", c.offset);
         if (!st.createTable->constraints.empty() && !st.createTable->columns.empty())
             throw OraError(3001, "unimplemented feature", st.createTable->constraints[0].offset);
-        if (!st.createTable->constraints.empty()) st.alterAction = "ADD CONSTRAINT";
+        if (!st.createTable->constraints.empty()) st.alterAction = AlterAction::AddConstraint;
         return st;
     }
     void triggerHeader(ast::StoredCode& c);
+    Name codeName(ObjectKind k) {
+        return k == ObjectKind::Trigger ? name(4070, "invalid trigger name")
+                                        : name(900, "invalid SQL statement");
+    }
     bool isCodeKind() const {
         return isWord("PROCEDURE") || isWord("FUNCTION") || isWord("PACKAGE") || isWord("TRIGGER");
+    }
+    // PROCEDURE | FUNCTION | PACKAGE [BODY] | TRIGGER, after isCodeKind()
+    ObjectKind codeKind() {
+        const std::string w = cur().text;
+        advance();
+        if (w == "PROCEDURE") return ObjectKind::Procedure;
+        if (w == "FUNCTION") return ObjectKind::Function;
+        if (w == "TRIGGER") return ObjectKind::Trigger;
+        return acceptWord("BODY") ? ObjectKind::PackageBody : ObjectKind::Package;
     }
     ast::Statement dropStatement(int start);
     ast::Statement alterStatement(int start);
@@ -213,7 +226,8 @@ private:
         physical(ignored);
     }
     void partitionClause(ast::CreateTable& ct);
-    ast::PartitionDef partitionDef(const std::string& type);
+    // kind: the table's partitioning; none where the clause itself tells (ALTER TABLE ADD)
+    ast::PartitionDef partitionDef(std::optional<PartitionKind> kind);
 };
 
 ExprPtr Parser::orExpr() {
@@ -586,12 +600,12 @@ std::shared_ptr<Select> Parser::queryChain() {
     while (last->next)
         last = last->next.get();
     for (;;) {
-        std::string op;
+        SetOp op;
         if (isWord("UNION")) {
             advance();
-            op = acceptWord("ALL") ? "UNION ALL" : "UNION";
+            op = acceptWord("ALL") ? SetOp::UnionAll : SetOp::Union;
         } else if (isWord("INTERSECT") || isWord("MINUS")) {
-            op = cur().text;
+            op = isWord("MINUS") ? SetOp::Minus : SetOp::Intersect;
             advance();
         } else {
             break;
@@ -979,7 +993,9 @@ void Parser::partitionClause(ast::CreateTable& ct) {
     auto part = std::make_unique<Partitioning>();
     if (!(isWord("RANGE") || isWord("HASH") || isWord("LIST")))
         fail(922, "missing or invalid option");
-    part->type = cur().text;
+    part->type = isWord("RANGE") ? PartitionKind::Range
+                 : isWord("HASH") ? PartitionKind::Hash
+                                  : PartitionKind::List;
     advance();
     expectOp("(");
     do {
@@ -987,11 +1003,11 @@ void Parser::partitionClause(ast::CreateTable& ct) {
         part->columns.push_back(ident());
     } while (acceptOp(","));
     expectOp(")");
-    if (part->type == "LIST" && part->columns.size() > 1)
+    if (part->type == PartitionKind::List && part->columns.size() > 1)
         throw OraError(14304, "List partitioning method expects a single partitioning column",
                        part->columnOffsets[1]);
     if (isWord("SUBPARTITION")) fail(3001, "unimplemented feature");
-    if (part->type == "HASH" && acceptWord("PARTITIONS")) {
+    if (part->type == PartitionKind::Hash && acceptWord("PARTITIONS")) {
         int off = cur().offset;
         if (cur().kind != Tok::Number) fail(14149, "missing PARTITIONS keyword");
         long long n = 0;
@@ -1014,7 +1030,7 @@ void Parser::partitionClause(ast::CreateTable& ct) {
         }
         for (long long i = 0; i < n; ++i) {
             PartitionDef d;
-            d.kind = "HASH";
+            d.kind = PartitionKind::Hash;
             d.offset = off;
             if (!store.empty()) {
                 d.phys.tablespace = store[size_t(i) % store.size()];
@@ -1033,7 +1049,7 @@ void Parser::partitionClause(ast::CreateTable& ct) {
     ct.partitioning = std::move(part);
 }
 
-ast::PartitionDef Parser::partitionDef(const std::string& kind) {
+ast::PartitionDef Parser::partitionDef(std::optional<PartitionKind> kind) {
     PartitionDef d;
     d.offset = cur().offset;
     expectWord("PARTITION", 14020,
@@ -1042,13 +1058,14 @@ ast::PartitionDef Parser::partitionDef(const std::string& kind) {
         d.offset = cur().offset;
         d.name = ident();
     }
-    std::string type = kind;
-    if (type == "?") // ALTER TABLE ADD PARTITION: the clause tells
-        type = !isWord("VALUES") ? "HASH" : isWordAt(1, "LESS") ? "RANGE" : "LIST";
+    const PartitionKind type = kind ? *kind
+                               : !isWord("VALUES")    ? PartitionKind::Hash
+                               : isWordAt(1, "LESS")  ? PartitionKind::Range
+                                                      : PartitionKind::List;
     d.kind = type;
-    if (type == "RANGE" || type == "LIST") {
+    if (type != PartitionKind::Hash) {
         expectWord("VALUES", 905, "missing keyword");
-        if (type == "RANGE") {
+        if (type == PartitionKind::Range) {
             expectWord("LESS", 905, "missing keyword");
             expectWord("THAN", 905, "missing keyword");
         }
@@ -1057,7 +1074,8 @@ ast::PartitionDef Parser::partitionDef(const std::string& kind) {
         do {
             int vb = cur().offset;
             if (isWord("MAXVALUE") || isWord("DEFAULT")) {
-                if ((type == "RANGE") != isWord("MAXVALUE")) fail(936, "missing expression");
+                if ((type == PartitionKind::Range) != isWord("MAXVALUE"))
+                    fail(936, "missing expression");
                 advance();
             } else {
                 expr();
@@ -1228,14 +1246,14 @@ void Parser::columnList(CreateTable& ct, bool many) {
             if (acceptWord("CONSTRAINT")) tc.name = ident();
             if (acceptWord("PRIMARY")) {
                 expectWord("KEY", 905, "missing keyword");
-                tc.type = "P";
+                tc.type = ConstraintType::PrimaryKey;
             } else if (acceptWord("UNIQUE")) {
-                tc.type = "U";
+                tc.type = ConstraintType::Unique;
             } else if (acceptWord("FOREIGN")) {
                 expectWord("KEY", 905, "missing keyword");
-                tc.type = "R";
+                tc.type = ConstraintType::ForeignKey;
             } else if (acceptWord("CHECK")) {
-                tc.type = "C";
+                tc.type = ConstraintType::Check;
                 expectOp("(");
                 int b = cur().offset;
                 expr();
@@ -1244,14 +1262,14 @@ void Parser::columnList(CreateTable& ct, bool many) {
             } else {
                 fail(902, "invalid datatype");
             }
-            if (tc.type != "C") {
+            if (tc.type != ConstraintType::Check) {
                 expectOp("(");
                 do {
                     tc.columns.push_back(ident());
                 } while (acceptOp(","));
                 expectOp(")");
             }
-            if (tc.type == "R") {
+            if (tc.type == ConstraintType::ForeignKey) {
                 expectWord("REFERENCES", 905, "missing keyword");
                 tc.refTable = name(903, "invalid table name");
                 if (acceptOp("(")) {
@@ -1501,16 +1519,16 @@ ast::Statement Parser::createStatement(int start) {
                 expectWord("STATISTICS", 905, "missing keyword");
                 continue;
             }
-            if ((isWord("LOCAL") || isWord("GLOBAL")) && ix.locality.empty()) {
-                ix.locality = cur().text;
+            if ((isWord("LOCAL") || isWord("GLOBAL")) && ix.locality == IndexLocality::None) {
+                ix.locality = isWord("LOCAL") ? IndexLocality::Local : IndexLocality::Global;
                 ix.localityOffset = cur().offset;
                 advance();
-                if (ix.locality == "LOCAL" && acceptOp("(")) {
+                if (ix.locality == IndexLocality::Local && acceptOp("(")) {
                     do {
-                        ix.localPartitions.push_back(partitionDef("HASH"));
+                        ix.localPartitions.push_back(partitionDef(PartitionKind::Hash));
                     } while (acceptOp(","));
                     expectOp(")");
-                } else if (ix.locality == "GLOBAL" && acceptWord("PARTITION")) {
+                } else if (ix.locality == IndexLocality::Global && acceptWord("PARTITION")) {
                     expectWord("BY", 924, "missing BY keyword");
                     if (isWord("LIST")) fail(922, "missing or invalid option");
                     CreateTable holder;
@@ -1657,20 +1675,17 @@ ast::Statement Parser::storedCode(int start, bool orReplace) {
     auto& c = *st.code;
     c.orReplace = orReplace;
     const int unitOffset = cur().offset;
-    c.type = cur().text;
-    advance();
-    if (c.type == "PACKAGE" && acceptWord("BODY")) c.type = "PACKAGE BODY";
-    c.name = name(c.type == "TRIGGER" ? 4070 : 900,
-                  c.type == "TRIGGER" ? "invalid trigger name" : "invalid SQL statement");
+    c.type = codeKind();
+    c.name = codeName(c.type);
     // the text is stored as written, whatever follows the name
     c.source = sql_.substr(size_t(unitOffset));
     while (!c.source.empty() && std::isspace(static_cast<unsigned char>(c.source.back())))
         c.source.pop_back();
-    if (c.type == "TRIGGER") {
+    if (c.type == ObjectKind::Trigger) {
         triggerHeader(c);
         return st;
     }
-    if (c.type == "PROCEDURE" || c.type == "FUNCTION") {
+    if (c.type == ObjectKind::Procedure || c.type == ObjectKind::Function) {
         if (acceptOp("(")) {
             int depth = 1;
             while (!atEnd() && depth > 0) {
@@ -1680,7 +1695,7 @@ ast::Statement Parser::storedCode(int start, bool orReplace) {
             }
             if (depth > 0) fail(907, "missing right parenthesis");
         }
-        if (c.type == "FUNCTION") {
+        if (c.type == ObjectKind::Function) {
             if (!acceptWord("RETURN")) fail(905, "missing keyword");
             if (atEnd()) fail(900, "invalid SQL statement");
             advance();
@@ -1812,12 +1827,8 @@ ast::Statement Parser::dropStatement(int start) {
     st.offset = start;
     if (isCodeKind()) {
         st.kind = StmtKind::DropCode;
-        st.objectType = cur().text;
-        advance();
-        if (st.objectType == "PACKAGE" && acceptWord("BODY")) st.objectType = "PACKAGE BODY";
-        st.object =
-            name(st.objectType == "TRIGGER" ? 4070 : 900,
-                 st.objectType == "TRIGGER" ? "invalid trigger name" : "invalid SQL statement");
+        st.objectType = codeKind();
+        st.object = codeName(st.objectType);
         finish();
         return st;
     }
@@ -1890,7 +1901,7 @@ ast::Statement Parser::alterStatement(int start) {
         st.kind = StmtKind::AlterTable;
         st.object = name(903, "invalid table name");
         if (acceptWord("RENAME")) {
-            st.alterAction = "RENAME";
+            st.alterAction = AlterAction::Rename;
             expectWord("TO", 905, "missing keyword");
             st.newNameOffset = cur().offset;
             Name n = name(903, "invalid table name");
@@ -1903,7 +1914,8 @@ ast::Statement Parser::alterStatement(int start) {
             return st;
         }
         if ((isWord("DROP") || isWord("TRUNCATE")) && isWordAt(1, "PARTITION")) {
-            st.alterAction = cur().text + " PARTITION";
+            st.alterAction =
+                isWord("DROP") ? AlterAction::DropPartition : AlterAction::TruncatePartition;
             advance();
             advance();
             st.newNameOffset = cur().offset;
@@ -1913,14 +1925,15 @@ ast::Statement Parser::alterStatement(int start) {
         }
         if (isWord("ADD") && isWordAt(1, "PARTITION")) {
             advance();
-            st.alterAction = "ADD PARTITION";
-            st.partitions.push_back(partitionDef("?"));
+            st.alterAction = AlterAction::AddPartition;
+            st.partitions.push_back(partitionDef(std::nullopt));
             finish();
             return st;
         }
         if ((isWord("ENABLE") || isWord("DISABLE")) && isWordAt(1, "ROW") &&
             isWordAt(2, "MOVEMENT")) {
-            st.alterAction = cur().text + " ROW MOVEMENT";
+            st.alterAction =
+                isWord("ENABLE") ? AlterAction::EnableRowMovement : AlterAction::DisableRowMovement;
             advance();
             advance();
             advance();
@@ -1928,10 +1941,11 @@ ast::Statement Parser::alterStatement(int start) {
             return st;
         }
         if (isWord("ENABLE") || isWord("DISABLE")) {
-            st.alterAction = cur().text + " CONSTRAINT";
+            st.alterAction =
+                isWord("ENABLE") ? AlterAction::EnableConstraint : AlterAction::DisableConstraint;
             advance();
             if (isWord("VALIDATE") || isWord("NOVALIDATE")) {
-                st.validation = cur().text;
+                st.validate = isWord("VALIDATE");
                 advance();
             }
             if (isWord("ROW") || isWord("TABLE") || isWord("ALL"))
@@ -1939,11 +1953,11 @@ ast::Statement Parser::alterStatement(int start) {
             expectWord("CONSTRAINT", 905, "missing keyword");
             st.newNameOffset = cur().offset;
             st.newName = ident();
-            if (st.alterAction == "ENABLE CONSTRAINT" && acceptWord("EXCEPTIONS")) {
+            if (st.alterAction == AlterAction::EnableConstraint && acceptWord("EXCEPTIONS")) {
                 expectWord("INTO", 905, "missing keyword");
                 st.exceptionsInto = name(903, "invalid table name");
             }
-            if (st.alterAction == "DISABLE CONSTRAINT") {
+            if (st.alterAction == AlterAction::DisableConstraint) {
                 st.cascade = acceptWord("CASCADE");
                 if (acceptWord("KEEP") || acceptWord("DROP"))
                     expectWord("INDEX", 905, "missing keyword");
@@ -1952,7 +1966,7 @@ ast::Statement Parser::alterStatement(int start) {
             return st;
         }
         if (acceptWord("MOVE")) {
-            st.alterAction = "MOVE";
+            st.alterAction = AlterAction::Move;
             if (acceptWord("ONLINE")) {
             }
             physical(st.phys);
@@ -1961,14 +1975,14 @@ ast::Statement Parser::alterStatement(int start) {
         }
         if (acceptWord("ALLOCATE")) {
             expectWord("EXTENT", 905, "missing keyword");
-            st.alterAction = "ALLOCATE EXTENT";
+            st.alterAction = AlterAction::AllocateExtent;
             allocateExtentOptions(st);
             finish();
             return st;
         }
         if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
-            st.alterAction = "DEALLOCATE UNUSED";
+            st.alterAction = AlterAction::DeallocateUnused;
             if (acceptWord("KEEP")) st.extentBytes = keepBytes();
             finish();
             return st;
@@ -1977,7 +1991,7 @@ ast::Statement Parser::alterStatement(int start) {
             isWord("PCTFREE") || isWord("PCTUSED") || isWord("INITRANS") || isWord("MAXTRANS") ||
             isWord("STORAGE") || isWord("PARALLEL") || isWord("NOPARALLEL") ||
             isWord("MONITORING") || isWord("NOMONITORING")) {
-            st.alterAction = "ATTRIBUTES";
+            st.alterAction = AlterAction::Attributes;
             physical(st.phys);
             if (!st.phys.tablespace.empty())
                 throw OraError(14020,
@@ -1989,7 +2003,7 @@ ast::Statement Parser::alterStatement(int start) {
         }
         if (acceptWord("DROP")) {
             if (acceptWord("CONSTRAINT")) {
-                st.alterAction = "DROP CONSTRAINT";
+                st.alterAction = AlterAction::DropConstraint;
                 st.newNameOffset = cur().offset;
                 st.newName = ident();
                 st.cascade = acceptWord("CASCADE");
@@ -1998,7 +2012,7 @@ ast::Statement Parser::alterStatement(int start) {
                 finish();
                 return st;
             }
-            st.alterAction = "DROP COLUMN";
+            st.alterAction = AlterAction::DropColumn;
             if (acceptWord("COLUMN")) {
                 st.dropColumnOffsets.push_back(cur().offset);
                 st.dropColumns.push_back(ident());
@@ -2016,7 +2030,7 @@ ast::Statement Parser::alterStatement(int start) {
             return st;
         }
         if (acceptWord("MODIFY")) {
-            st.alterAction = "MODIFY";
+            st.alterAction = AlterAction::Modify;
             st.createTable = std::make_unique<CreateTable>();
             const bool paren = acceptOp("(");
             do {
@@ -2054,7 +2068,7 @@ ast::Statement Parser::alterStatement(int start) {
         }
         if (isWord("ADD")) {
             // the column list has the shape of CREATE TABLE's: parse it as one
-            st.alterAction = "ADD";
+            st.alterAction = AlterAction::Add;
             advance();
             const bool paren = isOp("(");
             return finishAdd(std::move(st), addColumns(paren));
@@ -2065,7 +2079,7 @@ ast::Statement Parser::alterStatement(int start) {
         st.kind = StmtKind::AlterIndex;
         st.object = name(953, "invalid index name");
         if (acceptWord("REBUILD")) {
-            st.alterAction = "REBUILD";
+            st.alterAction = AlterAction::Rebuild;
             if (isWord("PARTITION") || isWord("SUBPARTITION")) fail(3001, "unimplemented feature");
             for (;;) {
                 if (acceptWord("COMPUTE")) {
@@ -2077,22 +2091,22 @@ ast::Statement Parser::alterStatement(int start) {
                 if (pos_ == before) break;
             }
         } else if (acceptWord("COALESCE")) {
-            st.alterAction = "COALESCE";
+            st.alterAction = AlterAction::Coalesce;
         } else if (acceptWord("RENAME")) {
             expectWord("TO", 905, "missing keyword");
-            st.alterAction = "RENAME";
+            st.alterAction = AlterAction::Rename;
             st.newNameOffset = cur().offset;
             st.newName = ident(953, "invalid index name");
         } else if (acceptWord("ALLOCATE")) {
             expectWord("EXTENT", 905, "missing keyword");
-            st.alterAction = "ALLOCATE EXTENT";
+            st.alterAction = AlterAction::AllocateExtent;
             allocateExtentOptions(st);
         } else if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
-            st.alterAction = "DEALLOCATE UNUSED";
+            st.alterAction = AlterAction::DeallocateUnused;
             if (acceptWord("KEEP")) st.extentBytes = keepBytes();
         } else {
-            st.alterAction = "ATTRIBUTES";
+            st.alterAction = AlterAction::Attributes;
             const size_t before = pos_;
             physical(st.phys);
             if (pos_ == before) fail(2243, "invalid ALTER INDEX or ALTER MATERIALIZED VIEW option");
@@ -2105,27 +2119,30 @@ ast::Statement Parser::alterStatement(int start) {
     }
     if (acceptWord("VIEW")) {
         st.kind = StmtKind::AlterCode;
-        st.objectType = "VIEW";
+        st.objectType = ObjectKind::View;
         st.object = name(903, "invalid table name");
         expectWord("COMPILE", 922, "missing or invalid option");
-        st.alterAction = "COMPILE";
+        st.alterAction = AlterAction::Compile;
         finish();
         return st;
     }
     if (isCodeKind()) {
         st.kind = StmtKind::AlterCode;
-        st.objectType = cur().text;
+        // the word after PACKAGE is read as a name: ALTER PACKAGE BODY is no statement
+        const std::string w = cur().text;
         advance();
-        st.object =
-            name(st.objectType == "TRIGGER" ? 4070 : 900,
-                 st.objectType == "TRIGGER" ? "invalid trigger name" : "invalid SQL statement");
-        if (st.objectType == "TRIGGER" && (isWord("ENABLE") || isWord("DISABLE"))) {
-            st.alterAction = cur().text;
+        st.objectType = w == "PROCEDURE"  ? ObjectKind::Procedure
+                        : w == "FUNCTION" ? ObjectKind::Function
+                        : w == "TRIGGER"  ? ObjectKind::Trigger
+                                          : ObjectKind::Package;
+        st.object = codeName(st.objectType);
+        if (st.objectType == ObjectKind::Trigger && (isWord("ENABLE") || isWord("DISABLE"))) {
+            st.alterAction = isWord("ENABLE") ? AlterAction::Enable : AlterAction::Disable;
             advance();
         } else if (acceptWord("COMPILE")) {
-            st.alterAction = "COMPILE";
+            st.alterAction = AlterAction::Compile;
             acceptWord("DEBUG");
-            if (st.objectType == "PACKAGE" &&
+            if (st.objectType == ObjectKind::Package &&
                 (acceptWord("BODY") || acceptWord("SPECIFICATION") || acceptWord("PACKAGE"))) {
                 // one part or both: both are only ever found valid here
             }
@@ -2140,7 +2157,7 @@ ast::Statement Parser::alterStatement(int start) {
         st.kind = StmtKind::AlterSystem;
         if (acceptWord("KILL")) {
             expectWord("SESSION", 905, "missing keyword");
-            st.alterAction = "KILL SESSION";
+            st.alterAction = AlterAction::KillSession;
             st.newNameOffset = cur().offset;
             if (cur().kind != Tok::String) fail(26, "missing or invalid session ID");
             st.newName = cur().text;
@@ -2148,7 +2165,7 @@ ast::Statement Parser::alterStatement(int start) {
             acceptWord("IMMEDIATE");
         } else if (acceptWord("SWITCH")) {
             expectWord("LOGFILE", 905, "missing keyword");
-            st.alterAction = "SWITCH LOGFILE";
+            st.alterAction = AlterAction::SwitchLogfile;
         } else {
             fail(3001, "unimplemented feature");
         }
@@ -2157,18 +2174,18 @@ ast::Statement Parser::alterStatement(int start) {
     }
     if (acceptWord("TABLESPACE")) {
         st.kind = StmtKind::AlterStorage;
-        st.objectType = "TABLESPACE";
+        st.objectType = ObjectKind::Tablespace;
         st.object.offsets.push_back(cur().offset);
         st.object.parts.push_back(ident(2216, "tablespace name expected"));
         // only files can be added yet; the other options are not there
         if (!acceptWord("ADD")) fail(3001, "unimplemented feature");
         if (acceptWord("DATAFILE"))
-            st.fileKind = "DATA";
+            st.fileKind = FileKind::Data;
         else if (acceptWord("TEMPFILE"))
-            st.fileKind = "TEMP";
+            st.fileKind = FileKind::Temp;
         else
             fail(2142, "missing or invalid ALTER TABLESPACE option");
-        st.alterAction = "ADD FILE";
+        st.alterAction = AlterAction::AddFile;
         do {
             st.files.push_back(fileSpec(true));
         } while (acceptOp(","));
@@ -2178,14 +2195,14 @@ ast::Statement Parser::alterStatement(int start) {
     if (isWord("DATABASE") && (isWordAt(1, "DATAFILE") || isWordAt(1, "TEMPFILE"))) {
         advance();
         st.kind = StmtKind::AlterStorage;
-        st.objectType = "DATABASE";
-        st.fileKind = acceptWord("DATAFILE") ? "DATA" : (advance(), "TEMP");
+        st.objectType = ObjectKind::Database;
+        st.fileKind = acceptWord("DATAFILE") ? FileKind::Data : (advance(), FileKind::Temp);
         st.files.push_back(fileSpec(false));
         if (acceptWord("RESIZE")) {
-            st.alterAction = "RESIZE";
+            st.alterAction = AlterAction::Resize;
             st.files.back().bytes = sizeValue(2143, "invalid STORAGE option value");
         } else if (isWord("AUTOEXTEND")) {
-            st.alterAction = "AUTOEXTEND";
+            st.alterAction = AlterAction::Autoextend;
             autoextendClause(st.files.back());
         } else {
             fail(3001, "unimplemented feature");
@@ -2485,26 +2502,26 @@ ast::Statement Parser::statement() {
             if (isWord("CLUSTER")) fail(3001, "unimplemented feature");
             fail(905, "missing keyword");
         }
-        st.objectType = cur().text;
+        st.objectType = isWord("TABLE") ? ObjectKind::Table : ObjectKind::Index;
         advance();
-        st.object = name(st.objectType == "TABLE" ? 903 : 953,
-                         st.objectType == "TABLE" ? "invalid table name" : "invalid index name");
+        const bool table = st.objectType == ObjectKind::Table;
+        st.object = name(table ? 903 : 953, table ? "invalid table name" : "invalid index name");
         if (isWord("PARTITION") || isWord("SUBPARTITION")) fail(3001, "unimplemented feature");
         auto statistics = [&] {
             acceptWord("SYSTEM");
             expectWord("STATISTICS", 905, "missing keyword");
         };
         if (acceptWord("COMPUTE")) {
-            st.alterAction = "COMPUTE";
+            st.analyzeMode = AnalyzeMode::Compute;
             statistics();
         } else if (acceptWord("ESTIMATE")) {
-            st.alterAction = "ESTIMATE";
+            st.analyzeMode = AnalyzeMode::Estimate;
             statistics();
         } else if (acceptWord("DELETE")) {
-            st.alterAction = "DELETE";
+            st.analyzeMode = AnalyzeMode::Delete;
             statistics();
         } else if (acceptWord("VALIDATE")) {
-            st.alterAction = "VALIDATE";
+            st.analyzeMode = AnalyzeMode::Validate;
             expectWord("STRUCTURE", 905, "missing keyword");
             st.cascade = acceptWord("CASCADE");
             if (!acceptWord("ONLINE")) acceptWord("OFFLINE");
@@ -2512,11 +2529,12 @@ ast::Statement Parser::statement() {
             fail(905, "missing keyword");
         }
         // FOR TABLE / FOR ALL [INDEXED] COLUMNS [SIZE n] / FOR ALL INDEXES: everything is computed
-        while (st.alterAction != "VALIDATE" && st.alterAction != "DELETE" && acceptWord("FOR")) {
+        while (st.analyzeMode != AnalyzeMode::Validate && st.analyzeMode != AnalyzeMode::Delete &&
+               acceptWord("FOR")) {
             while (!atEnd() && !isOp(";") && !isWord("FOR") && !isWord("SAMPLE"))
                 advance();
         }
-        if (st.alterAction == "ESTIMATE" && acceptWord("SAMPLE")) {
+        if (st.analyzeMode == AnalyzeMode::Estimate && acceptWord("SAMPLE")) {
             const int off = cur().offset;
             if (cur().kind != Tok::Number) fail(936, "missing expression");
             auto v = textToNumber(cur().text);
