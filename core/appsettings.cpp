@@ -1,4 +1,5 @@
 #include "core/appsettings.h"
+#include "core/fixedfont.h"
 
 #include "core/settings/settingsstore.h"
 
@@ -32,15 +33,14 @@ int readInt(const RegKey& key, const QString& name, int defaultValue) {
 } // namespace
 
 QFont TAppSettings::editorFont() const {
+    // a family the user picked and has is kept as it is; otherwise the first font that really
+    // draws fixed-pitch
+    const int size = FontSize > 0 ? FontSize : 10;
     QFont f(Font);
-    f.setPointSize(FontSize > 0 ? FontSize : 10);
+    f.setPointSize(size);
     f.setStyleHint(QFont::Monospace);
-    if (!QFontInfo(f).exactMatch() && !QFontInfo(f).fixedPitch()) {
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPointSize(f.pointSize());
-        return fixed;
-    }
-    return f;
+    if (QFontInfo(f).exactMatch()) return f;
+    return FixedPitchFont(Font, size);
 }
 
 QColor TAppSettings::fontColour() const {

@@ -1,5 +1,7 @@
 #include "core/outputlog.h"
 
+#include "core/fixedfont.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPlainTextEdit>
@@ -16,11 +18,7 @@ QStringList SplitLogLines(const QString& message) {
 
 namespace {
 QFont logFont() {
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::Monospace);
-    if (!QFontInfo(f).fixedPitch()) f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setBold(true);
-    return f;
+    return FixedPitchFont(QStringLiteral("Courier New"), 0, true);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // offsets count every line break as two characters.
 #include "core/outputlog.h"
 
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -69,7 +70,11 @@ void TstCoreOutputLog::widgetLook() {
     QVERIFY(log.isReadOnly());
     QCOMPARE(log.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QVERIFY(log.font().bold());
-    QVERIFY(QFontInfo(log.font()).fixedPitch());
+    // measured, not asked: a family name may map to a proportional font
+    const QFontMetricsF m(log.font());
+    QVERIFY(m.horizontalAdvance(QLatin1Char('M')) > 0);
+    for (QChar c : QStringLiteral("il.W0"))
+        QCOMPARE(m.horizontalAdvance(c), m.horizontalAdvance(QLatin1Char('M')));
 }
 
 void TstCoreOutputLog::noLogNoEditor() {

@@ -274,8 +274,6 @@ CREATE TABLE orv_param(num INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, type 
 
 } // namespace
 
-const std::vector<std::string>& systemPrivileges();
-
 void Catalog::create(const std::string& password, const std::string& version,
                      const std::string& dbName) {
     exec(db_, kSchema);
@@ -852,6 +850,12 @@ const std::vector<std::string>& systemPrivileges() {
                                                "SYSDBA",
                                                "SYSOPER"};
     return p;
+}
+
+bool isSystemPrivilege(const std::string& p) {
+    for (const auto& s : systemPrivileges())
+        if (s == p) return true;
+    return false;
 }
 
 } // namespace orv::engine

@@ -98,6 +98,10 @@ struct ConstraintRow {
     std::vector<std::string> columns;
 };
 
+// The system privileges GRANT knows, SYSDBA and SYSOPER included.
+const std::vector<std::string>& systemPrivileges();
+bool isSystemPrivilege(const std::string& p);
+
 std::string hashPassword(const std::string& password);
 bool verifyPassword(const std::string& password, const std::string& stored);
 

@@ -1,63 +1,53 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
+namespace orv::engine::ddl {
 
-namespace orv::engine {
-
-namespace fs = std::filesystem;
-
-void SessionImpl::ddlRename(int ownerId, const ObjectRow& obj, const std::string& newName,
+void rename(DdlContext& cx, int ownerId, const ObjectRow& obj, const std::string& newName,
                             int offset) {
-    if (ownerId != state_.userId && !state_.has("ALTER ANY TABLE"))
+    if (ownerId != cx.state.userId && !cx.state.has("ALTER ANY TABLE"))
         throw OraError(1031, "insufficient privileges", offset);
-    if (catalog_->findObject(ownerId, newName))
+    if (cx.catalog.findObject(ownerId, newName))
         throw OraError(955, "name is already used by an existing object", offset);
-    Stmt u(core_->db, "UPDATE orv_obj SET name=?, last_ddl=? WHERE id=?");
+    Stmt u(cx.db, "UPDATE orv_obj SET name=?, last_ddl=? WHERE id=?");
     u.bind(1, newName).bind(2, dateToStorage(nowLocal())).bind(3, obj.id).run();
 }
 
-void SessionImpl::ddlAlterTable(const ast::Statement& st) {
+void alterTable(DdlContext& cx, const ast::Statement& st) {
     const int off = st.object.offset();
-    int ownerId = state_.schemaId;
+    int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
-        auto u = catalog_->findUser(st.object.parts[0]);
+        auto u = cx.catalog.findUser(st.object.parts[0]);
         if (!u || u->type != 1) throw OraError(942, "table or view does not exist", off);
         ownerId = u->id;
     }
-    auto obj = catalog_->findObject(ownerId, st.object.last());
+    auto obj = cx.catalog.findObject(ownerId, st.object.last());
     if (!obj || obj->type != "TABLE") throw OraError(942, "table or view does not exist", off);
-    if (ownerId != state_.userId && !state_.has("ALTER ANY TABLE")) {
-        auto privs = catalog_->objectPrivileges(obj->id, state_.ids);
+    if (ownerId != cx.state.userId && !cx.state.has("ALTER ANY TABLE")) {
+        auto privs = cx.catalog.objectPrivileges(obj->id, cx.state.ids);
         if (!privs.count("ALTER")) throw OraError(1031, "insufficient privileges", off);
     }
     const std::string now = dateToStorage(nowLocal());
     if (st.alterAction == ast::AlterAction::Rename) {
-        ddlRename(ownerId, *obj, st.newName, st.newNameOffset);
+        rename(cx, ownerId, *obj, st.newName, st.newNameOffset);
         return;
     }
     if (st.alterAction == ast::AlterAction::EnableRowMovement ||
         st.alterAction == ast::AlterAction::DisableRowMovement) {
-        Stmt r(core_->db, st.alterAction == ast::AlterAction::EnableRowMovement
+        Stmt r(cx.db, st.alterAction == ast::AlterAction::EnableRowMovement
                               ? "INSERT OR IGNORE INTO orv_rowmove(obj) VALUES(?)"
                               : "DELETE FROM orv_rowmove WHERE obj=?");
         r.bind(1, obj->id).run();
-        writePartitionTriggers(obj->id, obj->storage, obj->columns);
+        writePartitionTriggers(cx, obj->id, obj->storage, obj->columns);
         return;
     }
     static const std::set<ast::AlterAction> segmentActions = {
@@ -66,21 +56,21 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
         ast::AlterAction::AddPartition,   ast::AlterAction::DropPartition,
         ast::AlterAction::TruncatePartition};
     if (segmentActions.count(st.alterAction)) {
-        ddlAlterSegment(st, *obj);
-        Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
+        alterSegment(cx, st, *obj);
+        Stmt u(cx.db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
         u.bind(1, now).bind(2, obj->id).run();
         return;
     }
     const std::string table = quoteIdent(obj->storage);
     if (st.alterAction == ast::AlterAction::EnableConstraint ||
         st.alterAction == ast::AlterAction::DisableConstraint) {
-        ddlConstraintState(st, *obj);
+        constraintState(cx, st, *obj);
     } else if (st.alterAction == ast::AlterAction::AddConstraint) {
-        ddlAddConstraints(st, *obj);
+        addConstraints(cx, st, *obj);
     } else if (st.alterAction == ast::AlterAction::DropConstraint) {
         int conId = 0;
         {
-            Stmt k(core_->db, "SELECT id FROM orv_con WHERE obj=? AND name=?");
+            Stmt k(cx.db, "SELECT id FROM orv_con WHERE obj=? AND name=?");
             k.bind(1, obj->id).bind(2, st.newName);
             if (!k.step())
                 throw OraError(2443, "Cannot drop constraint  - nonexistent constraint",
@@ -88,7 +78,7 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
             conId = int(k.integer(0));
         }
         try {
-            ddlDropKeyOrNotNull(st, *obj, constraintInfo(conId));
+            dropKeyOrNotNull(cx, st, *obj, constraintInfo(cx, conId));
         } catch (OraError& e) {
             if (e.offset() < 0) throw OraError(e.code(), e.text(), st.newNameOffset);
             throw;
@@ -105,15 +95,15 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
             for (const auto& col : obj->columns)
                 if (col.name == c) known = true;
             if (!known) throw OraError(904, "\"" + c + "\": invalid identifier", coff);
-            Stmt pk(core_->db, "SELECT 1 FROM orv_partkey WHERE obj=? AND name=?");
+            Stmt pk(cx.db, "SELECT 1 FROM orv_partkey WHERE obj=? AND name=?");
             pk.bind(1, obj->id).bind(2, c);
             if (pk.step()) throw OraError(12984, "cannot drop partitioning column", coff);
-            Stmt k(core_->db, "SELECT count(*) FROM orv_ccol cc JOIN orv_con k ON k.id = cc.con "
+            Stmt k(cx.db, "SELECT count(*) FROM orv_ccol cc JOIN orv_con k ON k.id = cc.con "
                               "WHERE k.obj=? AND cc.name=? AND NOT (k.type='C' AND "
                               "k.search_condition LIKE '% IS NOT NULL')");
             k.bind(1, obj->id).bind(2, c);
             k.step();
-            Stmt x(core_->db, "SELECT count(*) FROM orv_icol ic JOIN orv_ind i ON i.obj = ic.obj "
+            Stmt x(cx.db, "SELECT count(*) FROM orv_icol ic JOIN orv_ind i ON i.obj = ic.obj "
                               "WHERE i.tab=? AND ic.name=?");
             x.bind(1, obj->id).bind(2, c);
             x.step();
@@ -123,7 +113,7 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
             gone.insert(c);
         }
         for (const auto& c : gone) {
-            exec(core_->db, "ALTER TABLE " + table + " DROP COLUMN " + quoteIdent(c));
+            exec(cx.db, "ALTER TABLE " + table + " DROP COLUMN " + quoteIdent(c));
             for (const char* q :
                  {"DELETE FROM orv_ccol WHERE name=?2 AND con IN (SELECT id FROM orv_con WHERE "
                   "obj=?1)",
@@ -131,13 +121,13 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
                   "?2 || '\" IS NOT NULL'",
                   "DELETE FROM orv_comment WHERE obj=?1 AND col=?2",
                   "DELETE FROM orv_col WHERE obj=?1 AND name=?2"}) {
-                Stmt d(core_->db, q);
+                Stmt d(cx.db, q);
                 d.bind(1, obj->id).bind(2, c).run();
             }
         }
         // column numbers stay dense, in their old order
-        exec(core_->db, "UPDATE orv_col SET col = -col WHERE obj = " + std::to_string(obj->id));
-        exec(core_->db, "UPDATE orv_col SET col = (SELECT count(*) FROM orv_col c2 WHERE c2.obj "
+        exec(cx.db, "UPDATE orv_col SET col = -col WHERE obj = " + std::to_string(obj->id));
+        exec(cx.db, "UPDATE orv_col SET col = (SELECT count(*) FROM orv_col c2 WHERE c2.obj "
                         "= orv_col.obj AND c2.col >= orv_col.col) WHERE obj = " +
                             std::to_string(obj->id));
     } else if (st.alterAction == ast::AlterAction::Modify) {
@@ -148,19 +138,19 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
             if (!old) throw OraError(904, "\"" + c.name + "\": invalid identifier", c.offset);
             const std::string col = quoteIdent(c.name);
             auto count = [&](const std::string& where) {
-                Stmt n(core_->db, "SELECT count(*) FROM " + table + " WHERE " + where);
+                Stmt n(cx.db, "SELECT count(*) FROM " + table + " WHERE " + where);
                 n.step();
                 return n.integer(0);
             };
             if (c.hasDefault) {
-                Stmt d(core_->db, "UPDATE orv_col SET default_sql=? WHERE obj=? AND name=?");
+                Stmt d(cx.db, "UPDATE orv_col SET default_sql=? WHERE obj=? AND name=?");
                 if (c.defaultSql.empty())
                     d.bindNull(1);
                 else
                     d.bind(1, c.defaultSql);
                 d.bind(2, obj->id).bind(3, c.name).run();
             }
-            if (c.nullability) ddlModifyNullability(c, *obj);
+            if (c.nullability) modifyNullability(cx, c, *obj);
             if (c.type.empty()) continue;
             std::string type = c.type;
             if (type == "INTEGER" || type == "INT" || type == "SMALLINT") type = "NUMBER";
@@ -204,7 +194,7 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
                                    c.typeOffset);
             }
             if (type == "VARCHAR") type = "VARCHAR2";
-            Stmt u(core_->db, "UPDATE orv_col SET type=?, length=?, precision=?, scale=? WHERE "
+            Stmt u(cx.db, "UPDATE orv_col SET type=?, length=?, precision=?, scale=? WHERE "
                               "obj=? AND name=?");
             u.bind(1, type).bind(2, length);
             if (hasPrecision)
@@ -231,12 +221,12 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
             // existing rows take the default, as the server fills them
             Value fill;
             if (!c.defaultSql.empty()) {
-                auto q = prepare("SELECT " + c.defaultSql + " FROM DUAL");
+                auto q = cx.prepare("SELECT " + c.defaultSql + " FROM DUAL");
                 q->execute();
                 if (q->fetch()) fill = q->value(0);
             }
             if (c.notNull && fill.isNull()) {
-                Stmt n(core_->db, "SELECT EXISTS (SELECT 1 FROM " + table + ")");
+                Stmt n(cx.db, "SELECT EXISTS (SELECT 1 FROM " + table + ")");
                 n.step();
                 if (n.integer(0))
                     throw OraError(1758, "table must be empty to add mandatory (NOT NULL) column",
@@ -253,10 +243,10 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
                 length = 11;
             else if (type == "CLOB" || type == "BLOB" || type == "NCLOB")
                 length = 4000;
-            exec(core_->db, "ALTER TABLE " + table + " ADD COLUMN " + quoteIdent(c.name) + " " +
+            exec(cx.db, "ALTER TABLE " + table + " ADD COLUMN " + quoteIdent(c.name) + " " +
                                 affinity(type));
             if (!fill.isNull()) {
-                Stmt u(core_->db, "UPDATE " + table + " SET " + quoteIdent(c.name) + " = ?");
+                Stmt u(cx.db, "UPDATE " + table + " SET " + quoteIdent(c.name) + " = ?");
                 if (auto* i = std::get_if<std::int64_t>(&fill.v))
                     u.bind(1, (long long)*i);
                 else if (auto* d = std::get_if<double>(&fill.v))
@@ -268,7 +258,7 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
                 u.run();
             }
             ++colNo;
-            Stmt ins(core_->db, "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,"
+            Stmt ins(cx.db, "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,"
                                 "nullable,default_sql) VALUES(?,?,?,?,?,?,?,?,?)");
             ins.bind(1, obj->id).bind(2, colNo).bind(3, c.name).bind(4, type).bind(5, length);
             if (c.hasPrecision && c.precision > 0)
@@ -288,17 +278,17 @@ void SessionImpl::ddlAlterTable(const ast::Statement& st) {
             ins.run();
         }
     }
-    Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
+    Stmt u(cx.db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
     u.bind(1, now).bind(2, obj->id).run();
 }
 
 
 // ALTER TABLE clauses that change only the segment: attributes, tablespace, extents, partitions.
-void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj) {
+void alterSegment(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
     std::string partitioning, temporary;
     long long next = 0, initial = 0;
     {
-        Stmt g(core_->db, "SELECT partitioning, temporary, next_extent, initial_extent FROM "
+        Stmt g(cx.db, "SELECT partitioning, temporary, next_extent, initial_extent FROM "
                           "orv_seg WHERE obj=?");
         g.bind(1, obj.id);
         if (g.step()) {
@@ -318,16 +308,16 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
     if (partitionAction) {
         if (partitioning.empty()) throw OraError(14501, "object is not partitioned", off);
         if (a == ast::AlterAction::AddPartition) {
-            Stmt k(core_->db, "SELECT count(*) FROM orv_partkey WHERE obj=?");
+            Stmt k(cx.db, "SELECT count(*) FROM orv_partkey WHERE obj=?");
             k.bind(1, obj.id);
             k.step();
-            Stmt t(core_->db, "SELECT ts FROM orv_obj WHERE id=?");
+            Stmt t(cx.db, "SELECT ts FROM orv_obj WHERE id=?");
             t.bind(1, obj.id);
             const int ts = t.step() && !t.isNull(0) ? int(t.integer(0)) : 4;
-            addPartition(obj.id, partitioning, size_t(k.integer(0)), st.partitions.front(), ts,
+            addPartition(cx, obj.id, partitioning, size_t(k.integer(0)), st.partitions.front(), ts,
                          true);
-            writePartitionTriggers(obj.id, obj.storage, obj.columns);
-            followLocalIndexes(obj.id, 0);
+            writePartitionTriggers(cx, obj.id, obj.storage, obj.columns);
+            followLocalIndexes(cx, obj.id, 0);
             return;
         }
         if (partitioning == "HASH" && a == ast::AlterAction::TruncatePartition)
@@ -337,37 +327,37 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
                            "table is not partitioned by Range, List, Composite Range or "
                            "Composite List method",
                            st.newNameOffset);
-        Stmt p(core_->db, "SELECT id FROM orv_part WHERE obj=? AND name=?");
+        Stmt p(cx.db, "SELECT id FROM orv_part WHERE obj=? AND name=?");
         p.bind(1, obj.id).bind(2, st.newName);
         if (!p.step()) throw OraError(2149, "Specified partition does not exist", st.newNameOffset);
         const int partId = int(p.integer(0));
         if (a == ast::AlterAction::TruncatePartition) {
-            deletePartitionRows(obj, partId);
+            deletePartitionRows(cx, obj, partId);
             return;
         }
-        Stmt n(core_->db, "SELECT count(*) FROM orv_part WHERE obj=?");
+        Stmt n(cx.db, "SELECT count(*) FROM orv_part WHERE obj=?");
         n.bind(1, obj.id);
         n.step();
         if (n.integer(0) == 1)
             throw OraError(14083, "cannot drop the only partition of a partitioned table",
                            st.newNameOffset);
         // the partition's rows go with it, and the LOCAL index partitions at its place
-        deletePartitionRows(obj, partId);
+        deletePartitionRows(cx, obj, partId);
         {
-            Stmt at(core_->db, "SELECT pos FROM orv_part WHERE id=?");
+            Stmt at(cx.db, "SELECT pos FROM orv_part WHERE id=?");
             at.bind(1, partId);
-            if (at.step()) followLocalIndexes(obj.id, int(at.integer(0)));
+            if (at.step()) followLocalIndexes(cx, obj.id, int(at.integer(0)));
         }
         for (const char* q :
              {"DELETE FROM orv_seg WHERE obj=?", "DELETE FROM orv_part WHERE id=?"}) {
-            Stmt d(core_->db, q);
+            Stmt d(cx.db, q);
             d.bind(1, partId).run();
         }
-        exec(core_->db, "UPDATE orv_part SET pos = -pos WHERE obj = " + std::to_string(obj.id));
-        exec(core_->db, "UPDATE orv_part SET pos = (SELECT count(*) FROM orv_part p2 WHERE p2.obj "
+        exec(cx.db, "UPDATE orv_part SET pos = -pos WHERE obj = " + std::to_string(obj.id));
+        exec(cx.db, "UPDATE orv_part SET pos = (SELECT count(*) FROM orv_part p2 WHERE p2.obj "
                         "= orv_part.obj AND p2.pos >= orv_part.pos) WHERE obj = " +
                             std::to_string(obj.id));
-        writePartitionTriggers(obj.id, obj.storage, obj.columns);
+        writePartitionTriggers(cx, obj.id, obj.storage, obj.columns);
         return;
     }
     if (!partitioning.empty() &&
@@ -375,27 +365,27 @@ void SessionImpl::ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj
         throw OraError(14511, "cannot perform operation on a partitioned object", off);
     if (a == ast::AlterAction::Move) {
         if (!st.phys.tablespace.empty()) {
-            const int ts = tablespaceOf(st.phys.tablespace, st.phys.tablespaceOffset);
-            Stmt u(core_->db, "UPDATE orv_obj SET ts=? WHERE id=?");
+            const int ts = tablespaceOf(cx, st.phys.tablespace, st.phys.tablespaceOffset);
+            Stmt u(cx.db, "UPDATE orv_obj SET ts=? WHERE id=?");
             u.bind(1, ts).bind(2, obj.id).run();
         }
         // a moved segment is rebuilt: no unused space is left over
-        storeSegment(core_->db, obj.id, st.phys);
-        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(obj.id));
+        storeSegment(cx.db, obj.id, st.phys);
+        exec(cx.db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(obj.id));
     } else if (a == ast::AlterAction::Attributes) {
-        storeSegment(core_->db, obj.id, st.phys);
+        storeSegment(cx.db, obj.id, st.phys);
     } else if (a == ast::AlterAction::AllocateExtent) {
         long long bytes = st.extentBytes;
         if (bytes == 0) bytes = next ? next : initial ? initial : 65536;
         ast::Physical none;
-        storeSegment(core_->db, obj.id, none);
-        allocateExtent(core_->db, obj.id, bytes);
+        storeSegment(cx.db, obj.id, none);
+        allocateExtent(cx.db, obj.id, bytes);
     } else if (a == ast::AlterAction::DeallocateUnused) {
         ast::Physical none;
-        storeSegment(core_->db, obj.id, none);
-        deallocateUnused(core_->db, obj.id, st.extentBytes);
+        storeSegment(cx.db, obj.id, none);
+        deallocateUnused(cx.db, obj.id, st.extentBytes);
     }
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

@@ -1,26 +1,17 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
-
-namespace orv::engine {
-
-namespace fs = std::filesystem;
+namespace orv::engine::ddl {
 
 // ================================================================= ANALYZE
 //
@@ -41,13 +32,13 @@ long long sampleSize(const std::string& mode, long long rows, long long sample, 
 }
 } // namespace
 
-long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mode, long long sample,
+long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& mode, long long sample,
                                     bool percent, const std::string& now) {
     const int id = obj.id;
     ast::Physical none;
-    storeSegment(core_->db, id, none);
+    storeSegment(cx.db, id, none);
     if (mode == "DELETE") {
-        exec(core_->db,
+        exec(cx.db,
              "UPDATE orv_seg SET num_rows = NULL, blocks = NULL, empty_blocks = NULL, "
              "avg_space = NULL, chain_cnt = NULL, avg_row_len = NULL, sample_size = "
              "NULL, last_analyzed = NULL WHERE obj = " +
@@ -60,7 +51,7 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
         len += " + coalesce(length(CAST(" + quoteIdent(c.name) + " AS BLOB)), 0) + 1";
     long long rows = 0, avgLen = 0;
     {
-        Stmt q(core_->db, "SELECT count(*), coalesce(round(avg(" + len + ")), 0) FROM " +
+        Stmt q(cx.db, "SELECT count(*), coalesce(round(avg(" + len + ")), 0) FROM " +
                               quoteIdent(obj.storage));
         if (q.step()) {
             rows = q.integer(0);
@@ -70,7 +61,7 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
     long long pctFree = 10, initial = 65536, extra = 0;
     std::string partitioning;
     {
-        Stmt g(core_->db, "SELECT coalesce(pct_free, 10), coalesce(initial_extent, 65536), "
+        Stmt g(cx.db, "SELECT coalesce(pct_free, 10), coalesce(initial_extent, 65536), "
                           "extra_bytes, partitioning FROM orv_seg WHERE obj = ?");
         g.bind(1, id);
         if (g.step()) {
@@ -88,18 +79,18 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
         // the blocks allocated are the segment's, as DBA_SEGMENTS shows them (a partition's
         // share of the table follows its row count)
         {
-            Stmt r(core_->db, "UPDATE orv_seg SET num_rows = ? WHERE obj = ?");
+            Stmt r(cx.db, "UPDATE orv_seg SET num_rows = ? WHERE obj = ?");
             r.bind(1, n).bind(2, segId).run();
         }
         SegmentSize seg;
-        if (segmentSize(core_->db, segId, seg)) {
+        if (segmentSize(cx.db, segId, seg)) {
             allocated = seg.bytes / kBlock;
             blocks = std::min(blocks, allocated - 1);
         }
         const long long avgSpace =
             blocks == 0 ? 0
                         : std::max<long long>(0, (blocks * (kBlock - 100) - n * avgLen) / blocks);
-        Stmt u(core_->db, "UPDATE orv_seg SET num_rows=?, blocks=?, empty_blocks=?, avg_space=?, "
+        Stmt u(cx.db, "UPDATE orv_seg SET num_rows=?, blocks=?, empty_blocks=?, avg_space=?, "
                           "chain_cnt=0, avg_row_len=?, sample_size=?, last_analyzed=? WHERE obj=?");
         u.bind(1, n).bind(2, blocks).bind(3, allocated - blocks - 1).bind(4, avgSpace);
         u.bind(5, n ? avgLen : 0).bind(6, sampleSize(mode, n, sample, percent)).bind(7, now);
@@ -110,13 +101,13 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
     if (!partitioning.empty()) {
         std::vector<int> parts;
         {
-            Stmt p(core_->db, "SELECT id FROM orv_part WHERE obj = ? ORDER BY pos");
+            Stmt p(cx.db, "SELECT id FROM orv_part WHERE obj = ? ORDER BY pos");
             p.bind(1, id);
             while (p.step())
                 parts.push_back(int(p.integer(0)));
         }
         for (size_t i = 0; i < parts.size(); ++i) {
-            storeSegment(core_->db, parts[i], none);
+            storeSegment(cx.db, parts[i], none);
             long long n = 0;
             if (partitioning == "HASH") {
                 // rows spread evenly over the hash partitions
@@ -125,12 +116,12 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
             } else {
                 const std::string text = "SELECT count(*) FROM " + quoteIdent(obj.owner) + "." +
                                          quoteIdent(obj.name) + " WHERE " +
-                                         partitionCondition(id, parts[i]);
+                                         partitionCondition(cx, id, parts[i]);
                 auto parsed = parseStatement(text);
-                SessionState owner = definerState(obj.ownerId, obj.owner);
+                SessionState owner = definerState(cx, obj.ownerId, obj.owner);
                 Compiler c(owner, text);
                 Compiled sel = c.select(*parsed.select);
-                Stmt q(core_->db, sel.sql);
+                Stmt q(cx.db, sel.sql);
                 if (q.step()) n = q.integer(0);
             }
             store(parts[i], n);
@@ -139,12 +130,12 @@ long long SessionImpl::analyzeTable(const ObjectRow& obj, const std::string& mod
     return blocks;
 }
 
-void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long sample, bool percent,
+void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long long sample, bool percent,
                                const std::string& now, bool validate) {
     ast::Physical none;
-    storeSegment(core_->db, indexId, none);
+    storeSegment(cx.db, indexId, none);
     if (mode == "DELETE") {
-        exec(core_->db, "UPDATE orv_seg SET num_rows = NULL, distinct_keys = NULL, leaf_blocks = "
+        exec(cx.db, "UPDATE orv_seg SET num_rows = NULL, distinct_keys = NULL, leaf_blocks = "
                         "NULL, blevel = NULL, avg_leaf = NULL, avg_data = NULL, clustering = "
                         "NULL, sample_size = NULL, last_analyzed = NULL WHERE obj = " +
                             std::to_string(indexId));
@@ -153,7 +144,7 @@ void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long s
     std::string table, name;
     int tableId = 0;
     {
-        Stmt t(core_->db, "SELECT o.storage, i.tab, x.name FROM orv_ind i JOIN orv_obj o ON o.id "
+        Stmt t(cx.db, "SELECT o.storage, i.tab, x.name FROM orv_ind i JOIN orv_obj o ON o.id "
                           "= i.tab JOIN orv_obj x ON x.id = i.obj WHERE i.obj = ?");
         t.bind(1, indexId);
         if (!t.step()) return;
@@ -163,7 +154,7 @@ void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long s
     }
     std::vector<std::string> cols;
     {
-        Stmt c(core_->db, "SELECT c.name, x.sql FROM orv_icol c LEFT JOIN orv_iexpr x ON x.obj = "
+        Stmt c(cx.db, "SELECT c.name, x.sql FROM orv_icol c LEFT JOIN orv_iexpr x ON x.obj = "
                           "c.obj AND x.pos = c.pos WHERE c.obj = ? ORDER BY c.pos");
         c.bind(1, indexId);
         while (c.step())
@@ -179,16 +170,16 @@ void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long s
     const std::string from = " FROM " + quoteIdent(table) + " WHERE " + anyKey;
     long long rows = 0, keyLen = 0, distinct = 0, mostRepeated = 0, tableBlocks = 0;
     {
-        Stmt q(core_->db, "SELECT count(*), coalesce(round(avg(" + len + ")), 0)" + from);
+        Stmt q(cx.db, "SELECT count(*), coalesce(round(avg(" + len + ")), 0)" + from);
         if (q.step()) rows = q.integer(0), keyLen = q.integer(1);
     }
     {
-        Stmt q(core_->db, "SELECT count(*), coalesce(max(n), 0) FROM (SELECT count(*) AS n" + from +
+        Stmt q(cx.db, "SELECT count(*), coalesce(max(n), 0) FROM (SELECT count(*) AS n" + from +
                               " GROUP BY " + list + ")");
         if (q.step()) distinct = q.integer(0), mostRepeated = q.integer(1);
     }
     {
-        Stmt q(core_->db, "SELECT coalesce(blocks, 0) FROM orv_seg WHERE obj = ?");
+        Stmt q(cx.db, "SELECT coalesce(blocks, 0) FROM orv_seg WHERE obj = ?");
         q.bind(1, tableId);
         if (q.step()) tableBlocks = q.integer(0);
     }
@@ -196,7 +187,7 @@ void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long s
     const long long leaf =
         rows == 0 ? 0 : std::max<long long>(1, ceilDiv(rows * keyLen, leafUsable));
     const long long blevel = leaf <= 1 ? 0 : leaf <= 400 ? 1 : 2;
-    Stmt u(core_->db, "UPDATE orv_seg SET num_rows=?, distinct_keys=?, leaf_blocks=?, blevel=?, "
+    Stmt u(cx.db, "UPDATE orv_seg SET num_rows=?, distinct_keys=?, leaf_blocks=?, blevel=?, "
                       "avg_leaf=?, avg_data=?, clustering=?, sample_size=?, last_analyzed=? "
                       "WHERE obj=?");
     u.bind(1, rows).bind(2, distinct).bind(3, leaf).bind(4, blevel);
@@ -211,8 +202,8 @@ void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long s
     const long long brRowsLen = brRows * (keyLen + 4);
     const long long btree = (lfBlks + brBlks) * leafUsable;
     const long long used = rows * keyLen + brRowsLen;
-    exec(core_->db, "DELETE FROM temp.orv_index_stats");
-    Stmt ins(core_->db,
+    exec(cx.db, "DELETE FROM temp.orv_index_stats");
+    Stmt ins(cx.db,
              "INSERT INTO temp.orv_index_stats VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     ins.bind(1, blevel + 1).bind(2, std::max<long long>(8, ceilDiv(lfBlks + brBlks + 1, 8) * 8));
     ins.bind(3, name).bind(4, rows).bind(5, lfBlks).bind(6, rows * keyLen).bind(7, leafUsable);
@@ -224,11 +215,11 @@ void SessionImpl::analyzeIndex(int indexId, const std::string& mode, long long s
     ins.run();
 }
 
-void SessionImpl::ddlAnalyze(const ast::Statement& st) {
+void analyze(DdlContext& cx, const ast::Statement& st) {
     const int off = st.object.offset();
-    int ownerId = state_.schemaId;
+    int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
-        auto u = catalog_->findUser(st.object.parts[0]);
+        auto u = cx.catalog.findUser(st.object.parts[0]);
         if (!u || u->type != 1)
             throw OraError(st.objectType == ast::ObjectKind::Table ? 942 : 1418,
                            st.objectType == ast::ObjectKind::Table ? "table or view does not exist"
@@ -239,34 +230,34 @@ void SessionImpl::ddlAnalyze(const ast::Statement& st) {
     const std::string now = dateToStorage(nowLocal());
     const std::string mode = ast::sqlName(st.analyzeMode);
     if (st.objectType == ast::ObjectKind::Index) {
-        auto id = catalog_->findIndex(ownerId, st.object.last());
+        auto id = cx.catalog.findIndex(ownerId, st.object.last());
         if (!id) throw OraError(1418, "specified index does not exist", off);
-        if (ownerId != state_.userId && !state_.has("ANALYZE ANY"))
+        if (ownerId != cx.state.userId && !cx.state.has("ANALYZE ANY"))
             throw OraError(1031, "insufficient privileges", off);
         if (st.analyzeMode == ast::AnalyzeMode::Validate)
-            analyzeIndex(*id, "COMPUTE", 0, false, now, true);
+            analyzeIndex(cx, *id, "COMPUTE", 0, false, now, true);
         else
-            analyzeIndex(*id, mode, st.sample, st.samplePercent, now, false);
+            analyzeIndex(cx, *id, mode, st.sample, st.samplePercent, now, false);
         return;
     }
-    auto obj = catalog_->findObject(ownerId, st.object.last());
+    auto obj = cx.catalog.findObject(ownerId, st.object.last());
     if (!obj || obj->type != "TABLE") throw OraError(942, "table or view does not exist", off);
-    if (ownerId != state_.userId && !state_.has("ANALYZE ANY"))
+    if (ownerId != cx.state.userId && !cx.state.has("ANALYZE ANY"))
         throw OraError(1031, "insufficient privileges", off);
     // VALIDATE STRUCTURE finds nothing wrong in this storage and keeps no figures
     if (st.analyzeMode == ast::AnalyzeMode::Validate) return;
-    analyzeTable(*obj, mode, st.sample, st.samplePercent, now);
+    analyzeTable(cx, *obj, mode, st.sample, st.samplePercent, now);
     // the table's indexes are analysed with it
     std::vector<int> indexes;
     {
-        Stmt i(core_->db, "SELECT obj FROM orv_ind WHERE tab = ?");
+        Stmt i(cx.db, "SELECT obj FROM orv_ind WHERE tab = ?");
         i.bind(1, obj->id);
         while (i.step())
             indexes.push_back(int(i.integer(0)));
     }
     for (int i : indexes)
-        analyzeIndex(i, mode, st.sample, st.samplePercent, now, false);
+        analyzeIndex(cx, i, mode, st.sample, st.samplePercent, now, false);
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

@@ -1,40 +1,32 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "plsql/arguments.h"
+#include "plsql/plsql.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
+namespace orv::engine::ddl {
 
-namespace orv::engine {
-
-namespace fs = std::filesystem;
-
-int SessionImpl::codeOwner(const ast::Name& n, int code, const std::string& text) {
-    if (n.parts.size() < 2) return state_.schemaId;
-    auto u = catalog_->findUser(n.parts[0]);
+int codeOwner(DdlContext& cx, const ast::Name& n, int code, const std::string& text) {
+    if (n.parts.size() < 2) return cx.state.schemaId;
+    auto u = cx.catalog.findUser(n.parts[0]);
     if (!u || u->type != 1) throw OraError(code, text, n.offset());
     return u->id;
 }
 
-void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
+void createCode(DdlContext& cx, const ast::StoredCode& c) {
     const int off = c.name.offset();
     const std::string type = ast::sqlName(c.type);
     const bool trigger = c.type == ast::ObjectKind::Trigger;
     const int ownerId =
-        codeOwner(c.name, 1918,
+        codeOwner(cx, c.name, 1918,
                   "user '" + (c.name.parts.size() > 1 ? c.name.parts[0] : "") + "' does not exist");
     const std::string& name = c.name.last();
     const int ns = codeNamespace(type);
@@ -44,38 +36,38 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
         if (c.baseType == "TABLE") {
             int tabOwner = ownerId;
             if (c.table.parts.size() == 2) {
-                auto u = catalog_->findUser(c.table.parts[0]);
+                auto u = cx.catalog.findUser(c.table.parts[0]);
                 if (!u || u->type != 1)
                     throw OraError(942, "table or view does not exist", c.table.offset());
                 tabOwner = u->id;
             }
-            base = catalog_->findObject(tabOwner, c.table.last());
+            base = cx.catalog.findObject(tabOwner, c.table.last());
             if (!base || (base->type != "TABLE" && base->type != "VIEW"))
                 throw OraError(942, "table or view does not exist", c.table.offset());
             if (base->type == "VIEW" && c.triggerType != "INSTEAD OF")
                 throw OraError(25001, "cannot create this trigger type on views", off);
             if (base->type == "TABLE" && c.triggerType == "INSTEAD OF")
                 throw OraError(25002, "cannot create INSTEAD OF triggers on tables", off);
-            const bool own = ownerId == state_.userId && tabOwner == state_.userId;
-            if (!(own && state_.has("CREATE TRIGGER")) && !state_.has("CREATE ANY TRIGGER"))
+            const bool own = ownerId == cx.state.userId && tabOwner == cx.state.userId;
+            if (!(own && cx.state.has("CREATE TRIGGER")) && !cx.state.has("CREATE ANY TRIGGER"))
                 throw OraError(1031, "insufficient privileges", off);
         } else if (c.baseType == "DATABASE") {
-            if (!state_.has("ADMINISTER DATABASE TRIGGER"))
+            if (!cx.state.has("ADMINISTER DATABASE TRIGGER"))
                 throw OraError(1031, "insufficient privileges", off);
-        } else if (!((ownerId == state_.userId && state_.has("CREATE TRIGGER")) ||
-                     state_.has("CREATE ANY TRIGGER"))) {
+        } else if (!((ownerId == cx.state.userId && cx.state.has("CREATE TRIGGER")) ||
+                     cx.state.has("CREATE ANY TRIGGER"))) {
             throw OraError(1031, "insufficient privileges", off);
         }
     } else {
-        if (!((ownerId == state_.userId && state_.has("CREATE PROCEDURE")) ||
-              state_.has("CREATE ANY PROCEDURE")))
+        if (!((ownerId == cx.state.userId && cx.state.has("CREATE PROCEDURE")) ||
+              cx.state.has("CREATE ANY PROCEDURE")))
             throw OraError(1031, "insufficient privileges", off);
         if (type == "PACKAGE BODY") {
-            auto spec = findCode(core_->db, ownerId, name, 1);
+            auto spec = findCode(cx.db, ownerId, name, 1);
             if (!spec || spec->type != "PACKAGE") status = "INVALID"; // a body needs its package
         }
     }
-    std::optional<CodeObject> existing = findCode(core_->db, ownerId, name, ns);
+    std::optional<CodeObject> existing = findCode(cx.db, ownerId, name, ns);
     if (existing && (!c.orReplace || existing->type != type))
         throw OraError(955, "name is already used by an existing object", off);
     const std::string now = dateToStorage(nowLocal());
@@ -85,14 +77,14 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
         for (const char* q :
              {"DELETE FROM orv_source WHERE obj=?", "DELETE FROM orv_trigger WHERE obj=?",
               "DELETE FROM orv_arg WHERE obj=?"}) {
-            Stmt d(core_->db, q);
+            Stmt d(cx.db, q);
             d.bind(1, id).run();
         }
-        Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=?, status=? WHERE id=?");
+        Stmt u(cx.db, "UPDATE orv_obj SET last_ddl=?, status=? WHERE id=?");
         u.bind(1, now).bind(2, status).bind(3, id).run();
     } else {
-        id = catalog_->nextObjectId();
-        Stmt o(core_->db,
+        id = cx.catalog.nextObjectId();
+        Stmt o(cx.db,
                "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
                " VALUES(?,?,?,?,?,?,?,?)");
         o.bind(1, id).bind(2, ownerId).bind(3, name).bind(4, type).bind(5, ns);
@@ -100,15 +92,15 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
     }
     // a package's body was compiled against the specification being replaced
     if (existing && type == "PACKAGE") {
-        Stmt u(core_->db, "UPDATE orv_obj SET status='INVALID' WHERE owner=? AND name=? AND "
+        Stmt u(cx.db, "UPDATE orv_obj SET status='INVALID' WHERE owner=? AND name=? AND "
                           "namespace=2");
         u.bind(1, ownerId).bind(2, name).run();
     } else if (type == "PACKAGE") {
-        Stmt u(core_->db, "UPDATE orv_obj SET status='VALID' WHERE owner=? AND name=? AND "
+        Stmt u(cx.db, "UPDATE orv_obj SET status='VALID' WHERE owner=? AND name=? AND "
                           "namespace=2");
         u.bind(1, ownerId).bind(2, name).run();
     }
-    Stmt line(core_->db, "INSERT INTO orv_source(obj,line,text) VALUES(?,?,?)");
+    Stmt line(cx.db, "INSERT INTO orv_source(obj,line,text) VALUES(?,?,?)");
     int no = 0;
     size_t b = 0;
     while (b < c.source.size()) {
@@ -121,7 +113,7 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
         b = e + 1;
     }
     if (type == "PROCEDURE" || type == "FUNCTION" || type == "PACKAGE") {
-        Stmt a(core_->db, "INSERT INTO orv_arg(obj,seq,subprogram,overload,position,sequence,name,"
+        Stmt a(cx.db, "INSERT INTO orv_arg(obj,seq,subprogram,overload,position,sequence,name,"
                           "data_type,in_out,pls_type,default_value) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
         int seq = 0;
         for (const auto& arg : codeArguments(type, c.source)) {
@@ -150,7 +142,7 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
         std::string cols;
         for (const auto& col : c.updateColumns)
             cols += (cols.empty() ? "" : ",") + col;
-        Stmt t(core_->db,
+        Stmt t(cx.db,
                "INSERT INTO orv_trigger(obj,trigger_type,event,base_type,tab,update_cols,"
                "referencing,when_clause,status,description,action_type,body) "
                "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -172,18 +164,18 @@ void SessionImpl::ddlCreateCode(const ast::StoredCode& c) {
         t.bind(9, std::string(c.enabled ? "ENABLED" : "DISABLED")).bind(10, c.description);
         t.bind(11, c.actionType).bind(12, c.body).run();
     }
-    recordCodeDependencies(id, ownerId, c.source);
-    if (existing && ns == 1) invalidateDependants(id);
+    recordCodeDependencies(cx, id, ownerId, c.source);
+    if (existing && ns == 1) invalidateDependants(cx, id);
 }
 
 // The stored unit a DROP or ALTER names, with its owner; the caller must own it or hold
 // verb ANY TRIGGER / PROCEDURE.
-std::pair<int, CodeObject> SessionImpl::existingCode(const ast::Statement& st, const char* verb) {
+std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::Statement& st, const char* verb) {
     const std::string type = ast::sqlName(st.objectType);
     const int off = st.object.offset();
     const std::string missing = "object " + st.object.last() + " does not exist";
-    const int ownerId = codeOwner(st.object, 4043, missing);
-    auto obj = findCode(core_->db, ownerId, st.object.last(), codeNamespace(type));
+    const int ownerId = codeOwner(cx, st.object, 4043, missing);
+    auto obj = findCode(cx.db, ownerId, st.object.last(), codeNamespace(type));
     if (!obj || obj->type != type) {
         if (type == "TRIGGER")
             throw OraError(4080, "trigger '" + st.object.last() + "' does not exist", off);
@@ -191,70 +183,70 @@ std::pair<int, CodeObject> SessionImpl::existingCode(const ast::Statement& st, c
     }
     const std::string any =
         std::string(verb) + (type == "TRIGGER" ? " ANY TRIGGER" : " ANY PROCEDURE");
-    if (ownerId != state_.userId && !state_.has(any))
+    if (ownerId != cx.state.userId && !cx.state.has(any))
         throw OraError(1031, "insufficient privileges", off);
     return {ownerId, *obj};
 }
 
-void SessionImpl::ddlDropCode(const ast::Statement& st) {
+void dropCode(DdlContext& cx, const ast::Statement& st) {
     const std::string type = ast::sqlName(st.objectType);
     const int off = st.object.offset();
-    const auto [ownerId, obj] = existingCode(st, "DROP");
+    const auto [ownerId, obj] = existingCode(cx, st, "DROP");
     if (type == "PACKAGE") {
-        if (auto body = findCode(core_->db, ownerId, st.object.last(), 2))
-            catalog_->forgetObject(body->id);
+        if (auto body = findCode(cx.db, ownerId, st.object.last(), 2))
+            cx.catalog.forgetObject(body->id);
     }
-    catalog_->forgetObject(obj.id);
+    cx.catalog.forgetObject(obj.id);
 }
 
-void SessionImpl::ddlAlterCode(const ast::Statement& st) {
+void alterCode(DdlContext& cx, const ast::Statement& st) {
     const std::string type = ast::sqlName(st.objectType);
     if (type == "VIEW") {
         // succeeds also when the view has errors: it stays INVALID then
         const int off = st.object.offset();
-        auto id = namedObject(st.object);
-        Stmt o(core_->db, "SELECT type, owner FROM orv_obj WHERE id = ?");
+        auto id = namedObject(cx, st.object);
+        Stmt o(cx.db, "SELECT type, owner FROM orv_obj WHERE id = ?");
         o.bind(1, id ? *id : -1);
         if (!o.step() || o.text(0) != "VIEW")
             throw OraError(942, "table or view does not exist", off);
-        if (int(o.integer(1)) != state_.userId && !state_.has("ALTER ANY TABLE"))
+        if (int(o.integer(1)) != cx.state.userId && !cx.state.has("ALTER ANY TABLE"))
             throw OraError(1031, "insufficient privileges", off);
-        compileView(*id, true);
+        compileView(cx, *id, true);
         return;
     }
     const int off = st.object.offset();
-    const auto [ownerId, obj] = existingCode(st, "ALTER");
+    const auto [ownerId, obj] = existingCode(cx, st, "ALTER");
     const std::string now = dateToStorage(nowLocal());
     if (st.alterAction == ast::AlterAction::Compile) {
         // nothing checks the code yet: a compile finds it valid unless a package body lost its
         // specification
         std::string status = "VALID";
         if (type == "PACKAGE BODY") {
-            auto spec = findCode(core_->db, ownerId, st.object.last(), 1);
+            auto spec = findCode(cx.db, ownerId, st.object.last(), 1);
             if (!spec || spec->type != "PACKAGE") status = "INVALID";
         }
-        Stmt u(core_->db, "UPDATE orv_obj SET status=?, last_ddl=? WHERE id=?");
+        Stmt u(cx.db, "UPDATE orv_obj SET status=?, last_ddl=? WHERE id=?");
         u.bind(1, status).bind(2, now).bind(3, obj.id).run();
         {
-            Stmt src(core_->db, "SELECT group_concat(text, '') FROM (SELECT text FROM orv_source "
+            Stmt src(cx.db, "SELECT group_concat(text, '') FROM (SELECT text FROM orv_source "
                                 "WHERE obj = ? ORDER BY line)");
             src.bind(1, obj.id);
-            if (src.step() && !src.isNull(0)) recordCodeDependencies(obj.id, ownerId, src.text(0));
+            if (src.step() && !src.isNull(0)) recordCodeDependencies(cx, obj.id, ownerId, src.text(0));
         }
         if (type == "PACKAGE") {
-            Stmt b(core_->db, "UPDATE orv_obj SET status='VALID', last_ddl=? WHERE owner=? AND "
+            Stmt b(cx.db, "UPDATE orv_obj SET status='VALID', last_ddl=? WHERE owner=? AND "
                               "name=? AND namespace=2");
             b.bind(1, now).bind(2, ownerId).bind(3, st.object.last()).run();
         }
         return;
     }
-    Stmt u(core_->db, "UPDATE orv_trigger SET status=? WHERE obj=?");
+    Stmt u(cx.db, "UPDATE orv_trigger SET status=? WHERE obj=?");
     u.bind(1, std::string(st.alterAction == ast::AlterAction::Enable ? "ENABLED" : "DISABLED"))
         .bind(2, obj.id)
         .run();
-    Stmt o(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
+    Stmt o(cx.db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
     o.bind(1, now).bind(2, obj.id).run();
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

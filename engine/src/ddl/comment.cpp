@@ -1,28 +1,18 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
+namespace orv::engine::ddl {
 
-namespace orv::engine {
-
-namespace fs = std::filesystem;
-
-void SessionImpl::ddlComment(const ast::Statement& st) {
+void comment(DdlContext& cx, const ast::Statement& st) {
     ast::Name table = st.object;
     std::string column;
     int colOffset = -1;
@@ -32,10 +22,10 @@ void SessionImpl::ddlComment(const ast::Statement& st) {
         table.parts.pop_back();
         table.offsets.pop_back();
     }
-    Compiler comp(state_, "");
+    Compiler comp(cx.state, "");
     ResolvedTable t = comp.resolveTable(table, TableAccess::Select);
     if (t.dictionary) throw OraError(1031, "insufficient privileges", table.offset());
-    if (t.ownerId != state_.userId && !state_.has("COMMENT ANY TABLE"))
+    if (t.ownerId != cx.state.userId && !cx.state.has("COMMENT ANY TABLE"))
         throw OraError(1031, "insufficient privileges", table.offset());
     if (st.commentOnColumn) {
         bool found = false;
@@ -44,14 +34,14 @@ void SessionImpl::ddlComment(const ast::Statement& st) {
         if (!found) throw OraError(904, "\"" + column + "\": invalid identifier", colOffset);
     }
     if (st.commentText.empty()) { // '' is NULL: the comment goes
-        Stmt d(core_->db, "DELETE FROM orv_comment WHERE obj=? AND col=?");
+        Stmt d(cx.db, "DELETE FROM orv_comment WHERE obj=? AND col=?");
         d.bind(1, t.objId).bind(2, column).run();
         return;
     }
-    Stmt u(core_->db, "INSERT INTO orv_comment(obj, col, text) VALUES(?,?,?) ON CONFLICT(obj, col) "
+    Stmt u(cx.db, "INSERT INTO orv_comment(obj, col, text) VALUES(?,?,?) ON CONFLICT(obj, col) "
                       "DO UPDATE SET text = excluded.text");
     u.bind(1, t.objId).bind(2, column).bind(3, st.commentText).run();
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

@@ -1,26 +1,16 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
-
-namespace orv::engine {
-
-namespace fs = std::filesystem;
+namespace orv::engine::ddl {
 
 // ================================================================= constraints on and off
 //
@@ -29,9 +19,9 @@ namespace fs = std::filesystem;
 // changes how rows are stored, so switching one on or off edits the definition in place (or
 // creates / drops the key's index).
 
-SessionImpl::ConInfo SessionImpl::constraintInfo(int conId) {
+ConInfo constraintInfo(DdlContext& cx, int conId) {
     ConInfo k;
-    Stmt q(core_->db,
+    Stmt q(cx.db,
            "SELECT k.id, k.name, k.type, k.search_condition, u.name, k.ref_con, x.status, "
            "x.validated FROM orv_con k JOIN orv_user u ON u.id = k.owner LEFT JOIN orv_constate "
            "x ON x.con = k.id WHERE k.id = ?");
@@ -45,51 +35,51 @@ SessionImpl::ConInfo SessionImpl::constraintInfo(int conId) {
     k.refCon = q.isNull(5) ? 0 : int(q.integer(5));
     if (!q.isNull(6)) k.status = q.text(6);
     if (!q.isNull(7)) k.validated = q.text(7);
-    Stmt c(core_->db, "SELECT name FROM orv_ccol WHERE con = ? ORDER BY pos");
+    Stmt c(cx.db, "SELECT name FROM orv_ccol WHERE con = ? ORDER BY pos");
     c.bind(1, conId);
     while (c.step())
         k.cols.push_back(c.text(0));
     return k;
 }
 
-void SessionImpl::setConstraintState(int conId, const std::string& status,
+void setConstraintState(DdlContext& cx, int conId, const std::string& status,
                                      const std::string& validated) {
-    Stmt u(core_->db, "INSERT OR REPLACE INTO orv_constate(con, status, validated) VALUES(?,?,?)");
+    Stmt u(cx.db, "INSERT OR REPLACE INTO orv_constate(con, status, validated) VALUES(?,?,?)");
     u.bind(1, conId).bind(2, status).bind(3, validated).run();
 }
 
 
 
-void SessionImpl::editTableSql(const std::string& storage,
+void editTableSql(DdlContext& cx, const std::string& storage,
                                const std::function<std::string(const std::string&)>& edit) {
     long long version = 0;
     {
-        Stmt v(core_->db, "PRAGMA schema_version");
+        Stmt v(cx.db, "PRAGMA schema_version");
         if (v.step()) version = v.integer(0);
     }
     std::string sql;
     {
-        Stmt q(core_->db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+        Stmt q(cx.db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
         q.bind(1, storage);
         if (q.step()) sql = q.text(0);
     }
     const std::string edited = edit(sql);
     if (edited.empty()) throw OraError(600, "internal error code, arguments: [table definition]");
     if (edited == sql) return;
-    exec(core_->db, "PRAGMA writable_schema = ON");
+    exec(cx.db, "PRAGMA writable_schema = ON");
     try {
-        Stmt u(core_->db, "UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?");
+        Stmt u(cx.db, "UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?");
         u.bind(1, edited).bind(2, storage).run();
-        exec(core_->db, "PRAGMA schema_version = " + std::to_string(version + 1));
+        exec(cx.db, "PRAGMA schema_version = " + std::to_string(version + 1));
     } catch (...) {
-        sqlite3_exec(core_->db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+        sqlite3_exec(cx.db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
         throw;
     }
-    exec(core_->db, "PRAGMA writable_schema = OFF");
+    exec(cx.db, "PRAGMA writable_schema = OFF");
 }
 
 // An Oracle condition, over the table aliased T, true for the rows that break the constraint.
-std::string SessionImpl::violationCondition(const ConInfo& k, const ObjectRow& obj) {
+std::string violationCondition(DdlContext& cx, const ConInfo& k, const ObjectRow& obj) {
     const std::string table = quoteIdent(obj.owner) + "." + quoteIdent(obj.name);
     std::vector<std::string> q;
     for (const auto& c : k.cols)
@@ -108,12 +98,12 @@ std::string SessionImpl::violationCondition(const ConInfo& k, const ObjectRow& o
         return cond;
     }
     if (k.type == "R") {
-        Stmt p(core_->db, "SELECT u.name, o.name FROM orv_con r JOIN orv_obj o ON o.id = r.obj "
+        Stmt p(cx.db, "SELECT u.name, o.name FROM orv_con r JOIN orv_obj o ON o.id = r.obj "
                           "JOIN orv_user u ON u.id = o.owner WHERE r.id = ?");
         p.bind(1, k.refCon);
         if (!p.step()) return "1=0";
         const std::string parent = quoteIdent(p.text(0)) + "." + quoteIdent(p.text(1));
-        ConInfo pk = constraintInfo(k.refCon);
+        ConInfo pk = constraintInfo(cx, k.refCon);
         std::string cond, match;
         for (size_t i = 0; i < q.size() && i < pk.cols.size(); ++i) {
             cond += "t." + q[i] + " IS NOT NULL AND ";
@@ -126,19 +116,19 @@ std::string SessionImpl::violationCondition(const ConInfo& k, const ObjectRow& o
 
 // Fails like the server when existing rows break the constraint; with EXCEPTIONS INTO the
 // offending rows are recorded first, and kept although the statement fails.
-void SessionImpl::validateConstraint(const ConInfo& k, const ObjectRow& obj,
+void validateConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj,
                                      const ast::Name* exceptions) {
-    const std::string cond = violationCondition(k, obj);
+    const std::string cond = violationCondition(cx, k, obj);
     const std::string from =
         " FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " t WHERE " + cond;
     long long bad = 0;
     {
         const std::string text = "SELECT count(*)" + from;
         auto parsed = parseStatement(text);
-        SessionState owner = definerState(obj.ownerId, obj.owner);
+        SessionState owner = definerState(cx, obj.ownerId, obj.owner);
         Compiler c(owner, text);
         Compiled sel = c.select(*parsed.select);
-        Stmt n(core_->db, sel.sql);
+        Stmt n(cx.db, sel.sql);
         if (n.step()) bad = n.integer(0);
     }
     if (bad == 0) return;
@@ -148,12 +138,12 @@ void SessionImpl::validateConstraint(const ConInfo& k, const ObjectRow& obj,
                                  quoteLiteral(obj.owner) + ", " + quoteLiteral(obj.name) + ", " +
                                  quoteLiteral(k.name) + from;
         auto parsed = parseStatement(text);
-        Compiler c(state_, text);
+        Compiler c(cx.state, text);
         Compiled ins = c.insert(*parsed.insert);
-        exec(core_->db, ins.sql);
-        // the rows recorded outlive the failing statement
-        exec(core_->db, "COMMIT");
-        inTxn_ = false;
+        exec(cx.db, ins.sql);
+        // the rows recorded outlive the failing statement (the session sees its transaction
+        // end when the statement fails)
+        exec(cx.db, "COMMIT");
     }
     if (isNotNullCheck(k.type, k.cond, k.cols))
         throw OraError(2296, "cannot enable " + what + " - null values found");
@@ -163,12 +153,12 @@ void SessionImpl::validateConstraint(const ConInfo& k, const ObjectRow& obj,
     throw OraError(2293, "cannot validate " + what + " - check constraint violated");
 }
 
-void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool on) {
+void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, bool on) {
     const std::string kName = "K" + std::to_string(k.id);
     if (k.type == "P" || k.type == "U") {
         std::string tableSql;
         {
-            Stmt q(core_->db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+            Stmt q(cx.db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
             q.bind(1, obj.storage);
             if (q.step()) tableSql = q.text(0);
         }
@@ -178,7 +168,7 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
             throw OraError(3001, "unimplemented feature");
         // a unique index of the user's on the same columns keeps enforcing the key
         {
-            Stmt own(core_->db, "SELECT o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj "
+            Stmt own(cx.db, "SELECT o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj "
                                 "WHERE i.con = ? AND o.storage IS NOT NULL AND i.uniqueness = "
                                 "'UNIQUE'");
             own.bind(1, k.id);
@@ -187,7 +177,7 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
         bool exists = false;
         {
             // no statement may be left open on the schema while an index is dropped
-            Stmt ex(core_->db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+            Stmt ex(cx.db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
             ex.bind(1, kName);
             exists = ex.step();
         }
@@ -196,7 +186,7 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
             for (const auto& c : k.cols) {
                 bool own = false;
                 {
-                    Stmt nn(core_->db, "SELECT 1 FROM orv_con x LEFT JOIN orv_constate y ON "
+                    Stmt nn(cx.db, "SELECT 1 FROM orv_con x LEFT JOIN orv_constate y ON "
                                        "y.con = x.id WHERE x.obj = ? AND x.type = 'C' AND "
                                        "x.search_condition = ? AND coalesce(y.status, "
                                        "'ENABLED') = 'ENABLED'");
@@ -204,9 +194,9 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
                     own = nn.step();
                 }
                 if (own) continue;
-                editTableSql(obj.storage,
+                editTableSql(cx, obj.storage,
                              [&](const std::string& sql) { return withNotNull(sql, c, on); });
-                Stmt u(core_->db, "UPDATE orv_col SET nullable = ? WHERE obj = ? AND name = ?");
+                Stmt u(cx.db, "UPDATE orv_col SET nullable = ? WHERE obj = ? AND name = ?");
                 u.bind(1, on ? 0 : 1).bind(2, obj.id).bind(3, c).run();
             }
         }
@@ -214,22 +204,22 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
             std::vector<std::string> q;
             for (const auto& c : k.cols)
                 q.push_back(quoteIdent(c));
-            exec(core_->db, "CREATE UNIQUE INDEX " + quoteIdent(kName) + " ON " +
+            exec(cx.db, "CREATE UNIQUE INDEX " + quoteIdent(kName) + " ON " +
                                 quoteIdent(obj.storage) + " (" + joinCols(q) + ")");
         } else if (!on && exists) {
-            exec(core_->db, "DROP INDEX " + quoteIdent(kName));
+            exec(cx.db, "DROP INDEX " + quoteIdent(kName));
         }
         return;
     }
     if (isNotNullCheck(k.type, k.cond, k.cols)) {
-        editTableSql(obj.storage,
+        editTableSql(cx, obj.storage,
                      [&](const std::string& sql) { return withNotNull(sql, k.cols[0], on); });
-        Stmt u(core_->db, "UPDATE orv_col SET nullable = ? WHERE obj = ? AND name = ?");
+        Stmt u(cx.db, "UPDATE orv_col SET nullable = ? WHERE obj = ? AND name = ?");
         u.bind(1, on ? 0 : 1).bind(2, obj.id).bind(3, k.cols[0]).run();
         return;
     }
     if (!on) {
-        editTableSql(obj.storage, [&](const std::string& sql) {
+        editTableSql(cx, obj.storage, [&](const std::string& sql) {
             std::string e = withoutForeignKey(sql, k.id);
             if (e.empty()) e = withoutCheck(sql, k.id);
             return e.empty() ? sql : e;
@@ -242,22 +232,22 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
         self.columns = obj.columns;
         self.owner = obj.owner;
         self.name = obj.name;
-        SessionState owner = definerState(obj.ownerId, obj.owner);
+        SessionState owner = definerState(cx, obj.ownerId, obj.owner);
         Compiler cc(owner, k.cond);
         auto e = parseExpression(k.cond);
         VType vt;
         clause = ", CONSTRAINT " + quoteIdent(kName) + " CHECK (" +
                  cc.columnExpression(*e, &self, &vt) + ")";
     } else if (k.type == "R") {
-        ConInfo pk = constraintInfo(k.refCon);
+        ConInfo pk = constraintInfo(cx, k.refCon);
         std::string parentStorage;
         {
-            Stmt p(core_->db, "SELECT o.storage, o.id FROM orv_con r JOIN orv_obj o ON o.id = "
+            Stmt p(cx.db, "SELECT o.storage, o.id FROM orv_con r JOIN orv_obj o ON o.id = "
                               "r.obj WHERE r.id = ?");
             p.bind(1, k.refCon);
             if (p.step()) {
                 parentStorage = p.text(0);
-                if (temp_->isTemporary(obj.id) || temp_->isTemporary(int(p.integer(1))))
+                if (cx.temp.isTemporary(obj.id) || cx.temp.isTemporary(int(p.integer(1))))
                     throw OraError(14455,
                                    "attempt to create referential integrity constraint on "
                                    "temporary table");
@@ -277,17 +267,17 @@ void SessionImpl::enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool
     } else {
         return;
     }
-    editTableSql(obj.storage, [&](const std::string& sql) {
+    editTableSql(cx, obj.storage, [&](const std::string& sql) {
         size_t close = sql.rfind(')');
         if (close == std::string::npos) return std::string();
         return sql.substr(0, close) + clause + sql.substr(close);
     });
 }
 
-void SessionImpl::ddlConstraintState(const ast::Statement& st, const ObjectRow& obj) {
+void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
     int conId = 0;
     {
-        Stmt f(core_->db, "SELECT id FROM orv_con WHERE obj = ? AND name = ?");
+        Stmt f(cx.db, "SELECT id FROM orv_con WHERE obj = ? AND name = ?");
         f.bind(1, obj.id).bind(2, st.newName);
         if (!f.step())
             throw OraError(2431,
@@ -295,13 +285,13 @@ void SessionImpl::ddlConstraintState(const ast::Statement& st, const ObjectRow& 
                            st.newNameOffset);
         conId = int(f.integer(0));
     }
-    ConInfo k = constraintInfo(conId);
+    ConInfo k = constraintInfo(cx, conId);
     const bool enable = st.alterAction == ast::AlterAction::EnableConstraint;
     if (!enable) {
         if (k.type == "P" || k.type == "U") {
             // enabled foreign keys that lean on this key
             std::vector<int> children;
-            Stmt ch(core_->db, "SELECT k.id FROM orv_con k LEFT JOIN orv_constate x ON x.con = "
+            Stmt ch(cx.db, "SELECT k.id FROM orv_con k LEFT JOIN orv_constate x ON x.con = "
                                "k.id WHERE k.ref_con = ? AND coalesce(x.status, 'ENABLED') = "
                                "'ENABLED'");
             ch.bind(1, k.id);
@@ -313,31 +303,31 @@ void SessionImpl::ddlConstraintState(const ast::Statement& st, const ObjectRow& 
                                    ") - dependencies exist",
                                st.newNameOffset);
             for (int child : children) {
-                ConInfo ck = constraintInfo(child);
-                Stmt co(core_->db, "SELECT o.owner, o.name FROM orv_con k JOIN orv_obj o ON o.id "
+                ConInfo ck = constraintInfo(cx, child);
+                Stmt co(cx.db, "SELECT o.owner, o.name FROM orv_con k JOIN orv_obj o ON o.id "
                                    "= k.obj WHERE k.id = ?");
                 co.bind(1, child);
                 if (co.step())
-                    if (auto childObj = catalog_->findObject(int(co.integer(0)), co.text(1)))
-                        enforceConstraint(ck, *childObj, false);
-                setConstraintState(child, "DISABLED", "NOT VALIDATED");
+                    if (auto childObj = cx.catalog.findObject(int(co.integer(0)), co.text(1)))
+                        enforceConstraint(cx, ck, *childObj, false);
+                setConstraintState(cx, child, "DISABLED", "NOT VALIDATED");
             }
         }
-        if (k.status == "ENABLED") enforceConstraint(k, obj, false);
-        setConstraintState(k.id, "DISABLED",
+        if (k.status == "ENABLED") enforceConstraint(cx, k, obj, false);
+        setConstraintState(cx, k.id, "DISABLED",
                            st.validate.value_or(false) ? "VALIDATED" : "NOT VALIDATED");
         return;
     }
     const bool validate = st.validate.value_or(true);
     // keys are unique indexes: their rows are always checked
     if (validate || k.type == "P" || k.type == "U" || isNotNullCheck(k.type, k.cond, k.cols))
-        validateConstraint(k, obj, st.exceptionsInto.parts.empty() ? nullptr : &st.exceptionsInto);
-    if (k.status != "ENABLED") enforceConstraint(k, obj, true);
-    setConstraintState(k.id, "ENABLED",
+        validateConstraint(cx, k, obj, st.exceptionsInto.parts.empty() ? nullptr : &st.exceptionsInto);
+    if (k.status != "ENABLED") enforceConstraint(cx, k, obj, true);
+    setConstraintState(cx, k.id, "ENABLED",
                        validate || k.validated == "VALIDATED" ? "VALIDATED" : "NOT VALIDATED");
 }
 
-void SessionImpl::ddlAddConstraints(const ast::Statement& st, const ObjectRow& obj) {
+void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
     for (const auto& tc : st.createTable->constraints) {
         for (const auto& col : tc.columns) {
             bool ok = false;
@@ -345,7 +335,7 @@ void SessionImpl::ddlAddConstraints(const ast::Statement& st, const ObjectRow& o
                 if (c.name == col) ok = true;
             if (!ok) throw OraError(904, "\"" + col + "\": invalid identifier", tc.offset);
         }
-        const int id = catalog_->nextConstraintId();
+        const int id = cx.catalog.nextConstraintId();
         ConInfo k;
         k.id = id;
         k.type = ast::sqlName(tc.type);
@@ -360,12 +350,12 @@ void SessionImpl::ddlAddConstraints(const ast::Statement& st, const ObjectRow& o
             k.name = b;
         }
         {
-            Stmt chk(core_->db, "SELECT 1 FROM orv_con WHERE owner=? AND name=?");
+            Stmt chk(cx.db, "SELECT 1 FROM orv_con WHERE owner=? AND name=?");
             chk.bind(1, obj.ownerId).bind(2, k.name);
             if (chk.step())
                 throw OraError(2264, "name already used by an existing constraint", tc.offset);
         }
-        for (const auto& other : catalog_->constraintsOf(obj.id)) {
+        for (const auto& other : cx.catalog.constraintsOf(obj.id)) {
             if (k.type == "P" && other.type == "P")
                 throw OraError(2260, "table can have only one primary key", tc.offset);
             if ((k.type == "P" || k.type == "U") && (other.type == "P" || other.type == "U") &&
@@ -379,19 +369,19 @@ void SessionImpl::ddlAddConstraints(const ast::Statement& st, const ObjectRow& o
             self.columns = obj.columns;
             self.owner = obj.owner;
             self.name = obj.name;
-            Compiler cc(state_, tc.checkSql);
+            Compiler cc(cx.state, tc.checkSql);
             auto e = parseExpression(tc.checkSql);
             VType vt;
             cc.columnExpression(*e, &self, &vt);
         }
         std::string deleteRule;
         if (k.type == "R") {
-            Compiler rc(state_, "");
+            Compiler rc(cx.state, "");
             ResolvedTable parent = rc.resolveTable(tc.refTable, TableAccess::Select);
             if (parent.dictionary || parent.isView)
                 throw OraError(942, "table or view does not exist", tc.refTable.offset());
             const ConstraintRow* match = nullptr;
-            auto parentCons = catalog_->constraintsOf(parent.objId);
+            auto parentCons = cx.catalog.constraintsOf(parent.objId);
             for (const auto& pc : parentCons) {
                 if (pc.type != "P" && pc.type != "U") continue;
                 if (tc.refCols.empty() ? pc.type == "P" : pc.columns == tc.refCols) match = &pc;
@@ -402,7 +392,7 @@ void SessionImpl::ddlAddConstraints(const ast::Statement& st, const ObjectRow& o
             k.refCon = match->id;
             deleteRule = "NO ACTION";
         }
-        Stmt ins(core_->db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,ref_con,delete_rule,"
+        Stmt ins(cx.db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,ref_con,delete_rule,"
                             "search_condition,generated) VALUES(?,?,?,?,?,?,?,?,?,?)");
         ins.bind(1, id).bind(2, obj.ownerId).bind(3, k.name).bind(4, obj.id).bind(5, k.type);
         ins.bind(6, joinCols(k.cols));
@@ -419,7 +409,7 @@ void SessionImpl::ddlAddConstraints(const ast::Statement& st, const ObjectRow& o
         else
             ins.bindNull(9);
         ins.bind(10, std::string(tc.name.empty() ? "GENERATED NAME" : "USER NAME")).run();
-        Stmt cc(core_->db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,?,?)");
+        Stmt cc(cx.db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,?,?)");
         for (size_t p = 0; p < k.cols.size(); ++p) {
             cc.bind(1, id).bind(2, int(p) + 1).bind(3, k.cols[p]).run();
             sqlite3_reset(cc.handle());
@@ -427,7 +417,7 @@ void SessionImpl::ddlAddConstraints(const ast::Statement& st, const ObjectRow& o
         if (k.type == "P" || k.type == "U") {
             // an existing unique index on the same columns becomes the key's index
             int indexId = 0;
-            Stmt ix(core_->db,
+            Stmt ix(cx.db,
                     "SELECT i.obj, (SELECT group_concat(name, ',') FROM (SELECT name FROM orv_icol "
                     "WHERE obj = i.obj ORDER BY pos)) FROM orv_ind i WHERE i.tab = ? AND i.con IS "
                     "NULL AND i.uniqueness = 'UNIQUE'");
@@ -435,44 +425,44 @@ void SessionImpl::ddlAddConstraints(const ast::Statement& st, const ObjectRow& o
             while (ix.step())
                 if (ix.text(1) == joinCols(k.cols)) indexId = int(ix.integer(0));
             if (indexId) {
-                Stmt u(core_->db, "UPDATE orv_ind SET con = ? WHERE obj = ?");
+                Stmt u(cx.db, "UPDATE orv_ind SET con = ? WHERE obj = ?");
                 u.bind(1, id).bind(2, indexId).run();
             } else {
-                Stmt t(core_->db, "SELECT ts FROM orv_obj WHERE id=?");
+                Stmt t(cx.db, "SELECT ts FROM orv_obj WHERE id=?");
                 t.bind(1, obj.id);
                 const int ts = t.step() && !t.isNull(0) ? int(t.integer(0)) : 4;
-                addIndexRows(catalog_->nextObjectId(), obj.ownerId, k.name, obj.id, "", true, false,
+                addIndexRows(cx, cx.catalog.nextObjectId(), obj.ownerId, k.name, obj.id, "", true, false,
                              id, k.cols, std::vector<bool>(k.cols.size(), false), ts);
             }
         }
         if (tc.disabled) {
-            setConstraintState(id, "DISABLED", "NOT VALIDATED");
+            setConstraintState(cx, id, "DISABLED", "NOT VALIDATED");
             continue;
         }
-        if (!tc.novalidate || k.type == "P" || k.type == "U") validateConstraint(k, obj, nullptr);
+        if (!tc.novalidate || k.type == "P" || k.type == "U") validateConstraint(cx, k, obj, nullptr);
         if (k.type == "P")
             for (const auto& c : k.cols)
-                editTableSql(obj.storage,
+                editTableSql(cx, obj.storage,
                              [&](const std::string& sql) { return withNotNull(sql, c, true); });
         if (k.type == "P") {
-            Stmt u(core_->db, "UPDATE orv_col SET nullable = 0 WHERE obj = ? AND name = ?");
+            Stmt u(cx.db, "UPDATE orv_col SET nullable = 0 WHERE obj = ? AND name = ?");
             for (const auto& c : k.cols) {
                 u.bind(1, obj.id).bind(2, c).run();
                 sqlite3_reset(u.handle());
             }
         }
         k.status = "DISABLED"; // not yet in force
-        enforceConstraint(k, obj, true);
-        if (tc.novalidate) setConstraintState(id, "ENABLED", "NOT VALIDATED");
+        enforceConstraint(cx, k, obj, true);
+        if (tc.novalidate) setConstraintState(cx, id, "ENABLED", "NOT VALIDATED");
     }
 }
 
 // ALTER TABLE DROP CONSTRAINT of a key or of NOT NULL.
-void SessionImpl::ddlDropKeyOrNotNull(const ast::Statement& st, const ObjectRow& obj,
+void dropKeyOrNotNull(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj,
                                       const ConInfo& k) {
     if (k.type == "P" || k.type == "U") {
         std::vector<std::pair<int, std::string>> children;
-        Stmt ch(core_->db, "SELECT k.id, o.storage FROM orv_con k JOIN orv_obj o ON o.id = k.obj "
+        Stmt ch(cx.db, "SELECT k.id, o.storage FROM orv_con k JOIN orv_obj o ON o.id = k.obj "
                            "WHERE k.ref_con = ?");
         ch.bind(1, k.id);
         while (ch.step())
@@ -482,14 +472,14 @@ void SessionImpl::ddlDropKeyOrNotNull(const ast::Statement& st, const ObjectRow&
                            st.newNameOffset);
         if (!children.empty()) {
             for (const auto& c : children) {
-                Stmt d(core_->db, "DELETE FROM orv_constate WHERE con = ?");
+                Stmt d(cx.db, "DELETE FROM orv_constate WHERE con = ?");
                 d.bind(1, c.first).run();
             }
-            dropForeignKeys(children);
+            dropForeignKeys(cx, children);
         }
-        if (k.status == "ENABLED") enforceConstraint(k, obj, false);
+        if (k.status == "ENABLED") enforceConstraint(cx, k, obj, false);
         // the key's own index goes with it; a user's index stays
-        Stmt ix(core_->db, "SELECT i.obj, o.storage FROM orv_ind i JOIN orv_obj o ON o.id = "
+        Stmt ix(cx.db, "SELECT i.obj, o.storage FROM orv_ind i JOIN orv_obj o ON o.id = "
                            "i.obj WHERE i.con = ?");
         ix.bind(1, k.id);
         std::vector<std::pair<int, bool>> indexes;
@@ -497,39 +487,39 @@ void SessionImpl::ddlDropKeyOrNotNull(const ast::Statement& st, const ObjectRow&
             indexes.emplace_back(int(ix.integer(0)), ix.isNull(1));
         for (const auto& [id, owned] : indexes) {
             if (owned) {
-                catalog_->forgetObject(id);
+                cx.catalog.forgetObject(id);
             } else {
-                Stmt u(core_->db, "UPDATE orv_ind SET con = NULL WHERE obj = ?");
+                Stmt u(cx.db, "UPDATE orv_ind SET con = NULL WHERE obj = ?");
                 u.bind(1, id).run();
             }
         }
         if (k.type == "P") {
             // columns without a NOT NULL of their own take NULL again
             for (const auto& c : k.cols) {
-                Stmt nn(core_->db, "SELECT 1 FROM orv_con WHERE obj = ? AND type = 'C' AND "
+                Stmt nn(cx.db, "SELECT 1 FROM orv_con WHERE obj = ? AND type = 'C' AND "
                                    "search_condition = ?");
                 nn.bind(1, obj.id).bind(2, "\"" + c + "\" IS NOT NULL");
                 if (nn.step()) continue;
-                editTableSql(obj.storage,
+                editTableSql(cx, obj.storage,
                              [&](const std::string& sql) { return withNotNull(sql, c, false); });
-                Stmt u(core_->db, "UPDATE orv_col SET nullable = 1 WHERE obj = ? AND name = ?");
+                Stmt u(cx.db, "UPDATE orv_col SET nullable = 1 WHERE obj = ? AND name = ?");
                 u.bind(1, obj.id).bind(2, c).run();
             }
         }
     } else {
-        if (k.status == "ENABLED") enforceConstraint(k, obj, false);
+        if (k.status == "ENABLED") enforceConstraint(cx, k, obj, false);
     }
     for (const char* d : {"DELETE FROM orv_ccol WHERE con = ?",
                           "DELETE FROM orv_constate WHERE "
                           "con = ?",
                           "DELETE FROM orv_con WHERE id = ?"}) {
-        Stmt del(core_->db, d);
+        Stmt del(cx.db, d);
         del.bind(1, k.id).run();
     }
 }
 
 // ALTER TABLE MODIFY column NULL / NOT NULL
-void SessionImpl::ddlModifyNullability(const ast::ColumnDef& c, const ObjectRow& obj) {
+void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow& obj) {
     const ColumnRow* col = nullptr;
     for (const auto& x : obj.columns)
         if (x.name == c.name) col = &x;
@@ -538,7 +528,7 @@ void SessionImpl::ddlModifyNullability(const ast::ColumnDef& c, const ObjectRow&
         if (!col->nullable)
             throw OraError(1442, "column to be modified to NOT NULL is already NOT NULL",
                            c.nullOffset);
-        const int id = catalog_->nextConstraintId();
+        const int id = cx.catalog.nextConstraintId();
         ConInfo k;
         k.id = id;
         k.type = "C";
@@ -548,45 +538,45 @@ void SessionImpl::ddlModifyNullability(const ast::ColumnDef& c, const ObjectRow&
         char b[32];
         std::snprintf(b, sizeof b, "SYS_C%07d", id);
         k.name = b;
-        validateConstraint(k, obj, nullptr);
-        Stmt ins(core_->db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,search_condition,"
+        validateConstraint(cx, k, obj, nullptr);
+        Stmt ins(cx.db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,search_condition,"
                             "generated) VALUES(?,?,?,?,'C',?,?,'GENERATED NAME')");
         ins.bind(1, id).bind(2, obj.ownerId).bind(3, k.name).bind(4, obj.id).bind(5, c.name);
         ins.bind(6, k.cond).run();
-        Stmt cc(core_->db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,1,?)");
+        Stmt cc(cx.db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,1,?)");
         cc.bind(1, id).bind(2, c.name).run();
-        enforceConstraint(k, obj, true);
+        enforceConstraint(cx, k, obj, true);
         return;
     }
     if (col->nullable)
         throw OraError(1451, "column to be modified to NULL cannot be modified to NULL",
                        c.nullOffset);
     std::vector<int> notNulls;
-    Stmt q(core_->db,
+    Stmt q(cx.db,
            "SELECT id FROM orv_con WHERE obj = ? AND type = 'C' AND search_condition = ?");
     q.bind(1, obj.id).bind(2, "\"" + c.name + "\" IS NOT NULL");
     while (q.step())
         notNulls.push_back(int(q.integer(0)));
     // a primary key column stays mandatory
-    for (const auto& k : catalog_->constraintsOf(obj.id))
+    for (const auto& k : cx.catalog.constraintsOf(obj.id))
         if (k.type == "P")
             for (const auto& kc : k.columns)
                 if (kc == c.name)
                     throw OraError(1451, "column to be modified to NULL cannot be modified to NULL",
                                    c.nullOffset);
     for (int id : notNulls) {
-        ConInfo k = constraintInfo(id);
+        ConInfo k = constraintInfo(cx, id);
         ast::Statement none;
-        ddlDropKeyOrNotNull(none, obj, k);
+        dropKeyOrNotNull(cx, none, obj, k);
     }
     if (notNulls.empty()) {
         ConInfo k;
         k.type = "C";
         k.cols = {c.name};
         k.cond = "\"" + c.name + "\" IS NOT NULL";
-        enforceConstraint(k, obj, false);
+        enforceConstraint(cx, k, obj, false);
     }
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

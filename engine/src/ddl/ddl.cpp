@@ -1,181 +1,164 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
+namespace orv::engine::ddl {
 
-namespace orv::engine {
+namespace {
 
-namespace fs = std::filesystem;
+using Handler = void (*)(DdlContext&, const ast::Statement&);
 
-void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
-    ddlText_ = &sql;
-    commit(); // DDL commits what came before, even when it fails itself
-    for (auto* st : core_->statements)
-        st->endCursor();
-    beginWrite();
-    try {
-        switch (st.kind) {
-        case ast::StmtKind::CreateTable:
-            ddlCreateTable(st);
-            break;
-        case ast::StmtKind::DropTable:
-            if (auto id = namedObject(st.object)) invalidateDependants(*id);
-            ddlDropTable(st, false);
-            revalidateViews();
-            break;
-        case ast::StmtKind::TruncateTable:
-            ddlDropTable(st, true);
-            break;
-        case ast::StmtKind::CreateUser:
-            ddlCreateUser(*st.user);
-            break;
-        case ast::StmtKind::AlterUser:
-            ddlAlterUser(*st.user);
-            break;
-        case ast::StmtKind::DropUser:
-            ddlDropUser(*st.user);
-            break;
-        case ast::StmtKind::CreateRole:
-            ddlCreateRole(*st.user);
-            break;
-        case ast::StmtKind::DropRole:
-            ddlDropRole(*st.user);
-            break;
-        case ast::StmtKind::Grant:
-            ddlGrant(*st.grant);
-            break;
-        case ast::StmtKind::CreateIndex:
-            ddlCreateIndex(*st.createIndex);
-            break;
-        case ast::StmtKind::DropIndex:
-            ddlDropIndex(st);
-            break;
-        case ast::StmtKind::CreateView:
-            ddlCreateView(*st.createView);
-            break;
-        case ast::StmtKind::DropView:
-            if (auto id = namedObject(st.object)) invalidateDependants(*id);
-            ddlDropView(st);
-            break;
-        case ast::StmtKind::Comment:
-            ddlComment(st);
-            break;
-        case ast::StmtKind::CreateSequence:
-            ddlCreateSequence(*st.createSequence);
-            break;
-        case ast::StmtKind::DropSequence:
-            if (auto id = namedObject(st.object)) invalidateDependants(*id);
-            ddlDropSequence(st);
-            break;
-        case ast::StmtKind::CreateSynonym:
-            ddlCreateSynonym(st);
-            break;
-        case ast::StmtKind::DropSynonym:
-            ddlDropSynonym(st);
-            break;
-        case ast::StmtKind::CreateCode:
-            ddlCreateCode(*st.code);
-            break;
-        case ast::StmtKind::AlterTable:
-            // a changed shape or name invalidates what uses the table; storage changes do not
-            if (st.alterAction == ast::AlterAction::Add ||
-                st.alterAction == ast::AlterAction::Modify ||
-                st.alterAction == ast::AlterAction::DropColumn ||
-                st.alterAction == ast::AlterAction::Rename)
-                if (auto id = namedObject(st.object)) invalidateDependants(*id);
-            ddlAlterTable(st);
-            revalidateViews();
-            break;
-        case ast::StmtKind::Rename: {
-            auto obj = catalog_->findObject(state_.schemaId, st.object.last());
-            if (!obj || (obj->type != "TABLE" && obj->type != "VIEW" && obj->type != "SEQUENCE"))
-                throw OraError(942, "table or view does not exist", st.object.offset());
-            invalidateDependants(obj->id);
-            ddlRename(state_.schemaId, *obj, st.newName, st.newNameOffset);
-            revalidateViews();
-            break;
-        }
-        case ast::StmtKind::DropCode:
-            if (st.objectType != ast::ObjectKind::PackageBody &&
-                st.objectType != ast::ObjectKind::Trigger)
-                if (auto id = namedObject(st.object)) invalidateDependants(*id);
-            ddlDropCode(st);
-            break;
-        case ast::StmtKind::AlterCode:
-            ddlAlterCode(st);
-            break;
-        case ast::StmtKind::Analyze:
-            ddlAnalyze(st);
-            break;
-        case ast::StmtKind::AlterIndex:
-            ddlAlterIndex(st);
-            break;
-        case ast::StmtKind::AlterStorage:
-            requirePrivilege(st.objectType == ast::ObjectKind::Tablespace ? "ALTER TABLESPACE"
-                                                                          : "ALTER DATABASE",
-                             st.offset);
-            alterStorage(core_->db, st);
-            break;
-        default:
-            throw OraError(900, "invalid SQL statement", st.offset);
-        }
-        exec(core_->db, "COMMIT");
-        inTxn_ = false;
-    } catch (...) {
-        sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        inTxn_ = false;
-        throw;
-    }
-    // only users, roles and grants change what the session holds; other DDL leaves it alone
-    switch (st.kind) {
-    case ast::StmtKind::CreateUser:
-    case ast::StmtKind::AlterUser:
-    case ast::StmtKind::DropUser:
-    case ast::StmtKind::CreateRole:
-    case ast::StmtKind::DropRole:
-    case ast::StmtKind::Grant:
-        refreshPrivileges(true);
-        break;
-    default:
-        break;
-    }
+// What uses an object goes INVALID before the object goes or changes shape.
+void invalidateNamed(DdlContext& cx, const ast::Name& n) {
+    if (auto id = namedObject(cx, n)) invalidateDependants(cx, *id);
 }
 
+void runDropTable(DdlContext& cx, const ast::Statement& st) {
+    invalidateNamed(cx, st.object);
+    dropTable(cx, st, false);
+    revalidateViews(cx);
+}
 
-SessionState SessionImpl::definerState(int ownerId, const std::string& owner) {
+void runTruncate(DdlContext& cx, const ast::Statement& st) {
+    dropTable(cx, st, true);
+}
+
+void runAlterTable(DdlContext& cx, const ast::Statement& st) {
+    // a changed shape or name invalidates what uses the table; storage changes do not
+    if (st.alterAction == ast::AlterAction::Add || st.alterAction == ast::AlterAction::Modify ||
+        st.alterAction == ast::AlterAction::DropColumn || st.alterAction == ast::AlterAction::Rename)
+        invalidateNamed(cx, st.object);
+    alterTable(cx, st);
+    revalidateViews(cx);
+}
+
+void runRename(DdlContext& cx, const ast::Statement& st) {
+    auto obj = cx.catalog.findObject(cx.state.schemaId, st.object.last());
+    if (!obj || (obj->type != "TABLE" && obj->type != "VIEW" && obj->type != "SEQUENCE"))
+        throw OraError(942, "table or view does not exist", st.object.offset());
+    invalidateDependants(cx, obj->id);
+    rename(cx, cx.state.schemaId, *obj, st.newName, st.newNameOffset);
+    revalidateViews(cx);
+}
+
+void runDropView(DdlContext& cx, const ast::Statement& st) {
+    invalidateNamed(cx, st.object);
+    dropView(cx, st);
+}
+
+void runDropSequence(DdlContext& cx, const ast::Statement& st) {
+    invalidateNamed(cx, st.object);
+    dropSequence(cx, st);
+}
+
+void runDropCode(DdlContext& cx, const ast::Statement& st) {
+    // a body or a trigger has no dependants of its own
+    if (st.objectType != ast::ObjectKind::PackageBody && st.objectType != ast::ObjectKind::Trigger)
+        invalidateNamed(cx, st.object);
+    dropCode(cx, st);
+}
+
+void runAlterStorage(DdlContext& cx, const ast::Statement& st) {
+    cx.requirePrivilege(st.objectType == ast::ObjectKind::Tablespace ? "ALTER TABLESPACE"
+                                                                     : "ALTER DATABASE",
+                        st.offset);
+    alterStorage(cx.db, st);
+}
+
+struct Executor {
+    ast::StmtKind kind;
+    Handler run;
+    bool changesPrivileges = false;
+};
+
+const Executor kExecutors[] = {
+    {ast::StmtKind::CreateTable, createTable},
+    {ast::StmtKind::DropTable, runDropTable},
+    {ast::StmtKind::TruncateTable, runTruncate},
+    {ast::StmtKind::AlterTable, runAlterTable},
+    {ast::StmtKind::Rename, runRename},
+    {ast::StmtKind::CreateIndex, [](DdlContext& cx, const ast::Statement& st) { createIndex(cx, *st.createIndex); }},
+    {ast::StmtKind::DropIndex, dropIndex},
+    {ast::StmtKind::AlterIndex, alterIndex},
+    {ast::StmtKind::CreateView, [](DdlContext& cx, const ast::Statement& st) { createView(cx, *st.createView); }},
+    {ast::StmtKind::DropView, runDropView},
+    {ast::StmtKind::CreateSequence, [](DdlContext& cx, const ast::Statement& st) { createSequence(cx, *st.createSequence); }},
+    {ast::StmtKind::DropSequence, runDropSequence},
+    {ast::StmtKind::CreateSynonym, createSynonym},
+    {ast::StmtKind::DropSynonym, dropSynonym},
+    {ast::StmtKind::Comment, comment},
+    {ast::StmtKind::CreateCode, [](DdlContext& cx, const ast::Statement& st) { createCode(cx, *st.code); }},
+    {ast::StmtKind::DropCode, runDropCode},
+    {ast::StmtKind::AlterCode, alterCode},
+    {ast::StmtKind::Analyze, analyze},
+    {ast::StmtKind::AlterStorage, runAlterStorage},
+    {ast::StmtKind::CreateUser, [](DdlContext& cx, const ast::Statement& st) { createUser(cx, *st.user); }, true},
+    {ast::StmtKind::AlterUser, [](DdlContext& cx, const ast::Statement& st) { alterUser(cx, *st.user); }, true},
+    {ast::StmtKind::DropUser, [](DdlContext& cx, const ast::Statement& st) { dropUser(cx, *st.user); }, true},
+    {ast::StmtKind::CreateRole, [](DdlContext& cx, const ast::Statement& st) { createRole(cx, *st.user); }, true},
+    {ast::StmtKind::DropRole, [](DdlContext& cx, const ast::Statement& st) { dropRole(cx, *st.user); }, true},
+    {ast::StmtKind::Grant, [](DdlContext& cx, const ast::Statement& st) { grant(cx, *st.grant); }, true},
+};
+
+const Executor* executorFor(ast::StmtKind kind) {
+    for (const auto& e : kExecutors)
+        if (e.kind == kind) return &e;
+    return nullptr;
+}
+
+} // namespace
+
+void execute(DdlContext& cx, const ast::Statement& st) {
+    const Executor* e = executorFor(st.kind);
+    if (!e) throw OraError(900, "invalid SQL statement", st.offset);
+    e->run(cx, st);
+}
+
+bool changesPrivileges(ast::StmtKind kind) {
+    const Executor* e = executorFor(kind);
+    return e && e->changesPrivileges;
+}
+
+std::optional<int> namedObject(DdlContext& cx, const ast::Name& n) {
+    if (n.parts.empty()) return std::nullopt;
+    int ownerId = cx.state.schemaId;
+    if (n.parts.size() == 2) {
+        auto u = cx.catalog.findUser(n.parts[0]);
+        if (!u) return std::nullopt;
+        ownerId = u->id;
+    }
+    auto o = cx.catalog.findObject(ownerId, n.last());
+    if (!o) return std::nullopt;
+    return o->id;
+}
+
+SessionState definerState(DdlContext& cx, int ownerId, const std::string& owner) {
     SessionState d;
-    d.catalog = catalog_.get();
+    d.catalog = &cx.catalog;
     d.userId = d.schemaId = ownerId;
     d.user = d.schema = owner;
     d.sysdba = ownerId == kSysId;
-    d.privileges = catalog_->privilegesOf(ownerId);
-    d.ids = catalog_->enabledIds(ownerId);
+    d.privileges = cx.catalog.privilegesOf(ownerId);
+    d.ids = cx.catalog.enabledIds(ownerId);
     return d;
 }
 
 
 std::vector<std::pair<int, long long>>
-SessionImpl::resolveQuotas(const std::vector<ast::UserSpec::Quota>& quotas) {
+resolveQuotas(DdlContext& cx, const std::vector<ast::UserSpec::Quota>& quotas) {
     std::vector<std::pair<int, long long>> out;
     for (const auto& q : quotas) {
-        auto t = catalog_->tablespaceId(q.tablespace);
+        auto t = cx.catalog.tablespaceId(q.tablespace);
         if (!t) throw OraError(959, "tablespace '" + q.tablespace + "' does not exist", q.offset);
-        Stmt c(core_->db, "SELECT contents FROM orv_ts WHERE ts = ?");
+        Stmt c(cx.db, "SELECT contents FROM orv_ts WHERE ts = ?");
         c.bind(1, *t);
         if (c.step() && c.text(0) == "TEMPORARY")
             throw OraError(30041, "Cannot grant quota on the tablespace", q.offset);
@@ -184,10 +167,10 @@ SessionImpl::resolveQuotas(const std::vector<ast::UserSpec::Quota>& quotas) {
     return out;
 }
 
-int SessionImpl::tablespaceOf(const std::string& name, int offset) {
-    auto t = catalog_->tablespaceId(name);
+int tablespaceOf(DdlContext& cx, const std::string& name, int offset) {
+    auto t = cx.catalog.tablespaceId(name);
     if (!t) throw OraError(959, "tablespace '" + name + "' does not exist", offset);
-    Stmt c(core_->db, "SELECT contents FROM orv_ts WHERE ts=?");
+    Stmt c(cx.db, "SELECT contents FROM orv_ts WHERE ts=?");
     c.bind(1, *t);
     if (c.step() && c.text(0) == "TEMPORARY")
         throw OraError(2195, "Attempt to create PERMANENT object in a TEMPORARY tablespace",
@@ -198,4 +181,4 @@ int SessionImpl::tablespaceOf(const std::string& name, int offset) {
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

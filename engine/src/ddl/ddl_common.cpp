@@ -1,26 +1,16 @@
-#include "exec/session_impl.h"
 #include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
-
 
 namespace orv::engine {
-
-namespace fs = std::filesystem;
 
 
 std::string affinity(const std::string& type) {

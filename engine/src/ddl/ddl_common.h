@@ -4,7 +4,6 @@
 
 #include "bind/compiler.h"
 #include "catalog/catalog.h"
-#include "exec/session_impl.h"
 #include "front/ast.h"
 
 #include <optional>
@@ -13,6 +12,13 @@
 #include <vector>
 
 namespace orv::engine {
+
+// A stored unit as DROP and ALTER find it.
+struct CodeObject {
+    int id = -1;
+    std::string type;
+    std::string status;
+};
 
 // SQLite column affinity for an Oracle type name.
 std::string affinity(const std::string& type);

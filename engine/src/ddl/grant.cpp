@@ -1,32 +1,22 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
+namespace orv::engine::ddl {
 
-namespace orv::engine {
-
-namespace fs = std::filesystem;
-
-void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
+void grant(DdlContext& cx, const ast::GrantSpec& g) {
     // grantees
     std::vector<UserRow> grantees;
     for (size_t i = 0; i < g.grantees.size(); ++i) {
-        auto r = catalog_->findUser(g.grantees[i]);
+        auto r = cx.catalog.findUser(g.grantees[i]);
         if (!r)
             throw OraError(1917, "user or role '" + g.grantees[i] + "' does not exist",
                            g.granteeOffsets[i]);
@@ -34,14 +24,14 @@ void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
     }
     if (!g.object.parts.empty()) {
         // object privileges
-        Compiler comp(state_, "");
+        Compiler comp(cx.state, "");
         ResolvedTable t;
         std::optional<ObjectRow> seq;
         {
-            int ownerId = state_.schemaId;
+            int ownerId = cx.state.schemaId;
             if (g.object.parts.size() == 2)
-                if (auto u = catalog_->findUser(g.object.parts[0])) ownerId = u->id;
-            seq = catalog_->findSequence(ownerId, g.object.last());
+                if (auto u = cx.catalog.findUser(g.object.parts[0])) ownerId = u->id;
+            seq = cx.catalog.findSequence(ownerId, g.object.last());
         }
         if (seq) {
             t.objId = seq->id;
@@ -50,7 +40,7 @@ void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
             t = comp.resolveTable(g.object, TableAccess::Select);
         }
         if (t.dictionary) {
-            if (!state_.sysdba) throw OraError(1031, "insufficient privileges", g.object.offset());
+            if (!cx.state.sysdba) throw OraError(1031, "insufficient privileges", g.object.offset());
             throw OraError(3001, "unimplemented feature", g.object.offset());
         }
         std::vector<std::string> privs;
@@ -67,25 +57,25 @@ void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
                 throw OraError(990, "missing or invalid privilege", g.privOffsets[i]);
             }
         }
-        bool owner = t.ownerId == state_.userId;
-        auto held = catalog_->objectPrivileges(t.objId, state_.ids);
+        bool owner = t.ownerId == cx.state.userId;
+        auto held = cx.catalog.objectPrivileges(t.objId, cx.state.ids);
         for (const auto& p : privs) {
-            if (!owner && !state_.has("GRANT ANY OBJECT PRIVILEGE")) {
-                Stmt a(core_->db, "SELECT 1 FROM orv_objauth WHERE obj=? AND grantee=? AND "
+            if (!owner && !cx.state.has("GRANT ANY OBJECT PRIVILEGE")) {
+                Stmt a(cx.db, "SELECT 1 FROM orv_objauth WHERE obj=? AND grantee=? AND "
                                   "privilege=? AND grantable=1");
-                a.bind(1, t.objId).bind(2, state_.userId).bind(3, p);
+                a.bind(1, t.objId).bind(2, cx.state.userId).bind(3, p);
                 if (!a.step()) throw OraError(1031, "insufficient privileges", g.object.offset());
             }
             for (const auto& ge : grantees) {
                 if (g.revoke) {
-                    Stmt d(core_->db,
+                    Stmt d(cx.db,
                            "DELETE FROM orv_objauth WHERE obj=? AND grantee=? AND privilege=?");
                     d.bind(1, t.objId).bind(2, ge.id).bind(3, p).run();
-                    if (sqlite3_changes(core_->db) == 0)
+                    if (sqlite3_changes(cx.db) == 0)
                         throw OraError(1927, "cannot REVOKE privileges you did not grant",
                                        g.object.offset());
                 } else {
-                    Stmt s(core_->db,
+                    Stmt s(cx.db,
                            "INSERT INTO orv_objauth(obj,grantee,privilege,grantor,grantable) "
                            "VALUES(?,?,?,?,?)"
                            " ON CONFLICT(obj,grantee,privilege) DO UPDATE SET "
@@ -93,7 +83,7 @@ void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
                     s.bind(1, t.objId)
                         .bind(2, ge.id)
                         .bind(3, p)
-                        .bind(4, state_.userId)
+                        .bind(4, cx.state.userId)
                         .bind(5, g.adminOption ? 1 : 0)
                         .run();
                 }
@@ -113,7 +103,7 @@ void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
         } else if (isSystemPrivilege(p)) {
             items.push_back(p);
         } else {
-            auto r = catalog_->findUser(p);
+            auto r = cx.catalog.findUser(p);
             if (!r || r->type != 0 || r->id == kPublicId) {
                 if (p.find(' ') != std::string::npos)
                     throw OraError(990, "missing or invalid privilege", off);
@@ -125,10 +115,10 @@ void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
         for (const auto& item : items) {
             // authority to grant it
             if (item == "SYSDBA" || item == "SYSOPER") {
-                if (!state_.sysdba) throw OraError(1031, "insufficient privileges", off);
-            } else if (!state_.has(role ? "GRANT ANY ROLE" : "GRANT ANY PRIVILEGE")) {
+                if (!cx.state.sysdba) throw OraError(1031, "insufficient privileges", off);
+            } else if (!cx.state.has(role ? "GRANT ANY ROLE" : "GRANT ANY PRIVILEGE")) {
                 Stmt a(
-                    core_->db,
+                    cx.db,
                     "SELECT 1 FROM orv_sysauth WHERE privilege=? AND admin_option=1 AND grantee IN "
                     "(SELECT id FROM temp.orv_session_ids)");
                 a.bind(1, item);
@@ -139,14 +129,14 @@ void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
                 if (role && ge.name == item)
                     throw OraError(1934, "circular role grant detected", g.granteeOffsets[k]);
                 if (role && ge.type == 0) {
-                    auto reach = catalog_->enabledIds(catalog_->findUser(item)->id);
+                    auto reach = cx.catalog.enabledIds(cx.catalog.findUser(item)->id);
                     if (reach.count(ge.id))
                         throw OraError(1934, "circular role grant detected", g.granteeOffsets[k]);
                 }
                 if (g.revoke) {
-                    Stmt d(core_->db, "DELETE FROM orv_sysauth WHERE grantee=? AND privilege=?");
+                    Stmt d(cx.db, "DELETE FROM orv_sysauth WHERE grantee=? AND privilege=?");
                     d.bind(1, ge.id).bind(2, item).run();
-                    if (sqlite3_changes(core_->db) == 0) {
+                    if (sqlite3_changes(cx.db) == 0) {
                         if (role)
                             throw OraError(
                                 1951, "ROLE '" + item + "' not granted to '" + ge.name + "'", off);
@@ -156,7 +146,7 @@ void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
                 } else {
                     if ((item == "SYSDBA" || item == "SYSOPER") && ge.type != 1)
                         throw OraError(1031, "insufficient privileges", g.granteeOffsets[k]);
-                    Stmt s(core_->db,
+                    Stmt s(cx.db,
                            "INSERT INTO orv_sysauth(grantee,privilege,is_role,admin_option) "
                            "VALUES(?,?,?,?)"
                            " ON CONFLICT(grantee,privilege) DO UPDATE SET "
@@ -173,4 +163,4 @@ void SessionImpl::ddlGrant(const ast::GrantSpec& g) {
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

@@ -1,35 +1,25 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
+namespace orv::engine::ddl {
 
-namespace orv::engine {
-
-namespace fs = std::filesystem;
-
-void SessionImpl::addIndexRows(int indexId, int ownerId, const std::string& name, int tableId,
+void addIndexRows(DdlContext& cx, int indexId, int ownerId, const std::string& name, int tableId,
                                const std::string& storage, bool unique, bool bitmap, int conId,
                                const std::vector<std::string>& cols, const std::vector<bool>& desc,
                                int ts) {
-    if (catalog_->findIndex(ownerId, name))
+    if (cx.catalog.findIndex(ownerId, name))
         throw OraError(955, "name is already used by an existing object");
     const std::string now = dateToStorage(nowLocal());
-    Stmt o(core_->db, "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status,"
+    Stmt o(cx.db, "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status,"
                       "storage,ts) VALUES(?,?,?,'INDEX',4,?,?,'VALID',?,?)");
     o.bind(1, indexId).bind(2, ownerId).bind(3, name).bind(4, now).bind(5, now);
     if (storage.empty())
@@ -37,7 +27,7 @@ void SessionImpl::addIndexRows(int indexId, int ownerId, const std::string& name
     else
         o.bind(6, storage);
     o.bind(7, ts).run();
-    Stmt i(core_->db, "INSERT INTO orv_ind(obj,tab,uniqueness,index_type,con) VALUES(?,?,?,?,?)");
+    Stmt i(cx.db, "INSERT INTO orv_ind(obj,tab,uniqueness,index_type,con) VALUES(?,?,?,?,?)");
     i.bind(1, indexId).bind(2, tableId).bind(3, std::string(unique ? "UNIQUE" : "NONUNIQUE"));
     i.bind(4, std::string(bitmap ? "BITMAP" : "NORMAL"));
     if (conId)
@@ -45,7 +35,7 @@ void SessionImpl::addIndexRows(int indexId, int ownerId, const std::string& name
     else
         i.bindNull(5);
     i.run();
-    Stmt c(core_->db, "INSERT INTO orv_icol(obj,pos,name,descend) VALUES(?,?,?,?)");
+    Stmt c(cx.db, "INSERT INTO orv_icol(obj,pos,name,descend) VALUES(?,?,?,?)");
     for (size_t k = 0; k < cols.size(); ++k) {
         c.bind(1, indexId).bind(2, int(k) + 1).bind(3, cols[k]);
         c.bind(4, std::string(k < desc.size() && desc[k] ? "DESC" : "ASC")).run();
@@ -53,22 +43,22 @@ void SessionImpl::addIndexRows(int indexId, int ownerId, const std::string& name
     }
 }
 
-void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
-    Compiler comp(state_, "");
+void createIndex(DdlContext& cx, const ast::CreateIndex& ix) {
+    Compiler comp(cx.state, "");
     ResolvedTable t = comp.resolveTable(ix.table, TableAccess::Select);
     if (t.dictionary) throw OraError(1031, "insufficient privileges", ix.table.offset());
     if (t.isView) throw OraError(1702, "a view is not appropriate here", ix.table.offset());
-    int ownerId = state_.schemaId;
-    std::string owner = state_.schema;
+    int ownerId = cx.state.schemaId;
+    std::string owner = cx.state.schema;
     if (ix.name.parts.size() == 2) {
-        auto u = catalog_->findUser(ix.name.parts[0]);
+        auto u = cx.catalog.findUser(ix.name.parts[0]);
         if (!u || u->type != 1)
             throw OraError(1918, "user '" + ix.name.parts[0] + "' does not exist",
                            ix.name.offset());
         ownerId = u->id;
         owner = u->name;
     }
-    if ((ownerId != state_.userId || t.ownerId != state_.userId) && !state_.has("CREATE ANY INDEX"))
+    if ((ownerId != cx.state.userId || t.ownerId != cx.state.userId) && !cx.state.has("CREATE ANY INDEX"))
         throw OraError(1031, "insufficient privileges", ix.name.offset());
     // keys that are expressions are indexed as the compiled expression and shown as hidden
     // columns SYS_NC<n>$, numbered on from the table's columns
@@ -76,7 +66,7 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
     bool functionBased = false;
     int hidden = int(t.columns.size());
     {
-        Stmt nc(core_->db, "SELECT max(CAST(substr(c.name, 7, 5) AS INTEGER)) FROM orv_icol c JOIN "
+        Stmt nc(cx.db, "SELECT max(CAST(substr(c.name, 7, 5) AS INTEGER)) FROM orv_icol c JOIN "
                            "orv_ind i ON i.obj = c.obj WHERE i.tab = ? AND c.name LIKE 'SYS_NC%$'");
         nc.bind(1, t.objId);
         if (nc.step() && !nc.isNull(0)) hidden = std::max(hidden, int(nc.integer(0)));
@@ -87,7 +77,7 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
         const int at = ix.columnOffsets[k];
         try {
             auto e = parseExpression(ix.expressions[k]);
-            Compiler ec(state_, ix.expressions[k]);
+            Compiler ec(cx.state, ix.expressions[k]);
             VType vt;
             keySql[k] = "(" + ec.columnExpression(*e, &t, &vt) + ")";
         } catch (const OraError& e) {
@@ -109,10 +99,10 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
             if (ix.columns[j] == ix.columns[k])
                 throw OraError(957, "duplicate column name", ix.columnOffsets[k]);
     }
-    if (catalog_->findIndex(ownerId, ix.name.last()))
+    if (cx.catalog.findIndex(ownerId, ix.name.last()))
         throw OraError(955, "name is already used by an existing object", ix.name.offset());
     {
-        Stmt same(core_->db,
+        Stmt same(cx.db,
                   "SELECT group_concat(name, ',') FROM (SELECT i.obj, c.name FROM orv_ind i "
                   "JOIN orv_icol c ON c.obj = i.obj WHERE i.tab = ? ORDER BY i.obj, c.pos) "
                   "GROUP BY obj");
@@ -124,63 +114,63 @@ void SessionImpl::ddlCreateIndex(const ast::CreateIndex& ix) {
             if (same.text(0) == mine)
                 throw OraError(1408, "such column list already indexed", ix.columnOffsets[0]);
     }
-    auto indexOwner = catalog_->userById(ownerId);
+    auto indexOwner = cx.catalog.userById(ownerId);
     int ts = indexOwner ? indexOwner->defaultTs : 4;
-    if (!ix.tablespace.empty()) ts = tablespaceOf(ix.tablespace, ix.phys.tablespaceOffset);
-    const int id = catalog_->nextObjectId();
+    if (!ix.tablespace.empty()) ts = tablespaceOf(cx, ix.tablespace, ix.phys.tablespaceOffset);
+    const int id = cx.catalog.nextObjectId();
     const std::string storage = "I" + std::to_string(id);
     std::string cols;
     for (size_t k = 0; k < ix.columns.size(); ++k)
         cols += (k ? ", " : "") + (keySql[k].empty() ? quoteIdent(ix.columns[k]) : keySql[k]) +
                 (ix.descending[k] ? " DESC" : "");
-    int rc = sqlite3_exec(core_->db,
+    int rc = sqlite3_exec(cx.db,
                           ("CREATE " + std::string(ix.unique ? "UNIQUE " : "") + "INDEX " +
                            quoteIdent(storage) + " ON " + t.mainStorage + " (" + cols + ")")
                               .c_str(),
                           nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if ((rc & 0xff) == SQLITE_CONSTRAINT ||
-            sqlite3_extended_errcode(core_->db) == SQLITE_CONSTRAINT_UNIQUE)
+            sqlite3_extended_errcode(cx.db) == SQLITE_CONSTRAINT_UNIQUE)
             throw OraError(1452, "cannot CREATE UNIQUE INDEX; duplicate keys found",
                            ix.name.offset());
-        if (functionBased && std::strstr(sqlite3_errmsg(core_->db), "non-deterministic"))
+        if (functionBased && std::strstr(sqlite3_errmsg(cx.db), "non-deterministic"))
             throw OraError(1743, "only pure functions can be indexed", ix.columnOffsets[0]);
-        throwSqlite(core_->db, rc);
+        throwSqlite(cx.db, rc);
     }
-    addIndexRows(id, ownerId, ix.name.last(), t.objId, storage, ix.unique, ix.bitmap, 0, names,
+    addIndexRows(cx, id, ownerId, ix.name.last(), t.objId, storage, ix.unique, ix.bitmap, 0, names,
                  ix.descending, ts);
     if (functionBased) {
-        Stmt ty(core_->db,
+        Stmt ty(cx.db,
                 "UPDATE orv_ind SET index_type = 'FUNCTION-BASED ' || index_type WHERE obj = ?");
         ty.bind(1, id).run();
-        Stmt x(core_->db, "INSERT INTO orv_iexpr(obj, pos, expr, sql) VALUES(?,?,?,?)");
+        Stmt x(cx.db, "INSERT INTO orv_iexpr(obj, pos, expr, sql) VALUES(?,?,?,?)");
         for (size_t k = 0; k < keySql.size(); ++k) {
             if (keySql[k].empty()) continue;
             x.bind(1, id).bind(2, int(k) + 1).bind(3, ix.expressions[k]).bind(4, keySql[k]).run();
             sqlite3_reset(x.handle());
         }
     }
-    storeSegment(core_->db, id, ix.phys);
-    if (ix.locality != ast::IndexLocality::None) addIndexPartitions(ix, id, t.objId, ts, names);
+    storeSegment(cx.db, id, ix.phys);
+    if (ix.locality != ast::IndexLocality::None) addIndexPartitions(cx, ix, id, t.objId, ts, names);
 }
 
 
-void SessionImpl::ddlDropIndex(const ast::Statement& st) {
-    int ownerId = state_.schemaId;
+void dropIndex(DdlContext& cx, const ast::Statement& st) {
+    int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
-        auto u = catalog_->findUser(st.object.parts[0]);
+        auto u = cx.catalog.findUser(st.object.parts[0]);
         if (!u || u->type != 1)
             throw OraError(1418, "specified index does not exist", st.object.offset());
         ownerId = u->id;
     }
-    auto id = catalog_->findIndex(ownerId, st.object.last());
+    auto id = cx.catalog.findIndex(ownerId, st.object.last());
     if (!id) throw OraError(1418, "specified index does not exist", st.object.offset());
-    if (ownerId != state_.userId && !state_.has("DROP ANY INDEX"))
+    if (ownerId != cx.state.userId && !cx.state.has("DROP ANY INDEX"))
         throw OraError(1031, "insufficient privileges", st.object.offset());
     std::string storage;
     {
         Stmt s(
-            core_->db,
+            cx.db,
             "SELECT i.con, o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj WHERE i.obj=?");
         s.bind(1, *id);
         if (!s.step()) throw OraError(1418, "specified index does not exist", st.object.offset());
@@ -189,60 +179,60 @@ void SessionImpl::ddlDropIndex(const ast::Statement& st) {
                            st.object.offset());
         storage = s.text(1);
     }
-    if (!storage.empty()) exec(core_->db, "DROP INDEX IF EXISTS " + quoteIdent(storage));
-    catalog_->forgetObject(*id);
+    if (!storage.empty()) exec(cx.db, "DROP INDEX IF EXISTS " + quoteIdent(storage));
+    cx.catalog.forgetObject(*id);
 }
 
 
 // ALTER INDEX: the segment's attributes, tablespace and extents, and its name.
-void SessionImpl::ddlAlterIndex(const ast::Statement& st) {
+void alterIndex(DdlContext& cx, const ast::Statement& st) {
     const int off = st.object.offset();
-    int ownerId = state_.schemaId;
+    int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
-        auto u = catalog_->findUser(st.object.parts[0]);
+        auto u = cx.catalog.findUser(st.object.parts[0]);
         if (!u || u->type != 1) throw OraError(1418, "specified index does not exist", off);
         ownerId = u->id;
     }
-    auto id = catalog_->findIndex(ownerId, st.object.last());
+    auto id = cx.catalog.findIndex(ownerId, st.object.last());
     if (!id) throw OraError(1418, "specified index does not exist", off);
-    if (ownerId != state_.userId && !state_.has("ALTER ANY INDEX"))
+    if (ownerId != cx.state.userId && !cx.state.has("ALTER ANY INDEX"))
         throw OraError(1031, "insufficient privileges", off);
     const ast::AlterAction a = st.alterAction;
     ast::Physical none;
     if (a == ast::AlterAction::Rename) {
-        if (catalog_->findIndex(ownerId, st.newName) || catalog_->findObject(ownerId, st.newName))
+        if (cx.catalog.findIndex(ownerId, st.newName) || cx.catalog.findObject(ownerId, st.newName))
             throw OraError(955, "name is already used by an existing object", st.newNameOffset);
-        Stmt u(core_->db, "UPDATE orv_obj SET name = ? WHERE id = ?");
+        Stmt u(cx.db, "UPDATE orv_obj SET name = ? WHERE id = ?");
         u.bind(1, st.newName).bind(2, *id).run();
     } else if (a == ast::AlterAction::Rebuild) {
         if (!st.phys.tablespace.empty()) {
-            const int ts = tablespaceOf(st.phys.tablespace, st.phys.tablespaceOffset);
-            Stmt u(core_->db, "UPDATE orv_obj SET ts = ? WHERE id = ?");
+            const int ts = tablespaceOf(cx, st.phys.tablespace, st.phys.tablespaceOffset);
+            Stmt u(cx.db, "UPDATE orv_obj SET ts = ? WHERE id = ?");
             u.bind(1, ts).bind(2, *id).run();
         }
-        storeSegment(core_->db, *id, st.phys);
+        storeSegment(cx.db, *id, st.phys);
         // a rebuilt index has no space left over
-        exec(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(*id));
+        exec(cx.db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(*id));
     } else if (a == ast::AlterAction::AllocateExtent) {
-        storeSegment(core_->db, *id, none);
+        storeSegment(cx.db, *id, none);
         long long bytes = st.extentBytes;
         if (bytes == 0) {
-            Stmt g(core_->db, "SELECT coalesce(next_extent, initial_extent, 65536) FROM orv_seg "
+            Stmt g(cx.db, "SELECT coalesce(next_extent, initial_extent, 65536) FROM orv_seg "
                               "WHERE obj = ?");
             g.bind(1, *id);
             bytes = g.step() ? g.integer(0) : 65536;
         }
-        allocateExtent(core_->db, *id, bytes);
+        allocateExtent(cx.db, *id, bytes);
     } else if (a == ast::AlterAction::DeallocateUnused) {
-        storeSegment(core_->db, *id, none);
-        deallocateUnused(core_->db, *id, st.extentBytes);
+        storeSegment(cx.db, *id, none);
+        deallocateUnused(cx.db, *id, st.extentBytes);
     } else if (a == ast::AlterAction::Attributes) {
-        storeSegment(core_->db, *id, st.phys);
+        storeSegment(cx.db, *id, st.phys);
     }
     // COALESCE: the SQLite index has no free leaf blocks to merge
-    Stmt u(core_->db, "UPDATE orv_obj SET last_ddl = ? WHERE id = ?");
+    Stmt u(cx.db, "UPDATE orv_obj SET last_ddl = ? WHERE id = ?");
     u.bind(1, dateToStorage(nowLocal())).bind(2, *id).run();
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

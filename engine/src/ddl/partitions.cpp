@@ -1,32 +1,22 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
-
-namespace orv::engine {
-
-namespace fs = std::filesystem;
+namespace orv::engine::ddl {
 
 // -1, 0 or 1 as bound value a sorts before, with or after b (Oracle's comparison rules)
-int SessionImpl::compareBound(const std::string& a, const std::string& b) {
+int compareBound(DdlContext& cx, const std::string& a, const std::string& b) {
     const bool ma = isMaxValue(a), mb = isMaxValue(b);
     if (ma || mb) return ma == mb ? 0 : ma ? 1 : -1;
-    auto q = prepare("SELECT CASE WHEN (" + a + ") < (" + b + ") THEN -1 WHEN (" + a + ") = (" + b +
+    auto q = cx.prepare("SELECT CASE WHEN (" + a + ") < (" + b + ") THEN -1 WHEN (" + a + ") = (" + b +
                      ") THEN 0 ELSE 1 END FROM DUAL");
     q->execute();
     if (!q->fetch()) return 1;
@@ -36,28 +26,28 @@ int SessionImpl::compareBound(const std::string& a, const std::string& b) {
     return 1; // NULL bounds never collate lower
 }
 
-int SessionImpl::compareBounds(const std::vector<std::string>& a,
+int compareBounds(DdlContext& cx, const std::vector<std::string>& a,
                                const std::vector<std::string>& b) {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (int c = compareBound(a[i], b[i])) return c;
+        if (int c = compareBound(cx, a[i], b[i])) return c;
     return 0;
 }
 
-void SessionImpl::addPartition(int objId, const std::string& type, size_t keyCount,
+void addPartition(DdlContext& cx, int objId, const std::string& type, size_t keyCount,
                                const ast::PartitionDef& d, int defaultTs, bool adding) {
     if (ast::sqlName(d.kind) != type) throw OraError(922, "missing or invalid option", d.offset);
-    const int id = catalog_->nextObjectId();
+    const int id = cx.catalog.nextObjectId();
     std::string name = d.name;
     if (name.empty()) name = "SYS_P" + std::to_string(id);
     {
-        Stmt dup(core_->db, "SELECT 1 FROM orv_part WHERE obj=? AND name=?");
+        Stmt dup(cx.db, "SELECT 1 FROM orv_part WHERE obj=? AND name=?");
         dup.bind(1, objId).bind(2, name);
         if (dup.step()) throw OraError(14013, "duplicate partition name", d.offset);
     }
     int pos = 1;
     std::string lastName, lastHigh;
     {
-        Stmt last(core_->db, "SELECT pos, name, high_value FROM orv_part WHERE obj=? ORDER BY pos "
+        Stmt last(cx.db, "SELECT pos, name, high_value FROM orv_part WHERE obj=? ORDER BY pos "
                              "DESC LIMIT 1");
         last.bind(1, objId);
         if (last.step()) {
@@ -71,7 +61,7 @@ void SessionImpl::addPartition(int objId, const std::string& type, size_t keyCou
             throw OraError(14017, "partition bound list contains too many elements", d.offset);
         if (d.bounds.size() < keyCount)
             throw OraError(14018, "partition bound list contains too few elements", d.offset);
-        if (pos > 1 && compareBounds(d.bounds, splitBounds(lastHigh)) <= 0) {
+        if (pos > 1 && compareBounds(cx, d.bounds, splitBounds(lastHigh)) <= 0) {
             if (adding)
                 throw OraError(14074,
                                "partition bound must collate higher than that of the last "
@@ -81,7 +71,7 @@ void SessionImpl::addPartition(int objId, const std::string& type, size_t keyCou
                            d.offset);
         }
     } else if (type == "LIST") {
-        Stmt others(core_->db, "SELECT high_value FROM orv_part WHERE obj=?");
+        Stmt others(cx.db, "SELECT high_value FROM orv_part WHERE obj=?");
         others.bind(1, objId);
         while (others.step()) {
             for (const auto& o : splitBounds(others.text(0))) {
@@ -90,7 +80,7 @@ void SessionImpl::addPartition(int objId, const std::string& type, size_t keyCou
                                    d.offset);
                 for (const auto& b : d.bounds)
                     if (upperAscii(b) != "DEFAULT" && upperAscii(o) != "NULL" &&
-                        compareBound(o, b) == 0)
+                        compareBound(cx, o, b) == 0)
                         throw OraError(14310,
                                        "VALUES LIST of partition \"" + name +
                                            "\" must contain at least one value not in other "
@@ -100,8 +90,8 @@ void SessionImpl::addPartition(int objId, const std::string& type, size_t keyCou
         }
     }
     int ts = defaultTs;
-    if (!d.phys.tablespace.empty()) ts = tablespaceOf(d.phys.tablespace, d.phys.tablespaceOffset);
-    Stmt ins(core_->db,
+    if (!d.phys.tablespace.empty()) ts = tablespaceOf(cx, d.phys.tablespace, d.phys.tablespaceOffset);
+    Stmt ins(cx.db,
              "INSERT INTO orv_part(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
     ins.bind(1, id).bind(2, objId).bind(3, pos).bind(4, name);
     if (type == "HASH")
@@ -109,30 +99,30 @@ void SessionImpl::addPartition(int objId, const std::string& type, size_t keyCou
     else
         ins.bind(5, d.highValue);
     ins.bind(6, ts).run();
-    storeSegment(core_->db, id, d.phys);
+    storeSegment(cx.db, id, d.phys);
 }
 
 // An Oracle expression over the key columns of a range or list partitioned table giving the
 // position of the partition a row belongs to, NULL when it maps to none; empty for other tables.
 // A NULL key sorts above every bound (only a MAXVALUE partition takes it) and matches a list
 // only through NULL or DEFAULT.
-std::string SessionImpl::partitionPosition(int objId) {
+std::string partitionPosition(DdlContext& cx, int objId) {
     std::vector<std::string> keys;
     {
-        Stmt k(core_->db, "SELECT name FROM orv_partkey WHERE obj=? ORDER BY pos");
+        Stmt k(cx.db, "SELECT name FROM orv_partkey WHERE obj=? ORDER BY pos");
         k.bind(1, objId);
         while (k.step())
             keys.push_back(quoteIdent(k.text(0)));
     }
     std::string type;
     {
-        Stmt t(core_->db, "SELECT partitioning FROM orv_seg WHERE obj=?");
+        Stmt t(cx.db, "SELECT partitioning FROM orv_seg WHERE obj=?");
         t.bind(1, objId);
         if (t.step()) type = t.text(0);
     }
     std::vector<std::string> highs;
     {
-        Stmt p(core_->db, "SELECT high_value FROM orv_part WHERE obj=? ORDER BY pos");
+        Stmt p(cx.db, "SELECT high_value FROM orv_part WHERE obj=? ORDER BY pos");
         p.bind(1, objId);
         while (p.step())
             highs.push_back(p.text(0));
@@ -182,9 +172,9 @@ std::string SessionImpl::partitionPosition(int objId) {
 
 // An Oracle condition true for the rows that belong to one partition of a range or list
 // partitioned table.
-std::string SessionImpl::partitionCondition(int objId, int partId) {
-    const std::string at = partitionPosition(objId);
-    Stmt p(core_->db, "SELECT pos FROM orv_part WHERE id=? AND obj=?");
+std::string partitionCondition(DdlContext& cx, int objId, int partId) {
+    const std::string at = partitionPosition(cx, objId);
+    Stmt p(cx.db, "SELECT pos FROM orv_part WHERE id=? AND obj=?");
     p.bind(1, partId).bind(2, objId);
     if (at.empty() || !p.step()) return "1=0";
     return "(" + at + ") = " + std::to_string(p.integer(0));
@@ -193,21 +183,21 @@ std::string SessionImpl::partitionCondition(int objId, int partId) {
 // SQLite triggers on a range or list partitioned table that refuse rows whose key maps to no
 // partition (ORA-14400) and, unless row movement is enabled, updates that would move a row to
 // another partition (ORA-14402). Written again whenever the partitions or the setting change.
-void SessionImpl::writePartitionTriggers(int objId, const std::string& storage,
+void writePartitionTriggers(DdlContext& cx, int objId, const std::string& storage,
                                          const std::vector<ColumnRow>& columns) {
     const std::string id = std::to_string(objId);
-    exec(core_->db, "DROP TRIGGER IF EXISTS main." + quoteIdent("P" + id + "$ins"));
-    exec(core_->db, "DROP TRIGGER IF EXISTS main." + quoteIdent("P" + id + "$upd"));
-    const std::string at = partitionPosition(objId);
+    exec(cx.db, "DROP TRIGGER IF EXISTS main." + quoteIdent("P" + id + "$ins"));
+    exec(cx.db, "DROP TRIGGER IF EXISTS main." + quoteIdent("P" + id + "$upd"));
+    const std::string at = partitionPosition(cx, objId);
     if (at.empty()) return;
     ResolvedTable self;
     self.columns = columns;
-    Compiler cc(state_, at);
+    Compiler cc(cx.state, at);
     VType vt;
     const std::string pos = cc.columnExpression(*parseExpression(at), &self, &vt);
     std::vector<std::string> keys;
     {
-        Stmt k(core_->db, "SELECT name FROM orv_partkey WHERE obj=? ORDER BY pos");
+        Stmt k(cx.db, "SELECT name FROM orv_partkey WHERE obj=? ORDER BY pos");
         k.bind(1, objId);
         while (k.step())
             keys.push_back(quoteIdent(k.text(0)));
@@ -220,14 +210,14 @@ void SessionImpl::writePartitionTriggers(int objId, const std::string& storage,
     };
     bool rowMovement = false;
     {
-        Stmt r(core_->db, "SELECT 1 FROM orv_rowmove WHERE obj=?");
+        Stmt r(cx.db, "SELECT 1 FROM orv_rowmove WHERE obj=?");
         r.bind(1, objId);
         rowMovement = r.step();
     }
     const std::string unmapped = "SELECT RAISE(ABORT, 'ORA-14400: inserted partition key does not "
                                  "map to any partition') WHERE " +
                                  of("NEW") + " IS NULL;";
-    exec(core_->db, "CREATE TRIGGER main." + quoteIdent("P" + id + "$ins") + " BEFORE INSERT ON " +
+    exec(cx.db, "CREATE TRIGGER main." + quoteIdent("P" + id + "$ins") + " BEFORE INSERT ON " +
                         quoteIdent(storage) + " BEGIN " + unmapped + " END");
     std::string keyList;
     for (const auto& k : keys)
@@ -237,44 +227,44 @@ void SessionImpl::writePartitionTriggers(int objId, const std::string& storage,
         body += " SELECT RAISE(ABORT, 'ORA-14402: updating partition key column would cause a "
                 "partition change') WHERE " +
                 of("NEW") + " IS NOT " + of("OLD") + ";";
-    exec(core_->db, "CREATE TRIGGER main." + quoteIdent("P" + id + "$upd") + " BEFORE UPDATE OF " +
+    exec(cx.db, "CREATE TRIGGER main." + quoteIdent("P" + id + "$upd") + " BEFORE UPDATE OF " +
                         keyList + " ON " + quoteIdent(storage) + " BEGIN " + body + " END");
 }
 
 
-void SessionImpl::deletePartitionRows(const ObjectRow& obj, int partId) {
-    const std::string cond = partitionCondition(obj.id, partId);
+void deletePartitionRows(DdlContext& cx, const ObjectRow& obj, int partId) {
+    const std::string cond = partitionCondition(cx, obj.id, partId);
     const std::string text =
         "DELETE FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " WHERE " + cond;
     auto parsed = parseStatement(text);
-    SessionState owner = definerState(obj.ownerId, obj.owner);
+    SessionState owner = definerState(cx, obj.ownerId, obj.owner);
     Compiler c(owner, text);
     Compiled del = c.remove(*parsed.del);
-    exec(core_->db, del.sql);
+    exec(cx.db, del.sql);
 }
 
 
 // A LOCAL index has one partition per partition of its table, named after it unless named here;
 // a GLOBAL PARTITION BY index has partitions of its own. The rows stay in the one SQLite index.
-void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, int tableId,
+void addIndexPartitions(DdlContext& cx, const ast::CreateIndex& ix, int indexId, int tableId,
                                      int ts, const std::vector<std::string>& names) {
     if (ix.locality == ast::IndexLocality::Global && !ix.partitioning) return; // an ordinary index
     const bool tsGiven = !ix.tablespace.empty();
     std::string tableType;
     {
-        Stmt g(core_->db, "SELECT partitioning FROM orv_seg WHERE obj=?");
+        Stmt g(cx.db, "SELECT partitioning FROM orv_seg WHERE obj=?");
         g.bind(1, tableId);
         if (g.step() && !g.isNull(0)) tableType = g.text(0);
     }
     int pos = 0;
     auto add = [&](std::string name, const std::optional<std::string>& high, int pts,
                    const ast::Physical& phys, int offset) {
-        const int pid = catalog_->nextObjectId();
+        const int pid = cx.catalog.nextObjectId();
         if (name.empty()) name = "SYS_P" + std::to_string(pid);
-        Stmt dup(core_->db, "SELECT 1 FROM orv_ipart WHERE obj=? AND name=?");
+        Stmt dup(cx.db, "SELECT 1 FROM orv_ipart WHERE obj=? AND name=?");
         dup.bind(1, indexId).bind(2, name);
         if (dup.step()) throw OraError(14013, "duplicate partition name", offset);
-        Stmt ins(core_->db,
+        Stmt ins(cx.db,
                  "INSERT INTO orv_ipart(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
         ins.bind(1, pid).bind(2, indexId).bind(3, ++pos).bind(4, name);
         if (high)
@@ -282,7 +272,7 @@ void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, in
         else
             ins.bindNull(5);
         ins.bind(6, pts).run();
-        storeSegment(core_->db, pid, phys);
+        storeSegment(cx.db, pid, phys);
     };
     std::string type;
     if (ix.locality == ast::IndexLocality::Local) {
@@ -297,7 +287,7 @@ void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, in
         };
         std::vector<Part> parts;
         {
-            Stmt p(core_->db, "SELECT name, high_value, ts FROM orv_part WHERE obj=? ORDER BY pos");
+            Stmt p(cx.db, "SELECT name, high_value, ts FROM orv_part WHERE obj=? ORDER BY pos");
             p.bind(1, tableId);
             while (p.step())
                 parts.push_back({p.text(0),
@@ -314,7 +304,7 @@ void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, in
                 ix.localPartitions.empty() ? nullptr : &ix.localPartitions[i];
             int pts = tsGiven ? ts : parts[i].ts;
             if (d && !d->phys.tablespace.empty())
-                pts = tablespaceOf(d->phys.tablespace, d->phys.tablespaceOffset);
+                pts = tablespaceOf(cx, d->phys.tablespace, d->phys.tablespaceOffset);
             add(d && !d->name.empty() ? d->name : parts[i].name, parts[i].high, pts,
                 d ? d->phys : ast::Physical(), d ? d->offset : ix.localityOffset);
         }
@@ -336,7 +326,7 @@ void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, in
                 if (d.bounds.size() < p.columns.size())
                     throw OraError(14018, "partition bound list contains too few elements",
                                    d.offset);
-                if (!prev.empty() && compareBounds(d.bounds, prev) <= 0)
+                if (!prev.empty() && compareBounds(cx, d.bounds, prev) <= 0)
                     throw OraError(14037, "partition bound of partition \"" + d.name +
                                               "\" is too high",
                                    d.offset);
@@ -344,7 +334,7 @@ void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, in
             }
             int pts = ts;
             if (!d.phys.tablespace.empty())
-                pts = tablespaceOf(d.phys.tablespace, d.phys.tablespaceOffset);
+                pts = tablespaceOf(cx, d.phys.tablespace, d.phys.tablespaceOffset);
             add(d.name,
                 type == "RANGE" ? std::optional<std::string>(d.highValue) : std::nullopt, pts,
                 d.phys, d.offset);
@@ -355,13 +345,13 @@ void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, in
                 if (!isMaxValue(b))
                     throw OraError(14021, "MAXVALUE must be specified for all columns",
                                    p.partitions.back().offset);
-        Stmt k(core_->db, "INSERT INTO orv_ipartkey(obj, pos, name) VALUES(?,?,?)");
+        Stmt k(cx.db, "INSERT INTO orv_ipartkey(obj, pos, name) VALUES(?,?,?)");
         for (size_t i = 0; i < p.columns.size(); ++i) {
             k.bind(1, indexId).bind(2, int(i) + 1).bind(3, p.columns[i]).run();
             sqlite3_reset(k.handle());
         }
     }
-    Stmt pi(core_->db, "INSERT INTO orv_pindex(obj, locality, type, def_ts) VALUES(?,?,?,?)");
+    Stmt pi(cx.db, "INSERT INTO orv_pindex(obj, locality, type, def_ts) VALUES(?,?,?,?)");
     pi.bind(1, indexId).bind(2, std::string(ast::sqlName(ix.locality))).bind(3, type);
     if (tsGiven)
         pi.bind(4, ts);
@@ -372,10 +362,10 @@ void SessionImpl::addIndexPartitions(const ast::CreateIndex& ix, int indexId, in
 
 // The LOCAL indexes of a table follow its partitions: a partition added at the end, or one
 // dropped at a position.
-void SessionImpl::followLocalIndexes(int tableId, int droppedPos) {
+void followLocalIndexes(DdlContext& cx, int tableId, int droppedPos) {
     std::vector<std::pair<int, std::optional<int>>> locals; // index, default tablespace
     {
-        Stmt l(core_->db, "SELECT i.obj, p.def_ts FROM orv_ind i JOIN orv_pindex p ON p.obj = "
+        Stmt l(cx.db, "SELECT i.obj, p.def_ts FROM orv_ind i JOIN orv_pindex p ON p.obj = "
                           "i.obj WHERE i.tab = ? AND p.locality = 'LOCAL'");
         l.bind(1, tableId);
         while (l.step())
@@ -385,26 +375,26 @@ void SessionImpl::followLocalIndexes(int tableId, int droppedPos) {
     for (const auto& [index, defTs] : locals) {
         const std::string idx = std::to_string(index);
         if (droppedPos > 0) {
-            exec(core_->db, "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_ipart WHERE obj "
+            exec(cx.db, "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_ipart WHERE obj "
                             "= " + idx + " AND pos = " + std::to_string(droppedPos) + ")");
-            exec(core_->db, "DELETE FROM orv_ipart WHERE obj = " + idx +
+            exec(cx.db, "DELETE FROM orv_ipart WHERE obj = " + idx +
                                 " AND pos = " + std::to_string(droppedPos));
-            exec(core_->db, "UPDATE orv_ipart SET pos = pos - 1 WHERE obj = " + idx +
+            exec(cx.db, "UPDATE orv_ipart SET pos = pos - 1 WHERE obj = " + idx +
                                 " AND pos > " + std::to_string(droppedPos));
             continue;
         }
-        Stmt last(core_->db, "SELECT name, high_value, ts, pos FROM orv_part WHERE obj = ? ORDER "
+        Stmt last(cx.db, "SELECT name, high_value, ts, pos FROM orv_part WHERE obj = ? ORDER "
                              "BY pos DESC LIMIT 1");
         last.bind(1, tableId);
         if (!last.step()) continue;
-        const int pid = catalog_->nextObjectId();
+        const int pid = cx.catalog.nextObjectId();
         std::string name = last.text(0);
         {
-            Stmt dup(core_->db, "SELECT 1 FROM orv_ipart WHERE obj=? AND name=?");
+            Stmt dup(cx.db, "SELECT 1 FROM orv_ipart WHERE obj=? AND name=?");
             dup.bind(1, index).bind(2, name);
             if (dup.step()) name = "SYS_P" + std::to_string(pid);
         }
-        Stmt ins(core_->db,
+        Stmt ins(cx.db,
                  "INSERT INTO orv_ipart(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
         ins.bind(1, pid).bind(2, index).bind(3, last.integer(3)).bind(4, name);
         if (last.isNull(1))
@@ -416,4 +406,4 @@ void SessionImpl::followLocalIndexes(int tableId, int droppedPos) {
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

@@ -1,43 +1,33 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
+namespace orv::engine::ddl {
 
-namespace orv::engine {
-
-namespace fs = std::filesystem;
-
-void SessionImpl::ddlCreateSequence(const ast::CreateSequence& q) {
+void createSequence(DdlContext& cx, const ast::CreateSequence& q) {
     const int off = q.name.offset();
-    int ownerId = state_.schemaId;
+    int ownerId = cx.state.schemaId;
     if (q.name.parts.size() == 2) {
-        auto u = catalog_->findUser(q.name.parts[0]);
+        auto u = cx.catalog.findUser(q.name.parts[0]);
         if (!u || u->type != 1)
             throw OraError(1918, "user '" + q.name.parts[0] + "' does not exist", off);
         ownerId = u->id;
     }
-    if (ownerId == state_.userId) {
-        if (!state_.has("CREATE SEQUENCE") && !state_.has("CREATE ANY SEQUENCE"))
+    if (ownerId == cx.state.userId) {
+        if (!cx.state.has("CREATE SEQUENCE") && !cx.state.has("CREATE ANY SEQUENCE"))
             throw OraError(1031, "insufficient privileges", off);
-    } else if (!state_.has("CREATE ANY SEQUENCE")) {
+    } else if (!cx.state.has("CREATE ANY SEQUENCE")) {
         throw OraError(1031, "insufficient privileges", off);
     }
-    if (catalog_->findObject(ownerId, q.name.last()))
+    if (cx.catalog.findObject(ownerId, q.name.last()))
         throw OraError(955, "name is already used by an existing object", off);
     const long long big = 9223372036854775806LL;
     long long mn = q.minValue.value_or(q.increment > 0 ? 1 : -big);
@@ -48,12 +38,12 @@ void SessionImpl::ddlCreateSequence(const ast::CreateSequence& q) {
     if (start > mx) throw OraError(4008, "START WITH cannot be more than MAXVALUE", off);
     if (q.cache == 1 || q.cache < 0)
         throw OraError(4010, "the number of values to CACHE must be greater than 1", off);
-    const int id = catalog_->nextObjectId();
+    const int id = cx.catalog.nextObjectId();
     const std::string now = dateToStorage(nowLocal());
-    Stmt o(core_->db, "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
+    Stmt o(cx.db, "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
                       " VALUES(?,?,?,'SEQUENCE',1,?,?,'VALID')");
     o.bind(1, id).bind(2, ownerId).bind(3, q.name.last()).bind(4, now).bind(5, now).run();
-    Stmt r(core_->db,
+    Stmt r(cx.db,
            "INSERT INTO orv_seq(obj,min_value,max_value,increment,cycle,ord,cache,next_value)"
            " VALUES(?,?,?,?,?,?,?,?)");
     r.bind(1, id).bind(2, mn).bind(3, mx).bind(4, q.increment).bind(5, q.cycle ? 1 : 0);
@@ -61,19 +51,19 @@ void SessionImpl::ddlCreateSequence(const ast::CreateSequence& q) {
 }
 
 
-void SessionImpl::ddlDropSequence(const ast::Statement& st) {
-    int ownerId = state_.schemaId;
+void dropSequence(DdlContext& cx, const ast::Statement& st) {
+    int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
-        auto u = catalog_->findUser(st.object.parts[0]);
+        auto u = cx.catalog.findUser(st.object.parts[0]);
         if (!u || u->type != 1) throw OraError(2289, "sequence does not exist", st.object.offset());
         ownerId = u->id;
     }
-    auto seq = catalog_->findSequence(ownerId, st.object.last());
+    auto seq = cx.catalog.findSequence(ownerId, st.object.last());
     if (!seq) throw OraError(2289, "sequence does not exist", st.object.offset());
-    if (ownerId != state_.userId && !state_.has("DROP ANY SEQUENCE"))
+    if (ownerId != cx.state.userId && !cx.state.has("DROP ANY SEQUENCE"))
         throw OraError(1031, "insufficient privileges", st.object.offset());
-    catalog_->forgetObject(seq->id);
+    cx.catalog.forgetObject(seq->id);
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

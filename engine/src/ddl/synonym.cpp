@@ -1,97 +1,87 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
-
-namespace orv::engine {
-
-namespace fs = std::filesystem;
+namespace orv::engine::ddl {
 
 // A synonym is an orv_obj row in the tables' namespace (owner PUBLIC for public ones) and its
 // target in orv_syn; the target need not exist yet, as on the server.
-void SessionImpl::ddlCreateSynonym(const ast::Statement& st) {
+void createSynonym(DdlContext& cx, const ast::Statement& st) {
     const int off = st.object.offset();
-    int ownerId = st.publicSynonym ? kPublicId : state_.schemaId;
+    int ownerId = st.publicSynonym ? kPublicId : cx.state.schemaId;
     if (st.object.parts.size() == 2) {
-        auto u = catalog_->findUser(st.object.parts[0]);
+        auto u = cx.catalog.findUser(st.object.parts[0]);
         if (!u || u->type != 1)
             throw OraError(1918, "user '" + st.object.parts[0] + "' does not exist", off);
         ownerId = u->id;
     }
     if (st.publicSynonym) {
-        if (!state_.has("CREATE PUBLIC SYNONYM"))
+        if (!cx.state.has("CREATE PUBLIC SYNONYM"))
             throw OraError(1031, "insufficient privileges", off);
-    } else if (!((ownerId == state_.userId && state_.has("CREATE SYNONYM")) ||
-                 state_.has("CREATE ANY SYNONYM"))) {
+    } else if (!((ownerId == cx.state.userId && cx.state.has("CREATE SYNONYM")) ||
+                 cx.state.has("CREATE ANY SYNONYM"))) {
         throw OraError(1031, "insufficient privileges", off);
     }
-    std::string tableOwner = state_.schema;
+    std::string tableOwner = cx.state.schema;
     if (st.synonymFor.parts.size() == 2) tableOwner = st.synonymFor.parts[0];
     const std::string& tableName = st.synonymFor.last();
     const std::string& name = st.object.last();
-    const std::string ownerName = st.object.parts.size() == 2 ? st.object.parts[0] : state_.schema;
+    const std::string ownerName = st.object.parts.size() == 2 ? st.object.parts[0] : cx.state.schema;
     if (!st.publicSynonym && tableOwner == ownerName && tableName == name)
         throw OraError(1471, "cannot create a synonym with same name as object", off);
-    auto existing = catalog_->findObject(ownerId, name);
+    auto existing = cx.catalog.findObject(ownerId, name);
     if (existing && (existing->type != "SYNONYM" || !st.orReplace))
         throw OraError(955, "name is already used by an existing object", off);
     const std::string now = dateToStorage(nowLocal());
     int id;
     if (existing) {
         id = existing->id;
-        Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=?, status='VALID' WHERE id=?");
+        Stmt u(cx.db, "UPDATE orv_obj SET last_ddl=?, status='VALID' WHERE id=?");
         u.bind(1, now).bind(2, id).run();
-        Stmt d(core_->db, "DELETE FROM orv_syn WHERE obj=?");
+        Stmt d(cx.db, "DELETE FROM orv_syn WHERE obj=?");
         d.bind(1, id).run();
     } else {
-        id = catalog_->nextObjectId();
-        Stmt o(core_->db,
+        id = cx.catalog.nextObjectId();
+        Stmt o(cx.db,
                "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
                " VALUES(?,?,?,'SYNONYM',1,?,?,'VALID')");
         o.bind(1, id).bind(2, ownerId).bind(3, name).bind(4, now).bind(5, now).run();
     }
-    Stmt y(core_->db, "INSERT INTO orv_syn(obj,table_owner,table_name) VALUES(?,?,?)");
+    Stmt y(cx.db, "INSERT INTO orv_syn(obj,table_owner,table_name) VALUES(?,?,?)");
     y.bind(1, id).bind(2, tableOwner).bind(3, tableName).run();
 }
 
-void SessionImpl::ddlDropSynonym(const ast::Statement& st) {
+void dropSynonym(DdlContext& cx, const ast::Statement& st) {
     const int off = st.object.offset();
-    int ownerId = st.publicSynonym ? kPublicId : state_.schemaId;
+    int ownerId = st.publicSynonym ? kPublicId : cx.state.schemaId;
     if (st.object.parts.size() == 2) {
-        auto u = catalog_->findUser(st.object.parts[0]);
+        auto u = cx.catalog.findUser(st.object.parts[0]);
         if (!u || u->type != 1)
             throw OraError(1434, "private synonym to be dropped does not exist", off);
         ownerId = u->id;
     }
-    auto syn = catalog_->findObject(ownerId, st.object.last());
+    auto syn = cx.catalog.findObject(ownerId, st.object.last());
     if (!syn || syn->type != "SYNONYM") {
         if (st.publicSynonym)
             throw OraError(1432, "public synonym to be dropped does not exist", off);
         throw OraError(1434, "private synonym to be dropped does not exist", off);
     }
     if (st.publicSynonym) {
-        if (!state_.has("DROP PUBLIC SYNONYM"))
+        if (!cx.state.has("DROP PUBLIC SYNONYM"))
             throw OraError(1031, "insufficient privileges", off);
-    } else if (ownerId != state_.userId && !state_.has("DROP ANY SYNONYM")) {
+    } else if (ownerId != cx.state.userId && !cx.state.has("DROP ANY SYNONYM")) {
         throw OraError(1031, "insufficient privileges", off);
     }
-    catalog_->forgetObject(syn->id);
+    cx.catalog.forgetObject(syn->id);
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

@@ -1,53 +1,43 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
+namespace orv::engine::ddl {
 
-namespace orv::engine {
-
-namespace fs = std::filesystem;
-
-void SessionImpl::ddlCreateTable(const ast::Statement& st) {
+void createTable(DdlContext& cx, const ast::Statement& st) {
     const ast::CreateTable& ct = *st.createTable;
     const int off = ct.name.offset();
-    int ownerId = state_.schemaId;
-    std::string owner = state_.schema;
+    int ownerId = cx.state.schemaId;
+    std::string owner = cx.state.schema;
     if (ct.name.parts.size() == 2) {
-        auto u = catalog_->findUser(ct.name.parts[0]);
+        auto u = cx.catalog.findUser(ct.name.parts[0]);
         if (!u || u->type != 1)
             throw OraError(1918, "user '" + ct.name.parts[0] + "' does not exist", off);
         ownerId = u->id;
         owner = u->name;
     }
-    if (ownerId == state_.userId && !state_.sysdba) {
-        if (!state_.has("CREATE TABLE") && !state_.has("CREATE ANY TABLE"))
-            requirePrivilege("CREATE TABLE", st.offset);
-    } else if (!state_.sysdba) {
-        requirePrivilege("CREATE ANY TABLE", st.offset);
+    if (ownerId == cx.state.userId && !cx.state.sysdba) {
+        if (!cx.state.has("CREATE TABLE") && !cx.state.has("CREATE ANY TABLE"))
+            cx.requirePrivilege("CREATE TABLE", st.offset);
+    } else if (!cx.state.sysdba) {
+        cx.requirePrivilege("CREATE ANY TABLE", st.offset);
     }
     const std::string& name = ct.name.last();
-    if (catalog_->findObject(ownerId, name))
+    if (cx.catalog.findObject(ownerId, name))
         throw OraError(955, "name is already used by an existing object", off);
     // CREATE TABLE ... AS SELECT: the columns come from the query
     std::vector<ast::ColumnDef> columnDefs = ct.columns;
     std::string fillSql;
     if (ct.asSelect) {
-        Compiler q(state_, *ddlText_);
+        Compiler q(cx.state, cx.text);
         Compiled c = q.select(*ct.asSelect);
         if (!q.binds().empty())
             throw OraError(1027, "bind variables not allowed for data definition operations",
@@ -111,15 +101,15 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             src += (i ? ", " : "") + std::string("s.c") + std::to_string(i + 1);
         fillSql = "(" + list + ") SELECT " + src + " FROM (" + c.sql + ") AS s";
     }
-    auto owningUser = catalog_->userById(ownerId);
+    auto owningUser = cx.catalog.userById(ownerId);
     int ts = owningUser ? owningUser->defaultTs : 4;
     if (!ct.tablespace.empty()) {
         if (ct.temporary)
             throw OraError(14451, "unsupported feature with temporary table",
                            ct.phys.tablespaceOffset);
-        ts = tablespaceOf(ct.tablespace, ct.phys.tablespaceOffset);
+        ts = tablespaceOf(cx, ct.tablespace, ct.phys.tablespaceOffset);
     }
-    const int objId = catalog_->nextObjectId();
+    const int objId = cx.catalog.nextObjectId();
     const std::string storage = "T" + std::to_string(objId);
     const std::string now = dateToStorage(nowLocal());
     // columns
@@ -224,13 +214,13 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
                (notNull ? " NOT NULL" : "");
         if (!c.defaultSql.empty()) {
             // the DEFAULT is applied by INSERT; check here that it compiles
-            Compiler dc(state_, c.defaultSql);
+            Compiler dc(cx.state, c.defaultSql);
             VType vt;
             auto e = parseExpression(c.defaultSql);
             dc.columnExpression(*e, nullptr, &vt);
         }
     }
-    int conId = catalog_->nextConstraintId();
+    int conId = cx.catalog.nextConstraintId();
     const int firstConId = conId; // cons[i] gets firstConId + i
     struct Backing {
         std::string name;
@@ -240,7 +230,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
     };
     std::vector<Backing> backingIndexes; // primary and unique keys are kept by indexes
     std::vector<std::string> keyIndexes;
-    Stmt insCon(core_->db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,ref_con,delete_rule,"
+    Stmt insCon(cx.db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,ref_con,delete_rule,"
                            "search_condition,generated) VALUES(?,?,?,?,?,?,?,?,?,?)");
     for (auto& k : cons) {
         for (const auto& col : k.cols) {
@@ -256,7 +246,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             k.name = b;
         }
         {
-            Stmt chk(core_->db, "SELECT 1 FROM orv_con WHERE owner=? AND name=?");
+            Stmt chk(cx.db, "SELECT 1 FROM orv_con WHERE owner=? AND name=?");
             chk.bind(1, ownerId).bind(2, k.name);
             if (chk.step())
                 throw OraError(2264, "name already used by an existing constraint", k.offset);
@@ -277,7 +267,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
                                  " ON " + quoteIdent(storage) + " (" + joinCols(q) + ")");
         } else if (k.type == "C" && !k.checkSql.empty() &&
                    k.checkSql.find(" IS NOT NULL") == std::string::npos) {
-            Compiler cc(state_, k.checkSql);
+            Compiler cc(cx.state, k.checkSql);
             auto e = parseExpression(k.checkSql);
             VType vt;
             std::string x = cc.columnExpression(*e, &self, &vt);
@@ -309,7 +299,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
                                "attempt to create referential integrity constraint on temporary "
                                "table",
                                k.offset);
-            Compiler rc(state_, "");
+            Compiler rc(cx.state, "");
             bool selfRef = (rn.parts.size() == 1 && rn.parts[0] == name) ||
                            (rn.parts.size() == 2 && rn.parts[0] == owner && rn.parts[1] == name);
             std::string parentStorage;
@@ -330,13 +320,13 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
                 ResolvedTable parent = rc.resolveTable(rn, TableAccess::Select);
                 if (parent.dictionary)
                     throw OraError(942, "table or view does not exist", k.offset);
-                if (temp_->isTemporary(parent.objId))
+                if (cx.temp.isTemporary(parent.objId))
                     throw OraError(14455,
                                    "attempt to create referential integrity constraint on "
                                    "temporary table",
                                    k.offset);
                 parentStorage = parent.storage.substr(1, parent.storage.size() - 2);
-                parentCons = catalog_->constraintsOf(parent.objId);
+                parentCons = cx.catalog.constraintsOf(parent.objId);
             }
             const ConstraintRow* match = nullptr;
             for (const auto& pc : parentCons) {
@@ -377,22 +367,22 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
         insCon.run();
         sqlite3_reset(insCon.handle());
         sqlite3_clear_bindings(insCon.handle());
-        Stmt cc(core_->db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,?,?)");
+        Stmt cc(cx.db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,?,?)");
         for (size_t p = 0; p < k.cols.size(); ++p) {
             cc.bind(1, id).bind(2, int(p) + 1).bind(3, k.cols[p]).run();
             sqlite3_reset(cc.handle());
         }
         if (k.disabled || k.novalidate)
-            setConstraintState(id, k.disabled ? "DISABLED" : "ENABLED",
+            setConstraintState(cx, id, k.disabled ? "DISABLED" : "ENABLED",
                                k.novalidate ? "NOT VALIDATED" : "VALIDATED");
     }
     ddl += ")";
-    exec(core_->db, ddl);
+    exec(cx.db, ddl);
     for (const auto& x : keyIndexes)
-        exec(core_->db, x);
+        exec(cx.db, x);
     {
         Stmt o(
-            core_->db,
+            cx.db,
             "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status,storage,ts)"
             " VALUES(?,?,?,'TABLE',1,?,?,'VALID',?,?)");
         o.bind(1, objId)
@@ -406,7 +396,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
     }
     for (size_t k = 0; k < backingIndexes.size(); ++k) {
         const auto& b = backingIndexes[k];
-        addIndexRows(catalog_->nextObjectId(), ownerId, b.name, objId, "", true, false, b.con,
+        addIndexRows(cx, cx.catalog.nextObjectId(), ownerId, b.name, objId, "", true, false, b.con,
                      b.cols, b.desc, ts);
     }
     {
@@ -420,7 +410,7 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             extra.emplace_back("iot", "Y");
         }
         if (ct.partitioning) extra.emplace_back("partitioning", ast::sqlName(ct.partitioning->type));
-        storeSegment(core_->db, objId, ct.phys, extra);
+        storeSegment(cx.db, objId, ct.phys, extra);
     }
     if (ct.partitioning) {
         const auto& p = *ct.partitioning;
@@ -438,25 +428,25 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
             for (size_t j = 0; j < i; ++j)
                 if (p.columns[j] == p.columns[i])
                     throw OraError(957, "duplicate column name", p.columnOffsets[i]);
-            Stmt k(core_->db, "INSERT INTO orv_partkey(obj, pos, name) VALUES(?,?,?)");
+            Stmt k(cx.db, "INSERT INTO orv_partkey(obj, pos, name) VALUES(?,?,?)");
             k.bind(1, objId).bind(2, int(i) + 1).bind(3, p.columns[i]).run();
         }
         for (const auto& d : p.partitions)
-            addPartition(objId, ast::sqlName(p.type), p.columns.size(), d, ts, false);
+            addPartition(cx, objId, ast::sqlName(p.type), p.columns.size(), d, ts, false);
     }
     if (ct.rowMovement) {
-        Stmt r(core_->db, "INSERT INTO orv_rowmove(obj) VALUES(?)");
+        Stmt r(cx.db, "INSERT INTO orv_rowmove(obj) VALUES(?)");
         r.bind(1, objId).run();
     }
-    if (ct.partitioning) writePartitionTriggers(objId, storage, cols);
+    if (ct.partitioning) writePartitionTriggers(cx, objId, storage, cols);
     if (!fillSql.empty() && !ct.temporary)
-        exec(core_->db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
+        exec(cx.db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
     // a temporary table's rows are the creating session's: kept when they outlive the DDL's
     // commit, never in the shared definition table
     if (!fillSql.empty() && ct.temporary && ct.preserveRows)
-        exec(core_->db, "INSERT INTO " + quoteIdent(temp_->storageFor(objId, storage)) + " " +
+        exec(cx.db, "INSERT INTO " + quoteIdent(cx.temp.storageFor(objId, storage)) + " " +
                             fillSql);
-    Stmt c(core_->db,
+    Stmt c(cx.db,
            "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable,default_sql)"
            " VALUES(?,?,?,?,?,?,?,?,?)");
     for (const auto& col : cols) {
@@ -480,8 +470,8 @@ void SessionImpl::ddlCreateTable(const ast::Statement& st) {
     }
 }
 
-void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
-    Compiler comp(state_, "");
+void dropTable(DdlContext& cx, const ast::Statement& st, bool truncate) {
+    Compiler comp(cx.state, "");
     ResolvedTable t;
     try {
         t = comp.resolveTable(st.object, truncate ? TableAccess::Delete : TableAccess::Drop);
@@ -494,8 +484,8 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
     }
     if (t.dictionary) throw OraError(1031, "insufficient privileges", st.object.offset());
     if (t.isView) throw OraError(942, "table or view does not exist", st.object.offset());
-    if (t.ownerId != state_.userId && !state_.sysdba &&
-        !state_.has(truncate ? "DELETE ANY TABLE" : "DROP ANY TABLE"))
+    if (t.ownerId != cx.state.userId && !cx.state.sysdba &&
+        !cx.state.has(truncate ? "DELETE ANY TABLE" : "DROP ANY TABLE"))
         throw OraError(1031, "insufficient privileges", st.object.offset());
     std::string storage = t.storage;
     if (truncate) {
@@ -503,36 +493,36 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
         // all but the initial ones
         std::vector<int> segs = {t.objId};
         {
-            Stmt p(core_->db, "SELECT id FROM orv_part WHERE obj = ?");
+            Stmt p(cx.db, "SELECT id FROM orv_part WHERE obj = ?");
             p.bind(1, t.objId);
             while (p.step())
                 segs.push_back(int(p.integer(0)));
         }
         {
-            Stmt ix(core_->db, "SELECT obj FROM orv_ind WHERE tab = ?");
+            Stmt ix(cx.db, "SELECT obj FROM orv_ind WHERE tab = ?");
             ix.bind(1, t.objId);
             while (ix.step())
                 segs.push_back(int(ix.integer(0)));
         }
         ast::Physical none;
         for (int seg : segs) {
-            storeSegment(core_->db, seg, none);
-            if (st.reuseStorage) keepAllocation(core_->db, seg);
+            storeSegment(cx.db, seg, none);
+            if (st.reuseStorage) keepAllocation(cx.db, seg);
         }
-        exec(core_->db, "DELETE FROM " + storage);
+        exec(cx.db, "DELETE FROM " + storage);
         if (!st.reuseStorage)
             for (int seg : segs) {
-                Stmt u(core_->db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = ?");
+                Stmt u(cx.db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = ?");
                 u.bind(1, seg).run();
             }
-        Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
+        Stmt u(cx.db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
         u.bind(1, dateToStorage(nowLocal())).bind(2, t.objId).run();
         return;
     }
     // tables whose foreign keys point here
     std::vector<std::pair<int, std::string>> childKeys; // constraint id, child storage
     {
-        Stmt ch(core_->db,
+        Stmt ch(cx.db,
                 "SELECT k.id, o.storage FROM orv_con k JOIN orv_con p ON p.id = k.ref_con "
                 "JOIN orv_obj o ON o.id = k.obj WHERE k.type = 'R' AND p.obj = ? AND k.obj <> ?");
         ch.bind(1, t.objId).bind(2, t.objId);
@@ -543,29 +533,29 @@ void SessionImpl::ddlDropTable(const ast::Statement& st, bool truncate) {
         if (!st.cascade)
             throw OraError(2449, "unique/primary keys in table referenced by foreign keys",
                            st.object.offset());
-        dropForeignKeys(childKeys);
+        dropForeignKeys(cx, childKeys);
     }
-    exec(core_->db, "DROP TABLE " + storage);
-    temp_->forget(t.objId);
-    catalog_->forgetObject(t.objId);
+    exec(cx.db, "DROP TABLE " + storage);
+    cx.temp.forget(t.objId);
+    cx.catalog.forgetObject(t.objId);
 }
 
 
 
 // DROP TABLE ... CASCADE CONSTRAINTS: the children's foreign keys go. Removing a foreign key
 // does not change how SQLite stores the table, so its definition is edited in place.
-void SessionImpl::dropForeignKeys(const std::vector<std::pair<int, std::string>>& keys) {
+void dropForeignKeys(DdlContext& cx, const std::vector<std::pair<int, std::string>>& keys) {
     long long version = 0;
     {
-        Stmt v(core_->db, "PRAGMA schema_version");
+        Stmt v(cx.db, "PRAGMA schema_version");
         if (v.step()) version = v.integer(0);
     }
-    exec(core_->db, "PRAGMA writable_schema = ON");
+    exec(cx.db, "PRAGMA writable_schema = ON");
     try {
         for (const auto& [conId, storage] : keys) {
             std::string sql;
             {
-                Stmt q(core_->db,
+                Stmt q(cx.db,
                        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
                 q.bind(1, storage);
                 if (q.step()) sql = q.text(0);
@@ -574,21 +564,21 @@ void SessionImpl::dropForeignKeys(const std::vector<std::pair<int, std::string>>
             if (edited.empty()) edited = withoutCheck(sql, conId);
             if (edited.empty())
                 throw OraError(600, "internal error code, arguments: [foreign key]");
-            Stmt u(core_->db, "UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?");
+            Stmt u(cx.db, "UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?");
             u.bind(1, edited).bind(2, storage).run();
             for (const char* d :
                  {"DELETE FROM orv_ccol WHERE con = ?", "DELETE FROM orv_con WHERE id = ?"}) {
-                Stmt del(core_->db, d);
+                Stmt del(cx.db, d);
                 del.bind(1, conId).run();
             }
         }
-        exec(core_->db, "PRAGMA schema_version = " + std::to_string(version + 1));
+        exec(cx.db, "PRAGMA schema_version = " + std::to_string(version + 1));
     } catch (...) {
-        sqlite3_exec(core_->db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+        sqlite3_exec(cx.db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
         throw;
     }
-    exec(core_->db, "PRAGMA writable_schema = OFF");
+    exec(cx.db, "PRAGMA writable_schema = OFF");
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

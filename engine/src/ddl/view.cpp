@@ -1,55 +1,45 @@
-#include "exec/session_impl.h"
-#include "ddl/ddl_common.h"
-
-
-#include <unistd.h>
+#include "ddl/executors.h"
+#include "catalog/segments.h"
+#include "exec/temptables.h"
+#include "front/lexer.h"
+#include "front/parser.h"
+#include "runtime/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <set>
-#include <thread>
 
+namespace orv::engine::ddl {
 
-namespace orv::engine {
-
-namespace fs = std::filesystem;
-
-void SessionImpl::ddlCreateView(const ast::CreateView& v) {
+void createView(DdlContext& cx, const ast::CreateView& v) {
     const int off = v.name.offset();
-    int ownerId = state_.schemaId;
-    std::string owner = state_.schema;
+    int ownerId = cx.state.schemaId;
+    std::string owner = cx.state.schema;
     if (v.name.parts.size() == 2) {
-        auto u = catalog_->findUser(v.name.parts[0]);
+        auto u = cx.catalog.findUser(v.name.parts[0]);
         if (!u || u->type != 1)
             throw OraError(1918, "user '" + v.name.parts[0] + "' does not exist", off);
         ownerId = u->id;
         owner = u->name;
     }
-    if (ownerId == state_.userId) {
-        if (!state_.has("CREATE VIEW") && !state_.has("CREATE ANY VIEW"))
+    if (ownerId == cx.state.userId) {
+        if (!cx.state.has("CREATE VIEW") && !cx.state.has("CREATE ANY VIEW"))
             throw OraError(1031, "insufficient privileges", off);
-    } else if (!state_.has("CREATE ANY VIEW")) {
+    } else if (!cx.state.has("CREATE ANY VIEW")) {
         throw OraError(1031, "insufficient privileges", off);
     }
     const std::string& name = v.name.last();
-    auto existing = catalog_->findObject(ownerId, name);
+    auto existing = cx.catalog.findObject(ownerId, name);
     if (existing && !(existing->type == "VIEW" && v.orReplace))
         throw OraError(955, "name is already used by an existing object", off);
     // the query is checked with the owner's rights
-    SessionState definer = definerState(ownerId, owner);
+    SessionState definer = definerState(cx, ownerId, owner);
     std::vector<ColumnRow> cols;
     std::vector<ObjectReference> refs;
     std::string status = "VALID";
     try {
-        Compiler comp(definer, *ddlText_);
+        Compiler comp(definer, cx.text);
         Compiled c = comp.select(*v.select);
         if (!comp.binds().empty())
             throw OraError(1027, "bind variables not allowed for data definition operations", off);
@@ -68,14 +58,14 @@ void SessionImpl::ddlCreateView(const ast::CreateView& v) {
              {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_view WHERE obj=?",
               "DELETE FROM orv_constate WHERE con IN (SELECT id FROM orv_con WHERE obj=?1)",
               "DELETE FROM orv_con WHERE obj=?"}) {
-            Stmt d(core_->db, q);
+            Stmt d(cx.db, q);
             d.bind(1, id).run();
         }
-        Stmt u(core_->db, "UPDATE orv_obj SET last_ddl=?, status=? WHERE id=?");
+        Stmt u(cx.db, "UPDATE orv_obj SET last_ddl=?, status=? WHERE id=?");
         u.bind(1, now).bind(2, status).bind(3, id).run();
     } else {
-        id = catalog_->nextObjectId();
-        Stmt o(core_->db,
+        id = cx.catalog.nextObjectId();
+        Stmt o(cx.db,
                "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
                " VALUES(?,?,?,'VIEW',1,?,?,?)");
         o.bind(1, id)
@@ -86,38 +76,38 @@ void SessionImpl::ddlCreateView(const ast::CreateView& v) {
             .bind(6, status)
             .run();
     }
-    Stmt t(core_->db, "INSERT INTO orv_view(obj,text,read_only,col_names) VALUES(?,?,?,?)");
+    Stmt t(cx.db, "INSERT INTO orv_view(obj,text,read_only,col_names) VALUES(?,?,?,?)");
     t.bind(1, id).bind(2, v.selectSql).bind(3, v.readOnly ? 1 : 0);
     if (v.columns.empty())
         t.bindNull(4);
     else
         t.bind(4, joinCols(v.columns));
     t.run();
-    insertViewColumns(id, cols);
+    insertViewColumns(cx, id, cols);
     // WITH READ ONLY and WITH CHECK OPTION are constraints of the view
     if (v.readOnly || v.checkOption) {
-        const int conId = catalog_->nextConstraintId();
+        const int conId = cx.catalog.nextConstraintId();
         std::string conName = v.constraintName;
         if (conName.empty()) {
             char b[32];
             std::snprintf(b, sizeof b, "SYS_C%07d", conId);
             conName = b;
         }
-        Stmt chk(core_->db, "SELECT 1 FROM orv_con WHERE owner=? AND name=?");
+        Stmt chk(cx.db, "SELECT 1 FROM orv_con WHERE owner=? AND name=?");
         chk.bind(1, ownerId).bind(2, conName);
         if (chk.step()) throw OraError(2264, "name already used by an existing constraint", off);
-        Stmt k(core_->db,
+        Stmt k(cx.db,
                "INSERT INTO orv_con(id,owner,name,obj,type,generated) VALUES(?,?,?,?,?,?)");
         k.bind(1, conId).bind(2, ownerId).bind(3, conName).bind(4, id);
         k.bind(5, std::string(v.readOnly ? "O" : "V"));
         k.bind(6, std::string(v.constraintName.empty() ? "GENERATED NAME" : "USER NAME")).run();
     }
-    recordDependencies(id, refs);
-    if (existing) invalidateDependants(id);
+    recordDependencies(cx, id, refs);
+    if (existing) invalidateDependants(cx, id);
 }
 
-void SessionImpl::insertViewColumns(int id, const std::vector<ColumnRow>& cols) {
-    Stmt c(core_->db, "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable) "
+void insertViewColumns(DdlContext& cx, int id, const std::vector<ColumnRow>& cols) {
+    Stmt c(cx.db, "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable) "
                       "VALUES(?,?,?,?,?,?,?,?)");
     for (const auto& col : cols) {
         c.bind(1, id).bind(2, col.colNo).bind(3, col.name).bind(4, col.type).bind(5, col.length);
@@ -135,10 +125,10 @@ void SessionImpl::insertViewColumns(int id, const std::vector<ColumnRow>& cols) 
     }
 }
 
-void SessionImpl::recordDependencies(int objId, const std::vector<ObjectReference>& refs) {
-    Stmt d(core_->db, "DELETE FROM orv_dep WHERE obj=?");
+void recordDependencies(DdlContext& cx, int objId, const std::vector<ObjectReference>& refs) {
+    Stmt d(cx.db, "DELETE FROM orv_dep WHERE obj=?");
     d.bind(1, objId).run();
-    Stmt ins(core_->db, "INSERT OR IGNORE INTO orv_dep(obj,ref_obj,ref_owner,ref_name,ref_type) "
+    Stmt ins(cx.db, "INSERT OR IGNORE INTO orv_dep(obj,ref_obj,ref_owner,ref_name,ref_type) "
                         "VALUES(?,?,?,?,?)");
     for (const auto& r : refs) {
         if (r.objId == objId) continue;
@@ -153,7 +143,7 @@ void SessionImpl::recordDependencies(int objId, const std::vector<ObjectReferenc
     }
 }
 
-void SessionImpl::recordCodeDependencies(int objId, int ownerId, const std::string& source) {
+void recordCodeDependencies(DdlContext& cx, int objId, int ownerId, const std::string& source) {
     // the code is not compiled: the names in its text that are objects of the owner's schema
     // (or OWNER.NAME) are what it depends on
     std::vector<Token> toks;
@@ -174,48 +164,35 @@ void SessionImpl::recordCodeDependencies(int objId, int ownerId, const std::stri
         const bool qualified = i + 2 < toks.size() && toks[i + 1].kind == Tok::Op &&
                                toks[i + 1].text == "." && toks[i + 2].kind == Tok::Ident;
         if (qualified) {
-            if (auto u = catalog_->findUser(toks[i].text); u && u->type == 1)
-                if (auto o = catalog_->findObject(u->id, toks[i + 2].text)) {
+            if (auto u = cx.catalog.findUser(toks[i].text); u && u->type == 1)
+                if (auto o = cx.catalog.findObject(u->id, toks[i + 2].text)) {
                     add(*o);
                     continue;
                 }
         }
-        if (auto o = catalog_->findObject(ownerId, toks[i].text))
+        if (auto o = cx.catalog.findObject(ownerId, toks[i].text))
             add(*o);
         else if (toks[i].text == "DBMS_OUTPUT")
             refs.push_back({-1, "SYS", "DBMS_OUTPUT", "PACKAGE"});
         else if (toks[i].text == "DUAL")
             refs.push_back({-1, "SYS", "DUAL", "TABLE"});
     }
-    recordDependencies(objId, refs);
+    recordDependencies(cx, objId, refs);
 }
 
-void SessionImpl::invalidateDependants(int objId) {
-    Stmt u(core_->db,
+void invalidateDependants(DdlContext& cx, int objId) {
+    Stmt u(cx.db,
            "WITH RECURSIVE d(id) AS (SELECT obj FROM orv_dep WHERE ref_obj = ?1 UNION SELECT "
            "x.obj FROM orv_dep x JOIN d ON x.ref_obj = d.id) UPDATE orv_obj SET status = "
            "'INVALID' WHERE id IN (SELECT id FROM d) AND id <> ?1 AND status <> 'INVALID'");
     u.bind(1, objId).run();
 }
 
-std::optional<int> SessionImpl::namedObject(const ast::Name& n) {
-    if (n.parts.empty()) return std::nullopt;
-    int ownerId = state_.schemaId;
-    if (n.parts.size() == 2) {
-        auto u = catalog_->findUser(n.parts[0]);
-        if (!u) return std::nullopt;
-        ownerId = u->id;
-    }
-    auto o = catalog_->findObject(ownerId, n.last());
-    if (!o) return std::nullopt;
-    return o->id;
-}
-
-bool SessionImpl::compileView(int objId, bool touch) {
+bool compileView(DdlContext& cx, int objId, bool touch) {
     int ownerId = 0;
     std::string owner, text, names;
     {
-        Stmt s(core_->db, "SELECT o.owner, u.name, w.text, w.col_names FROM orv_obj o JOIN "
+        Stmt s(cx.db, "SELECT o.owner, u.name, w.text, w.col_names FROM orv_obj o JOIN "
                           "orv_view w ON w.obj = o.id JOIN orv_user u ON u.id = o.owner WHERE "
                           "o.id = ?");
         s.bind(1, objId);
@@ -236,58 +213,31 @@ bool SessionImpl::compileView(int objId, bool touch) {
     try {
         auto parsed = parseStatement(text);
         if (parsed.kind != ast::StmtKind::Select || !parsed.select) throw OraError(900, "");
-        SessionState definer = definerState(ownerId, owner);
+        SessionState definer = definerState(cx, ownerId, owner);
         Compiler comp(definer, text);
         Compiled c = comp.select(*parsed.select);
         if (!comp.binds().empty()) throw OraError(1027, "");
         auto cols = viewColumns(c, list, *parsed.select, 0);
-        Stmt d(core_->db, "DELETE FROM orv_col WHERE obj=?");
+        Stmt d(cx.db, "DELETE FROM orv_col WHERE obj=?");
         d.bind(1, objId).run();
-        insertViewColumns(objId, cols);
-        recordDependencies(objId, comp.references());
+        insertViewColumns(cx, objId, cols);
+        recordDependencies(cx, objId, comp.references());
     } catch (const OraError&) {
         status = "INVALID";
     }
-    Stmt u(core_->db, "UPDATE orv_obj SET status=?1, last_ddl=CASE WHEN ?2 THEN ?3 ELSE "
+    Stmt u(cx.db, "UPDATE orv_obj SET status=?1, last_ddl=CASE WHEN ?2 THEN ?3 ELSE "
                       "last_ddl END WHERE id=?4");
     u.bind(1, status).bind(2, touch ? 1 : 0).bind(3, dateToStorage(nowLocal())).bind(4, objId);
     u.run();
     return status == "VALID";
 }
 
-void SessionImpl::revalidateOnUse(const std::vector<int>& views) {
-    const bool own = !inTxn_;
-    if (own) {
-        // a query never waits for another session's write lock to tidy a status
-        core_->noWait = true;
-        int rc = sqlite3_exec(core_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        core_->noWait = false;
-        if (rc != SQLITE_OK) return;
-        inTxn_ = true;
-    }
-    try {
-        exec(core_->db, "SAVEPOINT orv_revalidate");
-        for (int id : views)
-            compileView(id, false);
-        exec(core_->db, "RELEASE orv_revalidate");
-    } catch (const OraError&) {
-        sqlite3_exec(core_->db, "ROLLBACK TO orv_revalidate; RELEASE orv_revalidate", nullptr,
-                     nullptr, nullptr);
-    }
-    if (own) {
-        if (sqlite3_exec(core_->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        inTxn_ = false;
-    }
-}
-
-
-void SessionImpl::revalidateViews() {
+void revalidateViews(DdlContext& cx) {
     // a view whose query no longer compiles against the changed tables becomes INVALID, also
     // when nothing recorded its dependencies (views made by earlier versions)
     std::vector<std::tuple<int, int, std::string, std::string, std::string>> views;
     {
-        Stmt s(core_->db, "SELECT o.id, o.owner, u.name, w.text, o.status FROM orv_obj o JOIN "
+        Stmt s(cx.db, "SELECT o.id, o.owner, u.name, w.text, o.status FROM orv_obj o JOIN "
                           "orv_view w ON w.obj = o.id JOIN orv_user u ON u.id = o.owner");
         while (s.step())
             views.emplace_back(int(s.integer(0)), int(s.integer(1)), s.text(2), s.text(3),
@@ -298,34 +248,34 @@ void SessionImpl::revalidateViews() {
         try {
             auto parsed = parseStatement(text);
             if (parsed.kind != ast::StmtKind::Select || !parsed.select) throw OraError(900, "");
-            SessionState definer = definerState(ownerId, owner);
+            SessionState definer = definerState(cx, ownerId, owner);
             Compiler comp(definer, text);
             comp.select(*parsed.select);
         } catch (const OraError&) {
             now = "INVALID";
         }
         if (now == status || now == "VALID") continue; // a compile or a use revalidates
-        Stmt u(core_->db, "UPDATE orv_obj SET status=? WHERE id=?");
+        Stmt u(cx.db, "UPDATE orv_obj SET status=? WHERE id=?");
         u.bind(1, now).bind(2, id).run();
     }
 }
 
 
-void SessionImpl::ddlDropView(const ast::Statement& st) {
-    int ownerId = state_.schemaId;
+void dropView(DdlContext& cx, const ast::Statement& st) {
+    int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
-        auto u = catalog_->findUser(st.object.parts[0]);
+        auto u = cx.catalog.findUser(st.object.parts[0]);
         if (!u || u->type != 1)
             throw OraError(942, "table or view does not exist", st.object.offset());
         ownerId = u->id;
     }
-    auto obj = catalog_->findObject(ownerId, st.object.last());
+    auto obj = cx.catalog.findObject(ownerId, st.object.last());
     if (!obj || obj->type != "VIEW")
         throw OraError(942, "table or view does not exist", st.object.offset());
-    if (ownerId != state_.userId && !state_.has("DROP ANY VIEW"))
+    if (ownerId != cx.state.userId && !cx.state.has("DROP ANY VIEW"))
         throw OraError(1031, "insufficient privileges", st.object.offset());
-    catalog_->forgetObject(obj->id);
+    cx.catalog.forgetObject(obj->id);
 }
 
 
-} // namespace orv::engine
+} // namespace orv::engine::ddl

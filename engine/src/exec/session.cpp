@@ -1,4 +1,5 @@
 #include "exec/session_impl.h"
+#include "ddl/ddl.h"
 
 
 #include <unistd.h>
@@ -53,12 +54,6 @@ std::string nameOf(const std::string& logon) {
 }
 
 } // namespace
-
-bool isSystemPrivilege(const std::string& p) {
-    for (const auto& s : systemPrivileges())
-        if (s == p) return true;
-    return false;
-}
 
 Session::~Session() = default;
 Statement::~Statement() = default;
@@ -325,6 +320,59 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
 }
 
 // ================================================================= DDL
+
+DdlContext SessionImpl::ddlContext(const std::string& text) {
+    return DdlContext{core_->db, state_, *catalog_, *temp_, text,
+                      [this](const std::string& sql) { return prepare(sql); }};
+}
+
+void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
+    commit(); // DDL commits what came before, even when it fails itself
+    for (auto* open : core_->statements)
+        open->endCursor();
+    beginWrite();
+    try {
+        DdlContext cx = ddlContext(sql);
+        ddl::execute(cx, st);
+        exec(core_->db, "COMMIT");
+        inTxn_ = false;
+    } catch (...) {
+        sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        inTxn_ = false;
+        throw;
+    }
+    if (ddl::changesPrivileges(st.kind)) refreshPrivileges(true);
+}
+
+void SessionImpl::revalidateOnUse(const std::vector<int>& views) {
+    const bool own = !inTxn_;
+    if (own) {
+        // a query never waits for another session's write lock to tidy a status
+        core_->noWait = true;
+        int rc = sqlite3_exec(core_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        core_->noWait = false;
+        if (rc != SQLITE_OK) return;
+        inTxn_ = true;
+    }
+    try {
+        exec(core_->db, "SAVEPOINT orv_revalidate");
+        static const std::string noText;
+        DdlContext cx = ddlContext(noText);
+        for (int id : views)
+            ddl::compileView(cx, id, false);
+        exec(core_->db, "RELEASE orv_revalidate");
+    } catch (const OraError&) {
+        sqlite3_exec(core_->db, "ROLLBACK TO orv_revalidate; RELEASE orv_revalidate", nullptr,
+                     nullptr, nullptr);
+    }
+    if (own) {
+        if (sqlite3_exec(core_->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        inTxn_ = false;
+    }
+}
+
+// ================================================================= PL/SQL
 
 void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
                            std::vector<std::string>& output) {

@@ -11,6 +11,7 @@
 #include "exec/session_registry.h"
 #include "runtime/context.h"
 #include "demo/demo.h"
+#include "ddl/ddl.h"
 #include "dictionary/dictionary.h"
 #include "exec/explain.h"
 #include "front/lexer.h"
@@ -78,8 +79,6 @@ struct Core {
 };
 
 
-bool isSystemPrivilege(const std::string& p);
-const std::vector<std::string>& systemPrivileges();
 
 class SessionImpl;
 
@@ -148,13 +147,6 @@ private:
     void readRow();
     [[noreturn]] void fail(int rc);
     friend class SessionImpl;
-};
-
-// A stored unit as DROP and ALTER find it.
-struct CodeObject {
-    int id = -1;
-    std::string type;
-    std::string status;
 };
 
 class SessionImpl : public Session {
@@ -258,7 +250,6 @@ private:
     bool autoCommit_ = false;
     bool inTxn_ = false;
     long long dataVersion_ = -1;
-    const std::string* ddlText_ = nullptr;
     std::unique_ptr<Catalog> catalog_;
     std::unique_ptr<TempTables> temp_;
     std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
@@ -266,85 +257,8 @@ private:
     bool killed() const { return registration_ && registration_->isKilled(); }
 
     void refreshPrivileges(bool force);
-    void ddlCreateTable(const ast::Statement& st);
-    void ddlDropTable(const ast::Statement& st, bool truncate);
-    void ddlCreateUser(const ast::UserSpec& u);
-    void ddlAlterUser(const ast::UserSpec& u);
-    void ddlDropUser(const ast::UserSpec& u);
-    void ddlCreateRole(const ast::UserSpec& u);
-    void ddlDropRole(const ast::UserSpec& u);
-    void ddlGrant(const ast::GrantSpec& g);
-    void ddlCreateIndex(const ast::CreateIndex& ix);
-    void ddlDropIndex(const ast::Statement& st);
-    void ddlCreateView(const ast::CreateView& v);
-    void insertViewColumns(int id, const std::vector<ColumnRow>& cols);
-    // dependencies: recorded from what a view's query or a unit's text names
-    void recordDependencies(int objId, const std::vector<ObjectReference>& refs);
-    void recordCodeDependencies(int objId, int ownerId, const std::string& source);
-    void invalidateDependants(int objId);
-    std::optional<int> namedObject(const ast::Name& n);
-    // compiles a view's stored text again: VALID with fresh columns, or INVALID
-    bool compileView(int objId, bool touch);
-    void ddlCreateSequence(const ast::CreateSequence& q);
-    void ddlDropSequence(const ast::Statement& st);
-    void ddlCreateSynonym(const ast::Statement& st);
-    void ddlDropSynonym(const ast::Statement& st);
-    void ddlDropView(const ast::Statement& st);
-    SessionState definerState(int ownerId, const std::string& owner);
-    void dropForeignKeys(const std::vector<std::pair<int, std::string>>& keys);
-    void ddlComment(const ast::Statement& st);
-    void ddlCreateCode(const ast::StoredCode& c);
-    void ddlAlterTable(const ast::Statement& st);
-    void ddlRename(int ownerId, const ObjectRow& obj, const std::string& newName, int offset);
-    void revalidateViews();
-    void ddlDropCode(const ast::Statement& st);
-    std::pair<int, CodeObject> existingCode(const ast::Statement& st, const char* verb);
-    void ddlAlterCode(const ast::Statement& st);
-    int codeOwner(const ast::Name& n, int code, const std::string& text);
-    void addIndexRows(int indexId, int ownerId, const std::string& name, int tableId,
-                      const std::string& storage, bool unique, bool bitmap, int conId,
-                      const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts);
-    int tablespaceOf(const std::string& name, int offset);
-    // QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
-    std::vector<std::pair<int, long long>> resolveQuotas(const std::vector<ast::UserSpec::Quota>& q);
-    int compareBound(const std::string& a, const std::string& b);
-    int compareBounds(const std::vector<std::string>& a, const std::vector<std::string>& b);
-    void addPartition(int objId, const std::string& type, size_t keyCount,
-                      const ast::PartitionDef& d, int defaultTs, bool adding);
-    std::string partitionCondition(int objId, int partId);
-    std::string partitionPosition(int objId);
-    void writePartitionTriggers(int objId, const std::string& storage,
-                                const std::vector<ColumnRow>& columns);
-    void ddlAlterSegment(const ast::Statement& st, const ObjectRow& obj);
-    void addIndexPartitions(const ast::CreateIndex& ix, int indexId, int tableId, int ts,
-                            const std::vector<std::string>& names);
-    void followLocalIndexes(int tableId, int droppedPos);
-    void deletePartitionRows(const ObjectRow& obj, int partId);
-    // constraints switched on and off
-    struct ConInfo {
-        int id = 0;
-        std::string name, type, cond, owner;
-        std::vector<std::string> cols;
-        int refCon = 0;
-        std::string status = "ENABLED", validated = "VALIDATED";
-    };
-    ConInfo constraintInfo(int conId);
-    void setConstraintState(int conId, const std::string& status, const std::string& validated);
-    std::string violationCondition(const ConInfo& k, const ObjectRow& obj);
-    void validateConstraint(const ConInfo& k, const ObjectRow& obj, const ast::Name* exceptions);
-    void enforceConstraint(const ConInfo& k, const ObjectRow& obj, bool on);
-    void editTableSql(const std::string& storage,
-                      const std::function<std::string(const std::string&)>& edit);
-    void ddlConstraintState(const ast::Statement& st, const ObjectRow& obj);
-    void ddlAddConstraints(const ast::Statement& st, const ObjectRow& obj);
-    void ddlDropKeyOrNotNull(const ast::Statement& st, const ObjectRow& obj, const ConInfo& k);
-    void ddlModifyNullability(const ast::ColumnDef& c, const ObjectRow& obj);
-    void ddlAnalyze(const ast::Statement& st);
-    void ddlAlterIndex(const ast::Statement& st);
-    long long analyzeTable(const ObjectRow& obj, const std::string& mode, long long sample,
-                           bool percent, const std::string& now);
-    void analyzeIndex(int indexId, const std::string& mode, long long sample, bool percent,
-                      const std::string& now, bool validate);
+    // what a DDL executor may touch, for a statement of this text
+    DdlContext ddlContext(const std::string& text);
     void requirePrivilege(const std::string& p, int offset) {
         if (!state_.has(p)) throw OraError(1031, "insufficient privileges", offset);
     }
