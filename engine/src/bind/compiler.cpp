@@ -406,9 +406,9 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
         Compiled c;
         try {
             auto st = parseStatement(text);
-            if (st.kind != StmtKind::Select) throw broken;
+            if (!st.is<ast::Query>()) throw broken;
             Compiler inner(definer, text);
-            c = inner.select(*st.select);
+            c = inner.select(*st.as<ast::Query>().select);
             if (!inner.binds().empty()) throw broken;
             for (int id : inner.revalidated())
                 revalidated_.push_back(id);

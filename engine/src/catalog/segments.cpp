@@ -337,7 +337,7 @@ void setAutoextend(sqlite3* db, long long id, const ast::FileSpec& f) {
 
 } // namespace
 
-void alterStorage(sqlite3* db, const ast::Statement& st) {
+void alterStorage(sqlite3* db, const ast::AlterStorage& st) {
     const std::string fileKind = ast::sqlName(st.fileKind);
     if (st.objectType == ast::ObjectKind::Tablespace) {
         const std::string tsName = st.object.last();

@@ -22,7 +22,7 @@ void rename(DdlContext& cx, int ownerId, const ObjectRow& obj, const std::string
     u.bind(1, newName).bind(2, dateToStorage(nowLocal())).bind(3, obj.id).run();
 }
 
-void alterTable(DdlContext& cx, const ast::Statement& st) {
+void alterTable(DdlContext& cx, const ast::AlterTable& st) {
     const int off = st.object.offset();
     int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
@@ -131,7 +131,7 @@ void alterTable(DdlContext& cx, const ast::Statement& st) {
                         "= orv_col.obj AND c2.col >= orv_col.col) WHERE obj = " +
                             std::to_string(obj->id));
     } else if (st.alterAction == ast::AlterAction::Modify) {
-        for (const auto& c : st.createTable->columns) {
+        for (const auto& c : st.columns) {
             const ColumnRow* old = nullptr;
             for (const auto& col : obj->columns)
                 if (col.name == c.name) old = &col;
@@ -209,7 +209,7 @@ void alterTable(DdlContext& cx, const ast::Statement& st) {
         }
     } else if (st.alterAction == ast::AlterAction::Add) {
         int colNo = int(obj->columns.size());
-        for (const auto& c : st.createTable->columns) {
+        for (const auto& c : st.columns) {
             // SQLite cannot add a NOT NULL column to a table in place
             if (c.notNull) throw OraError(3001, "unimplemented feature", c.offset);
             for (const auto& col : obj->columns)
@@ -284,7 +284,7 @@ void alterTable(DdlContext& cx, const ast::Statement& st) {
 
 
 // ALTER TABLE clauses that change only the segment: attributes, tablespace, extents, partitions.
-void alterSegment(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
+void alterSegment(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
     std::string partitioning, temporary;
     long long next = 0, initial = 0;
     {

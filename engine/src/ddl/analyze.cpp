@@ -120,7 +120,7 @@ long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& 
                 auto parsed = parseStatement(text);
                 SessionState owner = definerState(cx, obj.ownerId, obj.owner);
                 Compiler c(owner, text);
-                Compiled sel = c.select(*parsed.select);
+                Compiled sel = c.select(*parsed.as<ast::Query>().select);
                 Stmt q(cx.db, sel.sql);
                 if (q.step()) n = q.integer(0);
             }
@@ -215,7 +215,7 @@ void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long lon
     ins.run();
 }
 
-void analyze(DdlContext& cx, const ast::Statement& st) {
+void analyze(DdlContext& cx, const ast::Analyze& st) {
     const int off = st.object.offset();
     int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {

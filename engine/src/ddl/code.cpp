@@ -170,7 +170,7 @@ void createCode(DdlContext& cx, const ast::StoredCode& c) {
 
 // The stored unit a DROP or ALTER names, with its owner; the caller must own it or hold
 // verb ANY TRIGGER / PROCEDURE.
-std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::Statement& st, const char* verb) {
+std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::CodeTarget& st, const char* verb) {
     const std::string type = ast::sqlName(st.objectType);
     const int off = st.object.offset();
     const std::string missing = "object " + st.object.last() + " does not exist";
@@ -188,7 +188,7 @@ std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::Statement& st
     return {ownerId, *obj};
 }
 
-void dropCode(DdlContext& cx, const ast::Statement& st) {
+void dropCode(DdlContext& cx, const ast::DropCode& st) {
     const std::string type = ast::sqlName(st.objectType);
     const int off = st.object.offset();
     const auto [ownerId, obj] = existingCode(cx, st, "DROP");
@@ -199,7 +199,7 @@ void dropCode(DdlContext& cx, const ast::Statement& st) {
     cx.catalog.forgetObject(obj.id);
 }
 
-void alterCode(DdlContext& cx, const ast::Statement& st) {
+void alterCode(DdlContext& cx, const ast::AlterCode& st) {
     const std::string type = ast::sqlName(st.objectType);
     if (type == "VIEW") {
         // succeeds also when the view has errors: it stays INVALID then

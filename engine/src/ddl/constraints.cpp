@@ -127,7 +127,7 @@ void validateConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj,
         auto parsed = parseStatement(text);
         SessionState owner = definerState(cx, obj.ownerId, obj.owner);
         Compiler c(owner, text);
-        Compiled sel = c.select(*parsed.select);
+        Compiled sel = c.select(*parsed.as<ast::Query>().select);
         Stmt n(cx.db, sel.sql);
         if (n.step()) bad = n.integer(0);
     }
@@ -139,7 +139,7 @@ void validateConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj,
                                  quoteLiteral(k.name) + from;
         auto parsed = parseStatement(text);
         Compiler c(cx.state, text);
-        Compiled ins = c.insert(*parsed.insert);
+        Compiled ins = c.insert(parsed.as<ast::Insert>());
         exec(cx.db, ins.sql);
         // the rows recorded outlive the failing statement (the session sees its transaction
         // end when the statement fails)
@@ -274,7 +274,7 @@ void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, b
     });
 }
 
-void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
+void constraintState(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
     int conId = 0;
     {
         Stmt f(cx.db, "SELECT id FROM orv_con WHERE obj = ? AND name = ?");
@@ -327,8 +327,8 @@ void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& 
                        validate || k.validated == "VALIDATED" ? "VALIDATED" : "NOT VALIDATED");
 }
 
-void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
-    for (const auto& tc : st.createTable->constraints) {
+void addConstraints(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
+    for (const auto& tc : st.constraints) {
         for (const auto& col : tc.columns) {
             bool ok = false;
             for (const auto& c : obj.columns)
@@ -458,7 +458,7 @@ void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& o
 }
 
 // ALTER TABLE DROP CONSTRAINT of a key or of NOT NULL.
-void dropKeyOrNotNull(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj,
+void dropKeyOrNotNull(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj,
                                       const ConInfo& k) {
     if (k.type == "P" || k.type == "U") {
         std::vector<std::pair<int, std::string>> children;
@@ -566,7 +566,7 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
                                    c.nullOffset);
     for (int id : notNulls) {
         ConInfo k = constraintInfo(cx, id);
-        ast::Statement none;
+        ast::AlterTable none;
         dropKeyOrNotNull(cx, none, obj, k);
     }
     if (notNulls.empty()) {

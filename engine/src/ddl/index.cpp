@@ -155,7 +155,7 @@ void createIndex(DdlContext& cx, const ast::CreateIndex& ix) {
 }
 
 
-void dropIndex(DdlContext& cx, const ast::Statement& st) {
+void dropIndex(DdlContext& cx, const ast::ObjectTarget& st) {
     int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
         auto u = cx.catalog.findUser(st.object.parts[0]);
@@ -185,7 +185,7 @@ void dropIndex(DdlContext& cx, const ast::Statement& st) {
 
 
 // ALTER INDEX: the segment's attributes, tablespace and extents, and its name.
-void alterIndex(DdlContext& cx, const ast::Statement& st) {
+void alterIndex(DdlContext& cx, const ast::AlterIndex& st) {
     const int off = st.object.offset();
     int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {

@@ -239,7 +239,7 @@ void deletePartitionRows(DdlContext& cx, const ObjectRow& obj, int partId) {
     auto parsed = parseStatement(text);
     SessionState owner = definerState(cx, obj.ownerId, obj.owner);
     Compiler c(owner, text);
-    Compiled del = c.remove(*parsed.del);
+    Compiled del = c.remove(parsed.as<ast::Delete>());
     exec(cx.db, del.sql);
 }
 

@@ -51,7 +51,7 @@ void createSequence(DdlContext& cx, const ast::CreateSequence& q) {
 }
 
 
-void dropSequence(DdlContext& cx, const ast::Statement& st) {
+void dropSequence(DdlContext& cx, const ast::ObjectTarget& st) {
     int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
         auto u = cx.catalog.findUser(st.object.parts[0]);

@@ -12,8 +12,8 @@
 
 namespace orv::engine::ddl {
 
-void createTable(DdlContext& cx, const ast::Statement& st) {
-    const ast::CreateTable& ct = *st.createTable;
+void createTable(DdlContext& cx, const ast::CreateTable& st) {
+    const ast::CreateTable& ct = st;
     const int off = ct.name.offset();
     int ownerId = cx.state.schemaId;
     std::string owner = cx.state.schema;
@@ -470,7 +470,7 @@ void createTable(DdlContext& cx, const ast::Statement& st) {
     }
 }
 
-void dropTable(DdlContext& cx, const ast::Statement& st, bool truncate) {
+void dropTable(DdlContext& cx, const ast::TableTarget& st, bool truncate) {
     Compiler comp(cx.state, "");
     ResolvedTable t;
     try {

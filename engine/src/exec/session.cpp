@@ -250,34 +250,37 @@ void SessionImpl::beginWrite() {
 }
 
 void SessionImpl::runTransactionControl(const ast::Statement& st) {
-    switch (st.kind) {
+    switch (st.kind()) {
     case ast::StmtKind::Commit:
         commit();
         break;
-    case ast::StmtKind::Rollback:
-        if (st.savepoint.empty()) {
+    case ast::StmtKind::Rollback: {
+        const std::string& savepoint = st.as<ast::Rollback>().savepoint;
+        if (savepoint.empty()) {
             rollback();
         } else {
             if (!inTxn_)
-                throw OraError(1086, "savepoint '" + st.savepoint +
+                throw OraError(1086, "savepoint '" + savepoint +
                                          "' never established in this session or is invalid");
-            int rc = sqlite3_exec(core_->db, ("ROLLBACK TO " + quoteIdent(st.savepoint)).c_str(),
+            int rc = sqlite3_exec(core_->db, ("ROLLBACK TO " + quoteIdent(savepoint)).c_str(),
                                   nullptr, nullptr, nullptr);
             if (rc == SQLITE_OK) keepSequenceNumbers();
             if (rc != SQLITE_OK)
-                throw OraError(1086, "savepoint '" + st.savepoint +
+                throw OraError(1086, "savepoint '" + savepoint +
                                          "' never established in this session or is invalid");
         }
         break;
+    }
     case ast::StmtKind::Savepoint:
         beginWrite();
-        exec(core_->db, "SAVEPOINT " + quoteIdent(st.savepoint));
+        exec(core_->db, "SAVEPOINT " + quoteIdent(st.as<ast::Savepoint>().savepoint));
         break;
-    case ast::StmtKind::AlterSystem:
+    case ast::StmtKind::AlterSystem: {
         // neither commits the session's transaction
         requirePrivilege("ALTER SYSTEM", st.offset);
-        if (st.alterAction == ast::AlterAction::KillSession) {
-            SessionRegistration::kill(core_->db, st.newName, st.newNameOffset,
+        const auto& sys = st.as<ast::AlterSystem>();
+        if (sys.alterAction == ast::AlterAction::KillSession) {
+            SessionRegistration::kill(core_->db, sys.sessionId, sys.sessionIdOffset,
                                       registration_.get());
         } else if (inTxn_) {
             switchLogfile(core_->db);
@@ -294,9 +297,11 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
             inTxn_ = false;
         }
         break;
-    case ast::StmtKind::AlterSession:
-        for (size_t i = 0; i < st.settings.size(); ++i) {
-            const auto& [name, value] = st.settings[i];
+    }
+    case ast::StmtKind::AlterSession: {
+        const auto& set = st.as<ast::AlterSession>();
+        for (size_t i = 0; i < set.settings.size(); ++i) {
+            const auto& [name, value] = set.settings[i];
             if (name == "NLS_DATE_FORMAT") {
                 formatDate(DateTime{2000, 1, 1, 0, 0, 0, 0}, value); // rejects a bad model now
                 core_->ctx.nlsDateFormat = value;
@@ -306,7 +311,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
             } else if (name == "CURRENT_SCHEMA") {
                 auto u = catalog_->findUser(value);
                 if (!u || u->type != 1)
-                    throw OraError(1435, "user does not exist", st.settingOffsets[i]);
+                    throw OraError(1435, "user does not exist", set.settingOffsets[i]);
                 state_.schema = u->name;
                 state_.schemaId = u->id;
                 if (registration_) registration_->setSchema(u->name);
@@ -314,6 +319,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
             // other parameters (optimizer, SQL trace ...) have no effect here
         }
         break;
+    }
     default:
         break;
     }
@@ -341,7 +347,7 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
         inTxn_ = false;
         throw;
     }
-    if (ddl::changesPrivileges(st.kind)) refreshPrivileges(true);
+    if (ddl::changesPrivileges(st.kind())) refreshPrivileges(true);
 }
 
 void SessionImpl::revalidateOnUse(const std::vector<int>& views) {

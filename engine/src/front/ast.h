@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace orv::engine::ast {
@@ -117,6 +119,7 @@ enum class StmtKind {
     AlterSystem,
     AlterStorage,
     Ignored,
+    ExplainPlan,
 };
 
 
@@ -284,6 +287,8 @@ struct Partitioning {
 };
 
 struct CreateTable {
+    static constexpr StmtKind kind = StmtKind::CreateTable;
+    int offset = 0; // the statement's
     Name name;
     std::vector<ColumnDef> columns;
     std::vector<TableConstraint> constraints;
@@ -298,6 +303,7 @@ struct CreateTable {
 };
 
 struct CreateIndex {
+    static constexpr StmtKind kind = StmtKind::CreateIndex;
     Name name, table;
     bool unique = false, bitmap = false;
     std::vector<std::string> columns;
@@ -313,6 +319,7 @@ struct CreateIndex {
 };
 
 struct CreateView {
+    static constexpr StmtKind kind = StmtKind::CreateView;
     Name name;
     bool orReplace = false, force = false, readOnly = false, checkOption = false;
     std::string constraintName; // WITH ... CONSTRAINT name; system-named when empty
@@ -322,6 +329,7 @@ struct CreateView {
 };
 
 struct CreateSequence {
+    static constexpr StmtKind kind = StmtKind::CreateSequence;
     Name name;
     long long increment = 1;
     std::optional<long long> start, minValue, maxValue;
@@ -352,6 +360,7 @@ struct StoredCode {
 };
 
 struct Insert {
+    static constexpr StmtKind kind = StmtKind::Insert;
     Name table;
     std::string alias;
     std::vector<std::string> columns;
@@ -367,6 +376,7 @@ struct Assignment {
 };
 
 struct Update {
+    static constexpr StmtKind kind = StmtKind::Update;
     Name table;
     std::string alias;
     std::vector<Assignment> sets;
@@ -374,6 +384,7 @@ struct Update {
 };
 
 struct Delete {
+    static constexpr StmtKind kind = StmtKind::Delete;
     Name table;
     std::string alias;
     ExprPtr where;
@@ -382,6 +393,7 @@ struct Delete {
 // MERGE INTO table USING source ON (cond) WHEN MATCHED THEN UPDATE ... WHEN NOT MATCHED
 // THEN INSERT ...
 struct Merge {
+    static constexpr StmtKind kind = StmtKind::Merge;
     Name table;
     std::string alias;
     TableRef source;
@@ -435,54 +447,226 @@ struct FileSpec {
     long long maxSize = -1; // MAXSIZE, -1 for UNLIMITED or not given
 };
 
-struct Statement {
-    StmtKind kind = StmtKind::Select;
-    int offset = 0;
+// ------------------------------------------------------------------ statements
+// One struct per kind of statement; Statement holds exactly one of them, in this order.
+
+struct Query { // SELECT ... (a query chain with its WITH and ORDER BY)
+    static constexpr StmtKind kind = StmtKind::Select;
     std::shared_ptr<Select> select;
-    std::unique_ptr<Insert> insert;
-    std::unique_ptr<Update> update;
-    std::unique_ptr<Delete> del;
-    std::unique_ptr<Merge> merge;
-    std::unique_ptr<CreateTable> createTable;
-    std::unique_ptr<CreateIndex> createIndex;
-    std::unique_ptr<CreateView> createView;
-    std::unique_ptr<CreateSequence> createSequence;
-    std::unique_ptr<StoredCode> code;
-    ObjectKind objectType = ObjectKind::None;
-    AlterAction alterAction = AlterAction::None;
-    AnalyzeMode analyzeMode = AnalyzeMode::Compute;
-    std::string newName; // RENAME ... TO
-    int newNameOffset = 0;
-    std::vector<std::string> dropColumns;
-    std::vector<int> dropColumnOffsets;
-    Name object; // DROP TABLE / TRUNCATE / DROP ROLE target
+};
+
+struct ObjectTarget { // DROP INDEX / VIEW / SEQUENCE
+    Name object;
+};
+
+// DROP TABLE object [CASCADE CONSTRAINTS], TRUNCATE TABLE object [REUSE STORAGE]
+struct TableTarget {
+    Name object;
     bool cascade = false;
+    bool reuseStorage = false;
+};
+struct DropTable : TableTarget {
+    static constexpr StmtKind kind = StmtKind::DropTable;
+};
+struct TruncateTable : TableTarget {
+    static constexpr StmtKind kind = StmtKind::TruncateTable;
+};
+
+struct DropIndex : ObjectTarget {
+    static constexpr StmtKind kind = StmtKind::DropIndex;
+};
+struct DropView : ObjectTarget {
+    static constexpr StmtKind kind = StmtKind::DropView;
+};
+struct DropSequence : ObjectTarget {
+    static constexpr StmtKind kind = StmtKind::DropSequence;
+};
+
+struct CreateSynonym { // CREATE [OR REPLACE] [PUBLIC] SYNONYM object FOR synonymFor
+    static constexpr StmtKind kind = StmtKind::CreateSynonym;
+    Name object;
     Name synonymFor;
     bool publicSynonym = false, orReplace = false;
-    std::unique_ptr<UserSpec> user;
-    std::unique_ptr<GrantSpec> grant;
-    std::string savepoint;
-    // COMMENT ON TABLE object / COLUMN object.column IS 'text'
+};
+
+struct DropSynonym {
+    static constexpr StmtKind kind = StmtKind::DropSynonym;
+    Name object;
+    bool publicSynonym = false;
+};
+
+struct Comment { // COMMENT ON TABLE object / COLUMN object.column IS 'text'
+    static constexpr StmtKind kind = StmtKind::Comment;
+    Name object;
     bool commentOnColumn = false;
     std::string commentText;
-    // ALTER SESSION SET name = value ...
+};
+
+struct CreateUser : UserSpec {
+    static constexpr StmtKind kind = StmtKind::CreateUser;
+};
+struct AlterUser : UserSpec {
+    static constexpr StmtKind kind = StmtKind::AlterUser;
+};
+struct DropUser : UserSpec {
+    static constexpr StmtKind kind = StmtKind::DropUser;
+};
+struct CreateRole : UserSpec {
+    static constexpr StmtKind kind = StmtKind::CreateRole;
+};
+struct DropRole : UserSpec {
+    static constexpr StmtKind kind = StmtKind::DropRole;
+};
+struct Grant : GrantSpec { // GRANT and REVOKE
+    static constexpr StmtKind kind = StmtKind::Grant;
+};
+
+struct Commit {
+    static constexpr StmtKind kind = StmtKind::Commit;
+};
+struct Rollback { // [TO [SAVEPOINT] savepoint]
+    static constexpr StmtKind kind = StmtKind::Rollback;
+    std::string savepoint;
+};
+struct Savepoint {
+    static constexpr StmtKind kind = StmtKind::Savepoint;
+    std::string savepoint;
+};
+
+struct AlterSession { // ALTER SESSION SET name = value ...
+    static constexpr StmtKind kind = StmtKind::AlterSession;
     std::vector<std::pair<std::string, std::string>> settings;
     std::vector<int> settingOffsets;
-    // ALTER TABLE MOVE / LOGGING / CACHE / ALLOCATE EXTENT ... and TRUNCATE ... REUSE STORAGE
-    Physical phys;
-    bool reuseStorage = false;
-    long long extentBytes = 0; // ALLOCATE EXTENT (SIZE n)
-    // ALTER TABLESPACE ... ADD DATAFILE|TEMPFILE, ALTER DATABASE DATAFILE|TEMPFILE ...
-    FileKind fileKind = FileKind::Data;
-    std::vector<FileSpec> files;
-    // ALTER TABLE ADD PARTITION
-    std::vector<PartitionDef> partitions;
-    // ALTER TABLE ENABLE|DISABLE [VALIDATE|NOVALIDATE] CONSTRAINT newName [EXCEPTIONS INTO t]
-    std::optional<bool> validate; // VALIDATE / NOVALIDATE when given
-    Name exceptionsInto;
-    // ANALYZE ... ESTIMATE STATISTICS SAMPLE n ROWS|PERCENT
+};
+
+struct SetRole {
+    static constexpr StmtKind kind = StmtKind::SetRole;
+};
+
+struct CreateCode : StoredCode {
+    static constexpr StmtKind kind = StmtKind::CreateCode;
+};
+
+// The stored unit (or view) a DROP or ALTER ... COMPILE names.
+struct CodeTarget {
+    ObjectKind objectType = ObjectKind::None;
+    Name object;
+};
+struct DropCode : CodeTarget {
+    static constexpr StmtKind kind = StmtKind::DropCode;
+};
+struct AlterCode : CodeTarget { // Compile, or Enable / Disable for a trigger
+    static constexpr StmtKind kind = StmtKind::AlterCode;
+    AlterAction alterAction = AlterAction::Compile;
+};
+
+struct Block { // anonymous PL/SQL block, run from its text
+    static constexpr StmtKind kind = StmtKind::Block;
+};
+
+struct AlterTable {
+    static constexpr StmtKind kind = StmtKind::AlterTable;
+    Name object;
+    AlterAction alterAction = AlterAction::None;
+    std::string newName; // RENAME TO, and the constraint or partition an action names
+    int newNameOffset = 0;
+    std::vector<ColumnDef> columns;             // ADD, MODIFY
+    std::vector<TableConstraint> constraints;   // ADD CONSTRAINT
+    std::vector<std::string> dropColumns;       // DROP COLUMN
+    std::vector<int> dropColumnOffsets;
+    Physical phys;                              // MOVE, ATTRIBUTES
+    long long extentBytes = 0;                  // ALLOCATE EXTENT (SIZE n), DEALLOCATE ... KEEP
+    std::vector<PartitionDef> partitions;       // ADD PARTITION
+    std::optional<bool> validate;               // ENABLE|DISABLE [VALIDATE|NOVALIDATE]
+    Name exceptionsInto;                        // ENABLE CONSTRAINT c EXCEPTIONS INTO t
+    bool cascade = false;                       // DROP / DISABLE CONSTRAINT ... CASCADE
+};
+
+struct Rename { // RENAME object TO newName
+    static constexpr StmtKind kind = StmtKind::Rename;
+    Name object;
+    std::string newName;
+    int newNameOffset = 0;
+};
+
+struct Analyze { // ANALYZE TABLE|INDEX object mode [SAMPLE n ROWS|PERCENT]
+    static constexpr StmtKind kind = StmtKind::Analyze;
+    ObjectKind objectType = ObjectKind::Table;
+    Name object;
+    AnalyzeMode analyzeMode = AnalyzeMode::Compute;
+    bool cascade = false; // VALIDATE STRUCTURE CASCADE
     long long sample = 0;
     bool samplePercent = false;
 };
+
+struct AlterIndex {
+    static constexpr StmtKind kind = StmtKind::AlterIndex;
+    Name object;
+    AlterAction alterAction = AlterAction::None;
+    std::string newName; // RENAME TO
+    int newNameOffset = 0;
+    Physical phys;
+    long long extentBytes = 0;
+};
+
+struct AlterSystem { // KILL SESSION 'sid,serial' | SWITCH LOGFILE
+    static constexpr StmtKind kind = StmtKind::AlterSystem;
+    AlterAction alterAction = AlterAction::None;
+    std::string sessionId;
+    int sessionIdOffset = 0;
+};
+
+// ALTER TABLESPACE ts ADD DATAFILE|TEMPFILE ..., ALTER DATABASE DATAFILE|TEMPFILE f RESIZE|AUTOEXTEND
+struct AlterStorage {
+    static constexpr StmtKind kind = StmtKind::AlterStorage;
+    ObjectKind objectType = ObjectKind::Tablespace; // or Database
+    Name object;                                    // the tablespace
+    AlterAction alterAction = AlterAction::None;    // AddFile, Resize, Autoextend
+    FileKind fileKind = FileKind::Data;
+    std::vector<FileSpec> files;
+};
+
+struct Ignored { // accepted and ignored (SET TRANSACTION ...)
+    static constexpr StmtKind kind = StmtKind::Ignored;
+};
+
+struct Statement;
+
+// EXPLAIN PLAN [SET STATEMENT_ID = 'id'] [INTO [owner.]table] FOR statement
+struct ExplainPlan {
+    static constexpr StmtKind kind = StmtKind::ExplainPlan;
+    std::string statementId;
+    std::string owner; // empty: the current schema
+    std::string table = "PLAN_TABLE";
+    int tableOffset = 0; // the INTO table, or EXPLAIN when none is named
+    int forOffset = 0;   // where the explained statement starts
+    std::shared_ptr<Statement> statement; // a SELECT, INSERT, UPDATE or DELETE
+};
+
+using StatementNode =
+    std::variant<Query, Insert, Update, Delete, Merge, CreateTable, DropTable, TruncateTable,
+                 CreateIndex, DropIndex, CreateView, DropView, CreateSequence, DropSequence,
+                 CreateSynonym, DropSynonym, Comment, CreateUser, AlterUser, DropUser, CreateRole,
+                 DropRole, Grant, Commit, Rollback, Savepoint, AlterSession, SetRole, CreateCode,
+                 DropCode, AlterCode, Block, AlterTable, Rename, Analyze, AlterIndex, AlterSystem,
+                 AlterStorage, Ignored, ExplainPlan>;
+
+struct Statement {
+    int offset = 0; // the first token
+    StatementNode node;
+
+    StmtKind kind() const { return StmtKind(node.index()); }
+    template <class T> bool is() const { return std::holds_alternative<T>(node); }
+    template <class T> const T& as() const { return std::get<T>(node); }
+    template <class T> T& as() { return std::get<T>(node); }
+};
+
+namespace detail {
+template <size_t... I> constexpr bool kindsInOrder(std::index_sequence<I...>) {
+    return ((std::variant_alternative_t<I, StatementNode>::kind == StmtKind(I)) && ...);
+}
+} // namespace detail
+static_assert(detail::kindsInOrder(std::make_index_sequence<std::variant_size_v<StatementNode>>()),
+              "StatementNode lists the statement structs in StmtKind order");
 
 } // namespace orv::engine::ast

@@ -179,19 +179,8 @@ private:
 
     ast::Statement createStatement(int start);
     ast::Statement storedCode(int start, bool orReplace);
-    ast::Statement addColumns(bool parenthesised);
+    void addColumns(AlterTable& st, bool parenthesised);
     void columnList(CreateTable& ct, bool many);
-    ast::Statement finishAdd(ast::Statement st, ast::Statement cols) {
-        st.createTable = std::move(cols.createTable);
-        for (const auto& c : st.createTable->columns)
-            if (c.primaryKey || c.unique || !c.refTable.parts.empty() || !c.checkSql.empty() ||
-                !c.notNullName.empty())
-                throw OraError(3001, "unimplemented feature", c.offset);
-        if (!st.createTable->constraints.empty() && !st.createTable->columns.empty())
-            throw OraError(3001, "unimplemented feature", st.createTable->constraints[0].offset);
-        if (!st.createTable->constraints.empty()) st.alterAction = AlterAction::AddConstraint;
-        return st;
-    }
     void triggerHeader(ast::StoredCode& c);
     Name codeName(ObjectKind k) {
         return k == ObjectKind::Trigger ? name(4070, "invalid trigger name")
@@ -212,13 +201,14 @@ private:
     ast::Statement dropStatement(int start);
     ast::Statement alterStatement(int start);
     ast::Statement grantStatement(int start, bool revoke);
+    ast::Statement explainStatement(int start);
     void userClauses(UserSpec& u, bool create);
     std::string password();
     long long sizeValue(int code, const char* message); // n [K|M|G|T] in bytes
     long long keepBytes() { return sizeValue(2143, "invalid STORAGE option value"); }
     FileSpec fileSpec(bool adding);
     std::vector<Assignment> assignments();
-    void allocateExtentOptions(ast::Statement& st);
+    void allocateExtentOptions(long long& extentBytes);
     void autoextendClause(FileSpec& f);
     void physical(ast::Physical& p);
     void skipPhysical() {
@@ -1109,11 +1099,11 @@ long long Parser::sizeValue(int code, const char* message) {
 }
 
 // ALLOCATE EXTENT [( SIZE n | DATAFILE 'f' | INSTANCE n ... )] of ALTER TABLE and ALTER INDEX
-void Parser::allocateExtentOptions(ast::Statement& st) {
+void Parser::allocateExtentOptions(long long& extentBytes) {
     if (!acceptOp("(")) return;
     do {
         if (acceptWord("SIZE")) {
-            st.extentBytes = sizeValue(2143, "invalid STORAGE option value");
+            extentBytes = sizeValue(2143, "invalid STORAGE option value");
         } else if (acceptWord("DATAFILE")) {
             if (cur().kind != Tok::String) fail(1780, "string literal required");
             advance();
@@ -1360,19 +1350,25 @@ void Parser::columnList(CreateTable& ct, bool many) {
     } while (many && acceptOp(","));
 }
 
-ast::Statement Parser::addColumns(bool parenthesised) {
-    ast::Statement st;
-    st.createTable = std::make_unique<CreateTable>();
+// ALTER TABLE ... ADD: the column list has the shape of CREATE TABLE's and is read as one
+void Parser::addColumns(AlterTable& st, bool parenthesised) {
+    CreateTable cols;
     if (parenthesised) expectOp("(");
-    columnList(*st.createTable, parenthesised);
+    columnList(cols, parenthesised);
     if (parenthesised) expectOp(")");
     finish();
-    return st;
+    for (const auto& c : cols.columns)
+        if (c.primaryKey || c.unique || !c.refTable.parts.empty() || !c.checkSql.empty() ||
+            !c.notNullName.empty())
+            throw OraError(3001, "unimplemented feature", c.offset);
+    if (!cols.constraints.empty() && !cols.columns.empty())
+        throw OraError(3001, "unimplemented feature", cols.constraints[0].offset);
+    if (!cols.constraints.empty()) st.alterAction = AlterAction::AddConstraint;
+    st.columns = std::move(cols.columns);
+    st.constraints = std::move(cols.constraints);
 }
 
 ast::Statement Parser::createStatement(int start) {
-    ast::Statement st;
-    st.offset = start;
     bool orReplace = false;
     if (acceptWord("OR")) {
         expectWord("REPLACE", 922, "missing or invalid option");
@@ -1385,9 +1381,8 @@ ast::Statement Parser::createStatement(int start) {
     else
         acceptWord("NOFORCE");
     if (acceptWord("VIEW")) {
-        st.kind = StmtKind::CreateView;
-        st.createView = std::make_unique<CreateView>();
-        auto& v = *st.createView;
+        CreateView st;
+        auto& v = st;
         v.orReplace = orReplace;
         v.force = force;
         v.name = name(903, "invalid table name");
@@ -1413,11 +1408,11 @@ ast::Statement Parser::createStatement(int start) {
             if (acceptWord("CONSTRAINT")) v.constraintName = ident();
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (isWord("SYNONYM") || (isWord("PUBLIC") && isWordAt(1, "SYNONYM"))) {
         if (force) fail(922, "missing or invalid option");
-        st.kind = StmtKind::CreateSynonym;
+        CreateSynonym st;
         st.publicSynonym = acceptWord("PUBLIC");
         advance();
         st.orReplace = orReplace;
@@ -1427,7 +1422,7 @@ ast::Statement Parser::createStatement(int start) {
         expectWord("FOR", 905, "missing keyword");
         st.synonymFor = name(903, "invalid table name");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     // object kinds this engine does not create yet
     for (const char* k :
@@ -1438,9 +1433,8 @@ ast::Statement Parser::createStatement(int start) {
         if (isWord(k)) fail(3001, "unimplemented feature");
     if (orReplace || force) fail(922, "missing or invalid option");
     if (acceptWord("SEQUENCE")) {
-        st.kind = StmtKind::CreateSequence;
-        st.createSequence = std::make_unique<CreateSequence>();
-        auto& q = *st.createSequence;
+        CreateSequence st;
+        auto& q = st;
         q.name = name(903, "invalid table name");
         auto integer = [&]() -> long long {
             bool neg = acceptOp("-");
@@ -1484,14 +1478,13 @@ ast::Statement Parser::createStatement(int start) {
             }
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     bool unique = acceptWord("UNIQUE");
     bool bitmap = !unique && acceptWord("BITMAP");
     if (acceptWord("INDEX")) {
-        st.kind = StmtKind::CreateIndex;
-        st.createIndex = std::make_unique<CreateIndex>();
-        auto& ix = *st.createIndex;
+        CreateIndex st;
+        auto& ix = st;
         ix.unique = unique;
         ix.bitmap = bitmap;
         ix.name = name(953, "invalid index name");
@@ -1543,7 +1536,7 @@ ast::Statement Parser::createStatement(int start) {
         }
         ix.tablespace = ix.phys.tablespace;
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (unique || bitmap) fail(901, "invalid CREATE command");
     bool temporary = false;
@@ -1552,15 +1545,15 @@ ast::Statement Parser::createStatement(int start) {
         temporary = true;
     }
     if (acceptWord("TABLE")) {
-        st.kind = StmtKind::CreateTable;
-        st.createTable = std::make_unique<CreateTable>();
-        auto& ct = *st.createTable;
+        CreateTable st;
+        auto& ct = st;
         ct.temporary = temporary;
+        ct.offset = start;
         ct.name = name(903, "invalid table name");
         if (acceptWord("AS")) {
             ct.asSelect = query();
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (acceptOp("(")) {
             columnList(ct, true);
@@ -1625,33 +1618,31 @@ ast::Statement Parser::createStatement(int start) {
         ct.tablespace = ct.phys.tablespace;
         if (ct.columns.empty() && !ct.asSelect) fail(906, "missing left parenthesis");
         if (ct.temporary && ct.partitioning)
-            throw OraError(14451, "unsupported feature with temporary table", st.offset);
+            throw OraError(14451, "unsupported feature with temporary table", start);
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (temporary) fail(901, "invalid CREATE command");
     if (acceptWord("USER")) {
-        st.kind = StmtKind::CreateUser;
-        st.user = std::make_unique<UserSpec>();
-        st.user->nameOffset = cur().offset;
-        st.user->name = ident(1935, "missing user or role name");
-        userClauses(*st.user, true);
+        CreateUser st;
+        st.nameOffset = cur().offset;
+        st.name = ident(1935, "missing user or role name");
+        userClauses(st, true);
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("ROLE")) {
-        st.kind = StmtKind::CreateRole;
-        st.user = std::make_unique<UserSpec>();
-        st.user->nameOffset = cur().offset;
-        st.user->name = ident(1935, "missing user or role name");
+        CreateRole st;
+        st.nameOffset = cur().offset;
+        st.name = ident(1935, "missing user or role name");
         if (acceptWord("NOT")) {
             expectWord("IDENTIFIED", 905, "missing keyword");
         } else if (acceptWord("IDENTIFIED")) {
             expectWord("BY", 924, "missing BY keyword");
-            st.user->password = password();
+            st.password = password();
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     fail(901, "invalid CREATE command");
 }
@@ -1668,11 +1659,8 @@ std::string trimmed(const std::string& s) {
 } // namespace
 
 ast::Statement Parser::storedCode(int start, bool orReplace) {
-    ast::Statement st;
-    st.offset = start;
-    st.kind = StmtKind::CreateCode;
-    st.code = std::make_unique<StoredCode>();
-    auto& c = *st.code;
+    CreateCode st;
+auto& c = st;
     c.orReplace = orReplace;
     const int unitOffset = cur().offset;
     c.type = codeKind();
@@ -1683,7 +1671,7 @@ ast::Statement Parser::storedCode(int start, bool orReplace) {
         c.source.pop_back();
     if (c.type == ObjectKind::Trigger) {
         triggerHeader(c);
-        return st;
+        return {start, std::move(st)};
     }
     if (c.type == ObjectKind::Procedure || c.type == ObjectKind::Function) {
         if (acceptOp("(")) {
@@ -1707,7 +1695,7 @@ ast::Statement Parser::storedCode(int start, bool orReplace) {
     if (atEnd()) fail(905, "missing keyword");
     advance();
     if (atEnd()) fail(900, "invalid SQL statement");
-    return st;
+    return {start, std::move(st)};
 }
 
 void Parser::triggerHeader(ast::StoredCode& c) {
@@ -1823,17 +1811,15 @@ void Parser::triggerHeader(ast::StoredCode& c) {
 }
 
 ast::Statement Parser::dropStatement(int start) {
-    ast::Statement st;
-    st.offset = start;
     if (isCodeKind()) {
-        st.kind = StmtKind::DropCode;
+        DropCode st;
         st.objectType = codeKind();
         st.object = codeName(st.objectType);
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("TABLE")) {
-        st.kind = StmtKind::DropTable;
+        DropTable st;
         st.object = name(903, "invalid table name");
         if (acceptWord("CASCADE")) {
             expectWord("CONSTRAINTS", 905, "missing keyword");
@@ -1841,16 +1827,16 @@ ast::Statement Parser::dropStatement(int start) {
         }
         acceptWord("PURGE");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("INDEX")) {
-        st.kind = StmtKind::DropIndex;
+        DropIndex st;
         st.object = name(953, "invalid index name");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (isWord("SYNONYM") || (isWord("PUBLIC") && isWordAt(1, "SYNONYM"))) {
-        st.kind = StmtKind::DropSynonym;
+        DropSynonym st;
         st.publicSynonym = acceptWord("PUBLIC");
         advance();
         st.object = name(903, "invalid table name");
@@ -1858,47 +1844,43 @@ ast::Statement Parser::dropStatement(int start) {
             throw OraError(933, "SQL command not properly ended", st.object.offsets[1]);
         acceptWord("FORCE");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("SEQUENCE")) {
-        st.kind = StmtKind::DropSequence;
+        DropSequence st;
         st.object = name(903, "invalid table name");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("VIEW")) {
-        st.kind = StmtKind::DropView;
+        DropView st;
         st.object = name(903, "invalid table name");
         acceptWord("CASCADE");
         acceptWord("CONSTRAINTS");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("USER")) {
-        st.kind = StmtKind::DropUser;
-        st.user = std::make_unique<UserSpec>();
-        st.user->nameOffset = cur().offset;
-        st.user->name = ident(1935, "missing user or role name");
-        st.user->cascade = acceptWord("CASCADE");
+        DropUser st;
+        st.nameOffset = cur().offset;
+        st.name = ident(1935, "missing user or role name");
+        st.cascade = acceptWord("CASCADE");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("ROLE")) {
-        st.kind = StmtKind::DropRole;
-        st.user = std::make_unique<UserSpec>();
-        st.user->nameOffset = cur().offset;
-        st.user->name = ident(1935, "missing user or role name");
+        DropRole st;
+        st.nameOffset = cur().offset;
+        st.name = ident(1935, "missing user or role name");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     fail(950, "invalid DROP option");
 }
 
 ast::Statement Parser::alterStatement(int start) {
-    ast::Statement st;
-    st.offset = start;
     if (acceptWord("TABLE")) {
-        st.kind = StmtKind::AlterTable;
+        AlterTable st;
         st.object = name(903, "invalid table name");
         if (acceptWord("RENAME")) {
             st.alterAction = AlterAction::Rename;
@@ -1911,7 +1893,7 @@ ast::Statement Parser::alterStatement(int start) {
                                n.offset());
             st.newName = n.last();
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if ((isWord("DROP") || isWord("TRUNCATE")) && isWordAt(1, "PARTITION")) {
             st.alterAction =
@@ -1921,14 +1903,14 @@ ast::Statement Parser::alterStatement(int start) {
             st.newNameOffset = cur().offset;
             st.newName = ident();
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (isWord("ADD") && isWordAt(1, "PARTITION")) {
             advance();
             st.alterAction = AlterAction::AddPartition;
             st.partitions.push_back(partitionDef(std::nullopt));
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if ((isWord("ENABLE") || isWord("DISABLE")) && isWordAt(1, "ROW") &&
             isWordAt(2, "MOVEMENT")) {
@@ -1938,7 +1920,7 @@ ast::Statement Parser::alterStatement(int start) {
             advance();
             advance();
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (isWord("ENABLE") || isWord("DISABLE")) {
             st.alterAction =
@@ -1963,7 +1945,7 @@ ast::Statement Parser::alterStatement(int start) {
                     expectWord("INDEX", 905, "missing keyword");
             }
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (acceptWord("MOVE")) {
             st.alterAction = AlterAction::Move;
@@ -1971,21 +1953,21 @@ ast::Statement Parser::alterStatement(int start) {
             }
             physical(st.phys);
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (acceptWord("ALLOCATE")) {
             expectWord("EXTENT", 905, "missing keyword");
             st.alterAction = AlterAction::AllocateExtent;
-            allocateExtentOptions(st);
+            allocateExtentOptions(st.extentBytes);
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
             st.alterAction = AlterAction::DeallocateUnused;
             if (acceptWord("KEEP")) st.extentBytes = keepBytes();
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (isWord("LOGGING") || isWord("NOLOGGING") || isWord("CACHE") || isWord("NOCACHE") ||
             isWord("PCTFREE") || isWord("PCTUSED") || isWord("INITRANS") || isWord("MAXTRANS") ||
@@ -1999,7 +1981,7 @@ ast::Statement Parser::alterStatement(int start) {
                                "partition",
                                st.phys.tablespaceOffset);
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (acceptWord("DROP")) {
             if (acceptWord("CONSTRAINT")) {
@@ -2010,7 +1992,7 @@ ast::Statement Parser::alterStatement(int start) {
                 if (acceptWord("KEEP") || acceptWord("DROP"))
                     expectWord("INDEX", 905, "missing keyword");
                 finish();
-                return st;
+                return {start, std::move(st)};
             }
             st.alterAction = AlterAction::DropColumn;
             if (acceptWord("COLUMN")) {
@@ -2027,11 +2009,10 @@ ast::Statement Parser::alterStatement(int start) {
             }
             if (acceptWord("CASCADE")) expectWord("CONSTRAINTS", 905, "missing keyword");
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (acceptWord("MODIFY")) {
             st.alterAction = AlterAction::Modify;
-            st.createTable = std::make_unique<CreateTable>();
             const bool paren = acceptOp("(");
             do {
                 ColumnDef c;
@@ -2060,23 +2041,24 @@ ast::Statement Parser::alterStatement(int start) {
                     c.nullability = 2;
                 }
                 if (c.type.empty() && !c.hasDefault && !c.nullability) fail(905, "missing keyword");
-                st.createTable->columns.push_back(std::move(c));
+                st.columns.push_back(std::move(c));
             } while (paren && acceptOp(","));
             if (paren) expectOp(")");
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (isWord("ADD")) {
             // the column list has the shape of CREATE TABLE's: parse it as one
             st.alterAction = AlterAction::Add;
             advance();
             const bool paren = isOp("(");
-            return finishAdd(std::move(st), addColumns(paren));
+            addColumns(st, paren);
+            return {start, std::move(st)};
         }
         throw OraError(3001, "unimplemented feature", cur().offset);
     }
     if (acceptWord("INDEX")) {
-        st.kind = StmtKind::AlterIndex;
+        AlterIndex st;
         st.object = name(953, "invalid index name");
         if (acceptWord("REBUILD")) {
             st.alterAction = AlterAction::Rebuild;
@@ -2100,7 +2082,7 @@ ast::Statement Parser::alterStatement(int start) {
         } else if (acceptWord("ALLOCATE")) {
             expectWord("EXTENT", 905, "missing keyword");
             st.alterAction = AlterAction::AllocateExtent;
-            allocateExtentOptions(st);
+            allocateExtentOptions(st.extentBytes);
         } else if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
             st.alterAction = AlterAction::DeallocateUnused;
@@ -2115,19 +2097,19 @@ ast::Statement Parser::alterStatement(int start) {
                                st.phys.tablespaceOffset);
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("VIEW")) {
-        st.kind = StmtKind::AlterCode;
+        AlterCode st;
         st.objectType = ObjectKind::View;
         st.object = name(903, "invalid table name");
         expectWord("COMPILE", 922, "missing or invalid option");
         st.alterAction = AlterAction::Compile;
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (isCodeKind()) {
-        st.kind = StmtKind::AlterCode;
+        AlterCode st;
         // the word after PACKAGE is read as a name: ALTER PACKAGE BODY is no statement
         const std::string w = cur().text;
         advance();
@@ -2151,16 +2133,16 @@ ast::Statement Parser::alterStatement(int start) {
             fail(922, "missing or invalid option");
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("SYSTEM")) {
-        st.kind = StmtKind::AlterSystem;
+        AlterSystem st;
         if (acceptWord("KILL")) {
             expectWord("SESSION", 905, "missing keyword");
             st.alterAction = AlterAction::KillSession;
-            st.newNameOffset = cur().offset;
+            st.sessionIdOffset = cur().offset;
             if (cur().kind != Tok::String) fail(26, "missing or invalid session ID");
-            st.newName = cur().text;
+            st.sessionId = cur().text;
             advance();
             acceptWord("IMMEDIATE");
         } else if (acceptWord("SWITCH")) {
@@ -2170,10 +2152,10 @@ ast::Statement Parser::alterStatement(int start) {
             fail(3001, "unimplemented feature");
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("TABLESPACE")) {
-        st.kind = StmtKind::AlterStorage;
+        AlterStorage st;
         st.objectType = ObjectKind::Tablespace;
         st.object.offsets.push_back(cur().offset);
         st.object.parts.push_back(ident(2216, "tablespace name expected"));
@@ -2190,11 +2172,11 @@ ast::Statement Parser::alterStatement(int start) {
             st.files.push_back(fileSpec(true));
         } while (acceptOp(","));
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (isWord("DATABASE") && (isWordAt(1, "DATAFILE") || isWordAt(1, "TEMPFILE"))) {
         advance();
-        st.kind = StmtKind::AlterStorage;
+        AlterStorage st;
         st.objectType = ObjectKind::Database;
         st.fileKind = acceptWord("DATAFILE") ? FileKind::Data : (advance(), FileKind::Temp);
         st.files.push_back(fileSpec(false));
@@ -2208,28 +2190,27 @@ ast::Statement Parser::alterStatement(int start) {
             fail(3001, "unimplemented feature");
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("USER")) {
-        st.kind = StmtKind::AlterUser;
-        st.user = std::make_unique<UserSpec>();
-        st.user->nameOffset = cur().offset;
-        st.user->name = ident(1935, "missing user or role name");
+        AlterUser st;
+        st.nameOffset = cur().offset;
+        st.name = ident(1935, "missing user or role name");
         size_t before = pos_;
-        userClauses(*st.user, false);
+        userClauses(st, false);
         if (pos_ == before) fail(922, "missing or invalid option");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("SESSION")) {
-        st.kind = StmtKind::AlterSession;
+        AlterSession st;
         if (!acceptWord("SET")) {
             if (!(acceptWord("ENABLE") || acceptWord("DISABLE") || acceptWord("CLOSE") ||
                   acceptWord("ADVISE") || acceptWord("FORCE")))
                 fail(922, "missing or invalid option");
             while (!atEnd())
                 advance();
-            return st;
+            return {start, std::move(st)};
         }
         do {
             if (cur().kind != Tok::Ident) fail(922, "missing or invalid option");
@@ -2244,17 +2225,14 @@ ast::Statement Parser::alterStatement(int start) {
             advance();
         } while (!atEnd() && !isOp(";"));
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     fail(940, "invalid ALTER command");
 }
 
 ast::Statement Parser::grantStatement(int start, bool revoke) {
-    ast::Statement st;
-    st.offset = start;
-    st.kind = StmtKind::Grant;
-    st.grant = std::make_unique<GrantSpec>();
-    auto& g = *st.grant;
+    Grant st;
+auto& g = st;
     g.revoke = revoke;
     do {
         if (cur().kind != Tok::Ident) fail(990, "missing or invalid privilege");
@@ -2289,36 +2267,72 @@ ast::Statement Parser::grantStatement(int start, bool revoke) {
         g.adminOption = true;
     }
     finish();
-    return st;
+    return {start, std::move(st)};
+}
+
+// EXPLAIN PLAN [SET STATEMENT_ID = 'id'] [INTO [schema.]table] FOR statement
+ast::Statement Parser::explainStatement(int start) {
+    ExplainPlan e;
+    expectWord("PLAN", 905, "missing keyword");
+    e.tableOffset = start;
+    if (acceptWord("SET")) {
+        expectWord("STATEMENT_ID", 905, "missing keyword");
+        if (!acceptOp("=")) fail(905, "missing keyword");
+        if (cur().kind != Tok::String) fail(1780, "string literal required");
+        e.statementId = cur().text;
+        advance();
+    }
+    if (acceptWord("INTO")) {
+        if (cur().kind != Tok::Ident) fail(903, "invalid table name");
+        e.tableOffset = cur().offset;
+        e.table = cur().text;
+        advance();
+        if (acceptOp(".")) {
+            if (cur().kind != Tok::Ident) fail(903, "invalid table name");
+            e.owner = e.table;
+            e.table = cur().text;
+            advance();
+        }
+    }
+    expectWord("FOR", 905, "missing keyword");
+    if (atEnd()) fail(900, "invalid SQL statement");
+    e.forOffset = cur().offset;
+    e.statement = std::make_shared<ast::Statement>(statement());
+    switch (e.statement->kind()) {
+    case StmtKind::Select:
+    case StmtKind::Insert:
+    case StmtKind::Update:
+    case StmtKind::Delete:
+        break;
+    default:
+        throw OraError(900, "invalid SQL statement", e.forOffset);
+    }
+    return {start, std::move(e)};
 }
 
 ast::Statement Parser::statement() {
-    ast::Statement st;
-    st.offset = cur().offset;
+    const int start = cur().offset;
     if (atEnd()) fail(900, "invalid SQL statement");
     if (startsSelect()) {
-        st.kind = StmtKind::Select;
+        Query st;
         st.select = query();
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if ((isWord("BEGIN") || isWord("DECLARE")) ||
         (isOp("<") && peek().kind == Tok::Op && peek().text == "<")) {
         // the block interpreter parses the text itself
-        st.kind = StmtKind::Block;
         while (!atEnd())
             advance();
-        return st;
+        return {start, Block{}};
     }
     if (cur().kind != Tok::Ident || cur().quoted) fail(900, "invalid SQL statement");
     const std::string w = cur().text;
-    int start = cur().offset;
     advance();
     if (w == "INSERT") {
         expectWord("INTO", 925, "missing INTO keyword");
-        st.kind = StmtKind::Insert;
-        st.insert = std::make_unique<Insert>();
-        auto& in = *st.insert;
+        Insert st;
+        auto& in = st;
         in.table = name(903, "invalid table name");
         if (isIdent() && !isWord("VALUES")) {
             in.alias = cur().text;
@@ -2344,12 +2358,11 @@ ast::Statement Parser::statement() {
             fail(926, "missing VALUES keyword");
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "UPDATE") {
-        st.kind = StmtKind::Update;
-        st.update = std::make_unique<Update>();
-        auto& up = *st.update;
+        Update st;
+        auto& up = st;
         up.table = name(903, "invalid table name");
         if (isIdent()) {
             up.alias = cur().text;
@@ -2359,26 +2372,24 @@ ast::Statement Parser::statement() {
         up.sets = assignments();
         if (acceptWord("WHERE")) up.where = expr();
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "DELETE") {
         acceptWord("FROM");
-        st.kind = StmtKind::Delete;
-        st.del = std::make_unique<Delete>();
-        st.del->table = name(903, "invalid table name");
+        Delete st;
+        st.table = name(903, "invalid table name");
         if (isIdent()) {
-            st.del->alias = cur().text;
+            st.alias = cur().text;
             advance();
         }
-        if (acceptWord("WHERE")) st.del->where = expr();
+        if (acceptWord("WHERE")) st.where = expr();
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "MERGE") {
         expectWord("INTO", 925, "missing INTO keyword");
-        st.kind = StmtKind::Merge;
-        st.merge = std::make_unique<Merge>();
-        auto& m = *st.merge;
+        Merge st;
+        auto& m = st;
         m.table = name(903, "invalid table name");
         if (isIdent()) {
             m.alias = cur().text;
@@ -2428,10 +2439,10 @@ ast::Statement Parser::statement() {
         }
         if (!m.matched && !m.notMatched) fail(905, "missing keyword");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "RENAME") {
-        st.kind = StmtKind::Rename;
+        Rename st;
         st.object = name(903, "invalid table name");
         if (st.object.parts.size() > 1)
             throw OraError(1765, "specifying owner's name of the table is not allowed",
@@ -2440,16 +2451,17 @@ ast::Statement Parser::statement() {
         st.newNameOffset = cur().offset;
         st.newName = ident(903, "invalid table name");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "CREATE") return createStatement(start);
     if (w == "DROP") return dropStatement(start);
     if (w == "ALTER") return alterStatement(start);
     if (w == "GRANT") return grantStatement(start, false);
+    if (w == "EXPLAIN") return explainStatement(start);
     if (w == "REVOKE") return grantStatement(start, true);
     if (w == "COMMENT") {
         expectWord("ON", 969, "missing ON keyword");
-        st.kind = StmtKind::Comment;
+        Comment st;
         if (acceptWord("COLUMN")) {
             st.commentOnColumn = true;
         } else if (!acceptWord("TABLE")) {
@@ -2476,11 +2488,11 @@ ast::Statement Parser::statement() {
         st.commentText = cur().text;
         advance();
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "TRUNCATE") {
         expectWord("TABLE", 905, "missing keyword");
-        st.kind = StmtKind::TruncateTable;
+        TruncateTable st;
         st.object = name(903, "invalid table name");
         if (acceptWord("PRESERVE") || acceptWord("PURGE")) {
             expectWord("MATERIALIZED", 905, "missing keyword");
@@ -2494,10 +2506,10 @@ ast::Statement Parser::statement() {
             expectWord("STORAGE", 905, "missing keyword");
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "ANALYZE") {
-        st.kind = StmtKind::Analyze;
+        Analyze st;
         if (!isWord("TABLE") && !isWord("INDEX")) {
             if (isWord("CLUSTER")) fail(3001, "unimplemented feature");
             fail(905, "missing keyword");
@@ -2549,41 +2561,38 @@ ast::Statement Parser::statement() {
             st.sample = v ? (long long)(*v) : 0;
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "COMMIT") {
-        st.kind = StmtKind::Commit;
         acceptWord("WORK");
         finish();
-        return st;
+        return {start, Commit{}};
     }
     if (w == "ROLLBACK") {
-        st.kind = StmtKind::Rollback;
+        Rollback st;
         acceptWord("WORK");
         if (acceptWord("TO")) {
             acceptWord("SAVEPOINT");
             st.savepoint = ident();
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "SAVEPOINT") {
-        st.kind = StmtKind::Savepoint;
+        Savepoint st;
         st.savepoint = ident();
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "SET") {
-        if (acceptWord("ROLE")) {
-            st.kind = StmtKind::SetRole;
-        } else if (acceptWord("TRANSACTION")) {
-            st.kind = StmtKind::Ignored;
-        } else {
+        ast::Statement st{start, Ignored{}};
+        if (acceptWord("ROLE"))
+            st.node = SetRole{};
+        else if (!acceptWord("TRANSACTION"))
             fail(922, "missing or invalid option");
-        }
         while (!atEnd())
             advance();
-        return st;
+        return st; 
     }
     throw OraError(900, "invalid SQL statement", start);
 }
