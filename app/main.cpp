@@ -1,6 +1,7 @@
 // Zelqor Orvistor for Oracle: creates the main window only; everything else starts from it.
-#include "core/dialogs.h"
 #include "core/settings/keychainsecretstore.h"
+#include "core/waitcursor.h"
+#include "core/widgetdialogs.h"
 #include "workspace/mainform.h"
 #include "workspace/reginfo.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char* argv[]) {
 
     WidgetDialogs widgetDialogs;
     setDialogs(&widgetDialogs);
+    WaitCursor waitCursor;
+    setBusyIndicator(&waitCursor);
     orv::settings::KeychainSecretStore keychain;
     orv::settings::setSecretStore(&keychain);
 
@@ -24,6 +27,7 @@ int main(int argc, char* argv[]) {
         code = QApplication::exec();
     }
     orv::settings::setSecretStore(nullptr);
+    setBusyIndicator(nullptr);
     setDialogs(nullptr);
     return code;
 }

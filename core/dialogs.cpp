@@ -1,71 +1,34 @@
 #include "core/dialogs.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
+#include <cstdio>
 
 Dialogs::~Dialogs() = default;
 
 namespace {
 Dialogs* installed = nullptr;
 
-QWidget* parentWindow() {
-    return QApplication::activeWindow();
-}
-
-QMessageBox::Icon boxIcon(Dialogs::Icon icon) {
-    switch (icon) {
-    case Dialogs::Icon::Warning:
-        return QMessageBox::Warning;
-    case Dialogs::Icon::Question:
-        return QMessageBox::Question;
-    case Dialogs::Icon::Error:
-        return QMessageBox::Critical;
-    case Dialogs::Icon::Information:
-        return QMessageBox::Information;
+// The service when none is installed: what would be shown goes to standard error, and every
+// question is answered with No or Cancel, so nothing runs on an unanswered question.
+class ConsoleDialogs : public Dialogs {
+public:
+    bool askYesNo(const QString& text, const QString&, Icon) override {
+        print(text);
+        return false;
     }
-    return QMessageBox::NoIcon;
-}
+    void inform(const QString& text, const QString&) override { print(text); }
+    void showError(const QString& text) override { print(text); }
+    bool askText(const QString&, const QString&, QString&) override { return false; }
+    QString pickOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString pickSaveFile(const QString&, const QString&, const QString&) override { return {}; }
+
+private:
+    static void print(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
 } // namespace
 
-bool WidgetDialogs::askYesNo(const QString& text, const QString& caption, Icon icon) {
-    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No,
-                    parentWindow());
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
-void WidgetDialogs::inform(const QString& text, const QString& caption) {
-    QMessageBox::information(
-        parentWindow(), caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text);
-}
-
-void WidgetDialogs::showError(const QString& text) {
-    QMessageBox::critical(parentWindow(), QApplication::applicationDisplayName(), text);
-}
-
-bool WidgetDialogs::askText(const QString& caption, const QString& prompt, QString& value) {
-    bool ok = false;
-    QString entered =
-        QInputDialog::getText(parentWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok) value = entered;
-    return ok;
-}
-
-QString WidgetDialogs::pickOpenFile(const QString& caption, const QString& filter,
-                                    const QString& start) {
-    return QFileDialog::getOpenFileName(parentWindow(), caption, start, filter);
-}
-
-QString WidgetDialogs::pickSaveFile(const QString& caption, const QString& filter,
-                                    const QString& start) {
-    return QFileDialog::getSaveFileName(parentWindow(), caption, start, filter);
-}
-
 Dialogs& dialogs() {
-    static WidgetDialogs widgets;
-    return installed ? *installed : widgets;
+    static ConsoleDialogs console;
+    return installed ? *installed : console;
 }
 
 void setDialogs(Dialogs* service) {

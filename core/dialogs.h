@@ -1,5 +1,6 @@
 // The dialogs service: every question, message, input box and file picker of the program goes
-// through one injectable object, so tests can answer them from a script and read what was shown.
+// through one injectable object, so tests can answer them from a script and read what was shown,
+// and code without widgets (the managers, the statement runner) can still ask and report.
 #pragma once
 
 #include <QString>
@@ -25,22 +26,11 @@ public:
                                  const QString& start = QString()) = 0;
 };
 
-// The real service, on the toolkit's message, input and file boxes.
-class WidgetDialogs : public Dialogs {
-public:
-    bool askYesNo(const QString& text, const QString& caption, Icon icon = Icon::Warning) override;
-    void inform(const QString& text, const QString& caption = QString()) override;
-    void showError(const QString& text) override;
-    bool askText(const QString& caption, const QString& prompt, QString& value) override;
-    QString pickOpenFile(const QString& caption, const QString& filter,
-                         const QString& start = QString()) override;
-    QString pickSaveFile(const QString& caption, const QString& filter,
-                         const QString& start = QString()) override;
-};
-
-// The installed service; the widget one when none was installed.
+// The installed service. With none installed, messages and errors go to standard error and every
+// question is declined: nothing here needs widgets, so the program installs its widget service
+// (core/widgetdialogs.h) at start and tests install a scripted one.
 Dialogs& dialogs();
-// Not owned; nullptr returns to the widget service.
+// Not owned; nullptr returns to standard error.
 void setDialogs(Dialogs* service);
 // The installed service, nullptr when none.
 Dialogs* installedDialogs();

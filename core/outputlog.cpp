@@ -10,10 +10,16 @@
 #include <QTextEdit>
 #include <Qsci/qsciscintilla.h>
 
-IOutputLog::~IOutputLog() = default;
-
-QStringList SplitLogLines(const QString& message) {
-    return message.split(QLatin1Char('\n'));
+QColor LogColour(LogTone tone) {
+    switch (tone) {
+    case LogTone::Success:
+        return QColor(0, 128, 0);
+    case LogTone::Error:
+        return QColor(255, 0, 0);
+    case LogTone::Note:
+        break;
+    }
+    return QColor(0, 0, 0);
 }
 
 namespace {
@@ -29,11 +35,11 @@ TOutputLog::TOutputLog(QWidget* parent) : QPlainTextEdit(parent) {
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
-void TOutputLog::write(const QString& message, const QColor& colour) {
+void TOutputLog::write(const QString& message, LogTone tone) {
     lines_ = SplitLogLines(message);
-    colour_ = colour;
+    tone_ = tone;
     QPalette pal = palette();
-    pal.setColor(QPalette::Text, colour);
+    pal.setColor(QPalette::Text, LogColour(tone));
     setPalette(pal);
     // A CR left at a line's end is part of the line break, not something to draw; any other CR
     // would start a new line in the widget, so one message line stays one shown line.
@@ -49,9 +55,9 @@ QString TOutputLog::text() const {
     return lines_.join(QLatin1Char('\n'));
 }
 
-void WriteLog(const QString& message, IOutputLog* log, const QColor& colour, int position,
+void WriteLog(const QString& message, IOutputLog* log, LogTone tone, int position,
               QWidget* editor) {
-    if (log) log->write(message, colour);
+    WriteLog(message, log, tone);
     if (editor && position >= 0) SelectEditorCharacter(editor, position);
 }
 

@@ -1,13 +1,13 @@
 #include "core/runner.h"
 
+#include "core/busy.h"
 #include "core/dialogs.h"
+#include "core/ioutputlog.h"
 #include "core/orabase.h"
-#include "core/outputlog.h"
 #include "orv/access/error.h"
 #include "orv/access/script.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QLocale>
 #include <optional>
 
@@ -15,23 +15,6 @@ using orv::access::DatabaseError;
 using orv::access::Query;
 
 namespace {
-// The busy cursor for the lifetime of the object; the previous cursor comes back on every path.
-class BusyCursor {
-public:
-    BusyCursor() {
-        active_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-        if (active_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor() {
-        if (active_) QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool active_ = false;
-};
-
 orv::access::Session* sessionOf(TBaseClass* manager) {
     return manager ? manager->session() : nullptr;
 }
@@ -59,7 +42,7 @@ QString CompletedText(qint64 milliseconds) {
 bool ExecStatement(TBaseClass* manager, const QString& text, IOutputLog* log, bool debug) {
     Query query(sessionOf(manager));
     if (debug) query.setDebug(true);
-    BusyCursor busy;
+    BusyScope busy;
     query.setSql(text);
     QElapsedTimer clock;
     clock.start();
@@ -76,7 +59,7 @@ bool ExecStatement(TBaseClass* manager, const QString& text, IOutputLog* log, bo
 void ExecStatementLines(TBaseClass* manager, const QStringList& lines, IOutputLog* log) {
     try {
         Query query(sessionOf(manager));
-        BusyCursor busy;
+        BusyScope busy;
         query.setLines(lines);
         QElapsedTimer clock;
         clock.start();
@@ -92,7 +75,7 @@ void ExecStatementLines(TBaseClass* manager, const QStringList& lines, IOutputLo
 void RunScript(TBaseClass* manager, const QStringList& lines, IOutputLog* log) {
     try {
         orv::access::Script script(sessionOf(manager));
-        BusyCursor busy;
+        BusyScope busy;
         script.setText(lines.join(QLatin1Char('\n')));
         script.setErrorHandler([](const DatabaseError&, const QString&) {
             return orv::access::Script::ErrorAction::Stop;
@@ -116,13 +99,13 @@ std::unique_ptr<Query> OpenQuery(TBaseClass* manager, const QString& text, IOutp
     query->setSql(text);
     QElapsedTimer clock;
     clock.start();
-    std::optional<BusyCursor> busy(std::in_place);
+    std::optional<BusyScope> busy(std::in_place);
     try {
         query->open();
         if (log) WriteLog(CompletedText(clock.elapsed()), log, clGreen);
     } catch (const DatabaseError& e) {
         query->close();
-        busy.reset(); // no busy cursor over the error box
+        busy.reset(); // not busy while the error box is up
         dialogs().showError(e.message());
     } catch (const std::exception& e) {
         query->close();
@@ -141,7 +124,7 @@ std::unique_ptr<Query> OpenQueryLines(TBaseClass* manager, const QStringList& li
     query->setLines(lines);
     QElapsedTimer clock;
     clock.start();
-    BusyCursor busy;
+    BusyScope busy;
     try {
         query->open();
         if (log) WriteLog(CompletedText(clock.elapsed()), log, clGreen);
@@ -157,7 +140,7 @@ std::unique_ptr<Query> OpenQueryLines(TBaseClass* manager, const QStringList& li
 
 void ExecQuiet(TBaseClass* manager, const QString& text) {
     Query query(sessionOf(manager));
-    std::optional<BusyCursor> busy(std::in_place);
+    std::optional<BusyScope> busy(std::in_place);
     query.setSql(text);
     try {
         query.execute();

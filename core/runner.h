@@ -1,5 +1,5 @@
-// The statement runner: every generated statement runs through these, timed, with the busy
-// cursor, reporting its outcome to the caller's output log.
+// The statement runner: every generated statement runs through these, timed, marked busy (the
+// program shows the wait cursor), reporting its outcome to the caller's output log.
 #pragma once
 
 #include "orv/access/query.h"

@@ -14,6 +14,7 @@
 #include "editor/sqltext.h"
 #include "editor/textframes.h"
 #include "editor/texttools.h"
+#include "orv/access/monitor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -41,6 +42,7 @@
 using orv::access::DatabaseError;
 using orv::access::Query;
 using orv::access::Session;
+using orv::access::StatementMonitor;
 
 namespace {
 
@@ -688,7 +690,9 @@ orv::access::Script::ErrorAction TEditFrameF::OraScriptError(const DatabaseError
     if (scriptErrors_.isEmpty())
         goOn = dialogs().askYesNo(QStringLiteral("Error was raised. Continue executing?"),
                                   QStringLiteral("Error"), Dialogs::Icon::Error);
-    scriptErrors_.append(error.message() + QStringLiteral("\r\n") + statement);
+    // The log shows the failing statement: its passwords are masked as in the SQL monitor.
+    scriptErrors_.append(StatementMonitor::maskSecrets(error.message()) + QStringLiteral("\r\n") +
+                         StatementMonitor::maskSecrets(statement));
     scriptErrors_.append(QStringLiteral(" "));
     return goOn ? orv::access::Script::ErrorAction::Continue
                 : orv::access::Script::ErrorAction::Stop;

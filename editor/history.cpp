@@ -1,6 +1,7 @@
 #include "editor/history.h"
 
 #include "core/settings/settingsstore.h"
+#include "editor/sqltext.h"
 
 #include <QSettings>
 #include <algorithm>
@@ -31,12 +32,21 @@ QStringList load() {
     std::stable_sort(named.begin(), named.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList out;
-    for (const auto& [n, name] : named)
-        out.append(key->readString(name));
+    bool dropped = false;
+    for (const auto& [n, name] : named) {
+        QString text = key->readString(name);
+        if (HoldsSecret(text))
+            dropped = true;
+        else
+            out.append(std::move(text));
+    }
+    // An entry with a password (kept before it was recognised as one) leaves the store now.
+    if (dropped) rewrite(out);
     return out;
 }
 
 bool append(const QString& text) {
+    if (HoldsSecret(text)) return true;
     if (!storeWritable()) return false;
     RegKey key = RegKey::create(kHistory);
     const QStringList names = key.valueNames();
@@ -52,8 +62,9 @@ bool rewrite(const QStringList& texts) {
     if (!storeWritable()) return false;
     RegKey::remove(kHistory);
     RegKey key = RegKey::create(kHistory);
-    for (int i = 0; i < texts.size(); ++i)
-        key.writeString(QString::number(i + 1), texts[i]);
+    int name = 0;
+    for (const QString& text : texts)
+        if (!HoldsSecret(text)) key.writeString(QString::number(++name), text);
     return true;
 }
 

@@ -6,6 +6,9 @@
 #include <QStringList>
 
 namespace QueryHistoryStore {
+// A text that holds a password (HoldsSecret) is never written, and one found in the store is
+// dropped from it.
+
 // The entries ordered by the numeric value of their names; empty when the key is missing.
 QStringList load();
 // Writes the text under the name count + 1, creating the key when missing. False when the

@@ -28,7 +28,7 @@ QString ElapsedText(qint64 ms) {
 }
 
 bool HoldsSecret(const QString& text) {
-    return orv::access::StatementMonitor::maskSecrets(text) != text;
+    return orv::access::StatementMonitor::holdsSecret(text);
 }
 
 QString RefetchedText(int rows, const QString& previousMessage) {

@@ -10,7 +10,8 @@ bool IsSelectText(const QString& text);
 bool IsQueryText(const QString& text);
 // Elapsed milliseconds as a clock time: hours, minutes and seconds ("0:00:03").
 QString ElapsedText(qint64 milliseconds);
-// The text holds a password (IDENTIFIED BY ..., user/password@server).
+// The text is not to be kept: it holds a password (IDENTIFIED BY ..., user/password@server,
+// also built in a literal), or cannot be read and mentions IDENTIFIED.
 bool HoldsSecret(const QString& text);
 // "Fetched n rows. " followed by the parenthesised time of the previous message ("(" to ")").
 QString RefetchedText(int rows, const QString& previousMessage);

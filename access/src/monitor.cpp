@@ -1,7 +1,9 @@
 #include "orv/access/monitor.h"
 
+#include "orv/engine/secrets.h"
+
 #include <QCoreApplication>
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace orv::access {
 
@@ -21,53 +23,45 @@ void StatementMonitor::report(const QString& statement) {
 
 namespace {
 
-const QString kMask = QStringLiteral("*****");
-
-// A password as it may be written: a quoted word (either quote, doubled quotes inside) or a run
-// of characters up to a blank or ";".
-const QString kSecret = QStringLiteral(R"(("(?:[^"]|"")*"?|'(?:[^']|'')*'?|[^\s;]+))");
+std::string_view view(const QByteArray& utf8) {
+    return {utf8.constData(), size_t(utf8.size())};
+}
 
 } // namespace
 
-QString StatementMonitor::maskSecrets(const QString& statement) {
-    QString text = statement;
-
-    // IDENTIFIED BY pw, IDENTIFIED BY VALUES 'hash', and the old password after REPLACE.
-    static const QRegularExpression identified(
-        QStringLiteral(R"(\bIDENTIFIED\s+BY\s+(?:VALUES\s+)?)") + kSecret +
-            QStringLiteral(R"((?:\s+REPLACE\s+)") + kSecret + QStringLiteral(")?"),
-        QRegularExpression::CaseInsensitiveOption);
-    // user/password@server: the password runs to the last "@" of the word, so it may hold "/" or
-    // "@" itself.
-    static const QRegularExpression logon(
-        QStringLiteral(R"((?<![\w$#/.*])((?:"[^"\s]+"|[A-Za-z][\w$#]*))/(?!\*)(\S+)@(?=[^\s@]))"));
-    // CONNECT user/password without a server.
-    static const QRegularExpression connect(
-        QStringLiteral(
-            R"(^(\s*CONN(?:E(?:C(?:T)?)?)?\s+(?:"[^"]+"|[^\s/]+)/)(\S+?)(?=@[^\s@]*(?:\s|;|$)|\s|;|$))"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-
-    auto replaceGroups = [&](const QRegularExpression& re, QList<int> groups) {
-        QString out;
-        int last = 0;
-        auto it = re.globalMatch(text);
-        while (it.hasNext()) {
-            const auto m = it.next();
-            for (int g : groups) {
-                if (m.capturedStart(g) < 0) continue;
-                out += QStringView(text).mid(last, m.capturedStart(g) - last);
-                out += kMask;
-                last = m.capturedEnd(g);
+// The engine finds the passwords on its own tokens, so the masks follow what it would run.
+QString StatementMonitor::maskSecrets(const QString& statement, int* position) {
+    const QByteArray utf8 = statement.toUtf8();
+    const engine::SecretScan scan = engine::findSecrets(view(utf8));
+    if (scan.spans.empty()) return statement;
+    const std::string masked = engine::applySecretMask(view(utf8), scan);
+    if (position) {
+        // The position in UTF-8 bytes, then past the masks before it (to a mask's start when
+        // it falls inside one), then back in UTF-16 units of the masked text.
+        qsizetype byte = QStringView(statement)
+                             .left(std::clamp<qsizetype>(*position, 0, statement.size()))
+                             .toUtf8()
+                             .size();
+        qsizetype shift = 0;
+        for (const engine::SecretSpan& span : scan.spans) {
+            if (span.begin >= byte) break;
+            if (span.end > byte) {
+                byte = span.begin;
+                break;
             }
+            shift += qsizetype(engine::kSecretMask.size()) - (span.end - span.begin);
         }
-        if (last == 0) return;
-        out += QStringView(text).mid(last);
-        text = out;
-    };
-    replaceGroups(identified, {1, 2});
-    replaceGroups(connect, {2});
-    replaceGroups(logon, {2});
-    return text;
+        *position = int(QString::fromUtf8(masked.data(), byte + shift).size());
+    }
+    return QString::fromUtf8(masked.data(), qsizetype(masked.size()));
+}
+
+QString StatementMonitor::maskSecrets(const QString& statement) {
+    return maskSecrets(statement, nullptr);
+}
+
+bool StatementMonitor::holdsSecret(const QString& statement) {
+    return engine::findSecrets(view(statement.toUtf8())).holdsSecret();
 }
 
 } // namespace orv::access

@@ -1,7 +1,7 @@
 #include "core/managers/tables.h"
 
 #include "core/dialogs.h"
-#include "core/outputlog.h"
+#include "core/ioutputlog.h"
 #include "core/runner.h"
 #include "core/textconv.h"
 #include "orv/access/error.h"

@@ -129,11 +129,154 @@ private slots:
                                          << "select a/b from t where c = '@x'";
         QTest::newRow("identified externally") << "create user ops$x identified externally"
                                                << "create user ops$x identified externally";
+
+        // Comments and line breaks between the words, as the engine reads them.
+        QTest::newRow("block comment between") << "alter user x identified /**/ by pw"
+                                               << "alter user x identified /**/ by *****";
+        QTest::newRow("comments and lines")
+            << "alter user x identified -- the new one\n/* set by ops */ by\n  pw account unlock"
+            << "alter user x identified -- the new one\n/* set by ops */ by\n  ***** account "
+               "unlock";
+        QTest::newRow("comment before the password") << "create user x identified by/*x*/\"Pw 1\""
+                                                     << "create user x identified by/*x*/*****";
+        QTest::newRow("comment inside replace")
+            << "alter user x identified by n1 /*a*/ replace /*b*/ o1"
+            << "alter user x identified by ***** /*a*/ replace /*b*/ *****";
+        QTest::newRow("values on its own line") << "create user x identified by\nvalues\n'S:AB12'"
+                                                << "create user x identified by\nvalues\n*****";
+        QTest::newRow("values as the password") << "alter user x identified by values;"
+                                                << "alter user x identified by *****;";
+        QTest::newRow("role")
+            << "create role r identified  by \"rp\"; alter role r identified by q2"
+            << "create role r identified  by *****; alter role r identified by *****";
+        QTest::newRow("grant with passwords") << "grant connect to a, b identified by pa, pb"
+                                              << "grant connect to a, b identified by *****, *****";
+        QTest::newRow("password of odd characters")
+            << "alter user x identified by p&w!d|x#1 account lock"
+            << "alter user x identified by ***** account lock";
+        QTest::newRow("non-ASCII text around")
+            << "create user \"Jürgen\" identified by Grüße1 -- ä\n"
+            << "create user \"Jürgen\" identified by ***** -- ä\n";
+        QTest::newRow("bind holds the password") << "alter user x identified by :pw"
+                                                 << "alter user x identified by :pw";
+
+        // Statements set aside in comments.
+        QTest::newRow("in a line comment")
+            << "select 1 from dual -- was: alter user x identified by pw\n;"
+            << "select 1 from dual -- was: alter user x identified by *****\n;";
+        QTest::newRow("in a block comment") << "/* connect scott/tiger\n */ select 1 from dual"
+                                            << "/* connect scott/*****\n */ select 1 from dual";
+
+        // Scripts: CONNECT lines and logons among statements.
+        QTest::newRow("connect in a script") << "select 1 from dual;\nconn hr/Hr_pw1\nselect 2 "
+                                                "from dual;\nconnect sys/\"s p\"@db as sysdba\n"
+                                             << "select 1 from dual;\nconn hr/*****\nselect 2 from "
+                                                "dual;\nconnect sys/*****@db as sysdba\n";
+        QTest::newRow("connect with an empty password") << "connect system/@embedded:x"
+                                                        << "connect system/@embedded:x";
+        QTest::newRow("connect, password with ;") << "connect a/b;\n"
+                                                  << "connect a/*****;\n";
+        QTest::newRow("logon to a file database") << "sys/pw@embedded:/tmp/a.odb"
+                                                  << "sys/*****@embedded:/tmp/a.odb";
+
+        // String literals that build such a statement (dynamic SQL).
+        QTest::newRow("literal holds it")
+            << "begin execute immediate 'alter user x identified by pw'; end;"
+            << "begin execute immediate 'alter user x identified by *****'; end;";
+        QTest::newRow("concatenated literal")
+            << "begin\n  execute immediate 'alter user x identified by ' || 'pw';\nend;"
+            << "begin\n  execute immediate 'alter user x identified by ' || '*****';\nend;";
+        QTest::newRow("concatenated, quoted, with chr")
+            << "begin execute immediate 'alter user x identified by ' || chr(34) || 'p w' || "
+               "chr(34); end;"
+            << "begin execute immediate 'alter user x identified by ' || chr(34) || '*****' || "
+               "chr(34); end;";
+        QTest::newRow("words split over literals")
+            << "execute immediate 'create role r identified' || ' by ' || 'pw'"
+            << "execute immediate 'create role r identified' || ' by ' || '*****'";
+        QTest::newRow("comment in the literal")
+            << "execute immediate 'alter user x identified /**/ by \"p''w\" replace old1'"
+            << "execute immediate 'alter user x identified /**/ by ***** replace *****'";
+        QTest::newRow("built in two statements")
+            << "declare s varchar2(99) := 'alter user x identified by ';\nbegin s := s || 'pw';\n"
+               "execute immediate s; end;"
+            << "declare s varchar2(99) := 'alter user x identified by ';\nbegin s := s || "
+               "'*****';\n"
+               "execute immediate s; end;";
+        QTest::newRow("q-quoted literal")
+            << "execute immediate q'[alter user x identified by pw]'"
+            << "execute immediate q'[alter user x identified by *****]'";
+        QTest::newRow("dynamic SQL inside dynamic SQL")
+            << "execute immediate 'begin execute immediate ''alter user x identified by pw''; end;'"
+            << "execute immediate 'begin execute immediate ''alter user x identified by *****''; "
+               "end;'";
+        QTest::newRow("password in a variable")
+            << "execute immediate 'alter user x identified by ' || p;"
+            << "execute immediate 'alter user x identified by ' || p;";
+
+        // Texts the engine cannot read: masked from IDENTIFIED on when in doubt.
+        QTest::newRow("unterminated quoted password") << "alter user x identified by \"pw"
+                                                      << "alter user x identified by *****";
+        QTest::newRow("unterminated after the password")
+            << "alter user x identified by pw replace 'old"
+            << "alter user x identified by ***** replace *****";
+        QTest::newRow("unterminated literal holding it")
+            << "select 'a from dual;\ncreate user x identified by pw;"
+            << "select 'a from dual;\ncreate user x identified *****";
+
+        // Ordinary statements stay as they are.
+        QTest::newRow("column named identified") << "select identified, by_x from t identified "
+                                                    "where identified = 'BY' order by identified"
+                                                 << "select identified, by_x from t identified "
+                                                    "where identified = 'BY' order by identified";
+        QTest::newRow("literal naming the words") << "select 'identified by' from dual"
+                                                  << "select 'identified by' from dual";
+        QTest::newRow("division and a link") << "select a/b, c/d from t@remote where e = 'x@y'"
+                                             << "select a/b, c/d from t@remote where e = 'x@y'";
+        QTest::newRow("connect by") << "select level from dual connect by level <= 3"
+                                    << "select level from dual connect by level <= 3";
     }
     void mask() {
         QFETCH(QString, text);
         QFETCH(QString, masked);
         QCOMPARE(StatementMonitor::maskSecrets(text), masked);
+    }
+
+    // Kept out of the query history even where nothing is masked.
+    void holdsSecret_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("password") << "alter user x identified /* */ by pw" << true;
+        QTest::newRow("ends at identified by") << "alter user x identified by" << true;
+        QTest::newRow("literal naming the words") << "select 'identified by' from dual" << true;
+        QTest::newRow("built from a variable")
+            << "execute immediate 'alter user x identified by ' || p" << true;
+        QTest::newRow("unreadable with identified")
+            << "create user x IDENTIFIED externally '" << true;
+        QTest::newRow("unreadable without") << "select 'a from dual" << false;
+        QTest::newRow("bind") << "alter user x identified by :pw" << false;
+        QTest::newRow("column named identified") << "select identified from t" << false;
+        QTest::newRow("ordinary") << "select a/b from t where c = '@x'" << false;
+    }
+    void holdsSecret() {
+        QFETCH(QString, text);
+        QFETCH(bool, holds);
+        QCOMPARE(StatementMonitor::holdsSecret(text), holds);
+    }
+
+    // A position in the text lands on the same place of the masked text.
+    void maskKeepsPosition() {
+        const QString text =
+            QStringLiteral("create user ä identified by longpassword\nquota 1 on nosuch");
+        int at = int(text.indexOf(QLatin1String("nosuch")));
+        const QString masked = StatementMonitor::maskSecrets(text, &at);
+        QCOMPARE(masked.mid(at, 6), QStringLiteral("nosuch"));
+        at = int(text.indexOf(QLatin1String("password")));
+        StatementMonitor::maskSecrets(text, &at);
+        QCOMPARE(masked.mid(at, 5), QStringLiteral("*****"));
+        at = 3;
+        StatementMonitor::maskSecrets(text, &at);
+        QCOMPARE(at, 3);
     }
 
     void monitorMasksWhatItSends() {

@@ -6,6 +6,7 @@
 #include "core/runner.h"
 #include "core/testing/scripteddialogs.h"
 #include "core/textconv.h"
+#include "core/waitcursor.h"
 #include "orv/access/monitor.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@ class TstCoreDatabase : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -71,6 +73,7 @@ private:
     QTemporaryDir dir_;
     QString server_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
+    WaitCursor waitCursor_; // the program's busy indicator, as main installs it
 };
 
 TConnectResult TstCoreDatabase::params(const QString& user, const QString& password,
@@ -91,6 +94,7 @@ int TstCoreDatabase::countRows(TOrabase& db, const QString& table) {
 }
 
 void TstCoreDatabase::initTestCase() {
+    setBusyIndicator(&waitCursor_);
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale::c());
     QVERIFY(dir_.isValid());
@@ -116,6 +120,10 @@ void TstCoreDatabase::initTestCase() {
         q.execute();
     }
     sys.commit();
+}
+
+void TstCoreDatabase::cleanupTestCase() {
+    setBusyIndicator(nullptr);
 }
 
 void TstCoreDatabase::init() {

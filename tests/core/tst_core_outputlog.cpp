@@ -58,11 +58,13 @@ void TstCoreOutputLog::colourAndReplace() {
     QCOMPARE(log.colour(), clBlack);
     WriteLog("Statement completed. (0.047 sec.)", &log, clGreen);
     QCOMPARE(log.text(), QStringLiteral("Statement completed. (0.047 sec.)"));
-    QCOMPARE(log.colour(), QColor(0, 128, 0));
+    QCOMPARE(log.colour(), clGreen);
     QCOMPARE(log.palette().color(QPalette::Text), QColor(0, 128, 0));
     WriteLog("ORA-00904: invalid identifier", &log, clRed);
     QCOMPARE(log.lines(), QStringList{"ORA-00904: invalid identifier"});
     QCOMPARE(log.palette().color(QPalette::Text), QColor(255, 0, 0));
+    WriteLog("Please wait...", &log, clBlack);
+    QCOMPARE(log.palette().color(QPalette::Text), QColor(0, 0, 0));
 }
 
 void TstCoreOutputLog::widgetLook() {

@@ -1,10 +1,10 @@
 // The CREATE TABLE text composed from the dictionary, the storage lines, and the table look-ups
 // beside it (comment, columns, completion columns), against an embedded database made in a
 // temporary folder. The DDL is also run again in another schema and the dictionary compared.
+#include "core/ioutputlog.h"
 #include "core/managers/storage.h"
 #include "core/managers/tables.h"
 #include "core/orabase.h"
-#include "core/outputlog.h"
 #include "core/testing/scripteddialogs.h"
 #include "core/textconv.h"
 #include "orv/access/error.h"
@@ -46,17 +46,17 @@ QStringList rowsOf(orv::access::Session& s, const QString& sql) {
 // A log that keeps what was written.
 class MemoLog : public IOutputLog {
 public:
-    void write(const QString& message, const QColor& colour) override {
+    void write(const QString& message, LogTone tone) override {
         text_ = message;
-        colour_ = colour;
+        tone_ = tone;
     }
     QString text() const override { return text_; }
     QStringList lines() const override { return SplitLogLines(text_); }
-    QColor colour() const override { return colour_; }
+    LogTone colour() const override { return tone_; }
 
 private:
     QString text_;
-    QColor colour_;
+    LogTone tone_ = clBlack;
 };
 
 // The storage lines the embedded engine gives a table of a user whose default tablespace has the

@@ -4,6 +4,7 @@
 
 #include "core/images.h"
 #include "core/outputlog.h"
+#include "core/settings/settingsstore.h"
 #include "core/testing/scripteddialogs.h"
 #include "editor/editframe.h"
 #include "editor/editorform.h"
@@ -12,6 +13,7 @@
 #include "editor/resultmodel.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -67,7 +70,7 @@ class TstEditorFrame : public QObject {
         return QTest::qWaitFor([this] { return !frame()->isRunning(); }, kRunTimeout);
     }
     QString log() const { return form_->EditorFrame->reErrors->text(); }
-    QColor colour() const { return form_->EditorFrame->reErrors->colour(); }
+    LogTone colour() const { return form_->EditorFrame->reErrors->colour(); }
 
 private slots:
     void initTestCase() {
@@ -494,6 +497,61 @@ private slots:
         auto key = orv::settings::RegKey::open({"QueryHistory"});
         QVERIFY(key);
         QCOMPARE(key->valueNames(), QStringList{"1"});
+        QueryHistoryStore::clear();
+    }
+
+    // Whatever writes the history (a run, the list saved after a delete, the store itself, an
+    // entry left by an earlier version), the settings file never holds the password.
+    void historyNeverHoldsPasswords() {
+        AppSettings().KeepHistory = true;
+        QueryHistoryStore::clear();
+        const QString pw = QStringLiteral("Hist_Pw_77");
+        auto stored = [] {
+            QFile file(orv::settings::openStore()->fileName());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        orv::settings::RegKey::create({"QueryHistory"})
+            .writeString("1", "alter user app identified\nby " + pw);
+        QVERIFY(stored().contains(pw.toUtf8()));
+        form_ = std::make_unique<TEditorForm>();
+        QCOMPARE(frame()->lvHistory->topLevelItemCount(), 0);
+        QVERIFY(!stored().contains(pw.toUtf8()));
+
+        // No such user: the history takes a text whatever its outcome, and app keeps its password.
+        const QStringList secrets = {
+            "alter user nobody_here identified /**/ by " + pw,
+            "alter user nobody_here identified -- new\nby \"" + pw + "\" account unlock",
+            "begin\n  execute immediate 'alter user nobody_here identified by ' || '" + pw +
+                "';\nend;",
+            "create role r identified by " + pw + " /* not lexed: */ '",
+            "connect app/" + pw + "@x",
+        };
+        for (const QString& text : secrets)
+            QVERIFY(run(text));
+        QVERIFY(run("select 1 from dual"));
+        QVERIFY(run("select 2 from dual"));
+        QVERIFY(stored().contains("select 2 from dual"));
+        QVERIFY(!stored().contains(pw.toUtf8()));
+        QCOMPARE(QueryHistoryStore::load(),
+                 QStringList({"select 1 from dual", "select 2 from dual"}));
+
+        // The list shows the unsaved text; deleting an entry saves the list without it.
+        QTreeWidget* lv = frame()->lvHistory;
+        frame()->reQuerySQL->setText(secrets[0]);
+        QTest::keyClick(frame()->reQuerySQL, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(lv->topLevelItemCount(), 3);
+        lv->clearSelection();
+        lv->topLevelItem(0)->setSelected(true);
+        QTest::keyClick(lv, Qt::Key_Delete);
+        QVERIFY(!stored().contains(pw.toUtf8()));
+        QCOMPARE(QueryHistoryStore::load(), QStringList{"select 2 from dual"});
+
+        // The store itself refuses them.
+        QVERIFY(QueryHistoryStore::rewrite({secrets[1], "select 3 from dual", secrets[2]}));
+        QVERIFY(QueryHistoryStore::append(secrets[3]));
+        const QByteArray file = stored();
+        QVERIFY(file.contains("select 3 from dual"));
+        QVERIFY2(!file.contains(pw.toUtf8()), file.constData());
         QueryHistoryStore::clear();
     }
 

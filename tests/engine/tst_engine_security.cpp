@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 using namespace orv::engine;
 using namespace orv::engine::test;
 
@@ -17,6 +20,29 @@ int logonError(const QString& path, const std::string& user, const std::string& 
         return e.code();
     }
     return 0;
+}
+
+int modeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+// orv_user.password of an account, read from the file itself
+std::string storedHash(const QString& db, const char* user) {
+    sqlite3* h = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(QFile::encodeName(db).constData(), &h, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT password FROM orv_user WHERE name = ?", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, user, -1, SQLITE_STATIC);
+        if (st && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out;
 }
 } // namespace
 
@@ -171,8 +197,7 @@ private slots:
                    "system quota unlimited on sysaux");
         const std::string q = "select tablespace_name, max_bytes, max_blocks from dba_ts_quotas "
                               "where username = 'QUOTED' order by 1";
-        QCOMPARE(query(*sys, q),
-                 std::string("SYSAUX|-1|-1\nSYSTEM|8192|1\nUSERS|10485760|1280"));
+        QCOMPARE(query(*sys, q), std::string("SYSAUX|-1|-1\nSYSTEM|8192|1\nUSERS|10485760|1280"));
         // the last clause for a tablespace wins; a quota of 0 takes it away
         exec(*sys, "alter user quoted quota 0 on system quota 64k on users quota 5m on users");
         QCOMPARE(query(*sys, q), std::string("SYSAUX|-1|-1\nUSERS|5242880|640"));
@@ -183,9 +208,9 @@ private slots:
         exec(*sys, "grant create session to quoted");
         // changing one's own password does not let a user grant himself space
         auto self = openDb(db_, "quoted", "quotedpw", ConnectMode::Normal);
-        QCOMPARE(failure(*self, "alter user quoted identified by newpw1 quota unlimited on users")
-                     .code,
-                 1031);
+        QCOMPARE(
+            failure(*self, "alter user quoted identified by newpw1 quota unlimited on users").code,
+            1031);
         QCOMPARE(query(*self, "select tablespace_name, max_bytes from user_ts_quotas order by 1"),
                  std::string("SYSAUX|-1\nUSERS|5242880"));
         QCOMPARE(failure(*self, "select * from dba_ts_quotas").code, 942);
@@ -224,6 +249,45 @@ private slots:
         // drop user needs CASCADE when it owns objects
         auto sys = openDb(db_, "sys", "Manager#1", ConnectMode::SysDba);
         QCOMPARE(failure(*sys, "drop user app").code, 1922);
+    }
+
+    // ALTER TABLE and ANALYZE of another user's table the user cannot see fail as for a table
+    // that does not exist; once it is visible, the missing privilege is named.
+    void ddlDoesNotDiscloseHiddenTables() {
+        auto sys = openDb(db_, "sys", "Manager#1", ConnectMode::SysDba);
+        exec(*sys, "create user keeper identified by keeperpw");
+        exec(*sys, "grant connect, resource to keeper");
+        exec(*sys, "create user peeker identified by peekerpw");
+        exec(*sys, "grant create session to peeker");
+        auto keeper = openDb(db_, "keeper", "keeperpw", ConnectMode::Normal);
+        exec(*keeper, "create table hidden (x number)");
+        auto peeker = openDb(db_, "peeker", "peekerpw", ConnectMode::Normal);
+        const std::vector<std::pair<std::string, std::string>> statements = {
+            {"alter table keeper.hidden add (y number)",
+             "alter table keeper.absent add (y number)"},
+            {"analyze table keeper.hidden compute statistics",
+             "analyze table keeper.absent compute statistics"},
+        };
+        for (const auto& [existing, missing] : statements) {
+            const Failure hidden = failure(*peeker, existing);
+            const Failure absent = failure(*peeker, missing);
+            QCOMPARE(hidden.code, 942);
+            QCOMPARE(absent.code, 942);
+            QCOMPARE(hidden.offset, absent.offset);
+            QCOMPARE(hidden.text, absent.text);
+        }
+        exec(*keeper, "grant select on hidden to peeker");
+        for (const auto& [existing, missing] : statements) {
+            QCOMPARE(failure(*peeker, existing).code, 1031);
+            QCOMPARE(failure(*peeker, missing).code, 942);
+        }
+        // the table was left as it was
+        QCOMPARE(
+            query(*keeper, "select count(*) from user_tab_columns where table_name = 'HIDDEN'"),
+            std::string("1"));
+        QCOMPARE(query(*keeper, "select count(*) from user_tables where table_name = 'HIDDEN' and "
+                                "last_analyzed is null"),
+                 std::string("1"));
     }
 
     void demoAccountsAreLocked() {
@@ -275,6 +339,95 @@ private slots:
         QCOMPARE(query(*sys, "select count(*) from dba_users where username = 'HR'"),
                  std::string("0"));
         QCOMPARE(logonError(demo, "hr", "Hr_pw1", ConnectMode::Normal), 1017);
+    }
+
+    void createdFilesAreForTheOwnerOnly() {
+        // the usual umask would leave them readable by everyone
+        const mode_t saved = ::umask(022);
+        const int before = modeOf(dir_.path());
+        const QString top = dir_.filePath("private");
+        const QString db = top + "/deeper/owner.db";
+        {
+            auto s = openDb(db, "sys", "Owner_pw1", ConnectMode::SysDba, true);
+            exec(*s, "create table t (n number)");
+            exec(*s, "insert into t values (1)");
+            s->commit();
+            // the -wal and -shm files exist while a session is open
+            for (const QString& f : {db, db + "-wal", db + "-shm"})
+                QVERIFY2(modeOf(f) == 0600, qPrintable(f + QString(" mode %1").arg(modeOf(f), 0, 8)));
+            for (const QString& d : {top, top + "/deeper", top + "/deeper/owner_dump",
+                                     top + "/deeper/owner_dump/udump"})
+                QVERIFY2(modeOf(d) == 0700, qPrintable(d + QString(" mode %1").arg(modeOf(d), 0, 8)));
+        }
+        ::umask(saved);
+        // a folder that was there keeps its mode
+        QCOMPARE(modeOf(dir_.path()), before);
+    }
+
+    void administratorsHaveTheirOwnSalts() {
+        const QString db = dir_.filePath("salts.db");
+        openDb(db, "sys", "Same_pw1", ConnectMode::SysDba, true).reset();
+        const std::string sys = storedHash(db, "SYS"), system = storedHash(db, "SYSTEM");
+        QVERIFY(sys.rfind("pbkdf2-sha256$", 0) == 0);
+        QVERIFY(system.rfind("pbkdf2-sha256$", 0) == 0);
+        // pbkdf2-sha256$rounds$salt$hash: neither the salt nor the hash is shared
+        auto field = [](const std::string& h, int k) {
+            size_t b = 0;
+            for (int i = 0; i < k; ++i)
+                b = h.find('$', b) + 1;
+            return h.substr(b, h.find('$', b) - b);
+        };
+        QVERIFY(field(sys, 2) != field(system, 2));
+        QVERIFY(field(sys, 3) != field(system, 3));
+        QCOMPARE(logonError(db, "sys", "Same_pw1", ConnectMode::SysDba), 0);
+        QCOMPARE(logonError(db, "system", "Same_pw1", ConnectMode::Normal), 0);
+    }
+
+    void setRole_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        auto row = [](const char* sql, int code, const char* text) {
+            QTest::newRow(sql) << sql << code << text;
+        };
+        row("set role connect", 0, "");
+        row("set role connect, resource", 0, "");
+        row("set role all", 0, "");
+        row("set role none", 0, "");
+        row("set role dba", 1924, "role 'DBA' not granted or does not exist");
+        row("set role connect, no_such_role", 1924,
+            "role 'NO_SUCH_ROLE' not granted or does not exist");
+        row("set role app", 1924, "role 'APP' not granted or does not exist"); // a user
+        row("set role public", 1924, "role 'PUBLIC' not granted or does not exist");
+        row("set role all except dba", 1924, "role 'DBA' not granted or does not exist");
+        row("set role all except connect", 0, "");
+        row("set role guarded", 1979, "missing or invalid password for role 'GUARDED'");
+        row("set role guarded identified by \"wrong\"", 1979,
+            "missing or invalid password for role 'GUARDED'");
+        row("set role guarded identified by \"Guard_pw1\"", 0, "");
+    }
+
+    void setRole() {
+        QFETCH(QString, sql);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        {
+            auto sys = openDb(db_, "sys", "Manager#1", ConnectMode::SysDba);
+            if (failure(*sys, "create role guarded identified by \"Guard_pw1\"").code == 0)
+                exec(*sys, "grant guarded to app");
+        }
+        auto app = openDb(db_, "app", "s3cret/@pw", ConnectMode::Normal);
+        const Failure f = failure(*app, sql.toStdString());
+        QCOMPARE(f.code, code);
+        if (code == 1924 || code == 1979) {
+            QCOMPARE(QString::fromStdString(f.text), QString("ORA-%1: %2").arg(code, 5, 10, QChar('0')).arg(text));
+            // the offset is that of the role named
+            const std::string name = text.section('\'', 1, 1).toLower().toStdString();
+            QCOMPARE(f.offset, int(sql.toStdString().find(name)));
+        }
+        // the session goes on with its roles
+        QCOMPARE(query(*app, "select count(*) from session_roles where role = 'CONNECT'"),
+                 std::string("1"));
     }
 };
 

@@ -148,6 +148,38 @@ private slots:
         QVERIFY(r.out.contains(QLatin1String("still here")));
     }
 
+    // Error echoes, VERIFY lines and unknown-command notes show no password, also where
+    // IDENTIFIED is on an earlier line than the error or a comment stands between the words.
+    void echoesMaskPasswords() {
+        const QString script = QStringLiteral(
+            "create user echo_u identified /* new */ by Echo_Pw_1 default tablespace nosuch;\n"
+            "create user echo_u identified\nby Echo_Pw_2 default tablespace nosuch;\n"
+            "begin execute immediate 'alter user nobody identified by ' || 'Echo_Pw_3'; end;\n"
+            "/\n"
+            "set verify on\n"
+            "define p = Echo_Pw_4\n"
+            "alter user nobody identified by &p;\n"
+            "scott/Echo_Pw_5@db\n");
+        const Run r = run({logon_}, script);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(!(r.out + r.err).contains(QLatin1String("Echo_Pw")), qPrintable(show(r)));
+        // The caret stays under the failing word of the masked line.
+        QVERIFY2(r.out.contains(QLatin1String(
+                     "create user echo_u identified /* new */ by ***** default tablespace nosuch\n"
+                     "                                                                    *\n"
+                     "ERROR at line 1:\nORA-00959")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("by ***** default tablespace nosuch\n"
+                                              "                            *\n"
+                                              "ERROR at line 2:\nORA-00959")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("|| '*****'; end;")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("alter user nobody identified by *****\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.err.contains(QLatin1String("unknown command beginning \"scott/****...\"")),
+                 qPrintable(show(r)));
+    }
+
     void usageErrors() {
         for (const QStringList& args :
              {QStringList{}, QStringList{QStringLiteral("--bogus"), logon_},

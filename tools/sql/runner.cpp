@@ -155,7 +155,7 @@ bool Runner::statement(const ScriptStatement& st) {
     verify(st.text, text);
     if (st.kind == ScriptStatement::Kind::Sql && !text.startsWith(u'(') &&
         !isSqlVerb(firstWord(text))) {
-        const QString line = text.section(u'\n', 0, 0);
+        const QString line = StatementMonitor::maskSecrets(text).section(u'\n', 0, 0);
         err_ << "SP2-0734: unknown command beginning \"" << line.left(10)
              << (line.size() > 10 ? "..." : "") << "\" - rest of line ignored.\n";
         return fail();
@@ -266,13 +266,14 @@ void Runner::printError(const DatabaseError& e, const QString& statement) {
     const int offset = e.offset();
     if (offset >= 0 && offset <= statement.size()) {
         line = 1 + int(statement.left(offset).count(u'\n'));
+        // The whole statement is masked, not the line alone: IDENTIFIED may be on a line before.
+        int at = offset;
+        const QString shown = StatementMonitor::maskSecrets(statement, &at);
         // (lastIndexOf from -1 would search from the end)
-        const int lineStart = offset > 0 ? int(statement.lastIndexOf(u'\n', offset - 1)) + 1 : 0;
-        const int lineEnd = int(statement.indexOf(u'\n', offset));
-        const QString failing =
-            statement.mid(lineStart, (lineEnd < 0 ? statement.size() : lineEnd) - lineStart);
-        s << StatementMonitor::maskSecrets(failing) << '\n'
-          << QString(offset - lineStart, u' ') << "*\n";
+        const int lineStart = at > 0 ? int(shown.lastIndexOf(u'\n', at - 1)) + 1 : 0;
+        const int lineEnd = int(shown.indexOf(u'\n', at));
+        s << shown.mid(lineStart, (lineEnd < 0 ? shown.size() : lineEnd) - lineStart) << '\n'
+          << QString(at - lineStart, u' ') << "*\n";
     }
     s << "ERROR at line " << line << ":\n" << StatementMonitor::maskSecrets(e.message()) << "\n\n";
 }
@@ -337,7 +338,9 @@ bool Runner::substitute(QString& text) {
 void Runner::verify(const QString& before, const QString& after) {
     if (!verify_ || before == after) return;
     QTextStream& s = options_.csv ? err_ : out_;
-    const QStringList a = before.split(u'\n'), b = after.split(u'\n');
+    // A substituted password (IDENTIFIED BY &pw) is masked on both sides.
+    const QStringList a = StatementMonitor::maskSecrets(before).split(u'\n'),
+                      b = StatementMonitor::maskSecrets(after).split(u'\n');
     for (int i = 0; i < a.size() && i < b.size(); ++i) {
         if (a[i] == b[i]) continue;
         s << "old" << QString::number(i + 1).rightJustified(4) << ": " << a[i] << '\n';

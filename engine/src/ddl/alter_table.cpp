@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -13,14 +13,211 @@
 namespace orv::engine::ddl {
 
 void rename(DdlContext& cx, int ownerId, const ObjectRow& obj, const std::string& newName,
-                            int offset) {
+            int offset) {
     if (ownerId != cx.state.userId && !cx.state.has("ALTER ANY TABLE"))
         throw OraError(1031, "insufficient privileges", offset);
     if (cx.catalog.findObject(ownerId, newName))
         throw OraError(955, "name is already used by an existing object", offset);
-    Stmt u(cx.db, "UPDATE orv_obj SET name=?, last_ddl=? WHERE id=?");
-    u.bind(1, newName).bind(2, dateToStorage(nowLocal())).bind(3, obj.id).run();
+    cx.write.renameObject(obj.id, newName);
+    cx.write.touchObject(obj.id, dateToStorage(nowLocal()));
 }
+
+namespace {
+
+// ALTER TABLE DROP CONSTRAINT name
+void dropNamedConstraint(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
+    int conId = 0;
+    {
+        Stmt k(cx.db, "SELECT id FROM orv_con WHERE obj=? AND name=?");
+        k.bind(1, obj.id).bind(2, st.newName);
+        if (!k.step())
+            throw OraError(2443, "Cannot drop constraint  - nonexistent constraint",
+                           st.newNameOffset);
+        conId = int(k.integer(0));
+    }
+    try {
+        dropKeyOrNotNull(cx, st, obj, constraintInfo(cx, conId));
+    } catch (OraError& e) {
+        if (e.offset() < 0) throw OraError(e.code(), e.text(), st.newNameOffset);
+        throw;
+    }
+}
+
+// ALTER TABLE DROP COLUMN: not a partitioning column, nor one a key or an index uses
+void dropColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
+    const std::string table = quoteIdent(obj.storage);
+    std::set<std::string> gone(st.dropColumns.begin(), st.dropColumns.end());
+    if (gone.size() >= obj.columns.size())
+        throw OraError(12983, "cannot drop all columns in a table", st.dropColumnOffsets[0]);
+    gone.clear();
+    for (size_t i = 0; i < st.dropColumns.size(); ++i) {
+        const std::string& c = st.dropColumns[i];
+        const int coff = st.dropColumnOffsets[i];
+        bool known = false;
+        for (const auto& col : obj.columns)
+            if (col.name == c) known = true;
+        if (!known) throw OraError(904, "\"" + c + "\": invalid identifier", coff);
+        Stmt pk(cx.db, "SELECT 1 FROM orv_partkey WHERE obj=? AND name=?");
+        pk.bind(1, obj.id).bind(2, c);
+        if (pk.step()) throw OraError(12984, "cannot drop partitioning column", coff);
+        Stmt k(cx.db, "SELECT count(*) FROM orv_ccol cc JOIN orv_con k ON k.id = cc.con "
+                      "WHERE k.obj=? AND cc.name=? AND NOT (k.type='C' AND "
+                      "k.search_condition LIKE '% IS NOT NULL')");
+        k.bind(1, obj.id).bind(2, c);
+        k.step();
+        Stmt x(cx.db, "SELECT count(*) FROM orv_icol ic JOIN orv_ind i ON i.obj = ic.obj "
+                      "WHERE i.tab=? AND ic.name=?");
+        x.bind(1, obj.id).bind(2, c);
+        x.step();
+        // keys and indexes on the column are not dropped with it yet
+        if (k.integer(0) > 0 || x.integer(0) > 0)
+            throw OraError(3001, "unimplemented feature", coff);
+        gone.insert(c);
+    }
+    for (const auto& c : gone) {
+        exec(cx.db, "ALTER TABLE " + table + " DROP COLUMN " + quoteIdent(c));
+        cx.write.dropColumn(obj.id, c);
+    }
+    cx.write.renumberColumns(obj.id);
+}
+
+// ALTER TABLE MODIFY: default, nullability, and a type or size the stored values still fit
+void modifyColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
+    const std::string table = quoteIdent(obj.storage);
+    for (const auto& c : st.columns) {
+        const ColumnRow* old = nullptr;
+        for (const auto& col : obj.columns)
+            if (col.name == c.name) old = &col;
+        if (!old) throw OraError(904, "\"" + c.name + "\": invalid identifier", c.offset);
+        const std::string col = quoteIdent(c.name);
+        auto count = [&](const std::string& where) {
+            Stmt n(cx.db, "SELECT count(*) FROM " + table + " WHERE " + where);
+            n.step();
+            return n.integer(0);
+        };
+        if (c.hasDefault) {
+            cx.write.setColumnDefault(obj.id, c.name, c.defaultSql);
+        }
+        if (c.nullability) modifyNullability(cx, c, obj);
+        if (c.type.empty()) continue;
+        std::string type = c.type;
+        if (type == "INTEGER" || type == "INT" || type == "SMALLINT") type = "NUMBER";
+        const bool hasValues = count(col + " IS NOT NULL") > 0;
+        if (affinity(type) != affinity(old->type) || (type == "CHAR") != (old->type == "CHAR")) {
+            if (hasValues)
+                throw OraError(1439, "column to be modified must be empty to change datatype",
+                               c.typeOffset);
+            // the stored form of the column cannot change in place yet
+            throw OraError(3001, "unimplemented feature", c.typeOffset);
+        }
+        int length = old->length, precision = old->precision, scale = old->scale;
+        bool hasPrecision = old->hasPrecision, hasScale = old->hasScale;
+        if (type == "NUMBER") {
+            hasPrecision = c.hasPrecision && c.precision > 0;
+            hasScale = c.hasScale;
+            precision = c.precision;
+            scale = c.scale;
+            const bool narrower =
+                (hasPrecision && (!old->hasPrecision || precision < old->precision)) ||
+                scale < old->scale;
+            if (narrower && hasValues)
+                throw OraError(1440,
+                               "column to be modified must be empty to decrease precision or "
+                               "scale",
+                               c.typeOffset);
+        } else if (type == "VARCHAR2" || type == "NVARCHAR2" || type == "VARCHAR" ||
+                   type == "RAW" || type == "CHAR") {
+            length = c.length;
+            if (type == "CHAR" && length != old->length && hasValues)
+                throw OraError(3001, "unimplemented feature", c.typeOffset); // re-padding
+            if (length < old->length &&
+                count("length(CAST(" + col + " AS BLOB)) > " + std::to_string(length)) > 0)
+                throw OraError(1441, "cannot decrease column length because some value is too big",
+                               c.typeOffset);
+        } else if (type != old->type) {
+            if (hasValues)
+                throw OraError(1439, "column to be modified must be empty to change datatype",
+                               c.typeOffset);
+        }
+        if (type == "VARCHAR") type = "VARCHAR2";
+        ColumnRow shape;
+        shape.type = type;
+        shape.length = length;
+        shape.precision = precision;
+        shape.hasPrecision = hasPrecision;
+        shape.scale = scale;
+        shape.hasScale = hasScale;
+        cx.write.setColumnType(obj.id, c.name, shape);
+    }
+}
+
+// ALTER TABLE ADD: existing rows take the default, as the server fills them
+void addColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
+    const std::string table = quoteIdent(obj.storage);
+    int colNo = int(obj.columns.size());
+    for (const auto& c : st.columns) {
+        // SQLite cannot add a NOT NULL column to a table in place
+        if (c.notNull) throw OraError(3001, "unimplemented feature", c.offset);
+        for (const auto& col : obj.columns)
+            if (col.name == c.name)
+                throw OraError(1430, "column being added already exists in table", c.offset);
+        if (colNo >= 1000)
+            throw OraError(1792, "maximum number of columns in a table or view is 1000", c.offset);
+        // existing rows take the default, as the server fills them
+        Value fill;
+        if (!c.defaultSql.empty()) {
+            auto q = cx.prepare("SELECT " + c.defaultSql + " FROM DUAL");
+            q->execute();
+            if (q->fetch()) fill = q->value(0);
+        }
+        if (c.notNull && fill.isNull()) {
+            Stmt n(cx.db, "SELECT EXISTS (SELECT 1 FROM " + table + ")");
+            n.step();
+            if (n.integer(0))
+                throw OraError(1758, "table must be empty to add mandatory (NOT NULL) column",
+                               c.offset);
+        }
+        std::string type = c.type;
+        int length = c.length;
+        if (type == "INTEGER" || type == "INT" || type == "SMALLINT") type = "NUMBER";
+        if (type == "NUMBER" || type == "FLOAT")
+            length = 22;
+        else if (type == "DATE")
+            length = 7;
+        else if (type == "TIMESTAMP")
+            length = 11;
+        else if (type == "CLOB" || type == "BLOB" || type == "NCLOB")
+            length = 4000;
+        exec(cx.db,
+             "ALTER TABLE " + table + " ADD COLUMN " + quoteIdent(c.name) + " " + affinity(type));
+        if (!fill.isNull()) {
+            Stmt u(cx.db, "UPDATE " + table + " SET " + quoteIdent(c.name) + " = ?");
+            if (auto* i = std::get_if<std::int64_t>(&fill.v))
+                u.bind(1, (long long)*i);
+            else if (auto* d = std::get_if<double>(&fill.v))
+                sqlite3_bind_double(u.handle(), 1, *d);
+            else if (auto* t = std::get_if<std::string>(&fill.v))
+                u.bind(1, *t);
+            else if (auto* dt = std::get_if<DateTime>(&fill.v))
+                u.bind(1, dateToStorage(*dt));
+            u.run();
+        }
+        ColumnRow row;
+        row.colNo = ++colNo;
+        row.name = c.name;
+        row.type = type;
+        row.length = length;
+        row.hasPrecision = c.hasPrecision && c.precision > 0;
+        row.precision = c.precision;
+        row.scale = c.scale;
+        row.hasScale = c.hasScale;
+        row.nullable = !c.notNull;
+        row.defaultSql = c.defaultSql;
+        cx.write.addColumns(obj.id, {row});
+    }
+}
+
+} // namespace
 
 void alterTable(DdlContext& cx, const ast::AlterTable& st) {
     const int off = st.object.offset();
@@ -32,10 +229,7 @@ void alterTable(DdlContext& cx, const ast::AlterTable& st) {
     }
     auto obj = cx.catalog.findObject(ownerId, st.object.last());
     if (!obj || obj->type != "TABLE") throw OraError(942, "table or view does not exist", off);
-    if (ownerId != cx.state.userId && !cx.state.has("ALTER ANY TABLE")) {
-        auto privs = cx.catalog.objectPrivileges(obj->id, cx.state.ids);
-        if (!privs.count("ALTER")) throw OraError(1031, "insufficient privileges", off);
-    }
+    requireTableAccess(cx, *obj, "ALTER", "ALTER ANY TABLE", off);
     const std::string now = dateToStorage(nowLocal());
     if (st.alterAction == ast::AlterAction::Rename) {
         rename(cx, ownerId, *obj, st.newName, st.newNameOffset);
@@ -43,10 +237,7 @@ void alterTable(DdlContext& cx, const ast::AlterTable& st) {
     }
     if (st.alterAction == ast::AlterAction::EnableRowMovement ||
         st.alterAction == ast::AlterAction::DisableRowMovement) {
-        Stmt r(cx.db, st.alterAction == ast::AlterAction::EnableRowMovement
-                              ? "INSERT OR IGNORE INTO orv_rowmove(obj) VALUES(?)"
-                              : "DELETE FROM orv_rowmove WHERE obj=?");
-        r.bind(1, obj->id).run();
+        cx.write.setRowMovement(obj->id, st.alterAction == ast::AlterAction::EnableRowMovement);
         writePartitionTriggers(cx, obj->id, obj->storage, obj->columns);
         return;
     }
@@ -57,231 +248,25 @@ void alterTable(DdlContext& cx, const ast::AlterTable& st) {
         ast::AlterAction::TruncatePartition};
     if (segmentActions.count(st.alterAction)) {
         alterSegment(cx, st, *obj);
-        Stmt u(cx.db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
-        u.bind(1, now).bind(2, obj->id).run();
+        cx.write.touchObject(obj->id, now);
         return;
     }
-    const std::string table = quoteIdent(obj->storage);
     if (st.alterAction == ast::AlterAction::EnableConstraint ||
         st.alterAction == ast::AlterAction::DisableConstraint) {
         constraintState(cx, st, *obj);
     } else if (st.alterAction == ast::AlterAction::AddConstraint) {
         addConstraints(cx, st, *obj);
     } else if (st.alterAction == ast::AlterAction::DropConstraint) {
-        int conId = 0;
-        {
-            Stmt k(cx.db, "SELECT id FROM orv_con WHERE obj=? AND name=?");
-            k.bind(1, obj->id).bind(2, st.newName);
-            if (!k.step())
-                throw OraError(2443, "Cannot drop constraint  - nonexistent constraint",
-                               st.newNameOffset);
-            conId = int(k.integer(0));
-        }
-        try {
-            dropKeyOrNotNull(cx, st, *obj, constraintInfo(cx, conId));
-        } catch (OraError& e) {
-            if (e.offset() < 0) throw OraError(e.code(), e.text(), st.newNameOffset);
-            throw;
-        }
+        dropNamedConstraint(cx, st, *obj);
     } else if (st.alterAction == ast::AlterAction::DropColumn) {
-        std::set<std::string> gone(st.dropColumns.begin(), st.dropColumns.end());
-        if (gone.size() >= obj->columns.size())
-            throw OraError(12983, "cannot drop all columns in a table", st.dropColumnOffsets[0]);
-        gone.clear();
-        for (size_t i = 0; i < st.dropColumns.size(); ++i) {
-            const std::string& c = st.dropColumns[i];
-            const int coff = st.dropColumnOffsets[i];
-            bool known = false;
-            for (const auto& col : obj->columns)
-                if (col.name == c) known = true;
-            if (!known) throw OraError(904, "\"" + c + "\": invalid identifier", coff);
-            Stmt pk(cx.db, "SELECT 1 FROM orv_partkey WHERE obj=? AND name=?");
-            pk.bind(1, obj->id).bind(2, c);
-            if (pk.step()) throw OraError(12984, "cannot drop partitioning column", coff);
-            Stmt k(cx.db, "SELECT count(*) FROM orv_ccol cc JOIN orv_con k ON k.id = cc.con "
-                              "WHERE k.obj=? AND cc.name=? AND NOT (k.type='C' AND "
-                              "k.search_condition LIKE '% IS NOT NULL')");
-            k.bind(1, obj->id).bind(2, c);
-            k.step();
-            Stmt x(cx.db, "SELECT count(*) FROM orv_icol ic JOIN orv_ind i ON i.obj = ic.obj "
-                              "WHERE i.tab=? AND ic.name=?");
-            x.bind(1, obj->id).bind(2, c);
-            x.step();
-            // keys and indexes on the column are not dropped with it yet
-            if (k.integer(0) > 0 || x.integer(0) > 0)
-                throw OraError(3001, "unimplemented feature", coff);
-            gone.insert(c);
-        }
-        for (const auto& c : gone) {
-            exec(cx.db, "ALTER TABLE " + table + " DROP COLUMN " + quoteIdent(c));
-            for (const char* q :
-                 {"DELETE FROM orv_ccol WHERE name=?2 AND con IN (SELECT id FROM orv_con WHERE "
-                  "obj=?1)",
-                  "DELETE FROM orv_con WHERE obj=?1 AND type='C' AND search_condition = '\"' || "
-                  "?2 || '\" IS NOT NULL'",
-                  "DELETE FROM orv_comment WHERE obj=?1 AND col=?2",
-                  "DELETE FROM orv_col WHERE obj=?1 AND name=?2"}) {
-                Stmt d(cx.db, q);
-                d.bind(1, obj->id).bind(2, c).run();
-            }
-        }
-        // column numbers stay dense, in their old order
-        exec(cx.db, "UPDATE orv_col SET col = -col WHERE obj = " + std::to_string(obj->id));
-        exec(cx.db, "UPDATE orv_col SET col = (SELECT count(*) FROM orv_col c2 WHERE c2.obj "
-                        "= orv_col.obj AND c2.col >= orv_col.col) WHERE obj = " +
-                            std::to_string(obj->id));
+        dropColumns(cx, st, *obj);
     } else if (st.alterAction == ast::AlterAction::Modify) {
-        for (const auto& c : st.columns) {
-            const ColumnRow* old = nullptr;
-            for (const auto& col : obj->columns)
-                if (col.name == c.name) old = &col;
-            if (!old) throw OraError(904, "\"" + c.name + "\": invalid identifier", c.offset);
-            const std::string col = quoteIdent(c.name);
-            auto count = [&](const std::string& where) {
-                Stmt n(cx.db, "SELECT count(*) FROM " + table + " WHERE " + where);
-                n.step();
-                return n.integer(0);
-            };
-            if (c.hasDefault) {
-                Stmt d(cx.db, "UPDATE orv_col SET default_sql=? WHERE obj=? AND name=?");
-                if (c.defaultSql.empty())
-                    d.bindNull(1);
-                else
-                    d.bind(1, c.defaultSql);
-                d.bind(2, obj->id).bind(3, c.name).run();
-            }
-            if (c.nullability) modifyNullability(cx, c, *obj);
-            if (c.type.empty()) continue;
-            std::string type = c.type;
-            if (type == "INTEGER" || type == "INT" || type == "SMALLINT") type = "NUMBER";
-            const bool hasValues = count(col + " IS NOT NULL") > 0;
-            if (affinity(type) != affinity(old->type) ||
-                (type == "CHAR") != (old->type == "CHAR")) {
-                if (hasValues)
-                    throw OraError(1439, "column to be modified must be empty to change datatype",
-                                   c.typeOffset);
-                // the stored form of the column cannot change in place yet
-                throw OraError(3001, "unimplemented feature", c.typeOffset);
-            }
-            int length = old->length, precision = old->precision, scale = old->scale;
-            bool hasPrecision = old->hasPrecision, hasScale = old->hasScale;
-            if (type == "NUMBER") {
-                hasPrecision = c.hasPrecision && c.precision > 0;
-                hasScale = c.hasScale;
-                precision = c.precision;
-                scale = c.scale;
-                const bool narrower =
-                    (hasPrecision && (!old->hasPrecision || precision < old->precision)) ||
-                    scale < old->scale;
-                if (narrower && hasValues)
-                    throw OraError(1440,
-                                   "column to be modified must be empty to decrease precision or "
-                                   "scale",
-                                   c.typeOffset);
-            } else if (type == "VARCHAR2" || type == "NVARCHAR2" || type == "VARCHAR" ||
-                       type == "RAW" || type == "CHAR") {
-                length = c.length;
-                if (type == "CHAR" && length != old->length && hasValues)
-                    throw OraError(3001, "unimplemented feature", c.typeOffset); // re-padding
-                if (length < old->length &&
-                    count("length(CAST(" + col + " AS BLOB)) > " + std::to_string(length)) > 0)
-                    throw OraError(1441,
-                                   "cannot decrease column length because some value is too big",
-                                   c.typeOffset);
-            } else if (type != old->type) {
-                if (hasValues)
-                    throw OraError(1439, "column to be modified must be empty to change datatype",
-                                   c.typeOffset);
-            }
-            if (type == "VARCHAR") type = "VARCHAR2";
-            Stmt u(cx.db, "UPDATE orv_col SET type=?, length=?, precision=?, scale=? WHERE "
-                              "obj=? AND name=?");
-            u.bind(1, type).bind(2, length);
-            if (hasPrecision)
-                u.bind(3, precision);
-            else
-                u.bindNull(3);
-            if (type == "NUMBER" && !hasPrecision && scale == 0 && !hasScale)
-                u.bindNull(4);
-            else
-                u.bind(4, scale);
-            u.bind(5, obj->id).bind(6, c.name).run();
-        }
+        modifyColumns(cx, st, *obj);
     } else if (st.alterAction == ast::AlterAction::Add) {
-        int colNo = int(obj->columns.size());
-        for (const auto& c : st.columns) {
-            // SQLite cannot add a NOT NULL column to a table in place
-            if (c.notNull) throw OraError(3001, "unimplemented feature", c.offset);
-            for (const auto& col : obj->columns)
-                if (col.name == c.name)
-                    throw OraError(1430, "column being added already exists in table", c.offset);
-            if (colNo >= 1000)
-                throw OraError(1792, "maximum number of columns in a table or view is 1000",
-                               c.offset);
-            // existing rows take the default, as the server fills them
-            Value fill;
-            if (!c.defaultSql.empty()) {
-                auto q = cx.prepare("SELECT " + c.defaultSql + " FROM DUAL");
-                q->execute();
-                if (q->fetch()) fill = q->value(0);
-            }
-            if (c.notNull && fill.isNull()) {
-                Stmt n(cx.db, "SELECT EXISTS (SELECT 1 FROM " + table + ")");
-                n.step();
-                if (n.integer(0))
-                    throw OraError(1758, "table must be empty to add mandatory (NOT NULL) column",
-                                   c.offset);
-            }
-            std::string type = c.type;
-            int length = c.length;
-            if (type == "INTEGER" || type == "INT" || type == "SMALLINT") type = "NUMBER";
-            if (type == "NUMBER" || type == "FLOAT")
-                length = 22;
-            else if (type == "DATE")
-                length = 7;
-            else if (type == "TIMESTAMP")
-                length = 11;
-            else if (type == "CLOB" || type == "BLOB" || type == "NCLOB")
-                length = 4000;
-            exec(cx.db, "ALTER TABLE " + table + " ADD COLUMN " + quoteIdent(c.name) + " " +
-                                affinity(type));
-            if (!fill.isNull()) {
-                Stmt u(cx.db, "UPDATE " + table + " SET " + quoteIdent(c.name) + " = ?");
-                if (auto* i = std::get_if<std::int64_t>(&fill.v))
-                    u.bind(1, (long long)*i);
-                else if (auto* d = std::get_if<double>(&fill.v))
-                    sqlite3_bind_double(u.handle(), 1, *d);
-                else if (auto* t = std::get_if<std::string>(&fill.v))
-                    u.bind(1, *t);
-                else if (auto* dt = std::get_if<DateTime>(&fill.v))
-                    u.bind(1, dateToStorage(*dt));
-                u.run();
-            }
-            ++colNo;
-            Stmt ins(cx.db, "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,"
-                                "nullable,default_sql) VALUES(?,?,?,?,?,?,?,?,?)");
-            ins.bind(1, obj->id).bind(2, colNo).bind(3, c.name).bind(4, type).bind(5, length);
-            if (c.hasPrecision && c.precision > 0)
-                ins.bind(6, c.precision);
-            else
-                ins.bindNull(6);
-            if (type == "NUMBER" && !(c.hasPrecision && c.precision > 0) && c.scale == 0 &&
-                !c.hasScale)
-                ins.bindNull(7);
-            else
-                ins.bind(7, c.scale);
-            ins.bind(8, c.notNull ? 0 : 1);
-            if (c.defaultSql.empty())
-                ins.bindNull(9);
-            else
-                ins.bind(9, c.defaultSql);
-            ins.run();
-        }
+        addColumns(cx, st, *obj);
     }
-    Stmt u(cx.db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
-    u.bind(1, now).bind(2, obj->id).run();
+    cx.write.touchObject(obj->id, now);
 }
-
 
 // ALTER TABLE clauses that change only the segment: attributes, tablespace, extents, partitions.
 void alterSegment(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
@@ -289,7 +274,7 @@ void alterSegment(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& ob
     long long next = 0, initial = 0;
     {
         Stmt g(cx.db, "SELECT partitioning, temporary, next_extent, initial_extent FROM "
-                          "orv_seg WHERE obj=?");
+                      "orv_seg WHERE obj=?");
         g.bind(1, obj.id);
         if (g.step()) {
             partitioning = g.text(0);
@@ -348,15 +333,7 @@ void alterSegment(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& ob
             at.bind(1, partId);
             if (at.step()) followLocalIndexes(cx, obj.id, int(at.integer(0)));
         }
-        for (const char* q :
-             {"DELETE FROM orv_seg WHERE obj=?", "DELETE FROM orv_part WHERE id=?"}) {
-            Stmt d(cx.db, q);
-            d.bind(1, partId).run();
-        }
-        exec(cx.db, "UPDATE orv_part SET pos = -pos WHERE obj = " + std::to_string(obj.id));
-        exec(cx.db, "UPDATE orv_part SET pos = (SELECT count(*) FROM orv_part p2 WHERE p2.obj "
-                        "= orv_part.obj AND p2.pos >= orv_part.pos) WHERE obj = " +
-                            std::to_string(obj.id));
+        cx.write.dropPartition(obj.id, partId);
         writePartitionTriggers(cx, obj.id, obj.storage, obj.columns);
         return;
     }
@@ -366,26 +343,24 @@ void alterSegment(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& ob
     if (a == ast::AlterAction::Move) {
         if (!st.phys.tablespace.empty()) {
             const int ts = tablespaceOf(cx, st.phys.tablespace, st.phys.tablespaceOffset);
-            Stmt u(cx.db, "UPDATE orv_obj SET ts=? WHERE id=?");
-            u.bind(1, ts).bind(2, obj.id).run();
+            cx.write.setObjectTablespace(obj.id, ts);
         }
         // a moved segment is rebuilt: no unused space is left over
-        storeSegment(cx.db, obj.id, st.phys);
-        exec(cx.db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(obj.id));
+        cx.write.storeSegment(obj.id, st.phys);
+        cx.write.clearExtraSpace(obj.id);
     } else if (a == ast::AlterAction::Attributes) {
-        storeSegment(cx.db, obj.id, st.phys);
+        cx.write.storeSegment(obj.id, st.phys);
     } else if (a == ast::AlterAction::AllocateExtent) {
         long long bytes = st.extentBytes;
         if (bytes == 0) bytes = next ? next : initial ? initial : 65536;
         ast::Physical none;
-        storeSegment(cx.db, obj.id, none);
+        cx.write.storeSegment(obj.id, none);
         allocateExtent(cx.db, obj.id, bytes);
     } else if (a == ast::AlterAction::DeallocateUnused) {
         ast::Physical none;
-        storeSegment(cx.db, obj.id, none);
+        cx.write.storeSegment(obj.id, none);
         deallocateUnused(cx.db, obj.id, st.extentBytes);
     }
 }
-
 
 } // namespace orv::engine::ddl

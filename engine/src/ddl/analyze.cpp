@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -32,18 +32,13 @@ long long sampleSize(const std::string& mode, long long rows, long long sample, 
 }
 } // namespace
 
-long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& mode, long long sample,
-                                    bool percent, const std::string& now) {
+long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& mode,
+                       long long sample, bool percent, const std::string& now) {
     const int id = obj.id;
     ast::Physical none;
-    storeSegment(cx.db, id, none);
+    cx.write.storeSegment(id, none);
     if (mode == "DELETE") {
-        exec(cx.db,
-             "UPDATE orv_seg SET num_rows = NULL, blocks = NULL, empty_blocks = NULL, "
-             "avg_space = NULL, chain_cnt = NULL, avg_row_len = NULL, sample_size = "
-             "NULL, last_analyzed = NULL WHERE obj = " +
-                 std::to_string(id) +
-                 " OR obj IN (SELECT id FROM orv_part WHERE obj = " + std::to_string(id) + ")");
+        cx.write.clearTableStats(id);
         return 0;
     }
     std::string len = "3";
@@ -52,7 +47,7 @@ long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& 
     long long rows = 0, avgLen = 0;
     {
         Stmt q(cx.db, "SELECT count(*), coalesce(round(avg(" + len + ")), 0) FROM " +
-                              quoteIdent(obj.storage));
+                          quoteIdent(obj.storage));
         if (q.step()) {
             rows = q.integer(0);
             avgLen = q.integer(1);
@@ -62,7 +57,7 @@ long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& 
     std::string partitioning;
     {
         Stmt g(cx.db, "SELECT coalesce(pct_free, 10), coalesce(initial_extent, 65536), "
-                          "extra_bytes, partitioning FROM orv_seg WHERE obj = ?");
+                      "extra_bytes, partitioning FROM orv_seg WHERE obj = ?");
         g.bind(1, id);
         if (g.step()) {
             pctFree = g.integer(0);
@@ -78,10 +73,7 @@ long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& 
             std::max(ceilDiv(initial + extra, kBlock), ceilDiv(blocks + 1, 8) * 8);
         // the blocks allocated are the segment's, as DBA_SEGMENTS shows them (a partition's
         // share of the table follows its row count)
-        {
-            Stmt r(cx.db, "UPDATE orv_seg SET num_rows = ? WHERE obj = ?");
-            r.bind(1, n).bind(2, segId).run();
-        }
+        { cx.write.setRowCount(segId, n); }
         SegmentSize seg;
         if (segmentSize(cx.db, segId, seg)) {
             allocated = seg.bytes / kBlock;
@@ -90,11 +82,14 @@ long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& 
         const long long avgSpace =
             blocks == 0 ? 0
                         : std::max<long long>(0, (blocks * (kBlock - 100) - n * avgLen) / blocks);
-        Stmt u(cx.db, "UPDATE orv_seg SET num_rows=?, blocks=?, empty_blocks=?, avg_space=?, "
-                          "chain_cnt=0, avg_row_len=?, sample_size=?, last_analyzed=? WHERE obj=?");
-        u.bind(1, n).bind(2, blocks).bind(3, allocated - blocks - 1).bind(4, avgSpace);
-        u.bind(5, n ? avgLen : 0).bind(6, sampleSize(mode, n, sample, percent)).bind(7, now);
-        u.bind(8, segId).run();
+        CatalogWriter::TableStats s;
+        s.rows = n;
+        s.blocks = blocks;
+        s.emptyBlocks = allocated - blocks - 1;
+        s.avgSpace = avgSpace;
+        s.avgRowLen = n ? avgLen : 0;
+        s.sample = sampleSize(mode, n, sample, percent);
+        cx.write.setTableStats(segId, s, now);
         return blocks;
     };
     const long long blocks = store(id, rows);
@@ -107,7 +102,7 @@ long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& 
                 parts.push_back(int(p.integer(0)));
         }
         for (size_t i = 0; i < parts.size(); ++i) {
-            storeSegment(cx.db, parts[i], none);
+            cx.write.storeSegment(parts[i], none);
             long long n = 0;
             if (partitioning == "HASH") {
                 // rows spread evenly over the hash partitions
@@ -130,22 +125,19 @@ long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& 
     return blocks;
 }
 
-void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long long sample, bool percent,
-                               const std::string& now, bool validate) {
+void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long long sample,
+                  bool percent, const std::string& now, bool validate) {
     ast::Physical none;
-    storeSegment(cx.db, indexId, none);
+    cx.write.storeSegment(indexId, none);
     if (mode == "DELETE") {
-        exec(cx.db, "UPDATE orv_seg SET num_rows = NULL, distinct_keys = NULL, leaf_blocks = "
-                        "NULL, blevel = NULL, avg_leaf = NULL, avg_data = NULL, clustering = "
-                        "NULL, sample_size = NULL, last_analyzed = NULL WHERE obj = " +
-                            std::to_string(indexId));
+        cx.write.clearIndexStats(indexId);
         return;
     }
     std::string table, name;
     int tableId = 0;
     {
         Stmt t(cx.db, "SELECT o.storage, i.tab, x.name FROM orv_ind i JOIN orv_obj o ON o.id "
-                          "= i.tab JOIN orv_obj x ON x.id = i.obj WHERE i.obj = ?");
+                      "= i.tab JOIN orv_obj x ON x.id = i.obj WHERE i.obj = ?");
         t.bind(1, indexId);
         if (!t.step()) return;
         table = t.text(0);
@@ -155,7 +147,7 @@ void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long lon
     std::vector<std::string> cols;
     {
         Stmt c(cx.db, "SELECT c.name, x.sql FROM orv_icol c LEFT JOIN orv_iexpr x ON x.obj = "
-                          "c.obj AND x.pos = c.pos WHERE c.obj = ? ORDER BY c.pos");
+                      "c.obj AND x.pos = c.pos WHERE c.obj = ? ORDER BY c.pos");
         c.bind(1, indexId);
         while (c.step())
             cols.push_back(c.isNull(1) ? quoteIdent(c.text(0)) : c.text(1));
@@ -175,7 +167,7 @@ void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long lon
     }
     {
         Stmt q(cx.db, "SELECT count(*), coalesce(max(n), 0) FROM (SELECT count(*) AS n" + from +
-                              " GROUP BY " + list + ")");
+                          " GROUP BY " + list + ")");
         if (q.step()) distinct = q.integer(0), mostRepeated = q.integer(1);
     }
     {
@@ -187,14 +179,16 @@ void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long lon
     const long long leaf =
         rows == 0 ? 0 : std::max<long long>(1, ceilDiv(rows * keyLen, leafUsable));
     const long long blevel = leaf <= 1 ? 0 : leaf <= 400 ? 1 : 2;
-    Stmt u(cx.db, "UPDATE orv_seg SET num_rows=?, distinct_keys=?, leaf_blocks=?, blevel=?, "
-                      "avg_leaf=?, avg_data=?, clustering=?, sample_size=?, last_analyzed=? "
-                      "WHERE obj=?");
-    u.bind(1, rows).bind(2, distinct).bind(3, leaf).bind(4, blevel);
-    u.bind(5, distinct ? std::max<long long>(1, leaf / distinct) : 0);
-    u.bind(6, distinct ? std::max<long long>(1, tableBlocks / distinct) : 0);
-    u.bind(7, rows ? std::max<long long>(1, std::min(rows, tableBlocks)) : 0);
-    u.bind(8, sampleSize(mode, rows, sample, percent)).bind(9, now).bind(10, indexId).run();
+    CatalogWriter::IndexStats s;
+    s.rows = rows;
+    s.distinctKeys = distinct;
+    s.leafBlocks = leaf;
+    s.blevel = blevel;
+    s.avgLeafPerKey = distinct ? std::max<long long>(1, leaf / distinct) : 0;
+    s.avgDataPerKey = distinct ? std::max<long long>(1, tableBlocks / distinct) : 0;
+    s.clustering = rows ? std::max<long long>(1, std::min(rows, tableBlocks)) : 0;
+    s.sample = sampleSize(mode, rows, sample, percent);
+    cx.write.setIndexStats(indexId, s, now);
     if (!validate) return;
     const long long lfBlks = std::max<long long>(1, leaf);
     const long long brBlks = blevel > 0 ? 1 : 0;
@@ -203,8 +197,7 @@ void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long lon
     const long long btree = (lfBlks + brBlks) * leafUsable;
     const long long used = rows * keyLen + brRowsLen;
     exec(cx.db, "DELETE FROM temp.orv_index_stats");
-    Stmt ins(cx.db,
-             "INSERT INTO temp.orv_index_stats VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Stmt ins(cx.db, "INSERT INTO temp.orv_index_stats VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     ins.bind(1, blevel + 1).bind(2, std::max<long long>(8, ceilDiv(lfBlks + brBlks + 1, 8) * 8));
     ins.bind(3, name).bind(4, rows).bind(5, lfBlks).bind(6, rows * keyLen).bind(7, leafUsable);
     ins.bind(8, brRows).bind(9, brBlks).bind(10, brRowsLen).bind(11, leafUsable);
@@ -242,8 +235,7 @@ void analyze(DdlContext& cx, const ast::Analyze& st) {
     }
     auto obj = cx.catalog.findObject(ownerId, st.object.last());
     if (!obj || obj->type != "TABLE") throw OraError(942, "table or view does not exist", off);
-    if (ownerId != cx.state.userId && !cx.state.has("ANALYZE ANY"))
-        throw OraError(1031, "insufficient privileges", off);
+    requireTableAccess(cx, *obj, "", "ANALYZE ANY", off);
     // VALIDATE STRUCTURE finds nothing wrong in this storage and keeps no figures
     if (st.analyzeMode == ast::AnalyzeMode::Validate) return;
     analyzeTable(cx, *obj, mode, st.sample, st.samplePercent, now);
@@ -258,6 +250,5 @@ void analyze(DdlContext& cx, const ast::Analyze& st) {
     for (int i : indexes)
         analyzeIndex(cx, i, mode, st.sample, st.samplePercent, now, false);
 }
-
 
 } // namespace orv::engine::ddl

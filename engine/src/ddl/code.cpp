@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -74,103 +74,42 @@ void createCode(DdlContext& cx, const ast::StoredCode& c) {
     int id;
     if (existing) {
         id = existing->id;
-        for (const char* q :
-             {"DELETE FROM orv_source WHERE obj=?", "DELETE FROM orv_trigger WHERE obj=?",
-              "DELETE FROM orv_arg WHERE obj=?"}) {
-            Stmt d(cx.db, q);
-            d.bind(1, id).run();
-        }
-        Stmt u(cx.db, "UPDATE orv_obj SET last_ddl=?, status=? WHERE id=?");
-        u.bind(1, now).bind(2, status).bind(3, id).run();
+        cx.write.clearCode(id);
+        cx.write.setObjectStatus(id, status, now);
     } else {
         id = cx.catalog.nextObjectId();
-        Stmt o(cx.db,
-               "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
-               " VALUES(?,?,?,?,?,?,?,?)");
-        o.bind(1, id).bind(2, ownerId).bind(3, name).bind(4, type).bind(5, ns);
-        o.bind(6, now).bind(7, now).bind(8, status).run();
+        NewObject o{id, ownerId, name, type, ns};
+        o.status = status;
+        cx.write.addObject(o, now);
     }
     // a package's body was compiled against the specification being replaced
-    if (existing && type == "PACKAGE") {
-        Stmt u(cx.db, "UPDATE orv_obj SET status='INVALID' WHERE owner=? AND name=? AND "
-                          "namespace=2");
-        u.bind(1, ownerId).bind(2, name).run();
-    } else if (type == "PACKAGE") {
-        Stmt u(cx.db, "UPDATE orv_obj SET status='VALID' WHERE owner=? AND name=? AND "
-                          "namespace=2");
-        u.bind(1, ownerId).bind(2, name).run();
-    }
-    Stmt line(cx.db, "INSERT INTO orv_source(obj,line,text) VALUES(?,?,?)");
-    int no = 0;
-    size_t b = 0;
-    while (b < c.source.size()) {
-        size_t e = c.source.find('\n', b);
-        if (e == std::string::npos) e = c.source.size();
-        std::string t = c.source.substr(b, e - b);
-        if (!t.empty() && t.back() == '\r') t.pop_back();
-        line.bind(1, id).bind(2, ++no).bind(3, t + "\n").run();
-        sqlite3_reset(line.handle());
-        b = e + 1;
-    }
-    if (type == "PROCEDURE" || type == "FUNCTION" || type == "PACKAGE") {
-        Stmt a(cx.db, "INSERT INTO orv_arg(obj,seq,subprogram,overload,position,sequence,name,"
-                          "data_type,in_out,pls_type,default_value) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
-        int seq = 0;
-        for (const auto& arg : codeArguments(type, c.source)) {
-            a.bind(1, id).bind(2, ++seq).bind(3, arg.subprogram);
-            auto opt = [&](int k, const std::optional<std::string>& v) {
-                if (v)
-                    a.bind(k, *v);
-                else
-                    a.bindNull(k);
-            };
-            if (arg.overload)
-                a.bind(4, *arg.overload);
-            else
-                a.bindNull(4);
-            a.bind(5, arg.position).bind(6, arg.sequence);
-            opt(7, arg.name);
-            opt(8, arg.dataType);
-            a.bind(9, arg.inOut);
-            opt(10, arg.plsType);
-            opt(11, arg.defaultValue);
-            a.run();
-            sqlite3_reset(a.handle());
-        }
-    }
+    if (type == "PACKAGE") cx.write.setBodyStatus(ownerId, name, existing ? "INVALID" : "VALID");
+    cx.write.addSource(id, c.source);
+    if (type == "PROCEDURE" || type == "FUNCTION" || type == "PACKAGE")
+        cx.write.addArguments(id, codeArguments(type, c.source));
     if (trigger) {
-        std::string cols;
-        for (const auto& col : c.updateColumns)
-            cols += (cols.empty() ? "" : ",") + col;
-        Stmt t(cx.db,
-               "INSERT INTO orv_trigger(obj,trigger_type,event,base_type,tab,update_cols,"
-               "referencing,when_clause,status,description,action_type,body) "
-               "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
-        t.bind(1, id).bind(2, c.triggerType).bind(3, c.event);
-        t.bind(4, base ? base->type : c.baseType);
-        if (base)
-            t.bind(5, base->id);
-        else
-            t.bindNull(5);
-        if (cols.empty())
-            t.bindNull(6);
-        else
-            t.bind(6, cols);
-        t.bind(7, c.referencing);
-        if (c.whenClause.empty())
-            t.bindNull(8);
-        else
-            t.bind(8, c.whenClause);
-        t.bind(9, std::string(c.enabled ? "ENABLED" : "DISABLED")).bind(10, c.description);
-        t.bind(11, c.actionType).bind(12, c.body).run();
+        TriggerRow t;
+        t.triggerType = c.triggerType;
+        t.event = c.event;
+        t.baseType = base ? base->type : c.baseType;
+        if (base) t.tableId = base->id;
+        t.updateColumns = joinCols(c.updateColumns);
+        t.referencing = c.referencing;
+        t.when = c.whenClause;
+        t.enabled = c.enabled;
+        t.description = c.description;
+        t.actionType = c.actionType;
+        t.body = c.body;
+        cx.write.addTrigger(id, t);
     }
     recordCodeDependencies(cx, id, ownerId, c.source);
-    if (existing && ns == 1) invalidateDependants(cx, id);
+    if (existing && ns == 1) cx.write.invalidateDependants(id);
 }
 
 // The stored unit a DROP or ALTER names, with its owner; the caller must own it or hold
 // verb ANY TRIGGER / PROCEDURE.
-std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::CodeTarget& st, const char* verb) {
+std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::CodeTarget& st,
+                                        const char* verb) {
     const std::string type = ast::sqlName(st.objectType);
     const int off = st.object.offset();
     const std::string missing = "object " + st.object.last() + " does not exist";
@@ -190,7 +129,6 @@ std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::CodeTarget& s
 
 void dropCode(DdlContext& cx, const ast::DropCode& st) {
     const std::string type = ast::sqlName(st.objectType);
-    const int off = st.object.offset();
     const auto [ownerId, obj] = existingCode(cx, st, "DROP");
     if (type == "PACKAGE") {
         if (auto body = findCode(cx.db, ownerId, st.object.last(), 2))
@@ -214,7 +152,6 @@ void alterCode(DdlContext& cx, const ast::AlterCode& st) {
         compileView(cx, *id, true);
         return;
     }
-    const int off = st.object.offset();
     const auto [ownerId, obj] = existingCode(cx, st, "ALTER");
     const std::string now = dateToStorage(nowLocal());
     if (st.alterAction == ast::AlterAction::Compile) {
@@ -225,28 +162,21 @@ void alterCode(DdlContext& cx, const ast::AlterCode& st) {
             auto spec = findCode(cx.db, ownerId, st.object.last(), 1);
             if (!spec || spec->type != "PACKAGE") status = "INVALID";
         }
-        Stmt u(cx.db, "UPDATE orv_obj SET status=?, last_ddl=? WHERE id=?");
-        u.bind(1, status).bind(2, now).bind(3, obj.id).run();
+        cx.write.setObjectStatus(obj.id, status, now);
         {
             Stmt src(cx.db, "SELECT group_concat(text, '') FROM (SELECT text FROM orv_source "
-                                "WHERE obj = ? ORDER BY line)");
+                            "WHERE obj = ? ORDER BY line)");
             src.bind(1, obj.id);
-            if (src.step() && !src.isNull(0)) recordCodeDependencies(cx, obj.id, ownerId, src.text(0));
+            if (src.step() && !src.isNull(0))
+                recordCodeDependencies(cx, obj.id, ownerId, src.text(0));
         }
         if (type == "PACKAGE") {
-            Stmt b(cx.db, "UPDATE orv_obj SET status='VALID', last_ddl=? WHERE owner=? AND "
-                              "name=? AND namespace=2");
-            b.bind(1, now).bind(2, ownerId).bind(3, st.object.last()).run();
+            cx.write.setBodyStatus(ownerId, st.object.last(), "VALID", now);
         }
         return;
     }
-    Stmt u(cx.db, "UPDATE orv_trigger SET status=? WHERE obj=?");
-    u.bind(1, std::string(st.alterAction == ast::AlterAction::Enable ? "ENABLED" : "DISABLED"))
-        .bind(2, obj.id)
-        .run();
-    Stmt o(cx.db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
-    o.bind(1, now).bind(2, obj.id).run();
+    cx.write.setTriggerEnabled(obj.id, st.alterAction == ast::AlterAction::Enable);
+    cx.write.touchObject(obj.id, now);
 }
-
 
 } // namespace orv::engine::ddl

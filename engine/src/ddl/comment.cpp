@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -33,15 +33,7 @@ void comment(DdlContext& cx, const ast::Comment& st) {
             if (c.name == column) found = true;
         if (!found) throw OraError(904, "\"" + column + "\": invalid identifier", colOffset);
     }
-    if (st.commentText.empty()) { // '' is NULL: the comment goes
-        Stmt d(cx.db, "DELETE FROM orv_comment WHERE obj=? AND col=?");
-        d.bind(1, t.objId).bind(2, column).run();
-        return;
-    }
-    Stmt u(cx.db, "INSERT INTO orv_comment(obj, col, text) VALUES(?,?,?) ON CONFLICT(obj, col) "
-                      "DO UPDATE SET text = excluded.text");
-    u.bind(1, t.objId).bind(2, column).bind(3, st.commentText).run();
+    cx.write.setComment(t.objId, column, st.commentText);
 }
-
 
 } // namespace orv::engine::ddl

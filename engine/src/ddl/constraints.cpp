@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -43,15 +43,12 @@ ConInfo constraintInfo(DdlContext& cx, int conId) {
 }
 
 void setConstraintState(DdlContext& cx, int conId, const std::string& status,
-                                     const std::string& validated) {
-    Stmt u(cx.db, "INSERT OR REPLACE INTO orv_constate(con, status, validated) VALUES(?,?,?)");
-    u.bind(1, conId).bind(2, status).bind(3, validated).run();
+                        const std::string& validated) {
+    cx.write.setConstraintState(conId, status, validated);
 }
 
-
-
 void editTableSql(DdlContext& cx, const std::string& storage,
-                               const std::function<std::string(const std::string&)>& edit) {
+                  const std::function<std::string(const std::string&)>& edit) {
     long long version = 0;
     {
         Stmt v(cx.db, "PRAGMA schema_version");
@@ -99,7 +96,7 @@ std::string violationCondition(DdlContext& cx, const ConInfo& k, const ObjectRow
     }
     if (k.type == "R") {
         Stmt p(cx.db, "SELECT u.name, o.name FROM orv_con r JOIN orv_obj o ON o.id = r.obj "
-                          "JOIN orv_user u ON u.id = o.owner WHERE r.id = ?");
+                      "JOIN orv_user u ON u.id = o.owner WHERE r.id = ?");
         p.bind(1, k.refCon);
         if (!p.step()) return "1=0";
         const std::string parent = quoteIdent(p.text(0)) + "." + quoteIdent(p.text(1));
@@ -117,7 +114,7 @@ std::string violationCondition(DdlContext& cx, const ConInfo& k, const ObjectRow
 // Fails like the server when existing rows break the constraint; with EXCEPTIONS INTO the
 // offending rows are recorded first, and kept although the statement fails.
 void validateConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj,
-                                     const ast::Name* exceptions) {
+                        const ast::Name* exceptions) {
     const std::string cond = violationCondition(cx, k, obj);
     const std::string from =
         " FROM " + quoteIdent(obj.owner) + "." + quoteIdent(obj.name) + " t WHERE " + cond;
@@ -169,8 +166,8 @@ void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, b
         // a unique index of the user's on the same columns keeps enforcing the key
         {
             Stmt own(cx.db, "SELECT o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj "
-                                "WHERE i.con = ? AND o.storage IS NOT NULL AND i.uniqueness = "
-                                "'UNIQUE'");
+                            "WHERE i.con = ? AND o.storage IS NOT NULL AND i.uniqueness = "
+                            "'UNIQUE'");
             own.bind(1, k.id);
             if (own.step()) return;
         }
@@ -187,17 +184,16 @@ void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, b
                 bool own = false;
                 {
                     Stmt nn(cx.db, "SELECT 1 FROM orv_con x LEFT JOIN orv_constate y ON "
-                                       "y.con = x.id WHERE x.obj = ? AND x.type = 'C' AND "
-                                       "x.search_condition = ? AND coalesce(y.status, "
-                                       "'ENABLED') = 'ENABLED'");
+                                   "y.con = x.id WHERE x.obj = ? AND x.type = 'C' AND "
+                                   "x.search_condition = ? AND coalesce(y.status, "
+                                   "'ENABLED') = 'ENABLED'");
                     nn.bind(1, obj.id).bind(2, "\"" + c + "\" IS NOT NULL");
                     own = nn.step();
                 }
                 if (own) continue;
                 editTableSql(cx, obj.storage,
                              [&](const std::string& sql) { return withNotNull(sql, c, on); });
-                Stmt u(cx.db, "UPDATE orv_col SET nullable = ? WHERE obj = ? AND name = ?");
-                u.bind(1, on ? 0 : 1).bind(2, obj.id).bind(3, c).run();
+                cx.write.setNullable(obj.id, c, !on);
             }
         }
         if (on && !exists) {
@@ -205,7 +201,7 @@ void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, b
             for (const auto& c : k.cols)
                 q.push_back(quoteIdent(c));
             exec(cx.db, "CREATE UNIQUE INDEX " + quoteIdent(kName) + " ON " +
-                                quoteIdent(obj.storage) + " (" + joinCols(q) + ")");
+                            quoteIdent(obj.storage) + " (" + joinCols(q) + ")");
         } else if (!on && exists) {
             exec(cx.db, "DROP INDEX " + quoteIdent(kName));
         }
@@ -214,8 +210,7 @@ void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, b
     if (isNotNullCheck(k.type, k.cond, k.cols)) {
         editTableSql(cx, obj.storage,
                      [&](const std::string& sql) { return withNotNull(sql, k.cols[0], on); });
-        Stmt u(cx.db, "UPDATE orv_col SET nullable = ? WHERE obj = ? AND name = ?");
-        u.bind(1, on ? 0 : 1).bind(2, obj.id).bind(3, k.cols[0]).run();
+        cx.write.setNullable(obj.id, k.cols[0], !on);
         return;
     }
     if (!on) {
@@ -243,14 +238,13 @@ void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, b
         std::string parentStorage;
         {
             Stmt p(cx.db, "SELECT o.storage, o.id FROM orv_con r JOIN orv_obj o ON o.id = "
-                              "r.obj WHERE r.id = ?");
+                          "r.obj WHERE r.id = ?");
             p.bind(1, k.refCon);
             if (p.step()) {
                 parentStorage = p.text(0);
                 if (cx.temp.isTemporary(obj.id) || cx.temp.isTemporary(int(p.integer(1))))
-                    throw OraError(14455,
-                                   "attempt to create referential integrity constraint on "
-                                   "temporary table");
+                    throw OraError(14455, "attempt to create referential integrity constraint on "
+                                          "temporary table");
             }
         }
         if (parentStorage.empty())
@@ -292,8 +286,8 @@ void constraintState(DdlContext& cx, const ast::AlterTable& st, const ObjectRow&
             // enabled foreign keys that lean on this key
             std::vector<int> children;
             Stmt ch(cx.db, "SELECT k.id FROM orv_con k LEFT JOIN orv_constate x ON x.con = "
-                               "k.id WHERE k.ref_con = ? AND coalesce(x.status, 'ENABLED') = "
-                               "'ENABLED'");
+                           "k.id WHERE k.ref_con = ? AND coalesce(x.status, 'ENABLED') = "
+                           "'ENABLED'");
             ch.bind(1, k.id);
             while (ch.step())
                 children.push_back(int(ch.integer(0)));
@@ -305,7 +299,7 @@ void constraintState(DdlContext& cx, const ast::AlterTable& st, const ObjectRow&
             for (int child : children) {
                 ConInfo ck = constraintInfo(cx, child);
                 Stmt co(cx.db, "SELECT o.owner, o.name FROM orv_con k JOIN orv_obj o ON o.id "
-                                   "= k.obj WHERE k.id = ?");
+                               "= k.obj WHERE k.id = ?");
                 co.bind(1, child);
                 if (co.step())
                     if (auto childObj = cx.catalog.findObject(int(co.integer(0)), co.text(1)))
@@ -321,7 +315,8 @@ void constraintState(DdlContext& cx, const ast::AlterTable& st, const ObjectRow&
     const bool validate = st.validate.value_or(true);
     // keys are unique indexes: their rows are always checked
     if (validate || k.type == "P" || k.type == "U" || isNotNullCheck(k.type, k.cond, k.cols))
-        validateConstraint(cx, k, obj, st.exceptionsInto.parts.empty() ? nullptr : &st.exceptionsInto);
+        validateConstraint(cx, k, obj,
+                           st.exceptionsInto.parts.empty() ? nullptr : &st.exceptionsInto);
     if (k.status != "ENABLED") enforceConstraint(cx, k, obj, true);
     setConstraintState(cx, k.id, "ENABLED",
                        validate || k.validated == "VALIDATED" ? "VALIDATED" : "NOT VALIDATED");
@@ -392,28 +387,18 @@ void addConstraints(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& 
             k.refCon = match->id;
             deleteRule = "NO ACTION";
         }
-        Stmt ins(cx.db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,ref_con,delete_rule,"
-                            "search_condition,generated) VALUES(?,?,?,?,?,?,?,?,?,?)");
-        ins.bind(1, id).bind(2, obj.ownerId).bind(3, k.name).bind(4, obj.id).bind(5, k.type);
-        ins.bind(6, joinCols(k.cols));
-        if (k.refCon)
-            ins.bind(7, k.refCon);
-        else
-            ins.bindNull(7);
-        if (k.type == "R")
-            ins.bind(8, deleteRule);
-        else
-            ins.bindNull(8);
-        if (k.type == "C")
-            ins.bind(9, k.cond);
-        else
-            ins.bindNull(9);
-        ins.bind(10, std::string(tc.name.empty() ? "GENERATED NAME" : "USER NAME")).run();
-        Stmt cc(cx.db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,?,?)");
-        for (size_t p = 0; p < k.cols.size(); ++p) {
-            cc.bind(1, id).bind(2, int(p) + 1).bind(3, k.cols[p]).run();
-            sqlite3_reset(cc.handle());
-        }
+        NewConstraint row;
+        row.id = id;
+        row.ownerId = obj.ownerId;
+        row.name = k.name;
+        row.objId = obj.id;
+        row.type = k.type;
+        row.columns = k.cols;
+        if (k.refCon) row.refCon = k.refCon;
+        row.deleteRule = deleteRule;
+        row.condition = k.cond;
+        row.generatedName = tc.name.empty();
+        cx.write.addConstraint(row);
         if (k.type == "P" || k.type == "U") {
             // an existing unique index on the same columns becomes the key's index
             int indexId = 0;
@@ -425,31 +410,28 @@ void addConstraints(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& 
             while (ix.step())
                 if (ix.text(1) == joinCols(k.cols)) indexId = int(ix.integer(0));
             if (indexId) {
-                Stmt u(cx.db, "UPDATE orv_ind SET con = ? WHERE obj = ?");
-                u.bind(1, id).bind(2, indexId).run();
+                cx.write.setIndexConstraint(indexId, id);
             } else {
                 Stmt t(cx.db, "SELECT ts FROM orv_obj WHERE id=?");
                 t.bind(1, obj.id);
                 const int ts = t.step() && !t.isNull(0) ? int(t.integer(0)) : 4;
-                addIndexRows(cx, cx.catalog.nextObjectId(), obj.ownerId, k.name, obj.id, "", true, false,
-                             id, k.cols, std::vector<bool>(k.cols.size(), false), ts);
+                addIndexRows(cx, cx.catalog.nextObjectId(), obj.ownerId, k.name, obj.id, "", true,
+                             false, id, k.cols, std::vector<bool>(k.cols.size(), false), ts);
             }
         }
         if (tc.disabled) {
             setConstraintState(cx, id, "DISABLED", "NOT VALIDATED");
             continue;
         }
-        if (!tc.novalidate || k.type == "P" || k.type == "U") validateConstraint(cx, k, obj, nullptr);
+        if (!tc.novalidate || k.type == "P" || k.type == "U")
+            validateConstraint(cx, k, obj, nullptr);
         if (k.type == "P")
             for (const auto& c : k.cols)
                 editTableSql(cx, obj.storage,
                              [&](const std::string& sql) { return withNotNull(sql, c, true); });
         if (k.type == "P") {
-            Stmt u(cx.db, "UPDATE orv_col SET nullable = 0 WHERE obj = ? AND name = ?");
-            for (const auto& c : k.cols) {
-                u.bind(1, obj.id).bind(2, c).run();
-                sqlite3_reset(u.handle());
-            }
+            for (const auto& c : k.cols)
+                cx.write.setNullable(obj.id, c, false);
         }
         k.status = "DISABLED"; // not yet in force
         enforceConstraint(cx, k, obj, true);
@@ -459,11 +441,11 @@ void addConstraints(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& 
 
 // ALTER TABLE DROP CONSTRAINT of a key or of NOT NULL.
 void dropKeyOrNotNull(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj,
-                                      const ConInfo& k) {
+                      const ConInfo& k) {
     if (k.type == "P" || k.type == "U") {
         std::vector<std::pair<int, std::string>> children;
         Stmt ch(cx.db, "SELECT k.id, o.storage FROM orv_con k JOIN orv_obj o ON o.id = k.obj "
-                           "WHERE k.ref_con = ?");
+                       "WHERE k.ref_con = ?");
         ch.bind(1, k.id);
         while (ch.step())
             children.emplace_back(int(ch.integer(0)), ch.text(1));
@@ -471,16 +453,14 @@ void dropKeyOrNotNull(DdlContext& cx, const ast::AlterTable& st, const ObjectRow
             throw OraError(2273, "this unique/primary key is referenced by some foreign keys",
                            st.newNameOffset);
         if (!children.empty()) {
-            for (const auto& c : children) {
-                Stmt d(cx.db, "DELETE FROM orv_constate WHERE con = ?");
-                d.bind(1, c.first).run();
-            }
+            for (const auto& c : children)
+                cx.write.clearConstraintState(c.first);
             dropForeignKeys(cx, children);
         }
         if (k.status == "ENABLED") enforceConstraint(cx, k, obj, false);
         // the key's own index goes with it; a user's index stays
         Stmt ix(cx.db, "SELECT i.obj, o.storage FROM orv_ind i JOIN orv_obj o ON o.id = "
-                           "i.obj WHERE i.con = ?");
+                       "i.obj WHERE i.con = ?");
         ix.bind(1, k.id);
         std::vector<std::pair<int, bool>> indexes;
         while (ix.step())
@@ -489,33 +469,25 @@ void dropKeyOrNotNull(DdlContext& cx, const ast::AlterTable& st, const ObjectRow
             if (owned) {
                 cx.catalog.forgetObject(id);
             } else {
-                Stmt u(cx.db, "UPDATE orv_ind SET con = NULL WHERE obj = ?");
-                u.bind(1, id).run();
+                cx.write.setIndexConstraint(id, std::nullopt);
             }
         }
         if (k.type == "P") {
             // columns without a NOT NULL of their own take NULL again
             for (const auto& c : k.cols) {
                 Stmt nn(cx.db, "SELECT 1 FROM orv_con WHERE obj = ? AND type = 'C' AND "
-                                   "search_condition = ?");
+                               "search_condition = ?");
                 nn.bind(1, obj.id).bind(2, "\"" + c + "\" IS NOT NULL");
                 if (nn.step()) continue;
                 editTableSql(cx, obj.storage,
                              [&](const std::string& sql) { return withNotNull(sql, c, false); });
-                Stmt u(cx.db, "UPDATE orv_col SET nullable = 1 WHERE obj = ? AND name = ?");
-                u.bind(1, obj.id).bind(2, c).run();
+                cx.write.setNullable(obj.id, c, true);
             }
         }
     } else {
         if (k.status == "ENABLED") enforceConstraint(cx, k, obj, false);
     }
-    for (const char* d : {"DELETE FROM orv_ccol WHERE con = ?",
-                          "DELETE FROM orv_constate WHERE "
-                          "con = ?",
-                          "DELETE FROM orv_con WHERE id = ?"}) {
-        Stmt del(cx.db, d);
-        del.bind(1, k.id).run();
-    }
+    cx.write.dropConstraint(k.id);
 }
 
 // ALTER TABLE MODIFY column NULL / NOT NULL
@@ -539,12 +511,16 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
         std::snprintf(b, sizeof b, "SYS_C%07d", id);
         k.name = b;
         validateConstraint(cx, k, obj, nullptr);
-        Stmt ins(cx.db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,search_condition,"
-                            "generated) VALUES(?,?,?,?,'C',?,?,'GENERATED NAME')");
-        ins.bind(1, id).bind(2, obj.ownerId).bind(3, k.name).bind(4, obj.id).bind(5, c.name);
-        ins.bind(6, k.cond).run();
-        Stmt cc(cx.db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,1,?)");
-        cc.bind(1, id).bind(2, c.name).run();
+        NewConstraint row;
+        row.id = id;
+        row.ownerId = obj.ownerId;
+        row.name = k.name;
+        row.objId = obj.id;
+        row.type = "C";
+        row.columns = {c.name};
+        row.condition = k.cond;
+        row.generatedName = true;
+        cx.write.addConstraint(row);
         enforceConstraint(cx, k, obj, true);
         return;
     }
@@ -552,8 +528,7 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
         throw OraError(1451, "column to be modified to NULL cannot be modified to NULL",
                        c.nullOffset);
     std::vector<int> notNulls;
-    Stmt q(cx.db,
-           "SELECT id FROM orv_con WHERE obj = ? AND type = 'C' AND search_condition = ?");
+    Stmt q(cx.db, "SELECT id FROM orv_con WHERE obj = ? AND type = 'C' AND search_condition = ?");
     q.bind(1, obj.id).bind(2, "\"" + c.name + "\" IS NOT NULL");
     while (q.step())
         notNulls.push_back(int(q.integer(0)));
@@ -577,6 +552,5 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
         enforceConstraint(cx, k, obj, false);
     }
 }
-
 
 } // namespace orv::engine::ddl

@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -18,7 +18,7 @@ using Handler = void (*)(DdlContext&, const ast::Statement&);
 
 // What uses an object goes INVALID before the object goes or changes shape.
 void invalidateNamed(DdlContext& cx, const ast::Name& n) {
-    if (auto id = namedObject(cx, n)) invalidateDependants(cx, *id);
+    if (auto id = namedObject(cx, n)) cx.write.invalidateDependants(*id);
 }
 
 void runDropTable(DdlContext& cx, const ast::Statement& s) {
@@ -47,7 +47,7 @@ void runRename(DdlContext& cx, const ast::Statement& s) {
     auto obj = cx.catalog.findObject(cx.state.schemaId, st.object.last());
     if (!obj || (obj->type != "TABLE" && obj->type != "VIEW" && obj->type != "SEQUENCE"))
         throw OraError(942, "table or view does not exist", st.object.offset());
-    invalidateDependants(cx, obj->id);
+    cx.write.invalidateDependants(obj->id);
     rename(cx, cx.state.schemaId, *obj, st.newName, st.newNameOffset);
     revalidateViews(cx);
 }
@@ -152,6 +152,16 @@ std::optional<int> namedObject(DdlContext& cx, const ast::Name& n) {
     return o->id;
 }
 
+void requireTableAccess(DdlContext& cx, const ObjectRow& obj, const char* objectPrivilege,
+                        const char* anyPrivilege, int offset) {
+    if (obj.ownerId == cx.state.userId || cx.state.has(anyPrivilege)) return;
+    const auto held = cx.catalog.objectPrivileges(obj.id, cx.state.ids);
+    if (*objectPrivilege && held.count(objectPrivilege)) return;
+    if (held.empty() && !cx.state.has("SELECT ANY TABLE"))
+        throw OraError(942, "table or view does not exist", offset);
+    throw OraError(1031, "insufficient privileges", offset);
+}
+
 SessionState definerState(DdlContext& cx, int ownerId, const std::string& owner) {
     SessionState d;
     d.catalog = &cx.catalog;
@@ -162,7 +172,6 @@ SessionState definerState(DdlContext& cx, int ownerId, const std::string& owner)
     d.ids = cx.catalog.enabledIds(ownerId);
     return d;
 }
-
 
 std::vector<std::pair<int, long long>>
 resolveQuotas(DdlContext& cx, const std::vector<ast::UserSpec::Quota>& quotas) {
@@ -191,6 +200,5 @@ int tablespaceOf(DdlContext& cx, const std::string& name, int offset) {
         throw OraError(30022, "Cannot create segments in undo tablespace", offset);
     return *t;
 }
-
 
 } // namespace orv::engine::ddl

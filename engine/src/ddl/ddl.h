@@ -5,6 +5,7 @@
 
 #include "bind/compiler.h"
 #include "catalog/catalog.h"
+#include "catalog/writer.h"
 #include "front/ast.h"
 
 #include <sqlite3.h>
@@ -19,9 +20,10 @@ class TempTables;
 
 struct DdlContext {
     sqlite3* db;
-    SessionState& state;    // the user, schema and privileges the statement runs with
+    SessionState& state; // the user, schema and privileges the statement runs with
     Catalog& catalog;
-    TempTables& temp;       // this session's copies of global temporary tables
+    CatalogWriter write;     // every change to the catalog tables goes through it
+    TempTables& temp;        // this session's copies of global temporary tables
     const std::string& text; // the statement as written (queries of views, CREATE TABLE AS)
     // a statement of the session, for values DDL takes from SQL (a new column's default)
     std::function<std::unique_ptr<Statement>(const std::string&)> prepare;

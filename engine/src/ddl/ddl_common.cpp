@@ -12,7 +12,6 @@
 
 namespace orv::engine {
 
-
 std::string affinity(const std::string& type) {
     VType t = Compiler::typeOf(type);
     if (t == VType::Number) return "NUMERIC";
@@ -105,40 +104,6 @@ std::vector<std::string> checkColumns(const std::string& cond, const std::vector
     return out;
 }
 
-// Writes the attributes given in a clause into an object's segment row, leaving the others.
-void storeSegment(sqlite3* db, int objId, const ast::Physical& p,
-                  const std::vector<std::pair<std::string, std::string>>& extra) {
-    Stmt ins(db, "INSERT OR IGNORE INTO orv_seg(obj) VALUES(?)");
-    ins.bind(1, objId).run();
-    std::vector<std::pair<const char*, std::optional<long long>>> nums = {
-        {"pct_free", p.pctFree},
-        {"pct_used", p.pctUsed},
-        {"ini_trans", p.iniTrans},
-        {"max_trans", p.maxTrans},
-        {"initial_extent", p.initial},
-        {"next_extent", p.next},
-        {"min_extents", p.minExtents},
-        {"max_extents", p.maxExtents},
-        {"pct_increase", p.pctIncrease},
-        {"freelists", p.freelists},
-        {"freelist_groups", p.freelistGroups}};
-    if (p.compress) nums.emplace_back("compress", *p.compress);
-    for (const auto& [col, v] : nums) {
-        if (!v) continue;
-        Stmt u(db, std::string("UPDATE orv_seg SET ") + col + "=? WHERE obj=?");
-        u.bind(1, *v).bind(2, objId).run();
-    }
-    std::vector<std::pair<std::string, std::string>> texts = extra;
-    if (!p.bufferPool.empty()) texts.emplace_back("buffer_pool", p.bufferPool);
-    if (p.logging) texts.emplace_back("logging", *p.logging ? "Y" : "N");
-    if (p.cache) texts.emplace_back("cache", *p.cache ? "Y" : "N");
-    if (p.reverse) texts.emplace_back("reverse", "Y");
-    for (const auto& [col, v] : texts) {
-        Stmt u(db, "UPDATE orv_seg SET " + col + "=? WHERE obj=?");
-        u.bind(1, v).bind(2, objId).run();
-    }
-}
-
 // The values of a bound list as written, split at the commas outside parentheses and quotes.
 std::vector<std::string> splitBounds(const std::string& text) {
     std::vector<std::string> out;
@@ -173,8 +138,6 @@ std::vector<std::string> splitBounds(const std::string& text) {
 bool isMaxValue(const std::string& v) {
     return upperAscii(v) == "MAXVALUE";
 }
-
-
 
 // Cuts `, CONSTRAINT "K<id>" FOREIGN KEY (...) REFERENCES "T.." (...)` out of a table's
 // definition as this engine wrote it; empty when the clause is not found.
@@ -225,14 +188,11 @@ std::string withoutCheck(const std::string& sql, int conId) {
     return sql.substr(0, b) + sql.substr(i);
 }
 
-
-
 int codeNamespace(const std::string& type) {
     if (type == "PACKAGE BODY") return 2;
     if (type == "TRIGGER") return 3;
     return 1;
 }
-
 
 std::optional<CodeObject> findCode(sqlite3* db, int ownerId, const std::string& name, int ns) {
     Stmt s(db, "SELECT id, type, status FROM orv_obj WHERE owner=? AND name=? AND namespace=?");
@@ -240,7 +200,6 @@ std::optional<CodeObject> findCode(sqlite3* db, int ownerId, const std::string& 
     if (!s.step()) return {};
     return CodeObject{int(s.integer(0)), s.text(1), s.text(2)};
 }
-
 
 bool isNotNullCheck(const std::string& type, const std::string& cond,
                     const std::vector<std::string>& cols) {

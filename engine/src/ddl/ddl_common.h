@@ -29,9 +29,6 @@ std::vector<ColumnRow> viewColumns(const Compiled& c, const std::vector<std::str
                                    const ast::Select& sel, int off);
 // The table's columns a check condition names, in the order they first appear.
 std::vector<std::string> checkColumns(const std::string& cond, const std::vector<ColumnRow>& cols);
-// Writes the attributes given in a clause into an object's segment row, leaving the others.
-void storeSegment(sqlite3* db, int objId, const ast::Physical& p,
-                  const std::vector<std::pair<std::string, std::string>>& extra = {});
 // The values of a bound list as written, split at the commas outside parentheses and quotes.
 std::vector<std::string> splitBounds(const std::string& text);
 bool isMaxValue(const std::string& v);

@@ -18,6 +18,11 @@ namespace orv::engine::ddl {
 std::optional<int> namedObject(DdlContext& cx, const ast::Name& n);
 // The rights an object's owner compiles its views and checks with.
 SessionState definerState(DdlContext& cx, int ownerId, const std::string& owner);
+// The object privilege (none when empty) or the ANY privilege a statement on another user's table
+// needs: ORA-01031 without them, ORA-00942 when the user cannot even see the table, as for a
+// table that does not exist, so that its existence is not disclosed.
+void requireTableAccess(DdlContext& cx, const ObjectRow& obj, const char* objectPrivilege,
+                        const char* anyPrivilege, int offset);
 // A tablespace segments may be created in (ORA-00959, ORA-02195, ORA-30022).
 int tablespaceOf(DdlContext& cx, const std::string& name, int offset);
 // QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
@@ -60,7 +65,8 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
 
 // ---- partitions (partitions.cpp)
 int compareBound(DdlContext& cx, const std::string& a, const std::string& b);
-int compareBounds(DdlContext& cx, const std::vector<std::string>& a, const std::vector<std::string>& b);
+int compareBounds(DdlContext& cx, const std::vector<std::string>& a,
+                  const std::vector<std::string>& b);
 void addPartition(DdlContext& cx, int objId, const std::string& type, size_t keyCount,
                   const ast::PartitionDef& d, int defaultTs, bool adding);
 std::string partitionCondition(DdlContext& cx, int objId, int partId);
@@ -83,11 +89,9 @@ void addIndexRows(DdlContext& cx, int indexId, int ownerId, const std::string& n
 // ---- views and dependencies (view.cpp)
 void createView(DdlContext& cx, const ast::CreateView& v);
 void dropView(DdlContext& cx, const ast::ObjectTarget& st);
-void insertViewColumns(DdlContext& cx, int id, const std::vector<ColumnRow>& cols);
 // dependencies: recorded from what a view's query or a unit's text names
 void recordDependencies(DdlContext& cx, int objId, const std::vector<ObjectReference>& refs);
 void recordCodeDependencies(DdlContext& cx, int objId, int ownerId, const std::string& source);
-void invalidateDependants(DdlContext& cx, int objId);
 // views whose query no longer compiles against changed tables become INVALID
 void revalidateViews(DdlContext& cx);
 

@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -40,7 +40,8 @@ void grant(DdlContext& cx, const ast::GrantSpec& g) {
             t = comp.resolveTable(g.object, TableAccess::Select);
         }
         if (t.dictionary) {
-            if (!cx.state.sysdba) throw OraError(1031, "insufficient privileges", g.object.offset());
+            if (!cx.state.sysdba)
+                throw OraError(1031, "insufficient privileges", g.object.offset());
             throw OraError(3001, "unimplemented feature", g.object.offset());
         }
         std::vector<std::string> privs;
@@ -62,30 +63,17 @@ void grant(DdlContext& cx, const ast::GrantSpec& g) {
         for (const auto& p : privs) {
             if (!owner && !cx.state.has("GRANT ANY OBJECT PRIVILEGE")) {
                 Stmt a(cx.db, "SELECT 1 FROM orv_objauth WHERE obj=? AND grantee=? AND "
-                                  "privilege=? AND grantable=1");
+                              "privilege=? AND grantable=1");
                 a.bind(1, t.objId).bind(2, cx.state.userId).bind(3, p);
                 if (!a.step()) throw OraError(1031, "insufficient privileges", g.object.offset());
             }
             for (const auto& ge : grantees) {
                 if (g.revoke) {
-                    Stmt d(cx.db,
-                           "DELETE FROM orv_objauth WHERE obj=? AND grantee=? AND privilege=?");
-                    d.bind(1, t.objId).bind(2, ge.id).bind(3, p).run();
-                    if (sqlite3_changes(cx.db) == 0)
+                    if (!cx.write.revokeObject(t.objId, ge.id, p))
                         throw OraError(1927, "cannot REVOKE privileges you did not grant",
                                        g.object.offset());
                 } else {
-                    Stmt s(cx.db,
-                           "INSERT INTO orv_objauth(obj,grantee,privilege,grantor,grantable) "
-                           "VALUES(?,?,?,?,?)"
-                           " ON CONFLICT(obj,grantee,privilege) DO UPDATE SET "
-                           "grantable=max(grantable, excluded.grantable)");
-                    s.bind(1, t.objId)
-                        .bind(2, ge.id)
-                        .bind(3, p)
-                        .bind(4, cx.state.userId)
-                        .bind(5, g.adminOption ? 1 : 0)
-                        .run();
+                    cx.write.grantObject(t.objId, ge.id, p, cx.state.userId, g.adminOption);
                 }
             }
         }
@@ -134,9 +122,7 @@ void grant(DdlContext& cx, const ast::GrantSpec& g) {
                         throw OraError(1934, "circular role grant detected", g.granteeOffsets[k]);
                 }
                 if (g.revoke) {
-                    Stmt d(cx.db, "DELETE FROM orv_sysauth WHERE grantee=? AND privilege=?");
-                    d.bind(1, ge.id).bind(2, item).run();
-                    if (sqlite3_changes(cx.db) == 0) {
+                    if (!cx.write.revokeSystem(ge.id, item)) {
                         if (role)
                             throw OraError(
                                 1951, "ROLE '" + item + "' not granted to '" + ge.name + "'", off);
@@ -146,21 +132,11 @@ void grant(DdlContext& cx, const ast::GrantSpec& g) {
                 } else {
                     if ((item == "SYSDBA" || item == "SYSOPER") && ge.type != 1)
                         throw OraError(1031, "insufficient privileges", g.granteeOffsets[k]);
-                    Stmt s(cx.db,
-                           "INSERT INTO orv_sysauth(grantee,privilege,is_role,admin_option) "
-                           "VALUES(?,?,?,?)"
-                           " ON CONFLICT(grantee,privilege) DO UPDATE SET "
-                           "admin_option=max(admin_option, excluded.admin_option)");
-                    s.bind(1, ge.id)
-                        .bind(2, item)
-                        .bind(3, role ? 1 : 0)
-                        .bind(4, g.adminOption ? 1 : 0)
-                        .run();
+                    cx.write.grantSystem(ge.id, item, role, g.adminOption);
                 }
             }
         }
     }
 }
-
 
 } // namespace orv::engine::ddl

@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -13,34 +13,17 @@
 namespace orv::engine::ddl {
 
 void addIndexRows(DdlContext& cx, int indexId, int ownerId, const std::string& name, int tableId,
-                               const std::string& storage, bool unique, bool bitmap, int conId,
-                               const std::vector<std::string>& cols, const std::vector<bool>& desc,
-                               int ts) {
+                  const std::string& storage, bool unique, bool bitmap, int conId,
+                  const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts) {
     if (cx.catalog.findIndex(ownerId, name))
         throw OraError(955, "name is already used by an existing object");
     const std::string now = dateToStorage(nowLocal());
-    Stmt o(cx.db, "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status,"
-                      "storage,ts) VALUES(?,?,?,'INDEX',4,?,?,'VALID',?,?)");
-    o.bind(1, indexId).bind(2, ownerId).bind(3, name).bind(4, now).bind(5, now);
-    if (storage.empty())
-        o.bindNull(6);
-    else
-        o.bind(6, storage);
-    o.bind(7, ts).run();
-    Stmt i(cx.db, "INSERT INTO orv_ind(obj,tab,uniqueness,index_type,con) VALUES(?,?,?,?,?)");
-    i.bind(1, indexId).bind(2, tableId).bind(3, std::string(unique ? "UNIQUE" : "NONUNIQUE"));
-    i.bind(4, std::string(bitmap ? "BITMAP" : "NORMAL"));
-    if (conId)
-        i.bind(5, conId);
-    else
-        i.bindNull(5);
-    i.run();
-    Stmt c(cx.db, "INSERT INTO orv_icol(obj,pos,name,descend) VALUES(?,?,?,?)");
-    for (size_t k = 0; k < cols.size(); ++k) {
-        c.bind(1, indexId).bind(2, int(k) + 1).bind(3, cols[k]);
-        c.bind(4, std::string(k < desc.size() && desc[k] ? "DESC" : "ASC")).run();
-        sqlite3_reset(c.handle());
-    }
+    NewObject o{indexId, ownerId, name, "INDEX", 4};
+    o.storage = storage;
+    o.ts = ts;
+    cx.write.addObject(o, now);
+    cx.write.addIndex(indexId, tableId, unique, bitmap,
+                      conId ? std::optional<int>(conId) : std::nullopt, cols, desc);
 }
 
 void createIndex(DdlContext& cx, const ast::CreateIndex& ix) {
@@ -58,7 +41,8 @@ void createIndex(DdlContext& cx, const ast::CreateIndex& ix) {
         ownerId = u->id;
         owner = u->name;
     }
-    if ((ownerId != cx.state.userId || t.ownerId != cx.state.userId) && !cx.state.has("CREATE ANY INDEX"))
+    if ((ownerId != cx.state.userId || t.ownerId != cx.state.userId) &&
+        !cx.state.has("CREATE ANY INDEX"))
         throw OraError(1031, "insufficient privileges", ix.name.offset());
     // keys that are expressions are indexed as the compiled expression and shown as hidden
     // columns SYS_NC<n>$, numbered on from the table's columns
@@ -67,7 +51,7 @@ void createIndex(DdlContext& cx, const ast::CreateIndex& ix) {
     int hidden = int(t.columns.size());
     {
         Stmt nc(cx.db, "SELECT max(CAST(substr(c.name, 7, 5) AS INTEGER)) FROM orv_icol c JOIN "
-                           "orv_ind i ON i.obj = c.obj WHERE i.tab = ? AND c.name LIKE 'SYS_NC%$'");
+                       "orv_ind i ON i.obj = c.obj WHERE i.tab = ? AND c.name LIKE 'SYS_NC%$'");
         nc.bind(1, t.objId);
         if (nc.step() && !nc.isNull(0)) hidden = std::max(hidden, int(nc.integer(0)));
     }
@@ -102,10 +86,9 @@ void createIndex(DdlContext& cx, const ast::CreateIndex& ix) {
     if (cx.catalog.findIndex(ownerId, ix.name.last()))
         throw OraError(955, "name is already used by an existing object", ix.name.offset());
     {
-        Stmt same(cx.db,
-                  "SELECT group_concat(name, ',') FROM (SELECT i.obj, c.name FROM orv_ind i "
-                  "JOIN orv_icol c ON c.obj = i.obj WHERE i.tab = ? ORDER BY i.obj, c.pos) "
-                  "GROUP BY obj");
+        Stmt same(cx.db, "SELECT group_concat(name, ',') FROM (SELECT i.obj, c.name FROM orv_ind i "
+                         "JOIN orv_icol c ON c.obj = i.obj WHERE i.tab = ? ORDER BY i.obj, c.pos) "
+                         "GROUP BY obj");
         same.bind(1, t.objId);
         std::string mine;
         for (size_t k = 0; k < names.size(); ++k)
@@ -140,20 +123,14 @@ void createIndex(DdlContext& cx, const ast::CreateIndex& ix) {
     addIndexRows(cx, id, ownerId, ix.name.last(), t.objId, storage, ix.unique, ix.bitmap, 0, names,
                  ix.descending, ts);
     if (functionBased) {
-        Stmt ty(cx.db,
-                "UPDATE orv_ind SET index_type = 'FUNCTION-BASED ' || index_type WHERE obj = ?");
-        ty.bind(1, id).run();
-        Stmt x(cx.db, "INSERT INTO orv_iexpr(obj, pos, expr, sql) VALUES(?,?,?,?)");
-        for (size_t k = 0; k < keySql.size(); ++k) {
-            if (keySql[k].empty()) continue;
-            x.bind(1, id).bind(2, int(k) + 1).bind(3, ix.expressions[k]).bind(4, keySql[k]).run();
-            sqlite3_reset(x.handle());
-        }
+        std::vector<std::pair<std::string, std::string>> keys;
+        for (size_t k = 0; k < keySql.size(); ++k)
+            keys.emplace_back(keySql[k].empty() ? std::string() : ix.expressions[k], keySql[k]);
+        cx.write.addIndexExpressions(id, keys);
     }
-    storeSegment(cx.db, id, ix.phys);
+    cx.write.storeSegment(id, ix.phys);
     if (ix.locality != ast::IndexLocality::None) addIndexPartitions(cx, ix, id, t.objId, ts, names);
 }
-
 
 void dropIndex(DdlContext& cx, const ast::ObjectTarget& st) {
     int ownerId = cx.state.schemaId;
@@ -183,7 +160,6 @@ void dropIndex(DdlContext& cx, const ast::ObjectTarget& st) {
     cx.catalog.forgetObject(*id);
 }
 
-
 // ALTER INDEX: the segment's attributes, tablespace and extents, and its name.
 void alterIndex(DdlContext& cx, const ast::AlterIndex& st) {
     const int off = st.object.offset();
@@ -202,37 +178,33 @@ void alterIndex(DdlContext& cx, const ast::AlterIndex& st) {
     if (a == ast::AlterAction::Rename) {
         if (cx.catalog.findIndex(ownerId, st.newName) || cx.catalog.findObject(ownerId, st.newName))
             throw OraError(955, "name is already used by an existing object", st.newNameOffset);
-        Stmt u(cx.db, "UPDATE orv_obj SET name = ? WHERE id = ?");
-        u.bind(1, st.newName).bind(2, *id).run();
+        cx.write.renameObject(*id, st.newName);
     } else if (a == ast::AlterAction::Rebuild) {
         if (!st.phys.tablespace.empty()) {
             const int ts = tablespaceOf(cx, st.phys.tablespace, st.phys.tablespaceOffset);
-            Stmt u(cx.db, "UPDATE orv_obj SET ts = ? WHERE id = ?");
-            u.bind(1, ts).bind(2, *id).run();
+            cx.write.setObjectTablespace(*id, ts);
         }
-        storeSegment(cx.db, *id, st.phys);
+        cx.write.storeSegment(*id, st.phys);
         // a rebuilt index has no space left over
-        exec(cx.db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = " + std::to_string(*id));
+        cx.write.clearExtraSpace(*id);
     } else if (a == ast::AlterAction::AllocateExtent) {
-        storeSegment(cx.db, *id, none);
+        cx.write.storeSegment(*id, none);
         long long bytes = st.extentBytes;
         if (bytes == 0) {
             Stmt g(cx.db, "SELECT coalesce(next_extent, initial_extent, 65536) FROM orv_seg "
-                              "WHERE obj = ?");
+                          "WHERE obj = ?");
             g.bind(1, *id);
             bytes = g.step() ? g.integer(0) : 65536;
         }
         allocateExtent(cx.db, *id, bytes);
     } else if (a == ast::AlterAction::DeallocateUnused) {
-        storeSegment(cx.db, *id, none);
+        cx.write.storeSegment(*id, none);
         deallocateUnused(cx.db, *id, st.extentBytes);
     } else if (a == ast::AlterAction::Attributes) {
-        storeSegment(cx.db, *id, st.phys);
+        cx.write.storeSegment(*id, st.phys);
     }
     // COALESCE: the SQLite index has no free leaf blocks to merge
-    Stmt u(cx.db, "UPDATE orv_obj SET last_ddl = ? WHERE id = ?");
-    u.bind(1, dateToStorage(nowLocal())).bind(2, *id).run();
+    cx.write.touchObject(*id, dateToStorage(nowLocal()));
 }
-
 
 } // namespace orv::engine::ddl

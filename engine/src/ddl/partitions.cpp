@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -16,8 +16,8 @@ namespace orv::engine::ddl {
 int compareBound(DdlContext& cx, const std::string& a, const std::string& b) {
     const bool ma = isMaxValue(a), mb = isMaxValue(b);
     if (ma || mb) return ma == mb ? 0 : ma ? 1 : -1;
-    auto q = cx.prepare("SELECT CASE WHEN (" + a + ") < (" + b + ") THEN -1 WHEN (" + a + ") = (" + b +
-                     ") THEN 0 ELSE 1 END FROM DUAL");
+    auto q = cx.prepare("SELECT CASE WHEN (" + a + ") < (" + b + ") THEN -1 WHEN (" + a + ") = (" +
+                        b + ") THEN 0 ELSE 1 END FROM DUAL");
     q->execute();
     if (!q->fetch()) return 1;
     const Value v = q->value(0);
@@ -27,14 +27,14 @@ int compareBound(DdlContext& cx, const std::string& a, const std::string& b) {
 }
 
 int compareBounds(DdlContext& cx, const std::vector<std::string>& a,
-                               const std::vector<std::string>& b) {
+                  const std::vector<std::string>& b) {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (int c = compareBound(cx, a[i], b[i])) return c;
     return 0;
 }
 
 void addPartition(DdlContext& cx, int objId, const std::string& type, size_t keyCount,
-                               const ast::PartitionDef& d, int defaultTs, bool adding) {
+                  const ast::PartitionDef& d, int defaultTs, bool adding) {
     if (ast::sqlName(d.kind) != type) throw OraError(922, "missing or invalid option", d.offset);
     const int id = cx.catalog.nextObjectId();
     std::string name = d.name;
@@ -48,7 +48,7 @@ void addPartition(DdlContext& cx, int objId, const std::string& type, size_t key
     std::string lastName, lastHigh;
     {
         Stmt last(cx.db, "SELECT pos, name, high_value FROM orv_part WHERE obj=? ORDER BY pos "
-                             "DESC LIMIT 1");
+                         "DESC LIMIT 1");
         last.bind(1, objId);
         if (last.step()) {
             pos = int(last.integer(0)) + 1;
@@ -90,16 +90,11 @@ void addPartition(DdlContext& cx, int objId, const std::string& type, size_t key
         }
     }
     int ts = defaultTs;
-    if (!d.phys.tablespace.empty()) ts = tablespaceOf(cx, d.phys.tablespace, d.phys.tablespaceOffset);
-    Stmt ins(cx.db,
-             "INSERT INTO orv_part(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
-    ins.bind(1, id).bind(2, objId).bind(3, pos).bind(4, name);
-    if (type == "HASH")
-        ins.bindNull(5);
-    else
-        ins.bind(5, d.highValue);
-    ins.bind(6, ts).run();
-    storeSegment(cx.db, id, d.phys);
+    if (!d.phys.tablespace.empty())
+        ts = tablespaceOf(cx, d.phys.tablespace, d.phys.tablespaceOffset);
+    cx.write.addPartition(id, objId, pos, name,
+                          type == "HASH" ? std::nullopt : std::optional(d.highValue), ts);
+    cx.write.storeSegment(id, d.phys);
 }
 
 // An Oracle expression over the key columns of a range or list partitioned table giving the
@@ -184,7 +179,7 @@ std::string partitionCondition(DdlContext& cx, int objId, int partId) {
 // partition (ORA-14400) and, unless row movement is enabled, updates that would move a row to
 // another partition (ORA-14402). Written again whenever the partitions or the setting change.
 void writePartitionTriggers(DdlContext& cx, int objId, const std::string& storage,
-                                         const std::vector<ColumnRow>& columns) {
+                            const std::vector<ColumnRow>& columns) {
     const std::string id = std::to_string(objId);
     exec(cx.db, "DROP TRIGGER IF EXISTS main." + quoteIdent("P" + id + "$ins"));
     exec(cx.db, "DROP TRIGGER IF EXISTS main." + quoteIdent("P" + id + "$upd"));
@@ -218,7 +213,7 @@ void writePartitionTriggers(DdlContext& cx, int objId, const std::string& storag
                                  "map to any partition') WHERE " +
                                  of("NEW") + " IS NULL;";
     exec(cx.db, "CREATE TRIGGER main." + quoteIdent("P" + id + "$ins") + " BEFORE INSERT ON " +
-                        quoteIdent(storage) + " BEGIN " + unmapped + " END");
+                    quoteIdent(storage) + " BEGIN " + unmapped + " END");
     std::string keyList;
     for (const auto& k : keys)
         keyList += (keyList.empty() ? "" : ", ") + k;
@@ -228,9 +223,8 @@ void writePartitionTriggers(DdlContext& cx, int objId, const std::string& storag
                 "partition change') WHERE " +
                 of("NEW") + " IS NOT " + of("OLD") + ";";
     exec(cx.db, "CREATE TRIGGER main." + quoteIdent("P" + id + "$upd") + " BEFORE UPDATE OF " +
-                        keyList + " ON " + quoteIdent(storage) + " BEGIN " + body + " END");
+                    keyList + " ON " + quoteIdent(storage) + " BEGIN " + body + " END");
 }
-
 
 void deletePartitionRows(DdlContext& cx, const ObjectRow& obj, int partId) {
     const std::string cond = partitionCondition(cx, obj.id, partId);
@@ -243,11 +237,10 @@ void deletePartitionRows(DdlContext& cx, const ObjectRow& obj, int partId) {
     exec(cx.db, del.sql);
 }
 
-
 // A LOCAL index has one partition per partition of its table, named after it unless named here;
 // a GLOBAL PARTITION BY index has partitions of its own. The rows stay in the one SQLite index.
 void addIndexPartitions(DdlContext& cx, const ast::CreateIndex& ix, int indexId, int tableId,
-                                     int ts, const std::vector<std::string>& names) {
+                        int ts, const std::vector<std::string>& names) {
     if (ix.locality == ast::IndexLocality::Global && !ix.partitioning) return; // an ordinary index
     const bool tsGiven = !ix.tablespace.empty();
     std::string tableType;
@@ -264,17 +257,11 @@ void addIndexPartitions(DdlContext& cx, const ast::CreateIndex& ix, int indexId,
         Stmt dup(cx.db, "SELECT 1 FROM orv_ipart WHERE obj=? AND name=?");
         dup.bind(1, indexId).bind(2, name);
         if (dup.step()) throw OraError(14013, "duplicate partition name", offset);
-        Stmt ins(cx.db,
-                 "INSERT INTO orv_ipart(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
-        ins.bind(1, pid).bind(2, indexId).bind(3, ++pos).bind(4, name);
-        if (high)
-            ins.bind(5, *high);
-        else
-            ins.bindNull(5);
-        ins.bind(6, pts).run();
-        storeSegment(cx.db, pid, phys);
+        cx.write.addIndexPartition(pid, indexId, ++pos, name, high, pts);
+        cx.write.storeSegment(pid, phys);
     };
     std::string type;
+    std::vector<std::string> keyCols; // a GLOBAL index's own partitioning key
     if (ix.locality == ast::IndexLocality::Local) {
         if (tableType.empty())
             throw OraError(14016,
@@ -327,17 +314,16 @@ void addIndexPartitions(DdlContext& cx, const ast::CreateIndex& ix, int indexId,
                     throw OraError(14018, "partition bound list contains too few elements",
                                    d.offset);
                 if (!prev.empty() && compareBounds(cx, d.bounds, prev) <= 0)
-                    throw OraError(14037, "partition bound of partition \"" + d.name +
-                                              "\" is too high",
+                    throw OraError(14037,
+                                   "partition bound of partition \"" + d.name + "\" is too high",
                                    d.offset);
                 prev = d.bounds;
             }
             int pts = ts;
             if (!d.phys.tablespace.empty())
                 pts = tablespaceOf(cx, d.phys.tablespace, d.phys.tablespaceOffset);
-            add(d.name,
-                type == "RANGE" ? std::optional<std::string>(d.highValue) : std::nullopt, pts,
-                d.phys, d.offset);
+            add(d.name, type == "RANGE" ? std::optional<std::string>(d.highValue) : std::nullopt,
+                pts, d.phys, d.offset);
         }
         // a global range index covers every key: its last bound is MAXVALUE throughout
         if (type == "RANGE")
@@ -345,19 +331,10 @@ void addIndexPartitions(DdlContext& cx, const ast::CreateIndex& ix, int indexId,
                 if (!isMaxValue(b))
                     throw OraError(14021, "MAXVALUE must be specified for all columns",
                                    p.partitions.back().offset);
-        Stmt k(cx.db, "INSERT INTO orv_ipartkey(obj, pos, name) VALUES(?,?,?)");
-        for (size_t i = 0; i < p.columns.size(); ++i) {
-            k.bind(1, indexId).bind(2, int(i) + 1).bind(3, p.columns[i]).run();
-            sqlite3_reset(k.handle());
-        }
+        keyCols = p.columns;
     }
-    Stmt pi(cx.db, "INSERT INTO orv_pindex(obj, locality, type, def_ts) VALUES(?,?,?,?)");
-    pi.bind(1, indexId).bind(2, std::string(ast::sqlName(ix.locality))).bind(3, type);
-    if (tsGiven)
-        pi.bind(4, ts);
-    else
-        pi.bindNull(4);
-    pi.run();
+    cx.write.addPartitionedIndex(indexId, ast::sqlName(ix.locality), type,
+                                 tsGiven ? std::optional<int>(ts) : std::nullopt, keyCols);
 }
 
 // The LOCAL indexes of a table follow its partitions: a partition added at the end, or one
@@ -366,25 +343,19 @@ void followLocalIndexes(DdlContext& cx, int tableId, int droppedPos) {
     std::vector<std::pair<int, std::optional<int>>> locals; // index, default tablespace
     {
         Stmt l(cx.db, "SELECT i.obj, p.def_ts FROM orv_ind i JOIN orv_pindex p ON p.obj = "
-                          "i.obj WHERE i.tab = ? AND p.locality = 'LOCAL'");
+                      "i.obj WHERE i.tab = ? AND p.locality = 'LOCAL'");
         l.bind(1, tableId);
         while (l.step())
-            locals.emplace_back(int(l.integer(0)), l.isNull(1) ? std::nullopt
-                                                               : std::optional<int>(l.integer(1)));
+            locals.emplace_back(int(l.integer(0)),
+                                l.isNull(1) ? std::nullopt : std::optional<int>(l.integer(1)));
     }
     for (const auto& [index, defTs] : locals) {
-        const std::string idx = std::to_string(index);
         if (droppedPos > 0) {
-            exec(cx.db, "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_ipart WHERE obj "
-                            "= " + idx + " AND pos = " + std::to_string(droppedPos) + ")");
-            exec(cx.db, "DELETE FROM orv_ipart WHERE obj = " + idx +
-                                " AND pos = " + std::to_string(droppedPos));
-            exec(cx.db, "UPDATE orv_ipart SET pos = pos - 1 WHERE obj = " + idx +
-                                " AND pos > " + std::to_string(droppedPos));
+            cx.write.dropIndexPartitionAt(index, droppedPos);
             continue;
         }
         Stmt last(cx.db, "SELECT name, high_value, ts, pos FROM orv_part WHERE obj = ? ORDER "
-                             "BY pos DESC LIMIT 1");
+                         "BY pos DESC LIMIT 1");
         last.bind(1, tableId);
         if (!last.step()) continue;
         const int pid = cx.catalog.nextObjectId();
@@ -394,16 +365,10 @@ void followLocalIndexes(DdlContext& cx, int tableId, int droppedPos) {
             dup.bind(1, index).bind(2, name);
             if (dup.step()) name = "SYS_P" + std::to_string(pid);
         }
-        Stmt ins(cx.db,
-                 "INSERT INTO orv_ipart(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
-        ins.bind(1, pid).bind(2, index).bind(3, last.integer(3)).bind(4, name);
-        if (last.isNull(1))
-            ins.bindNull(5);
-        else
-            ins.bind(5, last.text(1));
-        ins.bind(6, defTs ? *defTs : last.integer(2)).run();
+        cx.write.addIndexPartition(pid, index, int(last.integer(3)), name,
+                                   last.isNull(1) ? std::nullopt : std::optional(last.text(1)),
+                                   defTs ? *defTs : int(last.integer(2)));
     }
 }
-
 
 } // namespace orv::engine::ddl

@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -40,14 +40,8 @@ void createSequence(DdlContext& cx, const ast::CreateSequence& q) {
         throw OraError(4010, "the number of values to CACHE must be greater than 1", off);
     const int id = cx.catalog.nextObjectId();
     const std::string now = dateToStorage(nowLocal());
-    Stmt o(cx.db, "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
-                      " VALUES(?,?,?,'SEQUENCE',1,?,?,'VALID')");
-    o.bind(1, id).bind(2, ownerId).bind(3, q.name.last()).bind(4, now).bind(5, now).run();
-    Stmt r(cx.db,
-           "INSERT INTO orv_seq(obj,min_value,max_value,increment,cycle,ord,cache,next_value)"
-           " VALUES(?,?,?,?,?,?,?,?)");
-    r.bind(1, id).bind(2, mn).bind(3, mx).bind(4, q.increment).bind(5, q.cycle ? 1 : 0);
-    r.bind(6, q.order ? 1 : 0).bind(7, q.cache).bind(8, start).run();
+    cx.write.addObject({id, ownerId, q.name.last(), "SEQUENCE"}, now);
+    cx.write.addSequence(id, mn, mx, q.increment, q.cycle, q.order, q.cache, start);
 }
 
 
@@ -64,6 +58,5 @@ void dropSequence(DdlContext& cx, const ast::ObjectTarget& st) {
         throw OraError(1031, "insufficient privileges", st.object.offset());
     cx.catalog.forgetObject(seq->id);
 }
-
 
 } // namespace orv::engine::ddl

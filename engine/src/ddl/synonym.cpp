@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -34,7 +34,8 @@ void createSynonym(DdlContext& cx, const ast::CreateSynonym& st) {
     if (st.synonymFor.parts.size() == 2) tableOwner = st.synonymFor.parts[0];
     const std::string& tableName = st.synonymFor.last();
     const std::string& name = st.object.last();
-    const std::string ownerName = st.object.parts.size() == 2 ? st.object.parts[0] : cx.state.schema;
+    const std::string ownerName =
+        st.object.parts.size() == 2 ? st.object.parts[0] : cx.state.schema;
     if (!st.publicSynonym && tableOwner == ownerName && tableName == name)
         throw OraError(1471, "cannot create a synonym with same name as object", off);
     auto existing = cx.catalog.findObject(ownerId, name);
@@ -44,19 +45,13 @@ void createSynonym(DdlContext& cx, const ast::CreateSynonym& st) {
     int id;
     if (existing) {
         id = existing->id;
-        Stmt u(cx.db, "UPDATE orv_obj SET last_ddl=?, status='VALID' WHERE id=?");
-        u.bind(1, now).bind(2, id).run();
-        Stmt d(cx.db, "DELETE FROM orv_syn WHERE obj=?");
-        d.bind(1, id).run();
+        cx.write.setObjectStatus(id, "VALID", now);
+        cx.write.removeSynonymTarget(id);
     } else {
         id = cx.catalog.nextObjectId();
-        Stmt o(cx.db,
-               "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
-               " VALUES(?,?,?,'SYNONYM',1,?,?,'VALID')");
-        o.bind(1, id).bind(2, ownerId).bind(3, name).bind(4, now).bind(5, now).run();
+        cx.write.addObject({id, ownerId, name, "SYNONYM"}, now);
     }
-    Stmt y(cx.db, "INSERT INTO orv_syn(obj,table_owner,table_name) VALUES(?,?,?)");
-    y.bind(1, id).bind(2, tableOwner).bind(3, tableName).run();
+    cx.write.addSynonym(id, tableOwner, tableName);
 }
 
 void dropSynonym(DdlContext& cx, const ast::DropSynonym& st) {
@@ -82,6 +77,5 @@ void dropSynonym(DdlContext& cx, const ast::DropSynonym& st) {
     }
     cx.catalog.forgetObject(syn->id);
 }
-
 
 } // namespace orv::engine::ddl

@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -12,11 +12,49 @@
 
 namespace orv::engine::ddl {
 
-void createTable(DdlContext& cx, const ast::CreateTable& st) {
+namespace {
+
+// A constraint of CREATE TABLE, from a column clause or a table clause.
+struct TableConstraint {
+    std::string name, type;
+    std::vector<std::string> cols;
+    std::string checkSql, refSql, deleteRule;
+    int refCon = 0;
+    int offset = 0;
+    bool generated = false;
+    bool disabled = false, novalidate = false;
+};
+
+// What CREATE TABLE works out, step by step, before the catalog rows are written.
+struct NewTable {
+    int ownerId = 0;
+    std::string owner, name;
+    std::vector<ast::ColumnDef> columnDefs; // as written, or the query's for AS SELECT
+    std::string fillSql;                    // AS SELECT: what fills the new table
+    int ts = 0, objId = 0;
+    std::string storage, now;
+    std::vector<ColumnRow> cols;
+    std::vector<TableConstraint> cons;
+    int pkCount = 0;
+    std::string ddl;                     // the SQLite CREATE TABLE
+    std::vector<std::string> keyIndexes; // the SQLite indexes of enabled keys
+    struct Backing {
+        std::string name;
+        int con;
+        std::vector<std::string> cols;
+        std::vector<bool> desc;
+    };
+    std::vector<Backing> backingIndexes; // primary and unique keys are kept by indexes
+};
+
+// The owner, the privilege to create in its schema, a free name.
+void resolveOwner(DdlContext& cx, const ast::CreateTable& st, NewTable& t) {
     const ast::CreateTable& ct = st;
     const int off = ct.name.offset();
-    int ownerId = cx.state.schemaId;
-    std::string owner = cx.state.schema;
+    int& ownerId = t.ownerId;
+    std::string& owner = t.owner;
+    ownerId = cx.state.schemaId;
+    owner = cx.state.schema;
     if (ct.name.parts.size() == 2) {
         auto u = cx.catalog.findUser(ct.name.parts[0]);
         if (!u || u->type != 1)
@@ -31,89 +69,103 @@ void createTable(DdlContext& cx, const ast::CreateTable& st) {
         cx.requirePrivilege("CREATE ANY TABLE", st.offset);
     }
     const std::string& name = ct.name.last();
+    t.name = name;
     if (cx.catalog.findObject(ownerId, name))
         throw OraError(955, "name is already used by an existing object", off);
-    // CREATE TABLE ... AS SELECT: the columns come from the query
-    std::vector<ast::ColumnDef> columnDefs = ct.columns;
-    std::string fillSql;
-    if (ct.asSelect) {
-        Compiler q(cx.state, cx.text);
-        Compiled c = q.select(*ct.asSelect);
-        if (!q.binds().empty())
-            throw OraError(1027, "bind variables not allowed for data definition operations",
-                           ct.asSelect->offset);
-        std::string list;
-        for (size_t i = 0; i < c.columns.size(); ++i) {
-            const Column& m = c.columns[i].meta;
-            ast::ColumnDef d;
-            d.offset = ct.asSelect->offset;
-            d.name = m.name;
-            bool plain = !m.name.empty();
-            for (char ch : m.name)
-                if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$' ||
-                      ch == '#' || static_cast<unsigned char>(ch) >= 0x80 || ch == ' '))
-                    plain = false;
-            if (!plain)
-                throw OraError(998, "must name this expression with a column alias",
-                               ct.asSelect->items.size() == c.columns.size()
-                                   ? ct.asSelect->items[i].offset
-                                   : ct.asSelect->offset);
-            switch (m.type) {
-            case ColumnType::Number:
-                d.type = "NUMBER";
-                d.precision = m.precision;
-                d.scale = m.scale;
-                d.hasPrecision = m.precision > 0;
-                break;
-            case ColumnType::Char:
-                d.type = "CHAR";
-                d.length = std::max(1, m.size);
-                break;
-            case ColumnType::Date:
-                d.type = "DATE";
-                break;
-            case ColumnType::Timestamp:
-                d.type = "TIMESTAMP";
-                d.scale = 6;
-                break;
-            case ColumnType::Clob:
-            case ColumnType::Long:
-                d.type = "CLOB";
-                break;
-            case ColumnType::Blob:
-                d.type = "BLOB";
-                break;
-            case ColumnType::Raw:
-                d.type = "RAW";
-                d.length = std::max(1, m.size);
-                break;
-            default:
-                d.type = "VARCHAR2";
-                d.length = m.size > 0 && m.size <= 4000 ? m.size : 4000;
-                break;
-            }
-            d.notNull = !m.nullable;
-            columnDefs.push_back(d);
-            list += (i ? ", " : "") + quoteIdent(m.name);
+    t.columnDefs = ct.columns;
+}
+
+// CREATE TABLE ... AS SELECT: the columns come from the query
+void columnsFromQuery(DdlContext& cx, const ast::CreateTable& ct, NewTable& t) {
+    std::vector<ast::ColumnDef>& columnDefs = t.columnDefs;
+    std::string& fillSql = t.fillSql;
+    Compiler q(cx.state, cx.text);
+    Compiled c = q.select(*ct.asSelect);
+    if (!q.binds().empty())
+        throw OraError(1027, "bind variables not allowed for data definition operations",
+                       ct.asSelect->offset);
+    std::string list;
+    for (size_t i = 0; i < c.columns.size(); ++i) {
+        const Column& m = c.columns[i].meta;
+        ast::ColumnDef d;
+        d.offset = ct.asSelect->offset;
+        d.name = m.name;
+        bool plain = !m.name.empty();
+        for (char ch : m.name)
+            if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$' ||
+                  ch == '#' || static_cast<unsigned char>(ch) >= 0x80 || ch == ' '))
+                plain = false;
+        if (!plain)
+            throw OraError(998, "must name this expression with a column alias",
+                           ct.asSelect->items.size() == c.columns.size()
+                               ? ct.asSelect->items[i].offset
+                               : ct.asSelect->offset);
+        switch (m.type) {
+        case ColumnType::Number:
+            d.type = "NUMBER";
+            d.precision = m.precision;
+            d.scale = m.scale;
+            d.hasPrecision = m.precision > 0;
+            break;
+        case ColumnType::Char:
+            d.type = "CHAR";
+            d.length = std::max(1, m.size);
+            break;
+        case ColumnType::Date:
+            d.type = "DATE";
+            break;
+        case ColumnType::Timestamp:
+            d.type = "TIMESTAMP";
+            d.scale = 6;
+            break;
+        case ColumnType::Clob:
+        case ColumnType::Long:
+            d.type = "CLOB";
+            break;
+        case ColumnType::Blob:
+            d.type = "BLOB";
+            break;
+        case ColumnType::Raw:
+            d.type = "RAW";
+            d.length = std::max(1, m.size);
+            break;
+        default:
+            d.type = "VARCHAR2";
+            d.length = m.size > 0 && m.size <= 4000 ? m.size : 4000;
+            break;
         }
-        std::string src;
-        for (size_t i = 0; i < c.columns.size(); ++i)
-            src += (i ? ", " : "") + std::string("s.c") + std::to_string(i + 1);
-        fillSql = "(" + list + ") SELECT " + src + " FROM (" + c.sql + ") AS s";
+        d.notNull = !m.nullable;
+        columnDefs.push_back(d);
+        list += (i ? ", " : "") + quoteIdent(m.name);
     }
+    std::string src;
+    for (size_t i = 0; i < c.columns.size(); ++i)
+        src += (i ? ", " : "") + std::string("s.c") + std::to_string(i + 1);
+    fillSql = "(" + list + ") SELECT " + src + " FROM (" + c.sql + ") AS s";
+}
+
+// The tablespace, the object id and the SQLite table's name.
+void placeTable(DdlContext& cx, const ast::CreateTable& ct, NewTable& t) {
+    const int ownerId = t.ownerId;
+    int& ts = t.ts;
     auto owningUser = cx.catalog.userById(ownerId);
-    int ts = owningUser ? owningUser->defaultTs : 4;
+    ts = owningUser ? owningUser->defaultTs : 4;
     if (!ct.tablespace.empty()) {
         if (ct.temporary)
             throw OraError(14451, "unsupported feature with temporary table",
                            ct.phys.tablespaceOffset);
         ts = tablespaceOf(cx, ct.tablespace, ct.phys.tablespaceOffset);
     }
-    const int objId = cx.catalog.nextObjectId();
-    const std::string storage = "T" + std::to_string(objId);
-    const std::string now = dateToStorage(nowLocal());
-    // columns
-    std::vector<ColumnRow> cols;
+    t.objId = cx.catalog.nextObjectId();
+    t.storage = "T" + std::to_string(t.objId);
+    t.now = dateToStorage(nowLocal());
+}
+
+// The catalog's columns with the lengths the server gives each type.
+void buildColumns(const ast::CreateTable& ct, NewTable& t) {
+    const int off = ct.name.offset();
+    std::vector<ColumnRow>& cols = t.cols;
+    const std::vector<ast::ColumnDef>& columnDefs = t.columnDefs;
     for (const auto& c : columnDefs) {
         for (const auto& prev : cols)
             if (prev.name == c.name) throw OraError(957, "duplicate column name", c.offset);
@@ -146,17 +198,14 @@ void createTable(DdlContext& cx, const ast::CreateTable& st) {
     }
     if (cols.size() > 1000)
         throw OraError(1792, "maximum number of columns in a table or view is 1000", off);
-    // constraints, gathered from column and table clauses
-    struct Con {
-        std::string name, type;
-        std::vector<std::string> cols;
-        std::string checkSql, refSql, deleteRule;
-        int refCon = 0;
-        int offset = 0;
-        bool generated = false;
-        bool disabled = false, novalidate = false;
-    };
-    std::vector<Con> cons;
+}
+
+// The constraints of the column and table clauses; primary key columns become mandatory.
+void gatherConstraints(const ast::CreateTable& st, NewTable& t) {
+    const ast::CreateTable& ct = st;
+    std::vector<TableConstraint>& cons = t.cons;
+    std::vector<ColumnRow>& cols = t.cols;
+    const std::vector<ast::ColumnDef>& columnDefs = t.columnDefs;
     for (const auto& c : columnDefs) {
         if (c.notNull)
             cons.push_back({c.notNullName,
@@ -177,21 +226,22 @@ void createTable(DdlContext& cx, const ast::CreateTable& st) {
             cons.push_back(
                 {c.checkName, "C", {c.name}, c.checkSql, "", "", 0, c.offset, c.checkName.empty()});
         if (!c.refTable.parts.empty()) {
-            Con k{c.refName, "R", {c.name}, "", "", "", 0, c.offset, c.refName.empty()};
+            TableConstraint k{c.refName, "R", {c.name}, "", "", "", 0, c.offset, c.refName.empty()};
             // resolved below with the table constraints
             cons.push_back(k);
             cons.back().refSql = joinCols(c.refTable.parts) + "|" + joinCols(c.refCols);
         }
     }
     for (const auto& tc : ct.constraints) {
-        Con k{tc.name, ast::sqlName(tc.type), tc.columns, tc.checkSql, "", "", 0, tc.offset, tc.name.empty()};
+        TableConstraint k{tc.name, ast::sqlName(tc.type), tc.columns, tc.checkSql,    "",
+                          "",      0,       tc.offset,  tc.name.empty()};
         if (tc.type == ast::ConstraintType::Check && k.cols.empty()) k.cols = checkColumns(tc.checkSql, cols);
         k.disabled = tc.disabled;
         k.novalidate = tc.novalidate;
         if (tc.type == ast::ConstraintType::ForeignKey) k.refSql = joinCols(tc.refTable.parts) + "|" + joinCols(tc.refCols);
         cons.push_back(k);
     }
-    int pkCount = 0;
+    int& pkCount = t.pkCount;
     for (const auto& k : cons)
         if (k.type == "P") ++pkCount;
     if (pkCount > 1) throw OraError(2260, "table can have only one primary key", st.offset);
@@ -201,12 +251,13 @@ void createTable(DdlContext& cx, const ast::CreateTable& st) {
             for (auto& c : cols)
                 for (const auto& kc : k.cols)
                     if (c.name == kc) c.nullable = false;
-    // build the SQLite table
-    ResolvedTable self;
-    self.columns = cols;
-    self.owner = owner;
-    self.name = name;
-    std::string ddl = "CREATE TABLE " + quoteIdent(storage) + " (";
+}
+
+// The SQLite table's column list; each DEFAULT must compile.
+void beginSqliteTable(DdlContext& cx, NewTable& t) {
+    const std::vector<ColumnRow>& cols = t.cols;
+    std::string& ddl = t.ddl;
+    ddl = "CREATE TABLE " + quoteIdent(t.storage) + " (";
     for (size_t i = 0; i < cols.size(); ++i) {
         const auto& c = cols[i];
         bool notNull = !c.nullable;
@@ -220,18 +271,100 @@ void createTable(DdlContext& cx, const ast::CreateTable& st) {
             dc.columnExpression(*e, nullptr, &vt);
         }
     }
+}
+
+// A foreign key clause of the SQLite table, its parent key found (on the table itself when it
+// names itself).
+std::string foreignKeyClause(DdlContext& cx, const ast::CreateTable& ct, const NewTable& t,
+                             TableConstraint& k, int id, const std::vector<std::string>& q) {
+    const std::string& name = t.name;
+    const std::string& owner = t.owner;
+    const std::string& storage = t.storage;
+    const std::vector<TableConstraint>& cons = t.cons;
+    const int firstConId = id - int(&k - t.cons.data()); // cons[i] gets firstConId + i
+    auto bar = k.refSql.find('|');
+    std::string tname = k.refSql.substr(0, bar), rcols = k.refSql.substr(bar + 1);
+    ast::Name rn;
+    size_t p = 0;
+    while (true) {
+        size_t d = tname.find(',', p);
+        rn.parts.push_back(tname.substr(p, d == std::string::npos ? std::string::npos : d - p));
+        rn.offsets.push_back(k.offset);
+        if (d == std::string::npos) break;
+        p = d + 1;
+    }
+    std::vector<std::string> refCols;
+    p = 0;
+    while (!rcols.empty()) {
+        size_t d = rcols.find(',', p);
+        refCols.push_back(rcols.substr(p, d == std::string::npos ? std::string::npos : d - p));
+        if (d == std::string::npos) break;
+        p = d + 1;
+    }
+    if (ct.temporary)
+        throw OraError(14455,
+                       "attempt to create referential integrity constraint on temporary "
+                       "table",
+                       k.offset);
+    Compiler rc(cx.state, "");
+    bool selfRef = (rn.parts.size() == 1 && rn.parts[0] == name) ||
+                   (rn.parts.size() == 2 && rn.parts[0] == owner && rn.parts[1] == name);
+    std::string parentStorage;
+    std::vector<ConstraintRow> parentCons;
+    if (selfRef) {
+        parentStorage = storage;
+        // the table's own keys are being created with it
+        for (const auto& other : cons)
+            if (other.type == "P" || other.type == "U") {
+                ConstraintRow cr;
+                cr.id = firstConId + int(&other - cons.data());
+                cr.type = other.type;
+                cr.columns = other.cols;
+                cr.name = other.name;
+                parentCons.push_back(cr);
+            }
+    } else {
+        ResolvedTable parent = rc.resolveTable(rn, TableAccess::Select);
+        if (parent.dictionary) throw OraError(942, "table or view does not exist", k.offset);
+        if (cx.temp.isTemporary(parent.objId))
+            throw OraError(14455,
+                           "attempt to create referential integrity constraint on "
+                           "temporary table",
+                           k.offset);
+        parentStorage = parent.storage.substr(1, parent.storage.size() - 2);
+        parentCons = cx.catalog.constraintsOf(parent.objId);
+    }
+    const ConstraintRow* match = nullptr;
+    for (const auto& pc : parentCons) {
+        if (pc.type != "P" && pc.type != "U") continue;
+        if (refCols.empty() ? pc.type == "P" : pc.columns == refCols) match = &pc;
+    }
+    if (!match || match->columns.size() != k.cols.size())
+        throw OraError(2270, "no matching unique or primary key for this column-list", k.offset);
+    std::vector<std::string> pq;
+    for (const auto& c : match->columns)
+        pq.push_back(quoteIdent(c));
+    k.refCon = match->id;
+    k.deleteRule = "NO ACTION";
+    return ", CONSTRAINT " + quoteIdent("K" + std::to_string(id)) + " FOREIGN KEY (" + joinCols(q) +
+           ") REFERENCES " + quoteIdent(parentStorage) + " (" + joinCols(pq) + ")";
+}
+
+// Names, SQLite clauses and catalog rows of the constraints.
+void addConstraints(DdlContext& cx, const ast::CreateTable& ct, NewTable& t) {
+    const std::vector<ColumnRow>& cols = t.cols;
+    const int ownerId = t.ownerId;
+    const std::string& storage = t.storage;
+    std::string& ddl = t.ddl;
+    std::vector<TableConstraint>& cons = t.cons;
+    auto& keyIndexes = t.keyIndexes;
+    auto& backingIndexes = t.backingIndexes;
+    const int objId = t.objId;
+    ResolvedTable self;
+    self.columns = cols;
+    self.owner = t.owner;
+    self.name = t.name;
     int conId = cx.catalog.nextConstraintId();
-    const int firstConId = conId; // cons[i] gets firstConId + i
-    struct Backing {
-        std::string name;
-        int con;
-        std::vector<std::string> cols;
-        std::vector<bool> desc;
-    };
-    std::vector<Backing> backingIndexes; // primary and unique keys are kept by indexes
-    std::vector<std::string> keyIndexes;
-    Stmt insCon(cx.db, "INSERT INTO orv_con(id,owner,name,obj,type,cols,ref_con,delete_rule,"
-                           "search_condition,generated) VALUES(?,?,?,?,?,?,?,?,?,?)");
     for (auto& k : cons) {
         for (const auto& col : k.cols) {
             bool ok = false;
@@ -273,129 +406,66 @@ void createTable(DdlContext& cx, const ast::CreateTable& st) {
             std::string x = cc.columnExpression(*e, &self, &vt);
             ddl += ", CONSTRAINT " + quoteIdent("K" + std::to_string(id)) + " CHECK (" + x + ")";
         } else if (k.type == "R") {
-            auto bar = k.refSql.find('|');
-            std::string tname = k.refSql.substr(0, bar), rcols = k.refSql.substr(bar + 1);
-            ast::Name rn;
-            size_t p = 0;
-            while (true) {
-                size_t d = tname.find(',', p);
-                rn.parts.push_back(
-                    tname.substr(p, d == std::string::npos ? std::string::npos : d - p));
-                rn.offsets.push_back(k.offset);
-                if (d == std::string::npos) break;
-                p = d + 1;
-            }
-            std::vector<std::string> refCols;
-            p = 0;
-            while (!rcols.empty()) {
-                size_t d = rcols.find(',', p);
-                refCols.push_back(
-                    rcols.substr(p, d == std::string::npos ? std::string::npos : d - p));
-                if (d == std::string::npos) break;
-                p = d + 1;
-            }
-            if (ct.temporary)
-                throw OraError(14455,
-                               "attempt to create referential integrity constraint on temporary "
-                               "table",
-                               k.offset);
-            Compiler rc(cx.state, "");
-            bool selfRef = (rn.parts.size() == 1 && rn.parts[0] == name) ||
-                           (rn.parts.size() == 2 && rn.parts[0] == owner && rn.parts[1] == name);
-            std::string parentStorage;
-            std::vector<ConstraintRow> parentCons;
-            if (selfRef) {
-                parentStorage = storage;
-                // the table's own keys are being created with it
-                for (const auto& other : cons)
-                    if (other.type == "P" || other.type == "U") {
-                        ConstraintRow cr;
-                        cr.id = firstConId + int(&other - cons.data());
-                        cr.type = other.type;
-                        cr.columns = other.cols;
-                        cr.name = other.name;
-                        parentCons.push_back(cr);
-                    }
-            } else {
-                ResolvedTable parent = rc.resolveTable(rn, TableAccess::Select);
-                if (parent.dictionary)
-                    throw OraError(942, "table or view does not exist", k.offset);
-                if (cx.temp.isTemporary(parent.objId))
-                    throw OraError(14455,
-                                   "attempt to create referential integrity constraint on "
-                                   "temporary table",
-                                   k.offset);
-                parentStorage = parent.storage.substr(1, parent.storage.size() - 2);
-                parentCons = cx.catalog.constraintsOf(parent.objId);
-            }
-            const ConstraintRow* match = nullptr;
-            for (const auto& pc : parentCons) {
-                if (pc.type != "P" && pc.type != "U") continue;
-                if (refCols.empty() ? pc.type == "P" : pc.columns == refCols) match = &pc;
-            }
-            if (!match || match->columns.size() != k.cols.size())
-                throw OraError(2270, "no matching unique or primary key for this column-list",
-                               k.offset);
-            std::vector<std::string> pq;
-            for (const auto& c : match->columns)
-                pq.push_back(quoteIdent(c));
-            k.refCon = match->id;
-            ddl += ", CONSTRAINT " + quoteIdent("K" + std::to_string(id)) + " FOREIGN KEY (" +
-                   joinCols(q) + ") REFERENCES " + quoteIdent(parentStorage) + " (" + joinCols(pq) +
-                   ")";
-            k.deleteRule = "NO ACTION";
+            ddl += foreignKeyClause(cx, ct, t, k, id, q);
         }
-        insCon.bind(1, id)
-            .bind(2, ownerId)
-            .bind(3, k.name)
-            .bind(4, objId)
-            .bind(5, k.type)
-            .bind(6, joinCols(k.cols));
-        if (k.refCon)
-            insCon.bind(7, k.refCon);
-        else
-            insCon.bindNull(7);
-        if (k.type == "R")
-            insCon.bind(8, k.deleteRule);
-        else
-            insCon.bindNull(8);
-        if (k.type == "C")
-            insCon.bind(9, k.checkSql);
-        else
-            insCon.bindNull(9);
-        insCon.bind(10, std::string(k.generated ? "GENERATED NAME" : "USER NAME"));
-        insCon.run();
-        sqlite3_reset(insCon.handle());
-        sqlite3_clear_bindings(insCon.handle());
-        Stmt cc(cx.db, "INSERT INTO orv_ccol(con, pos, name) VALUES(?,?,?)");
-        for (size_t p = 0; p < k.cols.size(); ++p) {
-            cc.bind(1, id).bind(2, int(p) + 1).bind(3, k.cols[p]).run();
-            sqlite3_reset(cc.handle());
-        }
+        NewConstraint row;
+        row.id = id;
+        row.ownerId = ownerId;
+        row.name = k.name;
+        row.objId = objId;
+        row.type = k.type;
+        row.columns = k.cols;
+        if (k.refCon) row.refCon = k.refCon;
+        row.deleteRule = k.deleteRule;
+        row.condition = k.checkSql;
+        row.generatedName = k.generated;
+        cx.write.addConstraint(row);
         if (k.disabled || k.novalidate)
-            setConstraintState(cx, id, k.disabled ? "DISABLED" : "ENABLED",
-                               k.novalidate ? "NOT VALIDATED" : "VALIDATED");
+            cx.write.setConstraintState(id, k.disabled ? "DISABLED" : "ENABLED",
+                                        k.novalidate ? "NOT VALIDATED" : "VALIDATED");
     }
     ddl += ")";
-    exec(cx.db, ddl);
-    for (const auto& x : keyIndexes)
-        exec(cx.db, x);
-    {
-        Stmt o(
-            cx.db,
-            "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status,storage,ts)"
-            " VALUES(?,?,?,'TABLE',1,?,?,'VALID',?,?)");
-        o.bind(1, objId)
-            .bind(2, ownerId)
-            .bind(3, name)
-            .bind(4, now)
-            .bind(5, now)
-            .bind(6, storage)
-            .bind(7, ts)
-            .run();
+}
+
+// The partitioning key (no LOB, no column twice) and the partitions.
+void writePartitioning(DdlContext& cx, const ast::Partitioning& p, const NewTable& t) {
+    const int objId = t.objId;
+    const std::vector<ColumnRow>& cols = t.cols;
+    for (size_t i = 0; i < p.columns.size(); ++i) {
+        const ColumnRow* col = nullptr;
+        for (const auto& c : cols)
+            if (c.name == p.columns[i]) col = &c;
+        if (!col)
+            throw OraError(904, "\"" + p.columns[i] + "\": invalid identifier", p.columnOffsets[i]);
+        if (col->type == "CLOB" || col->type == "BLOB" || col->type == "LONG" ||
+            col->type == "LONG RAW")
+            throw OraError(14135, "a LOB column cannot serve as a partitioning column",
+                           p.columnOffsets[i]);
+        for (size_t j = 0; j < i; ++j)
+            if (p.columns[j] == p.columns[i])
+                throw OraError(957, "duplicate column name", p.columnOffsets[i]);
+        cx.write.addPartitionKeyColumn(objId, int(i) + 1, p.columns[i]);
     }
-    for (size_t k = 0; k < backingIndexes.size(); ++k) {
-        const auto& b = backingIndexes[k];
+    for (const auto& d : p.partitions)
+        addPartition(cx, objId, ast::sqlName(p.type), p.columns.size(), d, t.ts, false);
+}
+
+// The SQLite table and its key indexes, then the table's catalog rows.
+void writeTable(DdlContext& cx, const ast::CreateTable& st, NewTable& t) {
+    const ast::CreateTable& ct = st;
+    const int objId = t.objId, ownerId = t.ownerId, ts = t.ts;
+    const std::string& storage = t.storage;
+    const std::string& name = t.name;
+    const std::vector<ColumnRow>& cols = t.cols;
+    const std::string& fillSql = t.fillSql;
+    exec(cx.db, t.ddl);
+    for (const auto& x : t.keyIndexes)
+        exec(cx.db, x);
+    NewObject o(objId, ownerId, name, "TABLE");
+    o.storage = storage;
+    o.ts = ts;
+    cx.write.addObject(o, t.now);
+    for (const auto& b : t.backingIndexes) {
         addIndexRows(cx, cx.catalog.nextObjectId(), ownerId, b.name, objId, "", true, false, b.con,
                      b.cols, b.desc, ts);
     }
@@ -406,68 +476,37 @@ void createTable(DdlContext& cx, const ast::CreateTable& st) {
             extra.emplace_back("duration", ct.preserveRows ? "SYS$SESSION" : "SYS$TRANSACTION");
         }
         if (ct.organizationIndex) {
-            if (pkCount == 0) throw OraError(25175, "no PRIMARY KEY constraint found", st.offset);
+            if (t.pkCount == 0) throw OraError(25175, "no PRIMARY KEY constraint found", st.offset);
             extra.emplace_back("iot", "Y");
         }
         if (ct.partitioning) extra.emplace_back("partitioning", ast::sqlName(ct.partitioning->type));
-        storeSegment(cx.db, objId, ct.phys, extra);
+        cx.write.storeSegment(objId, ct.phys, extra);
     }
-    if (ct.partitioning) {
-        const auto& p = *ct.partitioning;
-        for (size_t i = 0; i < p.columns.size(); ++i) {
-            const ColumnRow* col = nullptr;
-            for (const auto& c : cols)
-                if (c.name == p.columns[i]) col = &c;
-            if (!col)
-                throw OraError(904, "\"" + p.columns[i] + "\": invalid identifier",
-                               p.columnOffsets[i]);
-            if (col->type == "CLOB" || col->type == "BLOB" || col->type == "LONG" ||
-                col->type == "LONG RAW")
-                throw OraError(14135, "a LOB column cannot serve as a partitioning column",
-                               p.columnOffsets[i]);
-            for (size_t j = 0; j < i; ++j)
-                if (p.columns[j] == p.columns[i])
-                    throw OraError(957, "duplicate column name", p.columnOffsets[i]);
-            Stmt k(cx.db, "INSERT INTO orv_partkey(obj, pos, name) VALUES(?,?,?)");
-            k.bind(1, objId).bind(2, int(i) + 1).bind(3, p.columns[i]).run();
-        }
-        for (const auto& d : p.partitions)
-            addPartition(cx, objId, ast::sqlName(p.type), p.columns.size(), d, ts, false);
-    }
-    if (ct.rowMovement) {
-        Stmt r(cx.db, "INSERT INTO orv_rowmove(obj) VALUES(?)");
-        r.bind(1, objId).run();
-    }
+    if (ct.partitioning) writePartitioning(cx, *ct.partitioning, t);
+    if (ct.rowMovement) cx.write.setRowMovement(objId, true);
     if (ct.partitioning) writePartitionTriggers(cx, objId, storage, cols);
     if (!fillSql.empty() && !ct.temporary)
         exec(cx.db, "INSERT INTO " + quoteIdent(storage) + " " + fillSql);
     // a temporary table's rows are the creating session's: kept when they outlive the DDL's
     // commit, never in the shared definition table
     if (!fillSql.empty() && ct.temporary && ct.preserveRows)
-        exec(cx.db, "INSERT INTO " + quoteIdent(cx.temp.storageFor(objId, storage)) + " " +
-                            fillSql);
-    Stmt c(cx.db,
-           "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable,default_sql)"
-           " VALUES(?,?,?,?,?,?,?,?,?)");
-    for (const auto& col : cols) {
-        c.bind(1, objId).bind(2, col.colNo).bind(3, col.name).bind(4, col.type).bind(5, col.length);
-        if (col.hasPrecision)
-            c.bind(6, col.precision);
-        else
-            c.bindNull(6);
-        if (col.type == "NUMBER" && !col.hasPrecision && col.scale == 0 && !col.hasScale)
-            c.bindNull(7);
-        else
-            c.bind(7, col.scale);
-        c.bind(8, col.nullable ? 1 : 0);
-        if (col.defaultSql.empty())
-            c.bindNull(9);
-        else
-            c.bind(9, col.defaultSql);
-        c.run();
-        sqlite3_reset(c.handle());
-        sqlite3_clear_bindings(c.handle());
-    }
+        exec(cx.db,
+             "INSERT INTO " + quoteIdent(cx.temp.storageFor(objId, storage)) + " " + fillSql);
+    cx.write.addColumns(objId, cols);
+}
+} // namespace
+
+void createTable(DdlContext& cx, const ast::CreateTable& st) {
+    const ast::CreateTable& ct = st;
+    NewTable t;
+    resolveOwner(cx, st, t);
+    if (ct.asSelect) columnsFromQuery(cx, ct, t);
+    placeTable(cx, ct, t);
+    buildColumns(ct, t);
+    gatherConstraints(st, t);
+    beginSqliteTable(cx, t);
+    addConstraints(cx, ct, t);
+    writeTable(cx, st, t);
 }
 
 void dropTable(DdlContext& cx, const ast::TableTarget& st, bool truncate) {
@@ -506,17 +545,14 @@ void dropTable(DdlContext& cx, const ast::TableTarget& st, bool truncate) {
         }
         ast::Physical none;
         for (int seg : segs) {
-            storeSegment(cx.db, seg, none);
+            cx.write.storeSegment(seg, none);
             if (st.reuseStorage) keepAllocation(cx.db, seg);
         }
         exec(cx.db, "DELETE FROM " + storage);
         if (!st.reuseStorage)
-            for (int seg : segs) {
-                Stmt u(cx.db, "UPDATE orv_seg SET extra_bytes = 0 WHERE obj = ?");
-                u.bind(1, seg).run();
-            }
-        Stmt u(cx.db, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
-        u.bind(1, dateToStorage(nowLocal())).bind(2, t.objId).run();
+            for (int seg : segs)
+                cx.write.clearExtraSpace(seg);
+        cx.write.touchObject(t.objId, dateToStorage(nowLocal()));
         return;
     }
     // tables whose foreign keys point here
@@ -540,8 +576,6 @@ void dropTable(DdlContext& cx, const ast::TableTarget& st, bool truncate) {
     cx.catalog.forgetObject(t.objId);
 }
 
-
-
 // DROP TABLE ... CASCADE CONSTRAINTS: the children's foreign keys go. Removing a foreign key
 // does not change how SQLite stores the table, so its definition is edited in place.
 void dropForeignKeys(DdlContext& cx, const std::vector<std::pair<int, std::string>>& keys) {
@@ -555,8 +589,7 @@ void dropForeignKeys(DdlContext& cx, const std::vector<std::pair<int, std::strin
         for (const auto& [conId, storage] : keys) {
             std::string sql;
             {
-                Stmt q(cx.db,
-                       "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+                Stmt q(cx.db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
                 q.bind(1, storage);
                 if (q.step()) sql = q.text(0);
             }
@@ -566,11 +599,7 @@ void dropForeignKeys(DdlContext& cx, const std::vector<std::pair<int, std::strin
                 throw OraError(600, "internal error code, arguments: [foreign key]");
             Stmt u(cx.db, "UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?");
             u.bind(1, edited).bind(2, storage).run();
-            for (const char* d :
-                 {"DELETE FROM orv_ccol WHERE con = ?", "DELETE FROM orv_con WHERE id = ?"}) {
-                Stmt del(cx.db, d);
-                del.bind(1, conId).run();
-            }
+            cx.write.dropConstraint(conId);
         }
         exec(cx.db, "PRAGMA schema_version = " + std::to_string(version + 1));
     } catch (...) {
@@ -579,6 +608,5 @@ void dropForeignKeys(DdlContext& cx, const std::vector<std::pair<int, std::strin
     }
     exec(cx.db, "PRAGMA writable_schema = OFF");
 }
-
 
 } // namespace orv::engine::ddl

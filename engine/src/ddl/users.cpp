@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -37,25 +37,17 @@ void createUser(DdlContext& cx, const ast::UserSpec& u) {
     bool lock = u.lock.value_or(false);
     std::string status =
         u.expire ? (lock ? "EXPIRED & LOCKED" : "EXPIRED") : (lock ? "LOCKED" : "OPEN");
-    Stmt s(cx.db,
-           "INSERT INTO orv_user(id,name,type,password,datats,tempts,ctime,ptime,status,lock_date,"
-           "expiry_date) VALUES(?,?,1,?,?,?,?,?,?,?,?)");
-    s.bind(1, cx.catalog.nextUserId())
-        .bind(2, u.name)
-        .bind(3, hashPassword(*u.password))
-        .bind(4, dts)
-        .bind(5, tts);
-    s.bind(6, now).bind(7, now).bind(8, status);
-    if (lock)
-        s.bind(9, now);
-    else
-        s.bindNull(9);
-    if (u.expire)
-        s.bind(10, now);
-    else
-        s.bindNull(10);
+    CatalogWriter::NewUser row;
+    row.id = cx.catalog.nextUserId();
+    row.name = u.name;
+    row.passwordHash = hashPassword(*u.password);
+    row.defaultTs = dts;
+    row.tempTs = tts;
+    row.status = status;
+    row.locked = lock;
+    row.expired = u.expire;
     const auto quotas = resolveQuotas(cx, u.quotas);
-    s.run();
+    cx.write.addUser(row, now);
     if (auto made = cx.catalog.findUser(u.name)) storeQuotas(cx.db, made->id, quotas);
 }
 
@@ -71,18 +63,12 @@ void alterUser(DdlContext& cx, const ast::UserSpec& u) {
     bool locked = status.find("LOCKED") != std::string::npos;
     const std::string now = dateToStorage(nowLocal());
     if (u.password) {
-        Stmt s(cx.db, "UPDATE orv_user SET password=?, ptime=? WHERE id=?");
-        s.bind(1, hashPassword(*u.password)).bind(2, now).bind(3, row->id).run();
+        cx.write.setPassword(row->id, hashPassword(*u.password), now);
         if (!u.expire) expired = false;
     }
     if (u.expire) expired = true;
     if (u.lock) {
-        Stmt s(cx.db, "UPDATE orv_user SET lock_date=? WHERE id=?");
-        if (*u.lock)
-            s.bind(1, now);
-        else
-            s.bindNull(1);
-        s.bind(2, row->id).run();
+        cx.write.setLocked(row->id, *u.lock, now);
         locked = *u.lock;
     }
     if (u.defaultTs) {
@@ -90,23 +76,19 @@ void alterUser(DdlContext& cx, const ast::UserSpec& u) {
         if (!t)
             throw OraError(959, "tablespace '" + *u.defaultTs + "' does not exist",
                            u.defaultTsOffset);
-        Stmt s(cx.db, "UPDATE orv_user SET datats=? WHERE id=?");
-        s.bind(1, *t).bind(2, row->id).run();
+        cx.write.setDefaultTablespace(row->id, *t);
     }
     if (u.tempTs) {
         auto t = cx.catalog.tablespaceId(*u.tempTs);
         if (!t)
             throw OraError(959, "tablespace '" + *u.tempTs + "' does not exist", u.tempTsOffset);
-        Stmt s(cx.db, "UPDATE orv_user SET tempts=? WHERE id=?");
-        s.bind(1, *t).bind(2, row->id).run();
+        cx.write.setTemporaryTablespace(row->id, *t);
     }
     if (u.profile && *u.profile != "DEFAULT")
         throw OraError(2380, "profile " + *u.profile + " does not exist", u.nameOffset);
     storeQuotas(cx.db, row->id, resolveQuotas(cx, u.quotas));
     status = expired ? (locked ? "EXPIRED & LOCKED" : "EXPIRED") : (locked ? "LOCKED" : "OPEN");
-    Stmt s(cx.db, "UPDATE orv_user SET status=?, expiry_date=CASE WHEN ? THEN "
-                      "coalesce(expiry_date, ?) END WHERE id=?");
-    s.bind(1, status).bind(2, expired ? 1 : 0).bind(3, now).bind(4, row->id).run();
+    cx.write.setAccountStatus(row->id, status, expired, now);
 }
 
 void dropUser(DdlContext& cx, const ast::UserSpec& u) {
@@ -131,8 +113,8 @@ void dropUser(DdlContext& cx, const ast::UserSpec& u) {
     std::vector<std::pair<int, std::string>> outside;
     {
         Stmt ch(cx.db, "SELECT k.id, o.storage FROM orv_con k JOIN orv_con p ON p.id = "
-                           "k.ref_con JOIN orv_obj o ON o.id = k.obj JOIN orv_obj po ON po.id = "
-                           "p.obj WHERE k.type='R' AND po.owner=? AND o.owner<>?");
+                       "k.ref_con JOIN orv_obj o ON o.id = k.obj JOIN orv_obj po ON po.id = "
+                       "p.obj WHERE k.type='R' AND po.owner=? AND o.owner<>?");
         ch.bind(1, row->id).bind(2, row->id);
         while (ch.step())
             outside.emplace_back(int(ch.integer(0)), ch.text(1));
@@ -145,12 +127,7 @@ void dropUser(DdlContext& cx, const ast::UserSpec& u) {
             exec(cx.db, "DROP TABLE IF EXISTS " + quoteIdent(storage));
         cx.catalog.forgetObject(id);
     }
-    for (const char* q :
-         {"DELETE FROM orv_sysauth WHERE grantee=?", "DELETE FROM orv_objauth WHERE grantee=?",
-          "DELETE FROM orv_quota WHERE usr=?", "DELETE FROM orv_user WHERE id=?"}) {
-        Stmt d(cx.db, q);
-        d.bind(1, row->id).run();
-    }
+    cx.write.dropUser(row->id);
 }
 
 void createRole(DdlContext& cx, const ast::UserSpec& u) {
@@ -159,18 +136,9 @@ void createRole(DdlContext& cx, const ast::UserSpec& u) {
         throw OraError(1921, "role name '" + u.name + "' conflicts with another user or role name",
                        u.nameOffset);
     int id = cx.catalog.nextUserId();
-    Stmt s(
-        cx.db,
-        "INSERT INTO orv_user(id,name,type,password,ctime,password_required) VALUES(?,?,0,?,?,?)");
-    s.bind(1, id).bind(2, u.name);
-    if (u.password)
-        s.bind(3, hashPassword(*u.password));
-    else
-        s.bindNull(3);
-    s.bind(4, dateToStorage(nowLocal())).bind(5, std::string(u.password ? "YES" : "NO")).run();
-    Stmt g(cx.db,
-           "INSERT INTO orv_sysauth(grantee,privilege,is_role,admin_option) VALUES(?,?,1,1)");
-    g.bind(1, cx.state.userId).bind(2, u.name).run();
+    std::optional<std::string> hash;
+    if (u.password) hash = hashPassword(*u.password);
+    cx.write.addRole(id, u.name, hash, cx.state.userId, dateToStorage(nowLocal()));
 }
 
 void dropRole(DdlContext& cx, const ast::UserSpec& u) {
@@ -183,15 +151,7 @@ void dropRole(DdlContext& cx, const ast::UserSpec& u) {
         a.bind(1, cx.state.userId).bind(2, u.name);
         if (!a.step()) throw OraError(1031, "insufficient privileges", u.nameOffset);
     }
-    for (const char* q :
-         {"DELETE FROM orv_sysauth WHERE grantee=?", "DELETE FROM orv_objauth WHERE grantee=?",
-          "DELETE FROM orv_user WHERE id=?"}) {
-        Stmt d(cx.db, q);
-        d.bind(1, row->id).run();
-    }
-    Stmt d(cx.db, "DELETE FROM orv_sysauth WHERE privilege=? AND is_role=1");
-    d.bind(1, u.name).run();
+    cx.write.dropRole(row->id, u.name);
 }
-
 
 } // namespace orv::engine::ddl

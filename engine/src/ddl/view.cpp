@@ -1,5 +1,5 @@
-#include "ddl/executors.h"
 #include "catalog/segments.h"
+#include "ddl/executors.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -54,36 +54,16 @@ void createView(DdlContext& cx, const ast::CreateView& v) {
     int id;
     if (existing) {
         id = existing->id;
-        for (const char* q :
-             {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_view WHERE obj=?",
-              "DELETE FROM orv_constate WHERE con IN (SELECT id FROM orv_con WHERE obj=?1)",
-              "DELETE FROM orv_con WHERE obj=?"}) {
-            Stmt d(cx.db, q);
-            d.bind(1, id).run();
-        }
-        Stmt u(cx.db, "UPDATE orv_obj SET last_ddl=?, status=? WHERE id=?");
-        u.bind(1, now).bind(2, status).bind(3, id).run();
+        cx.write.clearView(id);
+        cx.write.setObjectStatus(id, status, now);
     } else {
         id = cx.catalog.nextObjectId();
-        Stmt o(cx.db,
-               "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status)"
-               " VALUES(?,?,?,'VIEW',1,?,?,?)");
-        o.bind(1, id)
-            .bind(2, ownerId)
-            .bind(3, name)
-            .bind(4, now)
-            .bind(5, now)
-            .bind(6, status)
-            .run();
+        NewObject o{id, ownerId, name, "VIEW"};
+        o.status = status;
+        cx.write.addObject(o, now);
     }
-    Stmt t(cx.db, "INSERT INTO orv_view(obj,text,read_only,col_names) VALUES(?,?,?,?)");
-    t.bind(1, id).bind(2, v.selectSql).bind(3, v.readOnly ? 1 : 0);
-    if (v.columns.empty())
-        t.bindNull(4);
-    else
-        t.bind(4, joinCols(v.columns));
-    t.run();
-    insertViewColumns(cx, id, cols);
+    cx.write.addView(id, v.selectSql, v.readOnly, joinCols(v.columns));
+    cx.write.addColumns(id, cols);
     // WITH READ ONLY and WITH CHECK OPTION are constraints of the view
     if (v.readOnly || v.checkOption) {
         const int conId = cx.catalog.nextConstraintId();
@@ -96,51 +76,25 @@ void createView(DdlContext& cx, const ast::CreateView& v) {
         Stmt chk(cx.db, "SELECT 1 FROM orv_con WHERE owner=? AND name=?");
         chk.bind(1, ownerId).bind(2, conName);
         if (chk.step()) throw OraError(2264, "name already used by an existing constraint", off);
-        Stmt k(cx.db,
-               "INSERT INTO orv_con(id,owner,name,obj,type,generated) VALUES(?,?,?,?,?,?)");
-        k.bind(1, conId).bind(2, ownerId).bind(3, conName).bind(4, id);
-        k.bind(5, std::string(v.readOnly ? "O" : "V"));
-        k.bind(6, std::string(v.constraintName.empty() ? "GENERATED NAME" : "USER NAME")).run();
+        NewConstraint k;
+        k.id = conId;
+        k.ownerId = ownerId;
+        k.name = conName;
+        k.objId = id;
+        k.type = v.readOnly ? "O" : "V";
+        k.generatedName = v.constraintName.empty();
+        cx.write.addConstraint(k);
     }
     recordDependencies(cx, id, refs);
-    if (existing) invalidateDependants(cx, id);
-}
-
-void insertViewColumns(DdlContext& cx, int id, const std::vector<ColumnRow>& cols) {
-    Stmt c(cx.db, "INSERT INTO orv_col(obj,col,name,type,length,precision,scale,nullable) "
-                      "VALUES(?,?,?,?,?,?,?,?)");
-    for (const auto& col : cols) {
-        c.bind(1, id).bind(2, col.colNo).bind(3, col.name).bind(4, col.type).bind(5, col.length);
-        if (col.hasPrecision)
-            c.bind(6, col.precision);
-        else
-            c.bindNull(6);
-        if (col.type == "NUMBER" && !col.hasPrecision && col.scale == 0 && !col.hasScale)
-            c.bindNull(7);
-        else
-            c.bind(7, col.scale);
-        c.bind(8, col.nullable ? 1 : 0).run();
-        sqlite3_reset(c.handle());
-        sqlite3_clear_bindings(c.handle());
-    }
+    if (existing) cx.write.invalidateDependants(id);
 }
 
 void recordDependencies(DdlContext& cx, int objId, const std::vector<ObjectReference>& refs) {
-    Stmt d(cx.db, "DELETE FROM orv_dep WHERE obj=?");
-    d.bind(1, objId).run();
-    Stmt ins(cx.db, "INSERT OR IGNORE INTO orv_dep(obj,ref_obj,ref_owner,ref_name,ref_type) "
-                        "VALUES(?,?,?,?,?)");
-    for (const auto& r : refs) {
-        if (r.objId == objId) continue;
-        ins.bind(1, objId);
-        if (r.objId >= 0)
-            ins.bind(2, r.objId);
-        else
-            ins.bindNull(2);
-        ins.bind(3, r.owner).bind(4, r.name).bind(5, r.type).run();
-        sqlite3_reset(ins.handle());
-        sqlite3_clear_bindings(ins.handle());
-    }
+    std::vector<DependencyRow> rows;
+    rows.reserve(refs.size());
+    for (const auto& r : refs)
+        rows.push_back({r.objId, r.owner, r.name, r.type});
+    cx.write.replaceDependencies(objId, rows);
 }
 
 void recordCodeDependencies(DdlContext& cx, int objId, int ownerId, const std::string& source) {
@@ -180,21 +134,13 @@ void recordCodeDependencies(DdlContext& cx, int objId, int ownerId, const std::s
     recordDependencies(cx, objId, refs);
 }
 
-void invalidateDependants(DdlContext& cx, int objId) {
-    Stmt u(cx.db,
-           "WITH RECURSIVE d(id) AS (SELECT obj FROM orv_dep WHERE ref_obj = ?1 UNION SELECT "
-           "x.obj FROM orv_dep x JOIN d ON x.ref_obj = d.id) UPDATE orv_obj SET status = "
-           "'INVALID' WHERE id IN (SELECT id FROM d) AND id <> ?1 AND status <> 'INVALID'");
-    u.bind(1, objId).run();
-}
-
 bool compileView(DdlContext& cx, int objId, bool touch) {
     int ownerId = 0;
     std::string owner, text, names;
     {
         Stmt s(cx.db, "SELECT o.owner, u.name, w.text, w.col_names FROM orv_obj o JOIN "
-                          "orv_view w ON w.obj = o.id JOIN orv_user u ON u.id = o.owner WHERE "
-                          "o.id = ?");
+                      "orv_view w ON w.obj = o.id JOIN orv_user u ON u.id = o.owner WHERE "
+                      "o.id = ?");
         s.bind(1, objId);
         if (!s.step()) return false;
         ownerId = int(s.integer(0));
@@ -218,17 +164,16 @@ bool compileView(DdlContext& cx, int objId, bool touch) {
         Compiled c = comp.select(*parsed.as<ast::Query>().select);
         if (!comp.binds().empty()) throw OraError(1027, "");
         auto cols = viewColumns(c, list, *parsed.as<ast::Query>().select, 0);
-        Stmt d(cx.db, "DELETE FROM orv_col WHERE obj=?");
-        d.bind(1, objId).run();
-        insertViewColumns(cx, objId, cols);
+        cx.write.clearColumns(objId);
+        cx.write.addColumns(objId, cols);
         recordDependencies(cx, objId, comp.references());
     } catch (const OraError&) {
         status = "INVALID";
     }
-    Stmt u(cx.db, "UPDATE orv_obj SET status=?1, last_ddl=CASE WHEN ?2 THEN ?3 ELSE "
-                      "last_ddl END WHERE id=?4");
-    u.bind(1, status).bind(2, touch ? 1 : 0).bind(3, dateToStorage(nowLocal())).bind(4, objId);
-    u.run();
+    if (touch)
+        cx.write.setObjectStatus(objId, status, dateToStorage(nowLocal()));
+    else
+        cx.write.setObjectStatus(objId, status);
     return status == "VALID";
 }
 
@@ -238,7 +183,7 @@ void revalidateViews(DdlContext& cx) {
     std::vector<std::tuple<int, int, std::string, std::string, std::string>> views;
     {
         Stmt s(cx.db, "SELECT o.id, o.owner, u.name, w.text, o.status FROM orv_obj o JOIN "
-                          "orv_view w ON w.obj = o.id JOIN orv_user u ON u.id = o.owner");
+                      "orv_view w ON w.obj = o.id JOIN orv_user u ON u.id = o.owner");
         while (s.step())
             views.emplace_back(int(s.integer(0)), int(s.integer(1)), s.text(2), s.text(3),
                                s.text(4));
@@ -255,11 +200,9 @@ void revalidateViews(DdlContext& cx) {
             now = "INVALID";
         }
         if (now == status || now == "VALID") continue; // a compile or a use revalidates
-        Stmt u(cx.db, "UPDATE orv_obj SET status=? WHERE id=?");
-        u.bind(1, now).bind(2, id).run();
+        cx.write.setObjectStatus(id, now);
     }
 }
-
 
 void dropView(DdlContext& cx, const ast::ObjectTarget& st) {
     int ownerId = cx.state.schemaId;
@@ -276,6 +219,5 @@ void dropView(DdlContext& cx, const ast::ObjectTarget& st) {
         throw OraError(1031, "insufficient privileges", st.object.offset());
     cx.catalog.forgetObject(obj->id);
 }
-
 
 } // namespace orv::engine::ddl

@@ -1,7 +1,8 @@
-#include "exec/session_impl.h"
 #include "ddl/ddl.h"
+#include "exec/session_impl.h"
 
-
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include <mutex>
 #include <set>
 #include <thread>
-
 
 namespace orv::engine {
 
@@ -35,7 +35,6 @@ std::string hostName() {
     return b;
 }
 
-
 int busyHandler(void* p, int count) {
     auto* core = static_cast<Core*>(p);
     if (core->interrupted || core->noWait) return 0;
@@ -44,6 +43,28 @@ int busyHandler(void* p, int count) {
         return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return 1;
+}
+
+// Databases hold password hashes and everyone's data: what the engine creates is for its
+// owner only. Folders that exist already keep their mode.
+void createPrivateFolders(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path p = folder; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        ::mkdir(it->c_str(), 0700);
+}
+
+// The new database file, before SQLite opens it: SQLite gives the -wal and -shm files the mode
+// of the database file.
+bool createPrivateFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 std::string nameOf(const std::string& logon) {
@@ -76,14 +97,18 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
             throw OraError(12154, "TNS:could not resolve the connect identifier specified");
         if (password.empty()) throw OraError(1005, "null password given; logon denied");
         creating = true;
-        fs::create_directories(path.parent_path(), ec);
+        createPrivateFolders(path.parent_path());
+        if (!createPrivateFile(path))
+            throw OraError(12154, "TNS:could not resolve the connect identifier specified");
     }
     auto core = std::make_shared<Core>();
     int flags = SQLITE_OPEN_READWRITE | (creating ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     int rc = sqlite3_open_v2(path.string().c_str(), &core->db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        if (creating)
+        if (creating) {
+            fs::remove(path, ec);
             throw OraError(12154, "TNS:could not resolve the connect identifier specified");
+        }
         throw OraError(1115, "IO error reading block from file");
     }
     sqlite3_extended_result_codes(core->db, 1);
@@ -125,7 +150,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     core->ctx.version = version;
     // dump folders the server would keep next to its files
     for (const char* d : {"udump", "bdump", "cdump"})
-        fs::create_directories(path.parent_path() / (stem + "_dump") / d, ec);
+        createPrivateFolders(path.parent_path() / (stem + "_dump") / d);
 
     auto s = std::make_unique<SessionImpl>(core, version);
     s->catalog_ = std::make_unique<Catalog>(core->db);
@@ -240,7 +265,7 @@ void SessionImpl::refreshPrivileges(bool force) {
 
 void SessionImpl::beginWrite() {
     if (inTxn_) return;
-    core_->interrupted = false;
+    if (core_->callDepth == 0) core_->interrupted = false; // a break from an earlier call
     int rc = sqlite3_exec(core_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if (core_->interrupted) throw OraError(1013, "user requested cancel of current operation");
@@ -298,6 +323,9 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
         }
         break;
     }
+    case ast::StmtKind::SetRole:
+        setRole(st.as<ast::SetRole>());
+        break;
     case ast::StmtKind::AlterSession: {
         const auto& set = st.as<ast::AlterSession>();
         for (size_t i = 0; i < set.settings.size(); ++i) {
@@ -325,10 +353,29 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
     }
 }
 
+// Every role granted stays enabled; SET ROLE checks what it names as the server does.
+void SessionImpl::setRole(const ast::SetRole& st) {
+    for (size_t i = 0; i < st.roles.size(); ++i) {
+        const auto& [name, pw] = st.roles[i];
+        const int offset = st.roleOffsets[i];
+        auto role = catalog_->findUser(name);
+        if (!role || role->type != 0 || role->id == kPublicId || !state_.ids.count(role->id))
+            throw OraError(1924, "role '" + name + "' not granted or does not exist", offset);
+        if (st.which == ast::SetRole::Which::Named && !role->passwordHash.empty() &&
+            (pw.empty() || !verifyPassword(pw, role->passwordHash)))
+            throw OraError(1979, "missing or invalid password for role '" + name + "'", offset);
+    }
+}
+
 // ================================================================= DDL
 
 DdlContext SessionImpl::ddlContext(const std::string& text) {
-    return DdlContext{core_->db, state_, *catalog_, *temp_, text,
+    return DdlContext{core_->db,
+                      state_,
+                      *catalog_,
+                      CatalogWriter(core_->db),
+                      *temp_,
+                      text,
                       [this](const std::string& sql) { return prepare(sql); }};
 }
 
@@ -406,6 +453,5 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
     if (hadTxn && inTxn_) sqlite3_exec(core_->db, "RELEASE orv_block", nullptr, nullptr, nullptr);
     if (ac) commit();
 }
-
 
 } // namespace orv::engine

@@ -4,23 +4,22 @@
 
 #include "orv/engine/engine.h"
 
-#include "plsql/arguments.h"
-#include "catalog/catalog.h"
 #include "bind/compiler.h"
+#include "catalog/catalog.h"
 #include "catalog/segments.h"
-#include "exec/session_registry.h"
-#include "runtime/context.h"
-#include "demo/demo.h"
 #include "ddl/ddl.h"
+#include "demo/demo.h"
 #include "dictionary/dictionary.h"
 #include "exec/explain.h"
+#include "exec/session_registry.h"
+#include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
+#include "plsql/arguments.h"
 #include "plsql/plsql.h"
-#include "exec/temptables.h"
+#include "runtime/context.h"
 #include "runtime/values.h"
 
-#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -33,6 +32,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace orv::engine {
 
@@ -45,6 +45,7 @@ struct Core {
     SessionContext ctx;
     std::atomic<bool> interrupted{false};
     std::atomic<bool> runningDml{false}; // cancelled through ora_alive(), not sqlite3_interrupt
+    int callDepth = 0;                   // executions under way, nested ones included
     bool noWait = false;                 // busy: give up at once
     std::chrono::steady_clock::time_point busySince;
     // Prepared SQLite statements kept after their Statement ended, by generated SQL text:
@@ -78,6 +79,28 @@ struct Core {
     }
 };
 
+
+// One execution. A break belongs to the call the client made: only the outermost execution
+// clears an earlier one, so statements nested in it (the statements of a block, say) cannot
+// lose a break that arrives while they run.
+// Statements that run statements (a block's EXECUTE IMMEDIATE of a block ...) stop at the
+// server's limit of recursive SQL levels.
+class CallScope {
+public:
+    static constexpr int kMaxRecursion = 50;
+    explicit CallScope(Core& core) : core_(core) {
+        if (core_.callDepth > kMaxRecursion)
+            throw OraError(36, "maximum number of recursive SQL levels (" +
+                                   std::to_string(kMaxRecursion) + ") exceeded");
+        if (core_.callDepth++ == 0) core_.interrupted = false;
+    }
+    ~CallScope() { --core_.callDepth; }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    Core& core_;
+};
 
 
 class SessionImpl;
@@ -193,13 +216,9 @@ public:
         if (adv.empty()) return;
         bool own = !inTxn_;
         if (own) beginWrite();
-        for (const auto& [id, v] : adv) {
-            Stmt u(core_->db,
-                   v.second > 0
-                       ? "UPDATE orv_seq SET next_value = max(next_value, ?) WHERE obj = ?"
-                       : "UPDATE orv_seq SET next_value = min(next_value, ?) WHERE obj = ?");
-            u.bind(1, v.first).bind(2, id).run();
-        }
+        CatalogWriter write(core_->db);
+        for (const auto& [id, v] : adv)
+            write.keepSequenceNumber(id, v.first, v.second);
         if (own) {
             exec(core_->db, "COMMIT");
             inTxn_ = false;
@@ -240,6 +259,7 @@ public:
     void runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
                   std::vector<std::string>& output);
     void runTransactionControl(const ast::Statement& st);
+    void setRole(const ast::SetRole& st);
 
     SessionState state_;
     std::shared_ptr<Core> core_;
@@ -265,6 +285,5 @@ private:
     friend std::unique_ptr<Session> Session::open(const OpenOptions&, const std::string&,
                                                   const std::string&, ConnectMode);
 };
-
 
 } // namespace orv::engine

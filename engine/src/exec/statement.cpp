@@ -399,7 +399,7 @@ void StatementImpl::readRow() {
 }
 
 void StatementImpl::execute() {
-    core_->interrupted = false;
+    CallScope call(*core_);
     core_->ctx.statementTime = nowLocal();
     rowsAffected_ = 0;
     pending_ = false;

@@ -539,8 +539,12 @@ struct AlterSession { // ALTER SESSION SET name = value ...
     std::vector<int> settingOffsets;
 };
 
+// SET ROLE role [IDENTIFIED BY password] { , ... } | ALL [EXCEPT role { , role }] | NONE
 struct SetRole {
     static constexpr StmtKind kind = StmtKind::SetRole;
+    enum class Which { Named, All, None } which = Which::Named;
+    std::vector<std::pair<std::string, std::string>> roles; // (role, password or empty)
+    std::vector<int> roleOffsets;                           // ALL: the roles excepted
 };
 
 struct CreateCode : StoredCode {

@@ -204,6 +204,7 @@ private:
     ast::Statement explainStatement(int start);
     void userClauses(UserSpec& u, bool create);
     std::string password();
+    void setRoleList(SetRole& st);
     long long sizeValue(int code, const char* message); // n [K|M|G|T] in bytes
     long long keepBytes() { return sizeValue(2143, "invalid STORAGE option value"); }
     FileSpec fileSpec(bool adding);
@@ -1219,6 +1220,29 @@ void Parser::userClauses(UserSpec& u, bool create) {
         }
     }
     if (create && !u.password) fail(1938, "IDENTIFIED BY must be specified for CREATE USER");
+}
+
+// SET ROLE role [IDENTIFIED BY password] [, ...] | ALL [EXCEPT role [, ...]] | NONE
+void Parser::setRoleList(SetRole& st) {
+    if (acceptWord("NONE")) {
+        st.which = SetRole::Which::None;
+        return;
+    }
+    const bool all = acceptWord("ALL");
+    if (all) {
+        st.which = SetRole::Which::All;
+        if (!acceptWord("EXCEPT")) return;
+    }
+    do {
+        st.roleOffsets.push_back(cur().offset);
+        std::string role = ident();
+        std::string pw;
+        if (!all && acceptWord("IDENTIFIED")) {
+            expectWord("BY", 924, "missing BY keyword");
+            pw = password();
+        }
+        st.roles.emplace_back(std::move(role), std::move(pw));
+    } while (acceptOp(","));
 }
 
 void Parser::columnList(CreateTable& ct, bool many) {
@@ -2585,10 +2609,14 @@ ast::Statement Parser::statement() {
         return {start, std::move(st)};
     }
     if (w == "SET") {
+        if (acceptWord("ROLE")) {
+            SetRole role;
+            setRoleList(role);
+            finish();
+            return {start, std::move(role)};
+        }
         ast::Statement st{start, Ignored{}};
-        if (acceptWord("ROLE"))
-            st.node = SetRole{};
-        else if (!acceptWord("TRANSACTION"))
+        if (!acceptWord("TRANSACTION"))
             fail(922, "missing or invalid option");
         while (!atEnd())
             advance();

@@ -1,6 +1,7 @@
 #include "plsql/plsql.h"
 
-#include "front/lexer.h"
+#include "plsql/block_tree.h"
+#include "plsql/stack.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,76 +14,7 @@ namespace orv::engine {
 
 namespace {
 
-struct Range {
-    size_t from = 0, to = 0; // token indexes, to exclusive
-    bool empty() const { return from >= to; }
-};
-
-struct Block;
-struct Node;
-using NodePtr = std::unique_ptr<Node>;
-
-enum class NK {
-    Null,
-    Assign,
-    If,
-    Loop,
-    While,
-    ForRange,
-    ForQuery, // over (query) or a declared cursor
-    Exit,     // a: WHEN condition, may be empty
-    Continue,
-    Sql,        // a: the statement
-    SelectInto, // a: the query without INTO, into: targets
-    Exec,       // EXECUTE IMMEDIATE a [INTO into] [USING list]
-    RaiseApp,   // list: code, message
-    Raise,      // name empty: re-raise
-    Block,
-    PutLine,
-    Put,
-    NewLine,
-    OutputOther, // DBMS_OUTPUT.ENABLE / DISABLE
-    Return,
-    Open,
-    Fetch,
-    Close,
-};
-
-struct Node {
-    NK kind = NK::Null;
-    size_t tok = 0;
-    std::string name, label;
-    Range a, b;
-    std::vector<Range> list;
-    std::vector<std::string> into;
-    std::vector<std::pair<Range, std::vector<NodePtr>>> branches;
-    std::vector<NodePtr> body;
-    bool reverse = false;
-    std::unique_ptr<Block> block;
-};
-
-struct Decl {
-    std::string name;
-    size_t tok = 0;
-    bool constant = false, notNull = false, isException = false, isCursor = false;
-    bool boolean = false, integer = false;
-    bool rowtype = false; // t%ROWTYPE / c%ROWTYPE: a record filled by column name
-    char cls = '?';       // N number, D date, S text, ? anything
-    int maxLen = 0;
-    Range init; // initial value, or the cursor's query
-};
-
-struct Handler {
-    std::vector<std::string> names;
-    std::vector<NodePtr> body;
-};
-
-struct Block {
-    std::vector<Decl> decls;
-    std::vector<std::pair<std::string, int>> pragmas; // EXCEPTION_INIT
-    std::vector<NodePtr> body;
-    std::vector<Handler> handlers;
-};
+using namespace plsql;
 
 const std::map<std::string, int>& predefined() {
     static const std::map<std::string, int> m{
@@ -93,517 +25,6 @@ const std::map<std::string, int>& predefined() {
         {"STORAGE_ERROR", 6500},  {"ROWTYPE_MISMATCH", 6504}};
     return m;
 }
-
-int lineOf(const std::string& text, int offset) {
-    return 1 + int(std::count(text.begin(), text.begin() + std::clamp(offset, 0, int(text.size())),
-                              '\n'));
-}
-int columnOf(const std::string& text, int offset) {
-    offset = std::clamp(offset, 0, int(text.size()));
-    size_t nl = text.rfind('\n', offset > 0 ? size_t(offset - 1) : 0);
-    if (offset == 0 || nl == std::string::npos) return offset + 1;
-    return offset - int(nl);
-}
-
-// ------------------------------------------------------------------ parser
-
-class BlockParser {
-public:
-    BlockParser(const std::string& text, const std::vector<Token>& toks)
-        : text_(text), toks_(toks) {}
-
-    std::unique_ptr<Block> top() {
-        auto b = block();
-        acceptOp(";");
-        if (!atEnd()) fail();
-        return b;
-    }
-
-private:
-    const std::string& text_;
-    const std::vector<Token>& toks_;
-    size_t pos_ = 0;
-
-    const Token& cur() const { return toks_[pos_]; }
-    const Token& at(size_t i) const { return toks_[std::min(i, toks_.size() - 1)]; }
-    bool atEnd() const { return cur().kind == Tok::End; }
-    bool isWord(const char* w, size_t k = 0) const {
-        const auto& t = at(pos_ + k);
-        return t.kind == Tok::Ident && !t.quoted && t.text == w;
-    }
-    bool isOp(const char* o, size_t k = 0) const {
-        const auto& t = at(pos_ + k);
-        return t.kind == Tok::Op && t.text == o;
-    }
-    bool acceptWord(const char* w) {
-        if (!isWord(w)) return false;
-        ++pos_;
-        return true;
-    }
-    bool acceptOp(const char* o) {
-        if (!isOp(o)) return false;
-        ++pos_;
-        return true;
-    }
-    [[noreturn]] void fail() const { failAt(pos_); }
-    [[noreturn]] void failAt(size_t i) const {
-        const Token& t = at(i);
-        std::string sym = t.kind == Tok::End ? "end-of-file" : t.text;
-        throw OraError(6550,
-                       "line " + std::to_string(lineOf(text_, t.offset)) + ", column " +
-                           std::to_string(columnOf(text_, t.offset)) +
-                           ":\nPLS-00103: Encountered the symbol \"" + sym + "\"",
-                       t.offset);
-    }
-    void expectWord(const char* w) {
-        if (!acceptWord(w)) fail();
-    }
-    void expectOp(const char* o) {
-        if (!acceptOp(o)) fail();
-    }
-    std::string ident() {
-        if (cur().kind != Tok::Ident) fail();
-        return toks_[pos_++].text;
-    }
-    // Tokens up to (not including) the first of the stop words or ';' at depth 0.
-    Range until(std::initializer_list<const char*> stopWords, bool stopAtDotDot = false,
-                bool stopAtComma = false) {
-        Range r{pos_, pos_};
-        int depth = 0;
-        while (!atEnd()) {
-            if (depth == 0) {
-                if (isOp(";")) break;
-                if (stopAtComma && isOp(",")) break;
-                if (stopAtDotDot && isOp("..")) break;
-                bool stop = false;
-                for (const char* w : stopWords)
-                    if (isWord(w)) stop = true;
-                if (stop) break;
-            }
-            if (isOp("(")) ++depth;
-            if (isOp(")")) {
-                if (depth == 0) break;
-                --depth;
-            }
-            ++pos_;
-        }
-        r.to = pos_;
-        return r;
-    }
-    Range expression(std::initializer_list<const char*> stopWords = {}) {
-        Range r = until(stopWords);
-        if (r.empty()) fail();
-        return r;
-    }
-
-    std::unique_ptr<Block> block() {
-        auto b = std::make_unique<Block>();
-        if (acceptWord("DECLARE")) declarations(*b);
-        expectWord("BEGIN");
-        b->body = statements({"EXCEPTION", "END"});
-        if (b->body.empty()) fail();
-        if (acceptWord("EXCEPTION")) {
-            while (acceptWord("WHEN")) {
-                Handler h;
-                do {
-                    h.names.push_back(ident());
-                    while (acceptOp(".")) // qualified exception names
-                        h.names.back() += "." + ident();
-                } while (acceptWord("OR"));
-                expectWord("THEN");
-                h.body = statements({"WHEN", "END"});
-                if (h.body.empty()) fail();
-                b->handlers.push_back(std::move(h));
-            }
-            if (b->handlers.empty()) fail();
-        }
-        expectWord("END");
-        if (cur().kind == Tok::Ident && !isWord("IF") && !isWord("LOOP")) ++pos_; // END label
-        return b;
-    }
-
-    void declarations(Block& b) {
-        while (!atEnd() && !isWord("BEGIN")) {
-            if (acceptWord("PRAGMA")) {
-                expectWord("EXCEPTION_INIT");
-                expectOp("(");
-                std::string n = ident();
-                expectOp(",");
-                bool neg = acceptOp("-");
-                if (cur().kind != Tok::Number) fail();
-                int code = std::atoi(cur().text.c_str());
-                ++pos_;
-                expectOp(")");
-                expectOp(";");
-                b.pragmas.emplace_back(n, neg ? code : -code);
-                continue;
-            }
-            Decl d;
-            d.tok = pos_;
-            if (acceptWord("CURSOR")) {
-                d.isCursor = true;
-                d.name = ident();
-                expectWord("IS");
-                d.init = expression();
-                expectOp(";");
-                b.decls.push_back(std::move(d));
-                continue;
-            }
-            d.name = ident();
-            if (acceptWord("EXCEPTION")) {
-                d.isException = true;
-                expectOp(";");
-                b.decls.push_back(std::move(d));
-                continue;
-            }
-            d.constant = acceptWord("CONSTANT");
-            // the type: a name, optionally qualified, with %TYPE / %ROWTYPE or a size
-            if (cur().kind != Tok::Ident) fail();
-            const size_t typeTok = pos_;
-            std::string type = ident();
-            bool anchored = false;
-            while (acceptOp(".")) {
-                ident();
-                anchored = true;
-            }
-            if (acceptOp("%")) {
-                if (acceptWord("ROWTYPE"))
-                    d.rowtype = true;
-                else if (!acceptWord("TYPE"))
-                    fail();
-                anchored = true;
-            }
-            if (acceptOp("(")) {
-                if (cur().kind != Tok::Number) fail();
-                d.maxLen = std::atoi(cur().text.c_str());
-                ++pos_;
-                acceptWord("BYTE") || acceptWord("CHAR");
-                if (acceptOp(",")) {
-                    acceptOp("-");
-                    if (cur().kind != Tok::Number) fail();
-                    ++pos_;
-                }
-                expectOp(")");
-            }
-            if (type == "LONG" && acceptWord("RAW")) type = "RAW";
-            if (type == "DOUBLE") expectWord("PRECISION");
-            if (!anchored) {
-                static const std::set<std::string> numbers{
-                    "NUMBER",   "INTEGER",  "INT",           "PLS_INTEGER",  "BINARY_INTEGER",
-                    "FLOAT",    "DECIMAL",  "DEC",           "NUMERIC",      "NATURAL",
-                    "NATURALN", "POSITIVE", "POSITIVEN",     "SIGNTYPE",     "SMALLINT",
-                    "REAL",     "DOUBLE",   "BINARY_DOUBLE", "BINARY_FLOAT", "SIMPLE_INTEGER"};
-                static const std::set<std::string> texts{
-                    "VARCHAR2", "VARCHAR", "CHAR",      "NVARCHAR2", "NCHAR", "STRING", "LONG",
-                    "CLOB",     "NCLOB",   "CHARACTER", "RAW",       "BLOB",  "ROWID"};
-                static const std::set<std::string> integers{
-                    "INTEGER",  "INT",      "PLS_INTEGER",   "BINARY_INTEGER",
-                    "NATURAL",  "NATURALN", "POSITIVE",      "POSITIVEN",
-                    "SIGNTYPE", "SMALLINT", "SIMPLE_INTEGER"};
-                d.integer = integers.count(type) > 0;
-                if (numbers.count(type))
-                    d.cls = 'N';
-                else if (type == "DATE" || type == "TIMESTAMP")
-                    d.cls = 'D';
-                else if (texts.count(type))
-                    d.cls = 'S';
-                else if (type == "BOOLEAN")
-                    d.boolean = true;
-                else {
-                    const Token& t = toks_[typeTok];
-                    throw OraError(6550,
-                                   "line " + std::to_string(lineOf(text_, t.offset)) + ", column " +
-                                       std::to_string(columnOf(text_, t.offset)) +
-                                       ":\nPLS-00201: identifier '" + type + "' must be declared",
-                                   t.offset);
-                }
-                if (d.cls != 'S') d.maxLen = 0;
-            }
-            if (acceptWord("NOT")) {
-                expectWord("NULL");
-                d.notNull = true;
-            }
-            if (acceptOp(":=") || acceptWord("DEFAULT")) d.init = expression();
-            if ((d.constant || d.notNull) && d.init.empty()) fail();
-            expectOp(";");
-            b.decls.push_back(std::move(d));
-        }
-    }
-
-    std::vector<NodePtr> statements(std::initializer_list<const char*> enders) {
-        std::vector<NodePtr> out;
-        while (!atEnd()) {
-            bool end = false;
-            for (const char* w : enders)
-                if (isWord(w)) end = true;
-            if (end) break;
-            out.push_back(statement());
-        }
-        return out;
-    }
-
-    std::vector<std::string> intoList() {
-        std::vector<std::string> v;
-        do {
-            std::string n = ident();
-            if (acceptOp(".")) n += "." + ident();
-            v.push_back(n);
-        } while (acceptOp(","));
-        return v;
-    }
-
-    NodePtr loopBody(NodePtr n) {
-        expectWord("LOOP");
-        n->body = statements({"END"});
-        if (n->body.empty()) fail();
-        expectWord("END");
-        expectWord("LOOP");
-        if (cur().kind == Tok::Ident) ++pos_;
-        expectOp(";");
-        return n;
-    }
-
-    NodePtr statement() {
-        std::string label;
-        while (isOp("<") && isOp("<", 1)) {
-            pos_ += 2;
-            label = ident();
-            expectOp(">");
-            expectOp(">");
-        }
-        auto n = std::make_unique<Node>();
-        n->tok = pos_;
-        n->label = label;
-        if (acceptWord("NULL")) {
-            n->kind = NK::Null;
-            expectOp(";");
-            return n;
-        }
-        if (isWord("BEGIN") || isWord("DECLARE")) {
-            n->kind = NK::Block;
-            n->block = block();
-            expectOp(";");
-            return n;
-        }
-        if (acceptWord("IF")) {
-            n->kind = NK::If;
-            do {
-                Range c = expression({"THEN"});
-                expectWord("THEN");
-                auto body = statements({"ELSIF", "ELSE", "END"});
-                if (body.empty()) fail();
-                n->branches.emplace_back(c, std::move(body));
-            } while (acceptWord("ELSIF"));
-            if (acceptWord("ELSE")) {
-                n->body = statements({"END"});
-                if (n->body.empty()) fail();
-            }
-            expectWord("END");
-            expectWord("IF");
-            expectOp(";");
-            return n;
-        }
-        if (isWord("LOOP")) {
-            n->kind = NK::Loop;
-            return loopBody(std::move(n));
-        }
-        if (acceptWord("WHILE")) {
-            n->kind = NK::While;
-            n->a = expression({"LOOP"});
-            return loopBody(std::move(n));
-        }
-        if (acceptWord("FOR")) {
-            n->name = ident();
-            expectWord("IN");
-            if (acceptWord("REVERSE")) n->reverse = true;
-            if (!n->reverse && isOp("(") && (isWord("SELECT", 1) || isWord("WITH", 1))) {
-                n->kind = NK::ForQuery;
-                ++pos_;
-                n->a = until({});
-                expectOp(")");
-                return loopBody(std::move(n));
-            }
-            if (!n->reverse && cur().kind == Tok::Ident && isWord("LOOP", 1)) {
-                n->kind = NK::ForQuery;
-                n->into.push_back(ident()); // the cursor's name
-                return loopBody(std::move(n));
-            }
-            n->kind = NK::ForRange;
-            n->a = until({}, true);
-            if (n->a.empty()) fail();
-            expectOp("..");
-            n->b = expression({"LOOP"});
-            return loopBody(std::move(n));
-        }
-        if (acceptWord("EXIT") || (isWord("CONTINUE") && (++pos_, true))) {
-            n->kind = toks_[n->tok].text == "EXIT" ? NK::Exit : NK::Continue;
-            if (cur().kind == Tok::Ident && !isWord("WHEN")) n->name = ident();
-            if (acceptWord("WHEN")) n->a = expression();
-            expectOp(";");
-            return n;
-        }
-        if (acceptWord("RETURN")) {
-            n->kind = NK::Return;
-            expectOp(";");
-            return n;
-        }
-        if (acceptWord("RAISE")) {
-            n->kind = NK::Raise;
-            if (cur().kind == Tok::Ident) {
-                n->name = ident();
-                while (acceptOp("."))
-                    n->name += "." + ident();
-            }
-            expectOp(";");
-            return n;
-        }
-        if (acceptWord("OPEN") || acceptWord("CLOSE")) {
-            n->kind = toks_[n->tok].text == "OPEN" ? NK::Open : NK::Close;
-            n->name = ident();
-            expectOp(";");
-            return n;
-        }
-        if (acceptWord("FETCH")) {
-            n->kind = NK::Fetch;
-            n->name = ident();
-            expectWord("INTO");
-            n->into = intoList();
-            expectOp(";");
-            return n;
-        }
-        if (acceptWord("EXECUTE")) {
-            expectWord("IMMEDIATE");
-            n->kind = NK::Exec;
-            n->a = expression({"INTO", "USING"});
-            if (acceptWord("INTO")) n->into = intoList();
-            if (acceptWord("USING")) {
-                do {
-                    acceptWord("IN");
-                    n->list.push_back(until({}, false, true));
-                    if (n->list.back().empty()) {
-                        // stop at the comma
-                        fail();
-                    }
-                } while (acceptOp(","));
-            }
-            expectOp(";");
-            return n;
-        }
-        if (isWord("SELECT") || isWord("WITH")) {
-            // SELECT list INTO targets FROM ...: the INTO clause is cut out of the query
-            Range all = until({});
-            size_t intoAt = 0;
-            int depth = 0;
-            for (size_t i = all.from; i < all.to; ++i) {
-                const Token& t = toks_[i];
-                if (t.kind == Tok::Op && t.text == "(") ++depth;
-                if (t.kind == Tok::Op && t.text == ")") --depth;
-                if (depth == 0 && t.kind == Tok::Ident && !t.quoted && t.text == "INTO") {
-                    intoAt = i;
-                    break;
-                }
-            }
-            if (intoAt == 0) {
-                // PLS-00428: an INTO clause is expected in this SELECT statement
-                const Token& t = toks_[all.from];
-                throw OraError(6550,
-                               "line " + std::to_string(lineOf(text_, t.offset)) + ", column " +
-                                   std::to_string(columnOf(text_, t.offset)) +
-                                   ":\nPLS-00428: an INTO clause is expected in this SELECT "
-                                   "statement",
-                               t.offset);
-            }
-            n->kind = NK::SelectInto;
-            pos_ = intoAt + 1;
-            n->into = intoList();
-            if (!isWord("FROM")) fail();
-            n->a = Range{all.from, intoAt};
-            n->b = until({}); // FROM ... to the end
-            expectOp(";");
-            return n;
-        }
-        static const std::set<std::string> sqlStarts{"INSERT",    "UPDATE", "DELETE",
-                                                     "MERGE",     "COMMIT", "ROLLBACK",
-                                                     "SAVEPOINT", "LOCK",   "SET"};
-        if (cur().kind == Tok::Ident && !cur().quoted && sqlStarts.count(cur().text)) {
-            n->kind = NK::Sql;
-            n->a = until({});
-            expectOp(";");
-            return n;
-        }
-        if (cur().kind == Tok::Ident) {
-            std::string nm = ident();
-            if (acceptOp(":=")) {
-                n->kind = NK::Assign;
-                n->name = nm;
-                n->a = expression();
-                expectOp(";");
-                return n;
-            }
-            if (acceptOp(".")) {
-                std::string second = ident();
-                if (acceptOp(":=")) {
-                    n->kind = NK::Assign;
-                    n->name = nm + "." + second;
-                    n->a = expression();
-                    expectOp(";");
-                    return n;
-                }
-                nm += "." + second;
-            }
-            std::vector<Range> args;
-            if (acceptOp("(")) {
-                if (!isOp(")")) {
-                    do {
-                        Range r = until({}, false, true);
-                        if (r.empty()) fail();
-                        args.push_back(r);
-                    } while (acceptOp(","));
-                }
-                expectOp(")");
-            }
-            expectOp(";");
-            n->list = args;
-            auto arity = [&](size_t lo, size_t hi) {
-                if (args.size() < lo || args.size() > hi) {
-                    const Token& t = toks_[n->tok];
-                    throw OraError(6550,
-                                   "line " + std::to_string(lineOf(text_, t.offset)) + ", column " +
-                                       std::to_string(columnOf(text_, t.offset)) +
-                                       ":\nPLS-00306: wrong number or types of arguments in "
-                                       "call to '" +
-                                       nm.substr(nm.find('.') + 1) + "'",
-                                   t.offset);
-                }
-            };
-            if (nm == "DBMS_OUTPUT.PUT_LINE") {
-                arity(1, 1);
-                n->kind = NK::PutLine;
-            } else if (nm == "DBMS_OUTPUT.PUT") {
-                arity(1, 1);
-                n->kind = NK::Put;
-            } else if (nm == "DBMS_OUTPUT.NEW_LINE") {
-                arity(0, 0);
-                n->kind = NK::NewLine;
-            } else if (nm == "DBMS_OUTPUT.ENABLE" || nm == "DBMS_OUTPUT.DISABLE") {
-                arity(0, 1);
-                n->kind = NK::OutputOther;
-            } else if (nm == "RAISE_APPLICATION_ERROR") {
-                arity(2, 3);
-                n->kind = NK::RaiseApp;
-            } else {
-                const Token& t = toks_[n->tok];
-                throw OraError(6550,
-                               "line " + std::to_string(lineOf(text_, t.offset)) + ", column " +
-                                   std::to_string(columnOf(text_, t.offset)) +
-                                   ":\nPLS-00201: identifier '" + nm + "' must be declared",
-                               t.offset);
-            }
-            return n;
-        }
-        fail();
-    }
-};
 
 // ------------------------------------------------------------------ interpreter
 
@@ -938,7 +359,8 @@ private:
             st->bind("V", value);
             st->execute();
             return st->fetch() ? st->value(0) : Value();
-        } catch (const OraError&) {
+        } catch (const OraError& e) {
+            if (e.code() == 1013) throw; // a cancel stays a cancel
             throw OraError(6502, err, offset);
         }
     }
@@ -1106,291 +528,322 @@ private:
         return true;
     }
 
+    // run() is on the stack once per level of nesting: the work of each kind of statement is
+    // kept out of its frame (never inlined) so that deep blocks fit small thread stacks.
     void run(const Node& n) {
         checkCancel();
-        const int off = toks_[n.tok].offset;
+        // blocks that run blocks (EXECUTE IMMEDIATE) nest without a limit in the text
+        if (stackLeft() < kStackReserve) throw OraError(6500, "PL/SQL: storage error");
         switch (n.kind) {
         case NK::Null:
         case NK::OutputOther:
             return;
         case NK::Block:
-            runBlock(*n.block);
-            return;
-        case NK::Assign: {
-            if (auto dot = n.name.find('.'); dot != std::string::npos) {
-                Var* v = findVar(n.name.substr(0, dot));
-                if (!v || !v->record)
-                    compileError(n.tok, "PLS-00201: identifier '" + n.name + "' must be declared");
-                v->fields[n.name.substr(dot + 1)] = evaluate(n.a);
-                return;
-            }
-            Var* v = findVar(n.name);
-            if (!v) compileError(n.tok, "PLS-00201: identifier '" + n.name + "' must be declared");
-            if (v->boolean) {
-                if (v->constant)
-                    throw OraError(6550,
-                                   "PLS-00363: expression '" + v->name +
-                                       "' cannot be used as an assignment target",
-                                   off);
-                auto c = condition(n.a);
-                v->value = c ? Value(*c ? 1 : 0) : Value();
-                return;
-            }
-            assign(*v, evaluate(n.a), off);
-            return;
-        }
+            return runBlock(*n.block);
+        case NK::Assign:
+            return runAssign(n);
         case NK::If:
-            for (const auto& [cond, body] : n.branches) {
-                auto c = condition(cond);
-                if (c && *c) {
-                    runList(body);
-                    return;
-                }
-            }
-            runList(n.body);
-            return;
+            return runList(chooseBranch(n));
         case NK::Loop:
-            while (true) {
-                checkCancel();
-                if (!loopStep(n)) return;
-            }
         case NK::While:
             while (true) {
                 checkCancel();
-                auto c = condition(n.a);
-                if (!c || !*c) return;
+                if (n.kind == NK::While && !whileHolds(n)) return;
                 if (!loopStep(n)) return;
             }
-        case NK::ForRange: {
-            Value lo = evaluate(n.a), hi = evaluate(n.b);
-            auto toInt = [&](const Value& v) -> std::int64_t {
-                if (auto* i = std::get_if<std::int64_t>(&v.v)) return *i;
-                if (auto* d = std::get_if<double>(&v.v)) return std::int64_t(std::llround(*d));
-                throw OraError(6502, "PL/SQL: numeric or value error", off);
-            };
-            const std::int64_t a = toInt(lo), b = toInt(hi);
-            scopes_.emplace_back();
-            struct Pop {
-                std::vector<Scope>& s;
-                ~Pop() { s.pop_back(); }
-            } pop{scopes_};
-            Var v;
-            v.name = n.name;
-            v.cls = 'N';
-            vars_.push_back(v);
-            scopes_.back().vars[n.name] = vars_.size() - 1;
-            const size_t idx = vars_.size() - 1;
-            for (std::int64_t i = n.reverse ? b : a; n.reverse ? i >= a : i <= b;
-                 n.reverse ? --i : ++i) {
-                checkCancel();
-                vars_[idx].value = Value(i);
-                vars_[idx].constant = true; // the loop index cannot be assigned
-                if (!loopStep(n)) return;
-            }
-            return;
-        }
-        case NK::ForQuery: {
-            std::vector<std::string> cols;
-            std::vector<std::vector<Value>> rows;
-            Range q = n.a;
-            if (!n.into.empty()) {
-                Cursor* c = findCursor(n.into[0]);
-                if (!c)
-                    compileError(n.tok,
-                                 "PLS-00201: identifier '" + n.into[0] + "' must be declared");
-                q = c->query;
-            }
-            query(q, cols, rows);
-            scopes_.emplace_back();
-            struct Pop {
-                std::vector<Scope>& s;
-                ~Pop() { s.pop_back(); }
-            } pop{scopes_};
-            Var v;
-            v.name = n.name;
-            v.record = true;
-            vars_.push_back(v);
-            scopes_.back().vars[n.name] = vars_.size() - 1;
-            const size_t idx = vars_.size() - 1;
-            for (const auto& row : rows) {
-                checkCancel();
-                for (size_t k = 0; k < cols.size(); ++k)
-                    vars_[idx].fields[cols[k]] = row[k];
-                if (!loopStep(n)) return;
-            }
-            return;
-        }
+        case NK::ForRange:
+            return runForRange(n);
+        case NK::ForQuery:
+            return runForQuery(n);
         case NK::Exit:
-        case NK::Continue: {
-            if (!n.a.empty()) {
-                auto c = condition(n.a);
-                if (!c || !*c) return;
-            }
+        case NK::Continue:
+            if (!n.a.empty() && !holds(n.a)) return;
             if (n.kind == NK::Exit) throw ExitSignal{n.name};
             throw ContinueSignal{n.name};
-        }
         case NK::Return:
             throw ReturnSignal{};
-        case NK::Sql: {
-            Generated g = generate(n.a);
-            runSql(g, 0, [&](Statement& st) {
-                const auto k = st.kind();
-                if (k == StatementKind::Insert || k == StatementKind::Update ||
-                    k == StatementKind::Delete || k == StatementKind::Merge)
-                    sqlRowCount_ = st.rowsAffected();
-            });
+        case NK::Sql:
+            return runSqlStatement(n);
+        case NK::SelectInto:
+            return runSelectInto(n);
+        case NK::Exec:
+            return runExecuteImmediate(n);
+        case NK::RaiseApp:
+            raiseApplicationError(n);
+        case NK::Raise:
+            raise(n);
+        case NK::PutLine:
+        case NK::Put:
+        case NK::NewLine:
+            return runOutput(n);
+        case NK::Open:
+        case NK::Fetch:
+        case NK::Close:
+            return runCursor(n);
+        }
+    }
+
+    [[gnu::noinline]] bool holds(Range r) {
+        auto c = condition(r);
+        return c && *c;
+    }
+    [[gnu::noinline]] bool whileHolds(const Node& n) { return holds(n.a); }
+
+    [[gnu::noinline]] const std::vector<NodePtr>& chooseBranch(const Node& n) {
+        for (const auto& [cond, body] : n.branches)
+            if (holds(cond)) return body;
+        return n.body;
+    }
+
+    [[gnu::noinline]] void runAssign(const Node& n) {
+        const int off = toks_[n.tok].offset;
+        if (auto dot = n.name.find('.'); dot != std::string::npos) {
+            Var* v = findVar(n.name.substr(0, dot));
+            if (!v || !v->record)
+                compileError(n.tok, "PLS-00201: identifier '" + n.name + "' must be declared");
+            v->fields[n.name.substr(dot + 1)] = evaluate(n.a);
             return;
         }
-        case NK::SelectInto: {
-            // the query without its INTO list
-            Generated head = generate(n.a);
-            Generated tail = generate(n.b);
-            Generated g;
-            g.sql = head.sql + " " + tail.sql;
-            g.binds = head.binds;
-            g.binds.insert(g.binds.end(), tail.binds.begin(), tail.binds.end());
-            g.map = head.map;
-            for (auto [gen, o] : tail.map)
-                g.map.emplace_back(gen + int(head.sql.size()) + 1, o);
-            std::vector<Value> row;
-            std::vector<std::string> names;
-            int rows = 0;
-            runSql(g, 0, [&](Statement& st) {
-                for (const auto& c : st.columns())
-                    names.push_back(c.name);
-                if (!st.fetch()) return;
-                rows = 1;
-                for (size_t k = 0; k < st.columns().size(); ++k)
-                    row.push_back(st.value(int(k)));
-                if (st.fetch()) rows = 2;
-            });
-            if (rows == 0) throw OraError(1403, "no data found", off);
-            if (rows > 1)
-                throw OraError(1422, "exact fetch returns more than requested number of rows", off);
-            sqlRowCount_ = 1;
-            storeInto(n.into, row, n.tok, names);
+        Var* v = findVar(n.name);
+        if (!v) compileError(n.tok, "PLS-00201: identifier '" + n.name + "' must be declared");
+        if (v->boolean) {
+            if (v->constant)
+                throw OraError(6550,
+                               "PLS-00363: expression '" + v->name +
+                                   "' cannot be used as an assignment target",
+                               off);
+            auto c = condition(n.a);
+            v->value = c ? Value(*c ? 1 : 0) : Value();
             return;
         }
-        case NK::Exec: {
-            Value textV = evaluate(n.a);
-            auto* sql = std::get_if<std::string>(&textV.v);
-            if (!sql || sql->empty())
-                throw OraError(900, "invalid SQL statement", toks_[n.a.from].offset);
-            const std::string& stmtText = *sql;
-            std::vector<Value> args;
-            for (const auto& r : n.list)
-                args.push_back(evaluate(r));
-            std::unique_ptr<Statement> st;
-            try {
-                st = host_.prepare(stmtText);
-                const size_t want = st->parameterNames().size();
-                if (args.size() < want) throw OraError(1008, "not all variables bound");
-                if (args.size() > want) throw OraError(1006, "bind variable does not exist");
-                for (size_t k = 0; k < args.size(); ++k)
-                    st->bind(int(k) + 1, args[k]);
-                st->execute();
-            } catch (const OraError& e) {
-                // errors inside the dynamic text point at EXECUTE IMMEDIATE
-                throw OraError(e.code(), e.text(), off);
-            }
-            const auto k = st->kind();
+        assign(*v, evaluate(n.a), off);
+    }
+
+    [[gnu::noinline]] void runForRange(const Node& n) {
+        const int off = toks_[n.tok].offset;
+        Value lo = evaluate(n.a), hi = evaluate(n.b);
+        auto toInt = [&](const Value& v) -> std::int64_t {
+            if (auto* i = std::get_if<std::int64_t>(&v.v)) return *i;
+            if (auto* d = std::get_if<double>(&v.v)) return std::int64_t(std::llround(*d));
+            throw OraError(6502, "PL/SQL: numeric or value error", off);
+        };
+        const std::int64_t a = toInt(lo), b = toInt(hi);
+        scopes_.emplace_back();
+        struct Pop {
+            std::vector<Scope>& s;
+            ~Pop() { s.pop_back(); }
+        } pop{scopes_};
+        Var v;
+        v.name = n.name;
+        v.cls = 'N';
+        vars_.push_back(v);
+        scopes_.back().vars[n.name] = vars_.size() - 1;
+        const size_t idx = vars_.size() - 1;
+        for (std::int64_t i = n.reverse ? b : a; n.reverse ? i >= a : i <= b;
+             n.reverse ? --i : ++i) {
+            checkCancel();
+            vars_[idx].value = Value(i);
+            vars_[idx].constant = true; // the loop index cannot be assigned
+            if (!loopStep(n)) return;
+        }
+    }
+
+    [[gnu::noinline]] void runForQuery(const Node& n) {
+        std::vector<std::string> cols;
+        std::vector<std::vector<Value>> rows;
+        Range q = n.a;
+        if (!n.into.empty()) {
+            Cursor* c = findCursor(n.into[0]);
+            if (!c)
+                compileError(n.tok, "PLS-00201: identifier '" + n.into[0] + "' must be declared");
+            q = c->query;
+        }
+        query(q, cols, rows);
+        scopes_.emplace_back();
+        struct Pop {
+            std::vector<Scope>& s;
+            ~Pop() { s.pop_back(); }
+        } pop{scopes_};
+        Var v;
+        v.name = n.name;
+        v.record = true;
+        vars_.push_back(v);
+        scopes_.back().vars[n.name] = vars_.size() - 1;
+        const size_t idx = vars_.size() - 1;
+        for (const auto& row : rows) {
+            checkCancel();
+            for (size_t k = 0; k < cols.size(); ++k)
+                vars_[idx].fields[cols[k]] = row[k];
+            if (!loopStep(n)) return;
+        }
+    }
+
+    [[gnu::noinline]] void runSqlStatement(const Node& n) {
+        Generated g = generate(n.a);
+        runSql(g, 0, [&](Statement& st) {
+            const auto k = st.kind();
             if (k == StatementKind::Insert || k == StatementKind::Update ||
                 k == StatementKind::Delete || k == StatementKind::Merge)
-                sqlRowCount_ = st->rowsAffected();
-            if (!n.into.empty()) {
-                if (k != StatementKind::Select) compileError(n.tok, "PLS-00103: INTO");
-                std::vector<Value> row;
-                std::vector<std::string> names;
-                for (const auto& c : st->columns())
-                    names.push_back(c.name);
-                if (!st->fetch()) throw OraError(1403, "no data found", off);
-                for (size_t c = 0; c < st->columns().size(); ++c)
-                    row.push_back(st->value(int(c)));
-                if (st->fetch())
-                    throw OraError(1422, "exact fetch returns more than requested number of rows",
-                                   off);
-                storeInto(n.into, row, n.tok, names);
-            }
-            return;
+                sqlRowCount_ = st.rowsAffected();
+        });
+    }
+
+    [[gnu::noinline]] void runSelectInto(const Node& n) {
+        const int off = toks_[n.tok].offset;
+        // the query without its INTO list
+        Generated head = generate(n.a);
+        Generated tail = generate(n.b);
+        Generated g;
+        g.sql = head.sql + " " + tail.sql;
+        g.binds = head.binds;
+        g.binds.insert(g.binds.end(), tail.binds.begin(), tail.binds.end());
+        g.map = head.map;
+        for (auto [gen, o] : tail.map)
+            g.map.emplace_back(gen + int(head.sql.size()) + 1, o);
+        std::vector<Value> row;
+        std::vector<std::string> names;
+        int rows = 0;
+        runSql(g, 0, [&](Statement& st) {
+            for (const auto& c : st.columns())
+                names.push_back(c.name);
+            if (!st.fetch()) return;
+            rows = 1;
+            for (size_t k = 0; k < st.columns().size(); ++k)
+                row.push_back(st.value(int(k)));
+            if (st.fetch()) rows = 2;
+        });
+        if (rows == 0) throw OraError(1403, "no data found", off);
+        if (rows > 1)
+            throw OraError(1422, "exact fetch returns more than requested number of rows", off);
+        sqlRowCount_ = 1;
+        storeInto(n.into, row, n.tok, names);
+    }
+
+    [[gnu::noinline]] void runExecuteImmediate(const Node& n) {
+        const int off = toks_[n.tok].offset;
+        Value textV = evaluate(n.a);
+        auto* sql = std::get_if<std::string>(&textV.v);
+        if (!sql || sql->empty())
+            throw OraError(900, "invalid SQL statement", toks_[n.a.from].offset);
+        const std::string& stmtText = *sql;
+        std::vector<Value> args;
+        for (const auto& r : n.list)
+            args.push_back(evaluate(r));
+        std::unique_ptr<Statement> st;
+        try {
+            st = host_.prepare(stmtText);
+            const size_t want = st->parameterNames().size();
+            if (args.size() < want) throw OraError(1008, "not all variables bound");
+            if (args.size() > want) throw OraError(1006, "bind variable does not exist");
+            for (size_t k = 0; k < args.size(); ++k)
+                st->bind(int(k) + 1, args[k]);
+            st->execute();
+        } catch (const OraError& e) {
+            // errors inside the dynamic text point at EXECUTE IMMEDIATE
+            throw OraError(e.code(), e.text(), off);
         }
-        case NK::RaiseApp: {
-            Value code = evaluate(n.list[0]);
-            Value msg = evaluate(n.list[1]);
-            std::int64_t c = 0;
-            if (auto* i = std::get_if<std::int64_t>(&code.v))
-                c = *i;
-            else if (auto* d = std::get_if<double>(&code.v))
-                c = std::int64_t(*d);
-            else
-                throw OraError(6502, "PL/SQL: numeric or value error", off);
-            if (c < -20999 || c > -20000)
-                throw OraError(21000,
-                               "error number argument to raise_application_error of " +
-                                   std::to_string(c) + " is out of range",
-                               off);
-            std::string text;
-            if (auto* s = std::get_if<std::string>(&msg.v))
-                text = *s;
-            else if (!msg.isNull())
-                text = std::get<std::string>(convert("TO_CHAR", msg, off, "").v);
-            if (text.size() > 2048) text.resize(2048);
-            throw OraError(int(-c), text, off);
+        const auto k = st->kind();
+        if (k == StatementKind::Insert || k == StatementKind::Update ||
+            k == StatementKind::Delete || k == StatementKind::Merge)
+            sqlRowCount_ = st->rowsAffected();
+        if (!n.into.empty()) {
+            if (k != StatementKind::Select) compileError(n.tok, "PLS-00103: INTO");
+            std::vector<Value> row;
+            std::vector<std::string> names;
+            for (const auto& c : st->columns())
+                names.push_back(c.name);
+            if (!st->fetch()) throw OraError(1403, "no data found", off);
+            for (size_t c = 0; c < st->columns().size(); ++c)
+                row.push_back(st->value(int(c)));
+            if (st->fetch())
+                throw OraError(1422, "exact fetch returns more than requested number of rows", off);
+            storeInto(n.into, row, n.tok, names);
         }
-        case NK::Raise: {
-            if (n.name.empty()) {
-                if (!rethrowing_ || handling_.empty())
-                    compileError(n.tok, "PLS-00367: a RAISE statement with no exception name "
-                                        "must be inside an exception handler");
-                if (auto* u = dynamic_cast<const UserException*>(rethrowing_))
-                    throw UserException(u->id, u->offset());
-                throw OraError(rethrowing_->code(), rethrowing_->text(), rethrowing_->offset());
-            }
-            if (auto ex = findException(n.name)) {
-                if (*ex > 0) throw UserException(*ex, off);
-                throw OraError(-*ex, "", off);
-            }
-            if (auto p = predefined().find(n.name); p != predefined().end()) {
-                static const std::map<int, std::string> texts{
-                    {1403, "no data found"},
-                    {1422, "exact fetch returns more than requested number of rows"},
-                    {1476, "divisor is equal to zero"},
-                    {1, "unique constraint violated"},
-                    {6502, "PL/SQL: numeric or value error"},
-                    {1722, "invalid number"},
-                    {1001, "invalid cursor"},
-                    {6511, "PL/SQL: cursor already open"}};
-                auto t = texts.find(p->second);
-                throw OraError(p->second, t == texts.end() ? "" : t->second, off);
-            }
-            compileError(n.tok, "PLS-00201: identifier '" + n.name + "' must be declared");
+    }
+
+    [[noreturn, gnu::noinline]] void raiseApplicationError(const Node& n) {
+        const int off = toks_[n.tok].offset;
+        Value code = evaluate(n.list[0]);
+        Value msg = evaluate(n.list[1]);
+        std::int64_t c = 0;
+        if (auto* i = std::get_if<std::int64_t>(&code.v))
+            c = *i;
+        else if (auto* d = std::get_if<double>(&code.v))
+            c = std::int64_t(*d);
+        else
+            throw OraError(6502, "PL/SQL: numeric or value error", off);
+        if (c < -20999 || c > -20000)
+            throw OraError(21000,
+                           "error number argument to raise_application_error of " +
+                               std::to_string(c) + " is out of range",
+                           off);
+        std::string text;
+        if (auto* s = std::get_if<std::string>(&msg.v))
+            text = *s;
+        else if (!msg.isNull())
+            text = std::get<std::string>(convert("TO_CHAR", msg, off, "").v);
+        if (text.size() > 2048) text.resize(2048);
+        throw OraError(int(-c), text, off);
+    }
+
+    [[noreturn, gnu::noinline]] void raise(const Node& n) {
+        const int off = toks_[n.tok].offset;
+        if (n.name.empty()) {
+            if (!rethrowing_ || handling_.empty())
+                compileError(n.tok, "PLS-00367: a RAISE statement with no exception name "
+                                    "must be inside an exception handler");
+            if (auto* u = dynamic_cast<const UserException*>(rethrowing_))
+                throw UserException(u->id, u->offset());
+            throw OraError(rethrowing_->code(), rethrowing_->text(), rethrowing_->offset());
         }
-        case NK::PutLine:
-        case NK::Put: {
-            Value v = evaluate(n.list[0]);
-            std::string s;
-            if (auto* t = std::get_if<std::string>(&v.v))
-                s = *t;
-            else if (!v.isNull())
-                s = std::get<std::string>(convert("TO_CHAR", v, off, "").v);
-            if (s.size() > 32767)
-                throw OraError(20000,
-                               "ORU-10028: line length overflow, limit of 32767 bytes "
-                               "per line",
-                               off);
-            partial_ += s;
-            if (n.kind == NK::PutLine) {
-                output_.push_back(partial_);
-                partial_.clear();
-            }
-            return;
+        if (auto ex = findException(n.name)) {
+            if (*ex > 0) throw UserException(*ex, off);
+            throw OraError(-*ex, "", off);
         }
-        case NK::NewLine:
+        if (auto p = predefined().find(n.name); p != predefined().end()) {
+            static const std::map<int, std::string> texts{
+                {1403, "no data found"},
+                {1422, "exact fetch returns more than requested number of rows"},
+                {1476, "divisor is equal to zero"},
+                {1, "unique constraint violated"},
+                {6502, "PL/SQL: numeric or value error"},
+                {1722, "invalid number"},
+                {1001, "invalid cursor"},
+                {6511, "PL/SQL: cursor already open"}};
+            auto t = texts.find(p->second);
+            throw OraError(p->second, t == texts.end() ? "" : t->second, off);
+        }
+        compileError(n.tok, "PLS-00201: identifier '" + n.name + "' must be declared");
+    }
+
+    [[gnu::noinline]] void runOutput(const Node& n) {
+        const int off = toks_[n.tok].offset;
+        if (n.kind == NK::NewLine) {
             output_.push_back(partial_);
             partial_.clear();
             return;
-        case NK::Open: {
-            Cursor* c = findCursor(n.name);
-            if (!c) compileError(n.tok, "PLS-00201: identifier '" + n.name + "' must be declared");
+        }
+        Value v = evaluate(n.list[0]);
+        std::string s;
+        if (auto* t = std::get_if<std::string>(&v.v))
+            s = *t;
+        else if (!v.isNull())
+            s = std::get<std::string>(convert("TO_CHAR", v, off, "").v);
+        if (s.size() > 32767)
+            throw OraError(20000, "ORU-10028: line length overflow, limit of 32767 bytes per line",
+                           off);
+        partial_ += s;
+        if (n.kind == NK::PutLine) {
+            output_.push_back(partial_);
+            partial_.clear();
+        }
+    }
+
+    [[gnu::noinline]] void runCursor(const Node& n) {
+        const int off = toks_[n.tok].offset;
+        Cursor* c = findCursor(n.name);
+        if (!c) compileError(n.tok, "PLS-00201: identifier '" + n.name + "' must be declared");
+        if (n.kind == NK::Open) {
             if (c->open) throw OraError(6511, "PL/SQL: cursor already open", off);
             c->rows.clear();
             query(c->query, c->columns, c->rows);
@@ -1400,28 +853,19 @@ private:
             c->found = false;
             return;
         }
-        case NK::Fetch: {
-            Cursor* c = findCursor(n.name);
-            if (!c) compileError(n.tok, "PLS-00201: identifier '" + n.name + "' must be declared");
-            if (!c->open) throw OraError(1001, "invalid cursor", off);
-            if (c->next >= c->rows.size()) {
-                c->found = false;
-                return;
-            }
-            c->found = true;
-            ++c->fetched;
-            storeInto(n.into, c->rows[c->next++], n.tok, c->columns);
-            return;
-        }
-        case NK::Close: {
-            Cursor* c = findCursor(n.name);
-            if (!c) compileError(n.tok, "PLS-00201: identifier '" + n.name + "' must be declared");
-            if (!c->open) throw OraError(1001, "invalid cursor", off);
+        if (!c->open) throw OraError(1001, "invalid cursor", off);
+        if (n.kind == NK::Close) {
             c->open = false;
             c->rows.clear();
             return;
         }
+        if (c->next >= c->rows.size()) {
+            c->found = false;
+            return;
         }
+        c->found = true;
+        ++c->fetched;
+        storeInto(n.into, c->rows[c->next++], n.tok, c->columns);
     }
 
     // All rows of a query, read before the loop body runs (the body may change the tables).
@@ -1465,8 +909,7 @@ std::vector<std::string> blockBindNames(const std::string& text) {
 void runBlock(const std::string& text, const std::map<std::string, Value>& binds,
               const BlockHost& host, std::vector<std::string>& output) {
     const auto toks = tokenize(text);
-    BlockParser parser(text, toks);
-    auto block = parser.top();
+    auto block = parseBlock(text, toks);
     Interpreter in(text, toks, binds, host, output);
     try {
         in.run(*block);

@@ -1,0 +1,206 @@
+// Catalog look-ups: users and roles, tablespaces, privileges, objects and constraints.
+#include "catalog/catalog.h"
+
+namespace orv::engine {
+
+std::optional<int> Catalog::findIndex(int ownerId, const std::string& name) {
+    Stmt s(db_, "SELECT id FROM orv_obj WHERE owner=? AND name=? AND namespace=4");
+    s.bind(1, ownerId).bind(2, name);
+    if (!s.step()) return {};
+    return int(s.integer(0));
+}
+
+std::optional<ObjectRow> Catalog::findSequence(int ownerId, const std::string& name) {
+    Stmt s(db_,
+           "SELECT o.id, o.owner, u.name, o.name FROM orv_obj o JOIN orv_user u ON u.id=o.owner "
+           "WHERE o.owner=? AND o.name=? AND o.type='SEQUENCE'");
+    s.bind(1, ownerId).bind(2, name);
+    if (!s.step()) return {};
+    ObjectRow o;
+    o.id = int(s.integer(0));
+    o.ownerId = int(s.integer(1));
+    o.owner = s.text(2);
+    o.name = s.text(3);
+    o.type = "SEQUENCE";
+    return o;
+}
+
+std::string Catalog::viewText(int objId) {
+    Stmt s(db_, "SELECT text FROM orv_view WHERE obj=?");
+    s.bind(1, objId);
+    return s.step() ? s.text(0) : std::string();
+}
+
+std::string Catalog::fact(const std::string& key) {
+    Stmt s(db_, "SELECT value FROM orv_db WHERE key=?");
+    s.bind(1, key);
+    return s.step() ? s.text(0) : std::string();
+}
+
+namespace {
+UserRow readUser(Stmt& s) {
+    UserRow u;
+    u.id = int(s.integer(0));
+    u.name = s.text(1);
+    u.type = int(s.integer(2));
+    u.passwordHash = s.text(3);
+    u.defaultTs = int(s.integer(4));
+    u.tempTs = int(s.integer(5));
+    u.status = s.text(6);
+    u.profile = s.text(7);
+    return u;
+}
+const char* kUserCols = "SELECT id,name,type,password,datats,tempts,status,profile FROM orv_user ";
+} // namespace
+
+std::optional<UserRow> Catalog::findUser(const std::string& name) {
+    Stmt s(db_, std::string(kUserCols) + "WHERE name=?");
+    s.bind(1, name);
+    if (!s.step()) return {};
+    return readUser(s);
+}
+
+std::optional<UserRow> Catalog::userById(int id) {
+    Stmt s(db_, std::string(kUserCols) + "WHERE id=?");
+    s.bind(1, id);
+    if (!s.step()) return {};
+    return readUser(s);
+}
+
+int Catalog::nextUserId() {
+    Stmt s(db_, "SELECT max(max(id)+1, 30) FROM orv_user");
+    s.step();
+    return int(s.integer(0));
+}
+
+std::optional<int> Catalog::tablespaceId(const std::string& name) {
+    Stmt s(db_, "SELECT ts FROM orv_ts WHERE name=?");
+    s.bind(1, name);
+    if (!s.step()) return {};
+    return int(s.integer(0));
+}
+
+std::string Catalog::tablespaceName(int id) {
+    Stmt s(db_, "SELECT name FROM orv_ts WHERE ts=?");
+    s.bind(1, id);
+    return s.step() ? s.text(0) : std::string();
+}
+
+std::set<int> Catalog::enabledIds(int userId) {
+    std::set<int> ids{userId, kPublicId};
+    std::vector<int> todo{userId, kPublicId};
+    Stmt s(db_, "SELECT u.id FROM orv_sysauth a JOIN orv_user u ON u.name=a.privilege "
+                "WHERE a.grantee=? AND a.is_role=1");
+    while (!todo.empty()) {
+        int g = todo.back();
+        todo.pop_back();
+        s.bind(1, g);
+        while (s.step()) {
+            int r = int(s.integer(0));
+            if (ids.insert(r).second) todo.push_back(r);
+        }
+        sqlite3_reset(s.handle());
+    }
+    return ids;
+}
+
+std::set<std::string> Catalog::privilegesOf(int userId) {
+    std::set<std::string> out;
+    Stmt s(db_, "SELECT privilege FROM orv_sysauth WHERE grantee=?");
+    for (int id : enabledIds(userId)) {
+        s.bind(1, id);
+        while (s.step())
+            out.insert(s.text(0));
+        sqlite3_reset(s.handle());
+    }
+    return out;
+}
+
+bool Catalog::holdsDirect(int granteeId, const std::string& priv) {
+    Stmt s(db_, "SELECT 1 FROM orv_sysauth WHERE grantee=? AND privilege=?");
+    s.bind(1, granteeId).bind(2, priv);
+    return s.step();
+}
+
+std::optional<ObjectRow> Catalog::findObject(int ownerId, const std::string& name) {
+    Stmt s(db_, "SELECT o.id, o.owner, u.name, o.name, o.type, o.storage FROM orv_obj o "
+                "JOIN orv_user u ON u.id=o.owner WHERE o.owner=? AND o.name=? AND o.namespace=1");
+    s.bind(1, ownerId).bind(2, name);
+    if (!s.step()) return {};
+    ObjectRow o;
+    o.id = int(s.integer(0));
+    o.ownerId = int(s.integer(1));
+    o.owner = s.text(2);
+    o.name = s.text(3);
+    o.type = s.text(4);
+    o.storage = s.text(5);
+    Stmt c(db_, "SELECT col,name,type,length,precision,scale,nullable,default_sql FROM orv_col "
+                "WHERE obj=? ORDER BY col");
+    c.bind(1, o.id);
+    while (c.step()) {
+        ColumnRow r;
+        r.colNo = int(c.integer(0));
+        r.name = c.text(1);
+        r.type = c.text(2);
+        r.length = int(c.integer(3));
+        r.hasPrecision = !c.isNull(4);
+        r.precision = int(c.integer(4));
+        r.scale = int(c.integer(5));
+        r.hasScale = !c.isNull(5);
+        r.nullable = c.integer(6) != 0;
+        r.defaultSql = c.text(7);
+        o.columns.push_back(std::move(r));
+    }
+    return o;
+}
+
+std::optional<ObjectRow> Catalog::objectByStorage(const std::string& storage) {
+    Stmt s(db_, "SELECT owner, name FROM orv_obj WHERE storage=?");
+    // a session's copy G<id> of a temporary table stands for T<id>
+    if (storage.size() > 1 && storage[0] == 'G' &&
+        storage.find_first_not_of("0123456789", 1) == std::string::npos)
+        s.bind(1, "T" + storage.substr(1));
+    else
+        s.bind(1, storage);
+    if (!s.step()) return {};
+    return findObject(int(s.integer(0)), s.text(1));
+}
+
+std::vector<ConstraintRow> Catalog::constraintsOf(int objId) {
+    std::vector<ConstraintRow> out;
+    Stmt s(db_, "SELECT c.id, u.name, c.name, c.type, c.cols FROM orv_con c JOIN orv_user u "
+                "ON u.id=c.owner WHERE c.obj=? ORDER BY c.id");
+    s.bind(1, objId);
+    while (s.step()) {
+        ConstraintRow r;
+        r.id = int(s.integer(0));
+        r.owner = s.text(1);
+        r.name = s.text(2);
+        r.type = s.text(3);
+        r.objId = objId;
+        std::string cols = s.text(4);
+        size_t b = 0;
+        while (!cols.empty() && b <= cols.size()) {
+            size_t e = cols.find(',', b);
+            if (e == std::string::npos) e = cols.size();
+            r.columns.push_back(cols.substr(b, e - b));
+            b = e + 1;
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::set<std::string> Catalog::objectPrivileges(int objId, const std::set<int>& grantees) {
+    std::set<std::string> out;
+    Stmt s(db_, "SELECT privilege FROM orv_objauth WHERE obj=? AND grantee=?");
+    for (int g : grantees) {
+        s.bind(1, objId).bind(2, g);
+        while (s.step())
+            out.insert(s.text(0));
+        sqlite3_reset(s.handle());
+    }
+    return out;
+}
+
+} // namespace orv::engine

@@ -1,0 +1,117 @@
+// Catalog writes of objects as a whole: orv_obj, and the rows of views, sequences, synonyms and
+// comments that belong to one object.
+#include "catalog/writer.h"
+
+namespace orv::engine {
+
+namespace {
+
+void bindOptional(Stmt& s, int i, const std::string& v) {
+    if (v.empty())
+        s.bindNull(i);
+    else
+        s.bind(i, v);
+}
+
+} // namespace
+
+void CatalogWriter::addObject(const NewObject& o, const std::string& now) {
+    Stmt s(db_, "INSERT INTO orv_obj(id,owner,name,type,namespace,created,last_ddl,status,storage,"
+                "ts) VALUES(?,?,?,?,?,?,?,?,?,?)");
+    s.bind(1, o.id).bind(2, o.ownerId).bind(3, o.name).bind(4, o.type).bind(5, o.nameSpace);
+    s.bind(6, now).bind(7, now).bind(8, o.status);
+    bindOptional(s, 9, o.storage);
+    if (o.ts)
+        s.bind(10, *o.ts);
+    else
+        s.bindNull(10);
+    s.run();
+}
+
+void CatalogWriter::touchObject(int objId, const std::string& now) {
+    Stmt u(db_, "UPDATE orv_obj SET last_ddl=? WHERE id=?");
+    u.bind(1, now).bind(2, objId).run();
+}
+
+void CatalogWriter::setObjectStatus(int objId, const std::string& status) {
+    Stmt u(db_, "UPDATE orv_obj SET status=? WHERE id=?");
+    u.bind(1, status).bind(2, objId).run();
+}
+
+void CatalogWriter::setObjectStatus(int objId, const std::string& status, const std::string& now) {
+    Stmt u(db_, "UPDATE orv_obj SET status=?, last_ddl=? WHERE id=?");
+    u.bind(1, status).bind(2, now).bind(3, objId).run();
+}
+
+void CatalogWriter::renameObject(int objId, const std::string& name) {
+    Stmt u(db_, "UPDATE orv_obj SET name=? WHERE id=?");
+    u.bind(1, name).bind(2, objId).run();
+}
+
+void CatalogWriter::setObjectTablespace(int objId, int ts) {
+    Stmt u(db_, "UPDATE orv_obj SET ts=? WHERE id=?");
+    u.bind(1, ts).bind(2, objId).run();
+}
+
+void CatalogWriter::setRowMovement(int objId, bool on) {
+    Stmt r(db_, on ? "INSERT OR IGNORE INTO orv_rowmove(obj) VALUES(?)"
+                   : "DELETE FROM orv_rowmove WHERE obj=?");
+    r.bind(1, objId).run();
+}
+
+void CatalogWriter::setComment(int objId, const std::string& col, const std::string& text) {
+    if (text.empty()) { // '' is NULL: the comment goes
+        Stmt d(db_, "DELETE FROM orv_comment WHERE obj=? AND col=?");
+        d.bind(1, objId).bind(2, col).run();
+        return;
+    }
+    Stmt u(db_, "INSERT INTO orv_comment(obj, col, text) VALUES(?,?,?) ON CONFLICT(obj, col) "
+                "DO UPDATE SET text = excluded.text");
+    u.bind(1, objId).bind(2, col).bind(3, text).run();
+}
+
+void CatalogWriter::addSynonym(int objId, const std::string& tableOwner,
+                               const std::string& tableName) {
+    Stmt y(db_, "INSERT INTO orv_syn(obj,table_owner,table_name) VALUES(?,?,?)");
+    y.bind(1, objId).bind(2, tableOwner).bind(3, tableName).run();
+}
+
+void CatalogWriter::removeSynonymTarget(int objId) {
+    Stmt d(db_, "DELETE FROM orv_syn WHERE obj=?");
+    d.bind(1, objId).run();
+}
+
+void CatalogWriter::addSequence(int objId, long long minValue, long long maxValue,
+                                long long increment, bool cycle, bool order, long long cache,
+                                long long start) {
+    Stmt r(db_, "INSERT INTO orv_seq(obj,min_value,max_value,increment,cycle,ord,cache,next_value)"
+                " VALUES(?,?,?,?,?,?,?,?)");
+    r.bind(1, objId).bind(2, minValue).bind(3, maxValue).bind(4, increment).bind(5, cycle ? 1 : 0);
+    r.bind(6, order ? 1 : 0).bind(7, cache).bind(8, start).run();
+}
+
+void CatalogWriter::keepSequenceNumber(int objId, long long next, long long increment) {
+    Stmt u(db_, increment > 0 ? "UPDATE orv_seq SET next_value = max(next_value, ?) WHERE obj = ?"
+                              : "UPDATE orv_seq SET next_value = min(next_value, ?) WHERE obj = ?");
+    u.bind(1, next).bind(2, objId).run();
+}
+
+void CatalogWriter::addView(int objId, const std::string& text, bool readOnly,
+                            const std::string& colNames) {
+    Stmt t(db_, "INSERT INTO orv_view(obj,text,read_only,col_names) VALUES(?,?,?,?)");
+    t.bind(1, objId).bind(2, text).bind(3, readOnly ? 1 : 0);
+    bindOptional(t, 4, colNames);
+    t.run();
+}
+
+void CatalogWriter::clearView(int objId) {
+    for (const char* q :
+         {"DELETE FROM orv_col WHERE obj=?", "DELETE FROM orv_view WHERE obj=?",
+          "DELETE FROM orv_constate WHERE con IN (SELECT id FROM orv_con WHERE obj=?1)",
+          "DELETE FROM orv_con WHERE obj=?"}) {
+        Stmt d(db_, q);
+        d.bind(1, objId).run();
+    }
+}
+
+} // namespace orv::engine

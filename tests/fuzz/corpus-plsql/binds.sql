@@ -1,0 +1,1 @@
+declare n number := :a; begin :b := n; dbms_output.put_line(:a + n); end;

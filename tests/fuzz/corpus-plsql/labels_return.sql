@@ -1,0 +1,1 @@
+<<top>> declare n number := 1; begin <<inner>> begin if n = 1 then return; end if; end inner; end top;

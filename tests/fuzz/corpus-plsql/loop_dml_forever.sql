@@ -1,0 +1,1 @@
+begin loop update emp set sal = sal + 1; end loop; end;

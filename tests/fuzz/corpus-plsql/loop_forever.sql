@@ -1,0 +1,1 @@
+begin loop null; end loop; end;

@@ -1,0 +1,1 @@
+declare n number; begin loop select count(*) into n from emp; end loop; end;

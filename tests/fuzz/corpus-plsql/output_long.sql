@@ -1,0 +1,1 @@
+declare s varchar2(32767); begin s := rpad('x', 32767, 'y'); dbms_output.put_line(s); dbms_output.put_line(s || 'z'); end;

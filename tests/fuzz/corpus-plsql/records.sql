@@ -1,0 +1,1 @@
+declare r emp%rowtype; begin select * into r from emp where rownum = 1; r.sal := r.sal + 1; dbms_output.put_line(r.ename || r.sal); end;

@@ -1,0 +1,1 @@
+declare n number; begin select count(*) into n from (select * from (select * from (select empno from emp where empno in (select empno from emp)))); end;

@@ -1,0 +1,1 @@
+declare n number; begin if n > 1 then loop
