@@ -406,9 +406,9 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
         Compiled c;
         try {
             auto st = parseStatement(text);
-            if (st.kind != StmtKind::Select) throw broken;
+            if (!st.is<ast::Query>()) throw broken;
             Compiler inner(definer, text);
-            c = inner.select(*st.select);
+            c = inner.select(*st.as<ast::Query>().select);
             if (!inner.binds().empty()) throw broken;
             for (int id : inner.revalidated())
                 revalidated_.push_back(id);
@@ -1253,7 +1253,7 @@ std::string Compiler::compileSelect(const Select& sel, Scope* parent, std::vecto
     std::vector<OutColumn> first;
     const Select* b = &sel;
     bool isFirst = true;
-    std::string op;
+    ast::SetOp op = ast::SetOp::None;
     while (b) {
         std::vector<OutColumn> cols;
         std::string part =
@@ -1265,7 +1265,7 @@ std::string Compiler::compileSelect(const Select& sel, Scope* parent, std::vecto
             if (cols.size() != first.size())
                 throw OraError(1789, "query block has incorrect number of result columns",
                                b->offset);
-            sql += " " + (op == "MINUS" ? std::string("EXCEPT") : op) + " " + part;
+            sql += std::string(" ") + (op == ast::SetOp::Minus ? "EXCEPT" : ast::sqlName(op)) + " " + part;
         }
         op = b->setOp;
         b = b->next.get();

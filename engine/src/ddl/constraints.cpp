@@ -125,7 +125,7 @@ void validateConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj,
         auto parsed = parseStatement(text);
         SessionState owner = definerState(cx, obj.ownerId, obj.owner);
         Compiler c(owner, text);
-        Compiled sel = c.select(*parsed.select);
+        Compiled sel = c.select(*parsed.as<ast::Query>().select);
         Stmt n(cx.db, sel.sql);
         if (n.step()) bad = n.integer(0);
     }
@@ -137,7 +137,7 @@ void validateConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj,
                                  quoteLiteral(k.name) + from;
         auto parsed = parseStatement(text);
         Compiler c(cx.state, text);
-        Compiled ins = c.insert(*parsed.insert);
+        Compiled ins = c.insert(parsed.as<ast::Insert>());
         exec(cx.db, ins.sql);
         // the rows recorded outlive the failing statement (the session sees its transaction
         // end when the statement fails)
@@ -290,7 +290,7 @@ void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, b
     });
 }
 
-void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
+void constraintState(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
     int conId = 0;
     {
         Stmt f(cx.db, "SELECT id FROM orv_con WHERE obj = ? AND name = ?");
@@ -302,7 +302,7 @@ void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& 
         conId = int(f.integer(0));
     }
     ConInfo k = constraintInfo(cx, conId);
-    const bool enable = st.alterAction == "ENABLE CONSTRAINT";
+    const bool enable = st.alterAction == ast::AlterAction::EnableConstraint;
     if (!enable) {
         if (k.type == "P" || k.type == "U") {
             // enabled foreign keys that lean on this key
@@ -331,10 +331,10 @@ void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& 
         }
         if (k.status == "ENABLED") enforceConstraint(cx, k, obj, false);
         setConstraintState(cx, k.id, "DISABLED",
-                           st.validation == "VALIDATE" ? "VALIDATED" : "NOT VALIDATED");
+                           st.validate.value_or(false) ? "VALIDATED" : "NOT VALIDATED");
         return;
     }
-    const bool validate = st.validation != "NOVALIDATE";
+    const bool validate = st.validate.value_or(true);
     // keys are unique indexes: their rows are always checked
     if (validate || k.type == "P" || k.type == "U" || isNotNullCheck(k.type, k.cond, k.cols))
         validateConstraint(cx, k, obj,
@@ -344,8 +344,8 @@ void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& 
                        validate || k.validated == "VALIDATED" ? "VALIDATED" : "NOT VALIDATED");
 }
 
-void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
-    for (const auto& tc : st.createTable->constraints) {
+void addConstraints(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
+    for (const auto& tc : st.constraints) {
         for (const auto& col : tc.columns) {
             bool ok = false;
             for (const auto& c : obj.columns)
@@ -355,7 +355,7 @@ void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& o
         const int id = cx.catalog.nextConstraintId();
         ConInfo k;
         k.id = id;
-        k.type = tc.type;
+        k.type = ast::sqlName(tc.type);
         k.cols = tc.columns;
         if (k.type == "C" && k.cols.empty()) k.cols = checkColumns(tc.checkSql, obj.columns);
         k.owner = obj.owner;
@@ -462,7 +462,7 @@ void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& o
 }
 
 // ALTER TABLE DROP CONSTRAINT of a key or of NOT NULL.
-void dropKeyOrNotNull(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj,
+void dropKeyOrNotNull(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj,
                       const ConInfo& k) {
     if (k.type == "P" || k.type == "U") {
         std::vector<std::pair<int, std::string>> children;
@@ -563,7 +563,7 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
                                    c.nullOffset);
     for (int id : notNulls) {
         ConInfo k = constraintInfo(cx, id);
-        ast::Statement none;
+        ast::AlterTable none;
         dropKeyOrNotNull(cx, none, obj, k);
     }
     if (notNulls.empty()) {

@@ -45,7 +45,8 @@ void createSequence(DdlContext& cx, const ast::CreateSequence& q) {
     cx.write.addSequence(id, mn, mx, q.increment, q.cycle, q.order, q.cache, start);
 }
 
-void dropSequence(DdlContext& cx, const ast::Statement& st) {
+
+void dropSequence(DdlContext& cx, const ast::ObjectTarget& st) {
     int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
         auto u = cx.catalog.findUser(st.object.parts[0]);

@@ -4,9 +4,11 @@
 
 namespace orv::engine::ddl {
 
-void alterStorage(DdlContext& cx, const ast::Statement& st) {
-    cx.requirePrivilege(st.objectType == "TABLESPACE" ? "ALTER TABLESPACE" : "ALTER DATABASE",
-                        st.offset);
+void alterStorage(DdlContext& cx, const ast::Statement& s) {
+    const auto& st = s.as<ast::AlterStorage>();
+    cx.requirePrivilege(st.objectType == ast::ObjectKind::Tablespace ? "ALTER TABLESPACE"
+                                                                     : "ALTER DATABASE",
+                        s.offset);
     // the catalog's files change; no file is written, the data stay in the one file
     orv::engine::alterStorage(cx.db, st);
 }

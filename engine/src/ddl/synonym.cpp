@@ -15,7 +15,7 @@ namespace orv::engine::ddl {
 
 // A synonym is an orv_obj row in the tables' namespace (owner PUBLIC for public ones) and its
 // target in orv_syn; the target need not exist yet, as on the server.
-void createSynonym(DdlContext& cx, const ast::Statement& st) {
+void createSynonym(DdlContext& cx, const ast::CreateSynonym& st) {
     const int off = st.object.offset();
     int ownerId = st.publicSynonym ? kPublicId : cx.state.schemaId;
     if (st.object.parts.size() == 2) {
@@ -55,7 +55,7 @@ void createSynonym(DdlContext& cx, const ast::Statement& st) {
     cx.write.addSynonym(id, tableOwner, tableName);
 }
 
-void dropSynonym(DdlContext& cx, const ast::Statement& st) {
+void dropSynonym(DdlContext& cx, const ast::DropSynonym& st) {
     const int off = st.object.offset();
     int ownerId = st.publicSynonym ? kPublicId : cx.state.schemaId;
     if (st.object.parts.size() == 2) {
