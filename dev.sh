@@ -5,6 +5,7 @@
 #                   targets with clang in build-fuzz/ and run each for a while over its corpus
 #                   (ORV_FUZZ_SECONDS, default 30; 0 skips fuzzing)
 #   ./dev.sh build  install what is missing, build
+#   ./dev.sh fuzz   install what is missing, build and run only the fuzz targets
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -46,9 +47,9 @@ fuzz() {
     command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     if [ ! -f "$FUZZ_DIR/build.ninja" ]; then
         cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON \
-            -DORV_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
+            -DORV_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" || return 1
     fi
-    cmake --build "$FUZZ_DIR" -j "$(nproc)" --target fuzz_parser fuzz_prepare fuzz_plsql
+    cmake --build "$FUZZ_DIR" -j "$(nproc)" --target fuzz_parser fuzz_prepare fuzz_plsql || return 1
     local target corpus work
     for target in fuzz_parser fuzz_prepare fuzz_plsql; do
         corpus=tests/fuzz/corpus
@@ -56,7 +57,7 @@ fuzz() {
         work="$FUZZ_DIR/fuzz-work/$target"
         rm -rf "$work" && mkdir -p "$work"
         echo "Fuzzing $target for ${FUZZ_SECONDS}s"
-        ASAN_OPTIONS=detect_leaks=0 "$FUZZ_DIR/tests/fuzz/$target" -max_total_time="$FUZZ_SECONDS" \
+        "$FUZZ_DIR/tests/fuzz/$target" -max_total_time="$FUZZ_SECONDS" \
             -max_len=200000 -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
             -artifact_prefix="$FUZZ_DIR/fuzz-work/$target-" "$work" "$corpus" \
             >"$work.log" 2>&1 || { tail -n 60 "$work.log"; echo "$target failed: $work.log"; return 1; }
@@ -83,8 +84,10 @@ case "$cmd" in
         exit $rc ;;
     build)
         setup; build ;;
+    fuzz)
+        setup; fuzz ;;
     setup)
         setup ;;
     *)
-        echo "usage: $0 run|test|build|setup" >&2; exit 2 ;;
+        echo "usage: $0 run|test|build|fuzz|setup" >&2; exit 2 ;;
 esac

@@ -22,14 +22,17 @@ TOUsers::TOUsers(TOrabase* database) : TBaseClass(database) {
 }
 
 QString TOUsers::LoadUsersSql() const {
-    if (isDbaConnection())
+    return LoadUsersSql(isDbaConnection(), session() ? session()->userName() : QString());
+}
+
+QString TOUsers::LoadUsersSql(bool dbaConnection, const QString& userName) {
+    if (dbaConnection)
         return QStringLiteral(
             "select a.name, b.name, c.name, a.ctime, u.account_status, u.profile from sys.user$ "
             "a, v$tablespace b, v$tablespace c, dba_users u where a.datats# = b.ts#(+) and "
             "a.user# = u.user_id and a.tempts# = c.ts# and a.type# = 1 order by a.name");
     // A normal connection shows only the connected user, whose account is open.
-    const QString user = session() ? session()->userName().toUpper() : QString();
-    return QStringLiteral("select ") + QUOTE(user) +
+    return QStringLiteral("select ") + QUOTE(userName.toUpper()) +
            QStringLiteral(", null, null, null, 'OPEN', null from dual");
 }
 
@@ -72,9 +75,13 @@ void TOUsers::Load(const QString&) {
 
 // ---- Roles ----
 
+QString TORoles::LoadRolesSql() {
+    return QStringLiteral("select role, password_required from dba_roles");
+}
+
 void TORoles::LoadRoles() {
     if (!isDbaConnection()) return;
-    auto q = OpenQuery(this, QStringLiteral("select role, password_required from dba_roles"));
+    auto q = OpenQuery(this, LoadRolesSql());
     TCommonRoles roles;
     if (q->isOpen()) {
         while (!q->eof()) {

@@ -86,6 +86,9 @@ public:
     const TCommonUsers& Users() const { return users_; }
     // The query LoadUsers runs on this connection.
     QString LoadUsersSql() const;
+    // The query on a DBA connection (every user), or on a normal one as that user (the user
+    // alone, from DUAL).
+    static QString LoadUsersSql(bool dbaConnection, const QString& userName);
 
     void Load(const QString& owner = QString()) override;
 
@@ -107,6 +110,7 @@ public:
     using TBaseClass::TBaseClass;
     // DBA connections only; otherwise the cache keeps what it had.
     void LoadRoles();
+    static QString LoadRolesSql();
     TORole FindRole(const QString& name) const;
     int RoleCount() const { return int(roles_.size()); }
     const TCommonRoles& Roles() const { return roles_; }

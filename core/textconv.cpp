@@ -54,14 +54,16 @@ bool IsVersion9or10(const orv::access::Session* session) {
     return session && IsVersion9or10(session->serverVersion());
 }
 
+QString HostDumpDirsSql() {
+    return QStringLiteral("select a.value, b.value from (select value from  v$parameter p where "
+                          "p.name =%1) a, (select value from  v$parameter p where p.name =%2) b")
+        .arg(QUOTE(QStringLiteral("user_dump_dest")),
+             QUOTE(QStringLiteral("background_dump_dest")));
+}
+
 bool IsHostInstalled(TOrabase* database) {
     if (!database || database->connectMode() == orv::access::ConnectMode::Normal) return false;
-    const QString sql = QStringLiteral("select a.value, b.value from (select value from  "
-                                       "v$parameter p where p.name =%1) a, (select value from  "
-                                       "v$parameter p where p.name =%2) b")
-                            .arg(QUOTE(QStringLiteral("user_dump_dest")),
-                                 QUOTE(QStringLiteral("background_dump_dest")));
-    auto q = OpenQuery(database->Immediator(), sql);
+    auto q = OpenQuery(database->Immediator(), HostDumpDirsSql());
     if (!q->isOpen() || q->eof()) return false;
     const QString user = q->asString(0);
     const QString background = q->asString(1);

@@ -24,6 +24,8 @@ bool IsVersion9or10(const orv::access::Session* session);
 // The same tests on a version text such as "10.2.0.1.0".
 bool IsVersion8(const QString& versionText);
 bool IsVersion9or10(const QString& versionText);
+// The user and background dump destinations in one row (V$PARAMETER: DBA connections only).
+QString HostDumpDirsSql();
 // Whether this machine hosts the database: a DBA connection whose user and background dump
 // destinations both exist as local directories.
 bool IsHostInstalled(TOrabase* database);

@@ -13,6 +13,8 @@
 // A size written as e.g. 200000x is reached by copying the catalog rows of the tables already
 // built instead of running DDL (its DDL column then shows 0).
 // The database is made on /dev/shm when it exists, so that building it is not a disk benchmark.
+#include "core/managers/indexes.h"
+#include "core/managers/tables.h"
 #include "orv/engine/engine.h"
 
 #include <sqlite3.h>
@@ -36,29 +38,16 @@ double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// The LoadTables query for one owner, as the table manager writes it.
-const char* kLoadTables =
-    "select a.table_name, a.owner, a.tablespace_name, a.cluster_name, a.pct_free, a.pct_used, "
-    "a.initial_extent,a.next_extent, a.min_extents, a.max_extents, a.pct_increase, "
-    "decode(a.logging,'NO','N','YES','Y'),a.num_rows,a.avg_space, a.chain_cnt, a.avg_row_len, "
-    "trim(a.cache), a.last_analyzed, decode(a.partitioned, 'NO','N','YES','Y'), "
-    "trim(a.temporary), nvl(a.sample_size,-1), nvl(a.blocks,-1), nvl(a.empty_blocks,-1), "
-    "b.def_tablespace_name from all_tables a, (select owner, table_name, def_tablespace_name "
-    "from all_part_tables) b where a.OWNER = b.owner(+) and  a.TABLE_NAME = b.table_name(+) and "
-    "a.owner='BENCH'order by a.table_name";
+std::string text(const QString& sql) {
+    return sql.toStdString();
+}
 
-// The LoadIndexes query for one owner, as the index manager writes it.
-const char* kLoadIndexes =
-    "select a.index_name, a.owner, a.table_name, a.uniqueness, a.tablespace_name, a.index_type, "
-    "a.pct_free,\nnvl(a.pct_threshold, -1), a.initial_extent, nvl(a.next_extent,-1), "
-    "a.min_extents, a.max_extents, a.pct_increase,\na.logging, nvl(a.num_rows,0), "
-    "nvl(a.distinct_keys,-1), nvl(a.leaf_blocks, -1), nvl(a.avg_leaf_blocks_per_key,-1),\n"
-    "nvl(a.avg_data_blocks_per_key, -1),\na.status, nvl(a.sample_size,-1), a.last_analyzed, "
-    "a.partitioned\nfrom all_indexes a\nwhere a.tablespace_name is not null and ((a.index_type "
-    "like '%NORMAL%') or (a.index_type like '%BITMAP%') or (a.index_type like '%UNIQUE%'))\n"
-    "and a.owner='BENCH'\norder by a.owner desc,a.index_name";
+// The cache loads of the table and index managers for one owner, from their builders.
+const std::string kLoadTables = text(TOTables::LoadTablesSql(QStringLiteral("BENCH")));
+const std::string kLoadIndexes = text(TOIndexes::LoadIndexesSql(QStringLiteral("BENCH")));
 
-// The constraint query of the table DDL text, bound per table.
+// The constraint query of the table DDL text as it was first written, bound per table: the
+// baseline of the ordered one below, which the table manager builds.
 const char* kTabConstr =
     "select 'CONSTRAINT \"'||a.constraint_name||'\" '||\n"
     "decode(a.constraint_type,\n"
@@ -84,32 +73,9 @@ const char* kTabConstr =
 
 // The same query as the table manager sends it (outer joins for checks without columns, key
 // columns paired by position, rows ordered).
-const char* kTabConstrOrdered =
-    "select 'CONSTRAINT \"'||a.constraint_name||'\" '||\n"
-    "decode(a.constraint_type,\n"
-    "  'P','PRIMARY KEY(\"'||c.column_name||'\")',\n"
-    "  'C', 'CHECK',\n"
-    "  'R','FOREIGN KEY(',\n"
-    "  'U','UNIQUE(\"'||c.column_name||'\")', a.constraint_type),\n"
-    "  a.search_condition, ya.aa, c.column_name, f.column_name, a.constraint_type,\n"
-    "  f.owner, f.table_name\n"
-    "from all_constraints a, all_cons_columns c, all_cons_columns f,\n"
-    "(\n"
-    "  select a.constraint_name, count(a.constraint_name) aa from\n"
-    "    all_constraints a, all_cons_columns c, all_cons_columns f\n"
-    "  where a.owner = :powner and a.table_name = :ptable\n"
-    "    and a.owner = c.owner(+) and a.constraint_name = c.constraint_name(+)\n"
-    "    and a.r_owner = f.owner(+) and a.r_constraint_name = f.constraint_name(+) and "
-    "c.position = f.position(+)\n"
-    "  group by a.constraint_name\n"
-    ") ya\n"
-    "where a.owner = :powner and a.table_name = :ptable\n"
-    "and ya.constraint_name = a.CONSTRAINT_NAME\n"
-    "and a.owner = c.owner(+) and a.constraint_name = c.constraint_name(+) and a.r_owner = "
-    "f.owner(+) and a.r_constraint_name = f.constraint_name(+) and c.position = f.position(+)\n"
-    "order by a.constraint_name, c.position";
+const std::string kTabConstrOrdered = text(TOTables::DdlConstraintsSql());
 
-// A typical dictionary read of an object window.
+// A typical dictionary read of an object window (the assistant's column list, composed there).
 const char* kColumns =
     "select a.column_name, a.data_type, \ndecode(a.data_type,'NUMBER','('||"
     "nvl(to_char(a.data_precision),'*')||','||nvl(a.data_scale,0)||')','DATE','',\n'BLOB','',\n"
@@ -121,7 +87,7 @@ void run(Session& s, const std::string& sql) {
     s.prepare(sql)->execute();
 }
 
-long drain(Session& s, const char* sql) {
+long drain(Session& s, const std::string& sql) {
     auto st = s.prepare(sql);
     st->execute();
     long n = 0;
@@ -131,7 +97,7 @@ long drain(Session& s, const char* sql) {
 }
 
 // Best of three runs, in ms; the first run also warms the statement path.
-double timeLoad(Session& s, const char* sql, long& rows) {
+double timeLoad(Session& s, const std::string& sql, long& rows) {
     rows = drain(s, sql);
     double best = 1e300;
     for (int i = 0; i < 3; ++i) {
@@ -144,7 +110,7 @@ double timeLoad(Session& s, const char* sql, long& rows) {
 
 // Mean ms of the constraint query per table over tables spread across the schema; the rows of
 // each table are counted so that a broken join shows.
-double timeConstraints(Session& s, const char* sql, long tables, long& rows) {
+double timeConstraints(Session& s, const std::string& sql, long tables, long& rows) {
     const long probes = std::min<long>(tables, 200);
     auto st = s.prepare(sql);
     rows = 0;

@@ -5,13 +5,17 @@
 #include "core/textconv.h"
 
 QString TOTriggers::LoadTriggersSql(const QString& owner) const {
+    return LoadTriggersSql(isDbaConnection(), owner);
+}
+
+QString TOTriggers::LoadTriggersSql(bool dbaConnection, const QString& owner) {
     // The object type keeps out a table or view of the same name as the trigger (another
     // namespace), which would list the trigger twice, once with the table's status.
     QString sql = QStringLiteral("select  t.owner, t.trigger_name, t.trigger_type, "
                                  "t.triggering_event, t.table_owner, t.base_object_type, "
                                  "t.table_name,t.column_name, t.referencing_names, t.when_clause, "
                                  "t.status, a.status, t.description from ") +
-                  DictPrefix(Database()) +
+                  (dbaConnection ? QStringLiteral("DBA_") : QStringLiteral("ALL_")) +
                   QStringLiteral("triggers t, all_objects a where a.object_name = "
                                  "t.trigger_name and a.owner = t.owner and a.object_type = ") +
                   QUOTE(QStringLiteral("TRIGGER"));

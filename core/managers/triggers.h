@@ -42,6 +42,8 @@ public:
 
     // The query on this connection (DBA_TRIGGERS or ALL_TRIGGERS).
     QString LoadTriggersSql(const QString& owner) const;
+    // The query on a DBA connection (DBA_TRIGGERS) or on a normal one (ALL_TRIGGERS).
+    static QString LoadTriggersSql(bool dbaConnection, const QString& owner);
 
     void Load(const QString& owner = QString()) override { LoadTriggers(owner); }
 };

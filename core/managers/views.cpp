@@ -36,13 +36,16 @@ void TOViews::LoadViews(const QString& owner) {
     cache_ = std::move(views);
 }
 
+QString ObjectStatusSql(const QString& owner, const QString& name, const QString& type) {
+    return QStringLiteral("select status from all_objects where owner = ") + QUOTE(owner) +
+           QStringLiteral(" and object_name = ") + QUOTE(name) +
+           QStringLiteral(" and object_type = ") + QUOTE(type);
+}
+
 QString ObjectStatus(TOrabase* database, const QString& owner, const QString& name,
                      const QString& type) {
     if (!database) return QString();
-    auto q = OpenQuery(database->Immediator(),
-                       QStringLiteral("select status from all_objects where owner = ") +
-                           QUOTE(owner) + QStringLiteral(" and object_name = ") + QUOTE(name) +
-                           QStringLiteral(" and object_type = ") + QUOTE(type));
+    auto q = OpenQuery(database->Immediator(), ObjectStatusSql(owner, name, type));
     QString status;
     if (q->isOpen() && !q->eof()) status = q->asString(0);
     q->close();

@@ -35,6 +35,8 @@ public:
     void Load(const QString& owner = QString()) override { LoadViews(owner); }
 };
 
+// The query ObjectStatus sends.
+QString ObjectStatusSql(const QString& owner, const QString& name, const QString& type);
 // The STATUS of an object in ALL_OBJECTS (VALID, INVALID ...); empty when there is no such object.
 QString ObjectStatus(TOrabase* database, const QString& owner, const QString& name,
                      const QString& type);

@@ -1,4 +1,5 @@
 // Sessions, queries and scripts end to end on embedded databases in a temporary folder.
+#include "common/testdatabase.h"
 #include "orv/access/monitor.h"
 #include "orv/access/query.h"
 #include "orv/access/script.h"
@@ -13,6 +14,7 @@
 #include <thread>
 
 using namespace orv::access;
+using orv::test::exec;
 
 class TestEmbedded : public QObject {
     Q_OBJECT
@@ -21,24 +23,13 @@ class TestEmbedded : public QObject {
     QString server_;
     const QString password_ = QStringLiteral("Sys_pw42");
 
-    void logon(Session& s, const QString& user = QStringLiteral("system")) {
-        s.setUserName(user);
-        s.setPassword(password_);
-        s.setServer(server_);
-        s.connect();
-    }
-
-    static void exec(Session& s, const QString& sql) {
-        Query q(&s);
-        q.setSql(sql);
-        q.execute();
+    void logon(Session& s, const QString& user = QStringLiteral("system"),
+               ConnectMode mode = ConnectMode::Normal) {
+        orv::test::logon(s, server_, user, password_, mode);
     }
 
     static qint64 count(Session& s, const QString& table) {
-        Query q(&s);
-        q.setSql(QStringLiteral("select count(*) from ") + table);
-        q.open();
-        return q.asInteger(0);
+        return orv::test::scalar(s, QStringLiteral("select count(*) from ") + table);
     }
 
     static DatabaseError errorOf(const std::function<void()>& f) {
@@ -111,8 +102,7 @@ private slots:
 
     void sysdba() {
         Session s;
-        s.setConnectMode(ConnectMode::SysDba);
-        logon(s, QStringLiteral("sys"));
+        logon(s, QStringLiteral("sys"), ConnectMode::SysDba);
         Query q(&s);
         q.setSql(QStringLiteral("select user from dual"));
         q.open();

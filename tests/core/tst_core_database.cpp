@@ -1,5 +1,7 @@
 // The database object, its managers, the list of connected databases and the statement runner,
 // against an embedded database made in a temporary folder.
+#include "common/connectparams.h"
+#include "common/testdatabase.h"
 #include "core/databaselist.h"
 #include "core/orabase.h"
 #include "core/outputlog.h"
@@ -67,59 +69,32 @@ private slots:
     void reloadAllAndRoles();
 
 private:
-    TConnectResult params(const QString& user, const QString& password, TConnectMode mode) const;
+    TConnectResult params(const QString& user, const QString& password, TConnectMode mode) const {
+        return orv::test::connectParams(db_.server(), user, password, mode);
+    }
     int countRows(TOrabase& db, const QString& table);
 
-    QTemporaryDir dir_;
-    QString server_;
+    orv::test::TempDatabase db_{QStringLiteral("core")};
     std::unique_ptr<ScriptedDialogs> dialogs_;
     WaitCursor waitCursor_; // the program's busy indicator, as main installs it
 };
 
-TConnectResult TstCoreDatabase::params(const QString& user, const QString& password,
-                                       TConnectMode mode) const {
-    TConnectResult r;
-    r.userName = user;
-    r.password = password;
-    r.database = server_;
-    r.joinConnectString();
-    r.connectMode = mode;
-    r.ok = true;
-    return r;
-}
-
 int TstCoreDatabase::countRows(TOrabase& db, const QString& table) {
-    auto q = OpenQuery(db.Immediator(), "select count(*) from " + table);
-    return q->isOpen() && !q->eof() ? int(q->asInteger(0)) : -1;
+    return int(orv::test::scalar(db, "select count(*) from " + table));
 }
 
 void TstCoreDatabase::initTestCase() {
     setBusyIndicator(&waitCursor_);
-    QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale::c());
-    QVERIFY(dir_.isValid());
-    server_ = "embedded:" + dir_.filePath("core.odb");
-
-    orv::access::Session sys;
-    sys.setUserName("SYS");
-    sys.setPassword(sysPassword);
-    sys.setServer(server_);
-    sys.setConnectMode(cmSysDBA);
-    sys.setCreateIfMissing(true);
-    sys.connect();
-    QVERIFY(sys.isConnected());
-    const QStringList setup = {
-        "create user app identified by " + appPassword,
-        "grant connect, resource to app",
-        "create user odd identified by \"" + oddPassword + "\"",
-        "grant connect to odd",
-    };
-    for (const QString& sql : setup) {
-        orv::access::Query q(&sys);
-        q.setSql(sql);
-        q.execute();
-    }
-    sys.commit();
+    QCOMPARE(db_.create(
+                 {
+                     "create user app identified by " + appPassword,
+                     "grant connect, resource to app",
+                     "create user odd identified by \"" + oddPassword + "\"",
+                     "grant connect to odd",
+                 },
+                 sysPassword),
+             QString());
 }
 
 void TstCoreDatabase::cleanupTestCase() {
@@ -199,11 +174,11 @@ void TstCoreDatabase::constructionOnNormalConnection() {
 
 void TstCoreDatabase::passwordWithSeparators() {
     TConnectResult p = params("odd", oddPassword, cmNormal);
-    QCOMPARE(p.connectString, "odd/p/w@x@" + server_);
+    QCOMPARE(p.connectString, "odd/p/w@x@" + db_.server());
     TOrabase db(p);
     QVERIFY(db.SuccessCreated());
     QCOMPARE(db.password(), oddPassword);
-    QCOMPARE(db.server(), server_);
+    QCOMPARE(db.server(), db_.server());
     QCOMPARE(db.Users()->FindUser("ODD").AccountStatus, asOpen);
 }
 
@@ -238,7 +213,7 @@ void TstCoreDatabase::hostInstalled() {
     QCOMPARE(dirs.size(), 2);
     for (const QString& d : dirs) {
         // Only ever remove inside this test's own folder.
-        QVERIFY2(!d.isEmpty() && d.startsWith(dir_.path() + "/"), qPrintable(d));
+        QVERIFY2(!d.isEmpty() && d.startsWith(db_.path() + "/"), qPrintable(d));
         QDir(d).removeRecursively();
     }
     QVERIFY(!IsHostInstalled(&db));

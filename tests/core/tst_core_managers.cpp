@@ -1,5 +1,7 @@
 // The managers' dictionary loads, look-ups, counts and name lists, against the embedded demo
 // database made in a temporary folder, on a DBA and on a normal connection.
+#include "common/connectparams.h"
+#include "common/testdatabase.h"
 #include "core/orabase.h"
 #include "core/runner.h"
 #include "core/testing/scripteddialogs.h"
@@ -19,13 +21,6 @@ using orv::access::DatabaseError;
 namespace {
 const QString sysPassword = QStringLiteral("Sys_pw_1");
 const QString appPassword = QStringLiteral("app_pw");
-const QString server = QStringLiteral("embedded:demo");
-
-void run(orv::access::Session& s, const QString& sql) {
-    orv::access::Query q(&s);
-    q.setSql(sql);
-    q.execute();
-}
 
 QStringList namesOf(const TMarkedNames& names) {
     return NamesOf(names);
@@ -60,25 +55,17 @@ private slots:
     void reloadAllOrder();
 
 private:
-    TConnectResult params(const QString& user, const QString& password, TConnectMode mode) const;
+    TConnectResult params(const QString& user, const QString& password, TConnectMode mode) const {
+        return orv::test::connectParams(demo_.server(), user, password, mode);
+    }
     // Whether the engine answers the query (run directly, so no error box is shown).
     bool answers(TOrabase& db, const QString& sql) const;
 
-    QTemporaryDir dir_;
+    // The demo database lives in the data folder, which is made to lie in the temporary one.
+    orv::test::TempDatabase demo_{QStringLiteral("demo"),
+                                  orv::test::TempDatabase::Place::DataFolder};
     std::unique_ptr<ScriptedDialogs> dialogs_;
 };
-
-TConnectResult TstCoreManagers::params(const QString& user, const QString& password,
-                                       TConnectMode mode) const {
-    TConnectResult r;
-    r.userName = user;
-    r.password = password;
-    r.database = server;
-    r.joinConnectString();
-    r.connectMode = mode;
-    r.ok = true;
-    return r;
-}
 
 bool TstCoreManagers::answers(TOrabase& db, const QString& sql) const {
     try {
@@ -92,24 +79,7 @@ bool TstCoreManagers::answers(TOrabase& db, const QString& sql) const {
 }
 
 void TstCoreManagers::initTestCase() {
-    QVERIFY(dir_.isValid());
-    // The demo database lives in the data folder, which is made to lie in the temporary one.
-    qputenv("HOME", dir_.path().toUtf8());
-    qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale::c());
-
-    orv::access::Session sys;
-    sys.setUserName("SYS");
-    sys.setPassword(sysPassword);
-    sys.setServer(server);
-    sys.setConnectMode(cmSysDBA);
-    sys.setCreateIfMissing(true);
-    sys.connect();
-    QVERIFY(sys.isConnected());
-    QVERIFY2(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                 .startsWith(dir_.path()),
-             "the demo database is made inside the temporary folder");
     const QStringList setup = {
         "create user app identified by " + appPassword,
         "grant connect, resource to app",
@@ -127,14 +97,7 @@ void TstCoreManagers::initTestCase() {
         "create table other.shared (x number)",
         "grant select on other.shared to app",
     };
-    for (const QString& sql : setup) {
-        try {
-            run(sys, sql);
-        } catch (const DatabaseError& e) {
-            QFAIL(qPrintable(sql + ": " + e.message()));
-        }
-    }
-    sys.commit();
+    QCOMPARE(demo_.create(setup, sysPassword), QString());
 }
 
 void TstCoreManagers::init() {

@@ -1,6 +1,8 @@
 // The CREATE TABLE text composed from the dictionary, the storage lines, and the table look-ups
 // beside it (comment, columns, completion columns), against an embedded database made in a
 // temporary folder. The DDL is also run again in another schema and the dictionary compared.
+#include "common/connectparams.h"
+#include "common/testdatabase.h"
 #include "core/ioutputlog.h"
 #include "core/managers/storage.h"
 #include "core/managers/tables.h"
@@ -20,28 +22,9 @@ using orv::access::DatabaseError;
 
 namespace {
 const QString sysPassword = QStringLiteral("Sys_pw_1");
-const QString server = QStringLiteral("embedded:demo");
 
-void run(orv::access::Session& s, const QString& sql) {
-    orv::access::Query q(&s);
-    q.setSql(sql);
-    q.execute();
-}
-
-// Every row of a query as one text per row, fields joined by " | " (NULL as "<null>").
-QStringList rowsOf(orv::access::Session& s, const QString& sql) {
-    orv::access::Query q(&s);
-    q.setSql(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next()) {
-        QStringList fields;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            fields.append(q.isNull(i) ? QStringLiteral("<null>") : q.asString(i));
-        out.append(fields.join(QStringLiteral(" | ")));
-    }
-    return out;
-}
+using orv::test::exec;
+using orv::test::rowsOf;
 
 // A log that keeps what was written.
 class MemoLog : public IOutputLog {
@@ -98,43 +81,19 @@ private slots:
     void commentsAndColumns();
 
 private:
-    TConnectResult params(const QString& user, const QString& password, TConnectMode mode) const;
+    TConnectResult params(const QString& user, const QString& password, TConnectMode mode) const {
+        return orv::test::connectParams(demo_.server(), user, password, mode);
+    }
 
-    QTemporaryDir dir_;
+    orv::test::TempDatabase demo_{QStringLiteral("demo"),
+                                  orv::test::TempDatabase::Place::DataFolder};
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<TOrabase> db_;
     bool partitions_ = false;
 };
 
-TConnectResult TstTableDdl::params(const QString& user, const QString& password,
-                                   TConnectMode mode) const {
-    TConnectResult r;
-    r.userName = user;
-    r.password = password;
-    r.database = server;
-    r.joinConnectString();
-    r.connectMode = mode;
-    r.ok = true;
-    return r;
-}
-
 void TstTableDdl::initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("HOME", dir_.path().toUtf8());
-    qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale::c());
-
-    orv::access::Session sys;
-    sys.setUserName("SYS");
-    sys.setPassword(sysPassword);
-    sys.setServer(server);
-    sys.setConnectMode(cmSysDBA);
-    sys.setCreateIfMissing(true);
-    sys.connect();
-    QVERIFY(sys.isConnected());
-    QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                .startsWith(dir_.path()));
     const QStringList setup = {
         "create user app identified by app_pw",
         "grant connect, resource to app",
@@ -166,13 +125,7 @@ void TstTableDdl::initTestCase() {
         "(initial 128k next 64k maxextents 500 freelists 2 buffer_pool keep) tablespace system",
         "comment on table app.dept is 'Departments\r\nof the firm'",
     };
-    for (const QString& sql : setup) {
-        try {
-            run(sys, sql);
-        } catch (const DatabaseError& e) {
-            QFAIL(qPrintable(sql + ": " + e.message()));
-        }
-    }
+    QCOMPARE(demo_.create(setup, sysPassword), QString());
     // Range, list and hash tables, one with a two-column key, partitions named against their
     // order so that listing by position shows. Kept apart: the engine may not have them yet.
     const QStringList partitioned = {
@@ -184,17 +137,9 @@ void TstTableDdl::initTestCase() {
         "create table app.ph (id number) partition by hash (id) (partition h1 tablespace users, "
         "partition h2 tablespace users)",
     };
-    partitions_ = true;
-    for (const QString& sql : partitioned) {
-        try {
-            run(sys, sql);
-        } catch (const DatabaseError& e) {
-            qInfo("no partitioned tables: %s", qPrintable(e.message()));
-            partitions_ = false;
-            break;
-        }
-    }
-    sys.commit();
+    const QString noPartitions = demo_.runAsSys(partitioned);
+    partitions_ = noPartitions.isEmpty();
+    if (!partitions_) qInfo("no partitioned tables: %s", qPrintable(noPartitions));
 }
 
 void TstTableDdl::init() {
@@ -739,14 +684,14 @@ void TstTableDdl::roundTripInAnotherSchema() {
         QVERIFY(text.startsWith(head));
         text.replace(0, head.size(), "CREATE TABLE \"COPY\".\"" + t + "\"");
         try {
-            run(*db_, text);
+            exec(*db_, text);
         } catch (const DatabaseError& e) {
             QFAIL(qPrintable(e.message() + "\n" + text));
         }
         const QStringList copiedColumns = columns("COPY", t);
         const QStringList copiedConstraints = constraints("COPY", t);
         const QStringList copiedPhysical = physical("COPY", t);
-        run(*db_, "drop table \"COPY\".\"" + t + "\"");
+        exec(*db_, "drop table \"COPY\".\"" + t + "\"");
         QCOMPARE(copiedColumns, columns(o, t));
         QCOMPARE(copiedConstraints, constraints(o, t));
         QCOMPARE(copiedPhysical, physical(o, t));
@@ -786,7 +731,7 @@ void TstTableDdl::commentsAndColumns() {
     QCOMPARE(tables->GetTableColumns("APP", "ALLCOLS").Columns.at(0).Nullable, true);
 
     // Every table of that name the user sees, by column name.
-    run(*db_, "create table copy.dept (id number, extra date)");
+    exec(*db_, "create table copy.dept (id number, extra date)");
     QCOMPARE(tables->FindColumnsOfTable("DEPT", true),
              QStringList({"CODE", "EXTRA", "ID", "ID", "NAME"}));
     const QStringList full = tables->FindColumnsOfTable("DEPT", false);
@@ -794,7 +739,7 @@ void TstTableDdl::commentsAndColumns() {
     QVERIFY(full.contains("EXTRA    (COPY.DEPT)"));
     QVERIFY(full.contains("NAME    (APP.DEPT)"));
     QVERIFY(tables->FindColumnsOfTable("NO_SUCH", true).isEmpty());
-    run(*db_, "drop table copy.dept");
+    exec(*db_, "drop table copy.dept");
 }
 
 QTEST_MAIN(TstTableDdl)

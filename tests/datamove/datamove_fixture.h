@@ -2,54 +2,38 @@
 // need escaping, and a table BIG of 100 numbered rows.
 #pragma once
 
+#include "common/testdatabase.h"
 #include "orv/access/query.h"
 #include "orv/access/session.h"
 
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 struct DatamoveFixture {
-    QTemporaryDir dir;
-    QString server;
+    orv::test::TempDatabase db{QStringLiteral("datamove")};
     orv::access::Session app;
 
     bool setUp() {
-        QStandardPaths::setTestModeEnabled(true);
-        if (!dir.isValid()) return false;
-        server = "embedded:" + dir.filePath("datamove.odb");
-        orv::access::Session sys;
-        sys.setUserName("SYS");
-        sys.setPassword("Sys_pw_1");
-        sys.setServer(server);
-        sys.setConnectMode(orv::access::ConnectMode::SysDba);
-        sys.setCreateIfMissing(true);
-        sys.connect();
-        exec(sys, "create user app identified by app_pw");
-        exec(sys, "grant connect, resource to app");
-        sys.commit();
-        sys.disconnect();
-
-        app.setUserName("app");
-        app.setPassword("app_pw");
-        app.setServer(server);
-        app.connect();
-        exec(app, "create table t (a number, b varchar2(30), c varchar2(30))");
-        exec(app, "insert into t values (1, 'one', 'p')");
-        exec(app, "insert into t values (2, 'two; half', 'q')");
-        exec(app, "insert into t values (3, null, 'r\"s')");
-        exec(app, "create table big (id number)");
+        const QString made =
+            db.create({"create user app identified by app_pw", "grant connect, resource to app"});
+        if (!made.isEmpty()) {
+            qWarning("%s", qPrintable(made));
+            return false;
+        }
+        db.logon(app, "app", "app_pw");
+        QStringList fill = {
+            "create table t (a number, b varchar2(30), c varchar2(30))",
+            "insert into t values (1, 'one', 'p')", "insert into t values (2, 'two; half', 'q')",
+            "insert into t values (3, null, 'r\"s')", "create table big (id number)"};
         for (int i = 1; i <= 100; ++i)
-            exec(app, QStringLiteral("insert into big values (%1)").arg(i));
+            fill.append(QStringLiteral("insert into big values (%1)").arg(i));
+        const QString filled = orv::test::execAll(app, fill);
+        if (!filled.isEmpty()) {
+            qWarning("%s", qPrintable(filled));
+            return false;
+        }
         app.commit();
         return true;
-    }
-
-    static void exec(orv::access::Session& s, const QString& sql) {
-        orv::access::Query q(&s);
-        q.setSql(sql);
-        q.execute();
     }
 
     // An opened query on the APP session, as the grid holds it.

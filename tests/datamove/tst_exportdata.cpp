@@ -17,12 +17,7 @@
 
 using orv::datamove::TExportSource;
 
-namespace {
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-} // namespace
+using orv::test::readFile;
 
 class TestExportData : public QObject {
     Q_OBJECT
@@ -40,7 +35,7 @@ private slots:
     void failures();
 
 private:
-    QString path(const QString& name) const { return db.dir.filePath(name); }
+    QString path(const QString& name) const { return db.db.filePath(name); }
     DatamoveFixture db;
     QStringList opened;
 };
@@ -75,10 +70,10 @@ void TestExportData::textFileWithHeader() {
     dlg.ledDestination->setText(path("out.txt"));
     dlg.cbFirstAsCap->setChecked(true);
     dlg.spbnExportData->click();
-    QCOMPARE(readAll(path("out.txt")), QByteArray("\"A\";\"B\";\"C\";\r\n"
-                                                  "\"1\";\"one\";\"p\";\r\n"
-                                                  "\"2\";\"two; half\";\"q\";\r\n"
-                                                  "\"3\";\"\";\"r\"\"s\";\r\n"));
+    QCOMPARE(readFile(path("out.txt")), QByteArray("\"A\";\"B\";\"C\";\r\n"
+                                                   "\"1\";\"one\";\"p\";\r\n"
+                                                   "\"2\";\"two; half\";\"q\";\r\n"
+                                                   "\"3\";\"\";\"r\"\"s\";\r\n"));
     QCOMPARE(opened, QStringList{path("out.txt")});
     QCOMPARE(dlg.spbnExportClose->text(), QStringLiteral("Close"));
     QVERIFY(dlg.lInfo->text().isEmpty());
@@ -91,7 +86,7 @@ void TestExportData::textFileWithHeader() {
     dlg.cbFirstAsCap->setChecked(false);
     dlg.cbShowresult->setChecked(false);
     dlg.spbnExportData->click();
-    QVERIFY(readAll(path("out.txt")).startsWith("\"1\";\"one\";\"p\";\r\n"));
+    QVERIFY(readFile(path("out.txt")).startsWith("\"1\";\"one\";\"p\";\r\n"));
     QVERIFY(opened.isEmpty());
     QCOMPARE(dlg.spbnExportClose->text(), QStringLiteral("Close"));
 }
@@ -120,7 +115,7 @@ void TestExportData::quoteAndDelimiter() {
     dlg.ledQuote->setText(quote);
     dlg.ledDelimiter->setText(delimiter);
     dlg.spbnExportData->click();
-    QCOMPARE(readAll(path("out.txt")).left(firstLines.size()), firstLines);
+    QCOMPARE(readFile(path("out.txt")).left(firstLines.size()), firstLines);
 }
 
 void TestExportData::rowidOption() {
@@ -132,12 +127,12 @@ void TestExportData::rowidOption() {
     dlg.cbShowresult->setChecked(false);
     QVERIFY(dlg.SQLoad->text().contains(QStringLiteral("\n(A)\n")));
     dlg.spbnExportData->click();
-    QCOMPARE(readAll(path("out.txt")), QByteArray("\"A\";\r\n\"1\";\r\n\"2\";\r\n\"3\";\r\n"));
+    QCOMPARE(readFile(path("out.txt")), QByteArray("\"A\";\r\n\"1\";\r\n\"2\";\r\n\"3\";\r\n"));
 
     dlg.cbRowid->setChecked(true);
     QVERIFY(dlg.SQLoad->text().contains(QStringLiteral("\n(ROWID,A)\n")));
     dlg.spbnExportData->click();
-    const QList<QByteArray> lines = readAll(path("out.txt")).split('\n');
+    const QList<QByteArray> lines = readFile(path("out.txt")).split('\n');
     QCOMPARE(lines.size(), 5); // four lines and the empty rest after the last line end
     QCOMPARE(lines[0], QByteArray("\"ROWID\";\"A\";\r"));
     for (int i = 1; i <= 3; ++i) {
@@ -158,7 +153,7 @@ void TestExportData::loaderFileForQuery() {
     QCOMPARE(dlg.pcKind->currentWidget(), dlg.tsSQLLoader);
     QCOMPARE(dlg.ledDestination->text(), path("out.ctl"));
     dlg.spbnExportData->click();
-    QCOMPARE(readAll(path("out.ctl")),
+    QCOMPARE(readFile(path("out.ctl")),
              QByteArray("LOAD DATA\r\nINFILE *\r\nAPPEND INTO TABLE <table_name>\r\n"
                         "FIELDS TERMINATED BY \";\" OPTIONALLY ENCLOSED BY '\"'\r\n"
                         "(A,B,C)\r\nBEGINDATA\r\n"
@@ -169,7 +164,7 @@ void TestExportData::loaderFileForQuery() {
     dlg.SQLoad->setText(QStringLiteral("LOAD DATA\nINFILE *\nAPPEND INTO TABLE app.t\n"
                                        "FIELDS TERMINATED BY \";\"\n(A,B,C)\nBEGINDATA"));
     dlg.spbnExportData->click();
-    QVERIFY(readAll(path("out.ctl"))
+    QVERIFY(readFile(path("out.ctl"))
                 .startsWith("LOAD DATA\r\nINFILE *\r\nAPPEND INTO TABLE app.t\r\n"));
     dlg.ledDelimiter->setText(QStringLiteral("|"));
     QVERIFY(dlg.SQLoad->text().contains(QStringLiteral("APPEND INTO TABLE <table_name>")));
@@ -197,7 +192,7 @@ void TestExportData::loaderFileForTable() {
     dlg.ledDestination->setText(path("out.ctl"));
     dlg.cbShowresult->setChecked(false);
     dlg.spbnExportData->click();
-    const QList<QByteArray> lines = readAll(path("out.ctl")).split('\n');
+    const QList<QByteArray> lines = readFile(path("out.ctl")).split('\n');
     QCOMPARE(lines.size(), 6 + 3 + 1);
     QSet<QByteArray> rowids;
     for (int i = 0; i < table.rowCount(); ++i)
@@ -227,7 +222,7 @@ void TestExportData::stopAfterTenRows() {
     QByteArray expected;
     for (int i = 1; i <= 10; ++i)
         expected += "\"" + QByteArray::number(i) + "\";\r\n";
-    QCOMPARE(readAll(path("out.txt")), expected);
+    QCOMPARE(readFile(path("out.txt")), expected);
     QCOMPARE(progress.value(0), QStringLiteral("  Exported 1 rows..."));
     QCOMPARE(progress.value(9), QStringLiteral("  Exported 10 rows..."));
     QCOMPARE(progress.size(), 10);
@@ -237,7 +232,7 @@ void TestExportData::stopAfterTenRows() {
     // A new export clears the stop request and writes every row.
     dlg.setSliceRows(7);
     dlg.spbnExportData->click();
-    QCOMPARE(readAll(path("out.txt")).count('\n'), 100);
+    QCOMPARE(readFile(path("out.txt")).count('\n'), 100);
     // The grid's half-read query goes on where it was.
     QCOMPARE(q->recordCount(), 25);
     QVERIFY(q->fetchMore());
@@ -271,7 +266,7 @@ void TestExportData::failures() {
         dlg.ledDestination->setText(path("out.txt"));
         dlg.cbFirstAsCap->setChecked(true);
         dlg.spbnExportData->click();
-        QCOMPARE(readAll(path("out.txt")), QByteArray());
+        QCOMPARE(readFile(path("out.txt")), QByteArray());
         QCOMPARE(opened, QStringList{path("out.txt")});
         QVERIFY(dialogs.shown().isEmpty());
     }
@@ -279,9 +274,9 @@ void TestExportData::failures() {
         // The statement fails when read again (the table went away): the error box, no viewer.
         dialogs.clear();
         opened.clear();
-        DatamoveFixture::exec(db.app, "create table gone (x number)");
+        orv::test::exec(db.app, "create table gone (x number)");
         auto g = db.open("select x from gone");
-        DatamoveFixture::exec(db.app, "drop table gone");
+        orv::test::exec(db.app, "drop table gone");
         TExportData dlg(TExportSource::fromQuery(g.get()));
         dlg.ledDestination->setText(path("out.txt"));
         dlg.spbnExportData->click();

@@ -13,6 +13,8 @@
 #include "editor/resultmodel.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
@@ -89,7 +91,7 @@ private slots:
         QVERIFY2(dialogs_->allAnswersUsed(), "an answer was left unused");
         QCOMPARE(dialogs_->unanswered(), 0);
         dialogs_.reset();
-        fx_.exec(*fx_.database(), "delete from s");
+        orv::test::exec(*fx_.database(), "delete from s");
         fx_.database()->commit();
     }
 
@@ -180,13 +182,7 @@ private slots:
         QCOMPARE(frame()->DataGrid->model()->index(0, 0).data().toString(), QStringLiteral("APP"));
         DatabaseList* list = fx_.list.get();
         const int app = list->CurrentDatabase();
-        TConnectResult p;
-        p.userName = "system";
-        p.password = "Sys_pw_1";
-        p.database = fx_.server;
-        p.joinConnectString();
-        p.ok = true;
-        QVERIFY(list->openDatabase(p));
+        QVERIFY(list->openDatabase(orv::test::connectParams(fx_.server, "system", "Sys_pw_1")));
         QVERIFY(run("select user from dual"));
         QCOMPARE(frame()->DataGrid->model()->index(0, 0).data().toString(),
                  QStringLiteral("SYSTEM"));
@@ -243,8 +239,34 @@ private slots:
         int line = -1, col = -1, endLine = -1, endCol = -1;
         frame()->reQuerySQL->getSelection(&line, &col, &endLine, &endCol);
         QCOMPARE(frame()->reQuerySQL->text(line).mid(col, 6), QStringLiteral("nosuch"));
-        QVERIFY(frame()->StatusBar->currentMessage().isEmpty());
+        // the elapsed time is gone; the caret's place may show there once the editor repaints
+        QVERIFY(!frame()->StatusBar->currentMessage().startsWith(QStringLiteral("Elapsed")));
         QVERIFY(!frame()->CancelPan->isVisible());
+    }
+
+    // Statements far longer than anyone types, pasted and run: the program answers (rows or an
+    // ORA error) instead of running out of stack.
+    void pastedHugeExpressionRuns() {
+        QString text = QStringLiteral("select 1");
+        for (int i = 1; i < 18000; ++i)
+            text += QStringLiteral("+1");
+        text += QStringLiteral(" total from dual");
+        QGuiApplication::clipboard()->setText(text);
+        frame()->reQuerySQL->clear();
+        frame()->reQuerySQL->paste();
+        QCOMPARE(frame()->reQuerySQL->text(), text);
+        frame()->tbRunQueryClick();
+        QVERIFY(QTest::qWaitFor([this] { return !frame()->isRunning(); }, kRunTimeout));
+        QVERIFY2(!log().startsWith(QStringLiteral("ORA-")), qPrintable(log().left(200)));
+        QCOMPARE(frame()->DataGrid->model()->index(0, 0).data().toString(), QStringLiteral("18000"));
+
+        // deep nesting is refused with an error, not a crash
+        QVERIFY(run(QStringLiteral("select ") + QString(20000, QLatin1Char('(')) +
+                    QStringLiteral("1") + QString(20000, QLatin1Char(')')) +
+                    QStringLiteral(" from dual")));
+        QVERIFY2(log().startsWith(QStringLiteral("ORA-")), qPrintable(log().left(200)));
+        QVERIFY(!log().startsWith(QStringLiteral("ORA-00600")));
+        QCOMPARE(colour(), clRed);
     }
 
     void cancelStopsALongStatement() {
@@ -590,7 +612,7 @@ private slots:
     void tableDataMode() {
         TOrabase* db = fx_.database();
         for (int id : {1, 2, 3})
-            fx_.exec(*db, QStringLiteral("insert into s values (%1)").arg(id));
+            orv::test::exec(*db, QStringLiteral("insert into s values (%1)").arg(id));
         db->commit();
         TEditFrameF* f = frame();
         QWidget* top = form_.get();
@@ -793,7 +815,7 @@ private slots:
         // Without the Results tab the Data tab shows beside the plans: the result area stays.
         QVERIFY(f->DataPage->isTabVisible(f->DataPage->indexOf(f->tsDataView)));
         QVERIFY(f->GridPanel->isVisible());
-        fx_.exec(*fx_.database(), "drop table plan_table");
+        orv::test::exec(*fx_.database(), "drop table plan_table");
     }
 
     void mainToolbarFollowsTheActiveFrame() {

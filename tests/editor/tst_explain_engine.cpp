@@ -1,6 +1,6 @@
 // EXPLAIN PLAN in the embedded engine: the plan rows written into the plan table for access
 // paths, joins and sorts, their figures, and the errors of a bad EXPLAIN.
-#include "../engine/engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

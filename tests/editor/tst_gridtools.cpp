@@ -99,7 +99,7 @@ private slots:
         QLocale::setDefault(QLocale::c());
         QVERIFY(fx_.setUp());
         TOrabase* db = fx_.database();
-        fx_.exec(*db, "create table docs (id number, note clob, pic blob)");
+        orv::test::exec(*db, "create table docs (id number, note clob, pic blob)");
         const QByteArray pictures[] = {png(7, 5, Qt::red), QByteArray("not a picture"),
                                        png(3, 11, Qt::blue)};
         const QString notes[] = {"first line\nsecond line", "", QString(3000, u'x') + "END"};
@@ -285,7 +285,7 @@ private slots:
         f->DataPage->setCurrentWidget(f->tsDataView);
         QVERIFY(!f->TableModel->inserting());
         QCOMPARE(fx_.scalar("select count(*) from docs where id = 4"), 1);
-        fx_.exec(*fx_.database(), "delete from docs where id = 4");
+        orv::test::exec(*fx_.database(), "delete from docs where id = 4");
         fx_.database()->commit();
     }
 

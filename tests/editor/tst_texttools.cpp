@@ -1,5 +1,6 @@
 // The editor frames' text tools: the text rules as tables, then the find, replace and go-to
 // dialogs, files, the caret read-out and drops driven on real frames.
+#include "common/testdatabase.h"
 #include "core/appsettings.h"
 #include "core/helpers.h"
 #include "core/settings/settingsstore.h"
@@ -22,12 +23,9 @@
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
-namespace {
+using orv::test::readFile;
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+namespace {
 
 // Drops a mime payload on the editor's viewport as a drag from an item view would.
 bool drop(QsciScintilla* editor, QMimeData* mime) {

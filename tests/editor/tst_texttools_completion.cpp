@@ -73,40 +73,28 @@ class TstTextToolsCompletion : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(fx_.setUp());
-        {
-            orv::access::Session sys;
-            sys.setUserName("SYS");
-            sys.setPassword("Sys_pw_1");
-            sys.setServer(fx_.server);
-            sys.setConnectMode(orv::access::ConnectMode::SysDba);
-            sys.connect();
-            for (const char* sql : {"create user hr identified by hr_pw",
-                                    "grant connect, resource to hr", "grant create view to app"})
-                EditorFixture::exec(sys, sql);
-            sys.commit();
-        }
+        QCOMPARE(fx_.db.runAsSys({"create user hr identified by hr_pw",
+                                  "grant connect, resource to hr", "grant create view to app"}),
+                 QString());
         {
             orv::access::Session hr;
-            hr.setUserName("hr");
-            hr.setPassword("hr_pw");
-            hr.setServer(fx_.server);
-            hr.connect();
-            for (const char* sql :
-                 {"create table emp (empno number, salary number)", "grant select on emp to app"})
-                EditorFixture::exec(hr, sql);
+            fx_.db.logon(hr, "hr", "hr_pw");
+            QCOMPARE(orv::test::execAll(hr, {"create table emp (empno number, salary number)",
+                                             "grant select on emp to app"}),
+                     QString());
             hr.commit();
         }
         orv::access::Session app;
         fx_.logon(app);
-        for (const char* sql :
-             {"create table emp (empno number, ename varchar2(10))",
-              "create table dept (deptno number)", "create table hr (id number)",
-              "create view emp_v as select empno from emp",
-              "create function f(a number) return number is begin return a; end;",
-              "create procedure p(x number) is begin null; end;",
-              "create procedure q is begin null; end;",
-              "create package pk as procedure run(x number); procedure stop; end;"})
-            EditorFixture::exec(app, sql);
+        QCOMPARE(orv::test::execAll(
+                     app, {"create table emp (empno number, ename varchar2(10))",
+                           "create table dept (deptno number)", "create table hr (id number)",
+                           "create view emp_v as select empno from emp",
+                           "create function f(a number) return number is begin return a; end;",
+                           "create procedure p(x number) is begin null; end;",
+                           "create procedure q is begin null; end;",
+                           "create package pk as procedure run(x number); procedure stop; end;"}),
+                 QString());
         app.commit();
         ReloadAll(db());
         args_.rows = {
@@ -145,17 +133,14 @@ private slots:
     void wordNamingUserAndTableGivesColumns() {
         // A normal connection knows only its own user: a table named like it wins.
         orv::access::Session hr;
-        hr.setUserName("hr");
-        hr.setPassword("hr_pw");
-        hr.setServer(fx_.server);
-        hr.connect();
-        EditorFixture::exec(hr, "create table app (code varchar2(5))");
-        EditorFixture::exec(hr, "grant select on app to app");
+        fx_.db.logon(hr, "hr", "hr_pw");
+        orv::test::exec(hr, "create table app (code varchar2(5))");
+        orv::test::exec(hr, "grant select on app to app");
         hr.commit();
         db()->Tables()->LoadTables();
         QCOMPARE(NameKinds(db(), "app") & 3, 3);
         const QStringList rows = ProposalItems(db(), "app", false, &args_);
-        EditorFixture::exec(hr, "drop table app");
+        orv::test::exec(hr, "drop table app");
         hr.commit();
         db()->Tables()->LoadTables();
         QCOMPARE(rows, QStringList({"CODE    (HR.APP)"}));

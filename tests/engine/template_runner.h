@@ -2,7 +2,7 @@
 // database and checks the rows it reads back (tst_engine_templates).
 #pragma once
 
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // ALTER TABLE ADD / DROP COLUMN / RENAME TO, RENAME, and views that depend on the changed tables.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

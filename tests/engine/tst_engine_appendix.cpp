@@ -1,6 +1,9 @@
 // The program's dictionary statement templates for tables, partitions, indexes and constraints,
 // run as they are sent against the demo database, on a DBA and on a normal connection.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
+#include "core/managers/constraints.h"
+#include "core/managers/indexes.h"
+#include "core/managers/tables.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,51 +14,19 @@ using namespace orv::engine::test;
 
 namespace {
 
-const char* kLoadTables =
-    "select a.table_name, a.owner, a.tablespace_name, a.cluster_name, a.pct_free, a.pct_used, "
-    "a.initial_extent,a.next_extent, a.min_extents, a.max_extents, a.pct_increase, "
-    "decode(a.logging,'NO','N','YES','Y'),a.num_rows,a.avg_space, a.chain_cnt, a.avg_row_len, "
-    "trim(a.cache), a.last_analyzed, decode(a.partitioned, 'NO','N','YES','Y'), "
-    "trim(a.temporary), nvl(a.sample_size,-1), nvl(a.blocks,-1), nvl(a.empty_blocks,-1), "
-    "b.def_tablespace_name from all_tables a, (select owner, table_name, def_tablespace_name from "
-    "all_part_tables) b where a.OWNER = b.owner(+) and  a.TABLE_NAME = b.table_name(+) and "
-    "a.owner='OE'order by a.table_name";
+// The statements as the managers build them.
+std::string text(const QString& sql) {
+    return sql.toStdString();
+}
 
-const char* kPartitions =
-    "select c.COLUMN_NAME, a.PARTITION_NAME, b.PARTITIONING_TYPE, a.PARTITION_POSITION, "
-    "a.HIGH_VALUE, a.TABLESPACE_NAME from all_tab_partitions a, all_part_tables b, "
-    "all_part_key_columns c where a.TABLE_OWNER = b.OWNER and a.TABLE_NAME = b.TABLE_NAME and "
-    "a.TABLE_NAME = c.NAME and a.TABLE_OWNER = c.OWNER and a.TABLE_OWNER = 'OE' and a.TABLE_NAME "
-    "= 'ORDER_HISTORY' order by a.TABLE_OWNER, a.TABLE_NAME, a.PARTITION_NAME, "
-    "a.PARTITION_POSITION";
-
-const char* kStorageExisting =
-    "select tb.pct_free, tb.pct_used, nvl(tb.ini_trans,'1'), nvl(tb.max_trans,'255'), "
-    "t.initial_extent, nvl(t.next_extent,1),t.min_extents, t.max_extents, "
-    "nvl(t.pct_increase,'0'), nvl(tb.freelists,'1'),nvl(tb.freelist_groups,'1'), "
-    "nvl(tb.buffer_pool, 'DEFAULT') from dba_tablespaces t, dba_users u, dba_tables tb where "
-    "u.default_tablespace = t.tablespace_name and u.username = tb.owner and u.username = 'OE' "
-    "and tb.table_name = 'ORDER_HISTORY' ";
-
-const char* kPartTable = "select def_pct_free, def_pct_used, def_ini_trans, def_max_trans from "
-                         "all_part_tables where owner = 'OE' and table_name = 'ORDER_HISTORY'";
-
-const char* kLoadIndexes =
-    "select a.index_name, a.owner, a.table_name, a.uniqueness, a.tablespace_name, a.index_type, "
-    "a.pct_free,\nnvl(a.pct_threshold, -1), a.initial_extent, nvl(a.next_extent,-1), "
-    "a.min_extents, a.max_extents, a.pct_increase,\na.logging, nvl(a.num_rows,0), "
-    "nvl(a.distinct_keys,-1), nvl(a.leaf_blocks, -1), nvl(a.avg_leaf_blocks_per_key,-1),\n"
-    "nvl(a.avg_data_blocks_per_key, -1),\na.status, nvl(a.sample_size,-1), a.last_analyzed, "
-    "a.partitioned\nfrom all_indexes a\nwhere a.tablespace_name is not null and ((a.index_type "
-    "like '%NORMAL%') or (a.index_type like '%BITMAP%') or (a.index_type like '%UNIQUE%'))\n"
-    "and a.owner='OE'\norder by a.owner desc,a.index_name";
-
-const char* kLoadConstraints =
-    "select c.constraint_name, c.owner,c.constraint_type, c.table_name, c.search_condition, "
-    "c.r_owner, c.r_constraint_name,c.delete_rule, c.status, c.deferrable, c.deferred, "
-    "c.validated, c.generated, c.last_change, c.index_owner, c.index_name,c.invalid, "
-    "decode(c.CONSTRAINT_TYPE, 'P', 0, 'U', 1, 'C', 2, 'O', 3, 'R', 4, 5) priority from "
-    "all_constraints c where c.owner = 'OE' and c.table_name = 'ORDERS' order by priority";
+const std::string kLoadTables = text(TOTables::LoadTablesSql("OE"));
+const std::string kPartitions = text(TOTables::PartitionSql("OE", "ORDER_HISTORY"));
+const std::string kStorageExisting =
+    text(TOTables::StorageDefaultsSql("OE", false, "ORDER_HISTORY"));
+const std::string kPartTable = text(TOTables::StorageDefaultsSql("OE", true, "ORDER_HISTORY"));
+const std::string kLoadIndexes = text(TOIndexes::LoadIndexesSql("OE"));
+const std::string kLoadConstraints =
+    text(TOConstraints::LoadConstraintsSql(kServerVersion, "OE", "ORDERS"));
 
 // The rows of a query whose first column is in `keys`, with only the listed columns.
 std::string pick(Session& s, const std::string& sql, const std::vector<int>& cols,

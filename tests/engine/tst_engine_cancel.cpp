@@ -1,7 +1,7 @@
 // A break (Session::interrupt from another thread) ends the call under way with ORA-01013,
 // whatever runs nested inside it: a block that loops over expressions, queries or DML stops
 // every time, and what it did is undone.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,5 +1,5 @@
 // Stored code and triggers: kept as source lines, shown by the dictionary, never executed.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

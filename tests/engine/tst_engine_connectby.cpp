@@ -1,5 +1,5 @@
 // Hierarchical queries: START WITH / CONNECT BY PRIOR, LEVEL, rows in pre-order.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

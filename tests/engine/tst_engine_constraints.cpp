@@ -1,6 +1,6 @@
 // Constraints switched off and on: ALTER TABLE ADD / DROP / ENABLE / DISABLE CONSTRAINT,
 // EXCEPTIONS INTO, MODIFY NULL / NOT NULL, and enforcement only while a constraint is enabled.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

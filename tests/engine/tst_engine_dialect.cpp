@@ -1,5 +1,5 @@
 // The Oracle dialect as a 10g server answers it: SQL in, rows or an ORA error out.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,11 +25,7 @@ class TstEngineDialect : public QObject {
     }
     // rows, or the error text when the statement fails
     std::string q(const std::string& sql, const std::vector<Value>& binds = {}) {
-        try {
-            return query(*sys_, sql, binds);
-        } catch (const OraError& e) {
-            return e.what();
-        }
+        return rowsOrError(*sys_, sql, binds);
     }
     void checkRows() {
         QFETCH(QString, sql);

@@ -1,6 +1,6 @@
 // Global temporary tables: each session sees only the rows it wrote; ON COMMIT DELETE ROWS
 // empties them when the transaction ends, ON COMMIT PRESERVE ROWS when the session ends.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -2,7 +2,7 @@
 // lists, long compounds, deep view chains, numeric overflow, group functions where they are not
 // allowed, the row generator and the bound on temporary space. Every case runs in a child
 // process, so that one that crashes fails its row instead of ending the suite.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // Outer joins to dictionary views: they reach the view's rows through the catalog's indexes,
 // and must give the same rows, with the same visibility, as reading the whole view.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // Rows of range and list partitioned tables must map to a partition (ORA-14400) and stay in it
 // unless row movement is enabled (ORA-14402); TRUNCATE / DROP PARTITION take exactly the
 // partition's rows; partitions are objects of their own in ALL_OBJECTS; partitioned indexes.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,5 +1,5 @@
 // Anonymous blocks: what they print, what they leave in the tables, and the errors they raise.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

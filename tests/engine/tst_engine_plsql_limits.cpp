@@ -1,7 +1,7 @@
 // Deeply nested anonymous blocks end in an error, never in a stack overflow: on the main thread
 // and on a thread with a small stack. Every case runs in a child process, so an input that
 // crashes fails its row instead of ending the test run.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

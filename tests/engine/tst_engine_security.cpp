@@ -1,5 +1,5 @@
 // Creation and logon rules, password storage, privileges.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QFile>
 #include <QTemporaryDir>

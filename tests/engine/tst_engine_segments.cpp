@@ -1,6 +1,6 @@
 // Space figures: segments sized from their data, the ALTER clauses that change them, data and
 // temporary files kept in the catalog, free space, quotas, and the sessions of a database.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <sqlite3.h>
 

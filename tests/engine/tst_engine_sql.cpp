@@ -1,5 +1,5 @@
 // SQL in, rows or an ORA error out.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // Segment attributes of tables and indexes (PCTFREE, STORAGE, TABLESPACE, LOGGING, CACHE ...),
 // global temporary tables, partitioned tables, and the ALTER TABLE clauses that change them.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <sqlite3.h>
 

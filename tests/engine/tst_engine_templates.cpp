@@ -1,6 +1,20 @@
 // The dictionary statements the program sends, word for word with their values filled in for
 // the demo schemas, run on a DBA connection and on normal ones; each row checks what the program
 // reads from the result (columns by position, value conventions, the order it relies on).
+// Texts the managers build come from their builders; the others are composed only inside windows
+// and are copied here as those windows send them.
+#include "core/managers/code.h"
+#include "core/managers/constraints.h"
+#include "core/managers/datafiles.h"
+#include "core/managers/indexes.h"
+#include "core/managers/profiles.h"
+#include "core/managers/redologs.h"
+#include "core/managers/tables.h"
+#include "core/managers/tablespaces.h"
+#include "core/managers/triggers.h"
+#include "core/managers/views.h"
+#include "core/orabase.h"
+#include "core/textconv.h"
 #include "template_runner.h"
 
 #include <QtTest>
@@ -14,12 +28,59 @@ using namespace orv::engine::test::templates;
 
 namespace {
 
-// ---- statement texts, as the program composes them
+// ---- statement texts, from the managers' builders
 
-const std::string kLoadUsersDba =
-    "select a.name, b.name, c.name, a.ctime, u.account_status, u.profile from sys.user$ a, "
-    "v$tablespace b, v$tablespace c, dba_users u where a.datats# = b.ts#(+) and a.user# = "
-    "u.user_id and a.tempts# = c.ts# and a.type# = 1 order by a.name";
+// The builders pick their column lists by the server's version.
+const QString kVersion = QString::fromLatin1(kServerVersion);
+
+std::string text(const QString& sql) {
+    return sql.toStdString();
+}
+
+const std::string kLoadUsersDba = text(TOUsers::LoadUsersSql(true, QString()));
+const std::string kQTabConstr = text(TOTables::DdlConstraintsSql());
+
+std::string loadTables(const QString& owner) {
+    return text(TOTables::LoadTablesSql(owner));
+}
+
+std::string loadConstraints(const QString& owner, const QString& table,
+                            const QString& version = kVersion) {
+    return text(TOConstraints::LoadConstraintsSql(version, owner, table));
+}
+
+std::string partitionClause(const QString& owner, const QString& table) {
+    return text(TOTables::PartitionSql(owner, table));
+}
+
+std::string loadIndexes(const QString& owner) {
+    return text(TOIndexes::LoadIndexesSql(owner));
+}
+
+std::string loadCode(const QString& type, const QString& owner, bool ordered = false) {
+    return text(TOSourceManager::LoadSourcesSql(type, owner, ordered));
+}
+
+std::string loadPackageBodies(const QString& owner) {
+    return text(TOPackages::LoadPackageBodiesSql(owner));
+}
+
+std::string loadViews(const QString& owner) {
+    return text(TOViews::LoadViewsSql(owner));
+}
+
+std::string loadTriggers(Conn c, const QString& owner) {
+    return text(TOTriggers::LoadTriggersSql(c == Sys, owner));
+}
+
+std::string storageDefaults(const QString& owner, bool partitioned, const QString& table) {
+    return text(TOTables::StorageDefaultsSql(owner, partitioned, table));
+}
+
+const std::string kLoadTablespaces = text(TOTablespaces::LoadTablespacesSql(kVersion));
+const std::string kLoadRedologs = text(TORedologs::LoadRedologsSql(kVersion));
+
+// ---- statement texts the managers do not build: windows compose them, copied as they send them
 
 const std::string kQTabCol = "select a.column_name, a.data_type, \n"
                              "decode(a.data_type,'NUMBER','('||nvl(to_char(a.data_precision),'*')"
@@ -32,41 +93,6 @@ const std::string kQTabCol = "select a.column_name, a.data_type, \n"
                              " from all_tab_columns a \n"
                              " where a.owner = :powner and a.table_name = :ptable\n"
                              " order by a.column_id";
-
-const std::string kQTabConstr =
-    "select 'CONSTRAINT \"'||a.constraint_name||'\" '||\n"
-    "decode(a.constraint_type,\n"
-    "  'P','PRIMARY KEY(\"'||c.column_name||'\")',\n"
-    "  'C', 'CHECK',\n"
-    "  'R','FOREIGN KEY(',\n"
-    "  'U','UNIQUE(\"'||c.column_name||'\")', a.constraint_type),\n"
-    "  a.search_condition, ya.aa, c.column_name, f.column_name, a.constraint_type,\n"
-    "  f.owner, f.table_name\n"
-    "from all_constraints a, all_cons_columns c, all_cons_columns f,\n"
-    "(\n"
-    "  select a.constraint_name, count(a.constraint_name) aa from\n"
-    "    all_constraints a, all_cons_columns c, all_cons_columns f\n"
-    "  where a.owner = :powner and a.table_name = :ptable\n"
-    "    and a.owner = c.owner and a.constraint_name = c.constraint_name\n"
-    "    and a.r_constraint_name = f.constraint_name(+)\n"
-    "  group by a.constraint_name\n"
-    ") ya\n"
-    "where a.owner = :powner and a.table_name = :ptable\n"
-    "and ya.constraint_name = a.CONSTRAINT_NAME\n"
-    "and a.owner = c.owner and a.constraint_name = c.constraint_name and a.r_constraint_name = "
-    "f.constraint_name(+)";
-
-std::string loadTables(const std::string& ownerClause) {
-    return "select a.table_name, a.owner, a.tablespace_name, a.cluster_name, a.pct_free, "
-           "a.pct_used, a.initial_extent,a.next_extent, a.min_extents, a.max_extents, "
-           "a.pct_increase, decode(a.logging,'NO','N','YES','Y'),a.num_rows,a.avg_space, "
-           "a.chain_cnt, a.avg_row_len, trim(a.cache), a.last_analyzed, decode(a.partitioned, "
-           "'NO','N','YES','Y'), trim(a.temporary), nvl(a.sample_size,-1), nvl(a.blocks,-1), "
-           "nvl(a.empty_blocks,-1), b.def_tablespace_name from all_tables a, (select owner, "
-           "table_name, def_tablespace_name from all_part_tables) b where a.OWNER = b.owner(+) "
-           "and  a.TABLE_NAME = b.table_name(+) " +
-           ownerClause + "order by a.table_name";
-}
 
 std::string fillStructure(const std::string& o, const std::string& t) {
     return "select a.column_name, a.data_type,decode(a.data_type,'NUMBER',nvl(a.data_precision,1),"
@@ -84,28 +110,6 @@ std::string fillStructure(const std::string& o, const std::string& t) {
            "co.column_name(+)= a.column_name order by a.column_id";
 }
 
-const std::string kLoadConstraintsSelect =
-    "select c.constraint_name, c.owner,c.constraint_type, c.table_name, c.search_condition, "
-    "c.r_owner, c.r_constraint_name,c.delete_rule, c.status, c.deferrable, c.deferred, "
-    "c.validated, c.generated, c.last_change, c.index_owner, c.index_name,c.invalid, "
-    "decode(c.CONSTRAINT_TYPE, 'P', 0, 'U', 1, 'C', 2, 'O', 3, 'R', 4, 5) priority from "
-    "all_constraints c ";
-const std::string kLoadConstraintsSelect8 =
-    "select c.constraint_name, c.owner,c.constraint_type, c.table_name, c.search_condition, "
-    "c.r_owner, c.r_constraint_name, c.delete_rule, c.status, c.deferrable, c.deferred, "
-    "c.validated, c.generated, c.last_change, decode(c.CONSTRAINT_TYPE, 'P', 0, 'U', 1, 'C', 2, "
-    "'O', 3, 'R', 4, 5) priority from all_constraints c ";
-
-std::string partitionClause(const std::string& o, const std::string& t) {
-    return "select c.COLUMN_NAME, a.PARTITION_NAME, b.PARTITIONING_TYPE, a.PARTITION_POSITION, "
-           "a.HIGH_VALUE, a.TABLESPACE_NAME from all_tab_partitions a, all_part_tables b, "
-           "all_part_key_columns c where a.TABLE_OWNER = b.OWNER and a.TABLE_NAME = "
-           "b.TABLE_NAME and a.TABLE_NAME = c.NAME and a.TABLE_OWNER = c.OWNER and "
-           "a.TABLE_OWNER = '" +
-           o + "' and a.TABLE_NAME = '" + t +
-           "' order by a.TABLE_OWNER, a.TABLE_NAME, a.PARTITION_NAME, a.PARTITION_POSITION";
-}
-
 std::string loadPartitions(const std::string& o, const std::string& t) {
     return "select p.PARTITION_NAME, p.TABLE_OWNER, p.TABLE_NAME, p.SUBPARTITION_COUNT, "
            "p.HIGH_VALUE,p.HIGH_VALUE_LENGTH, p.PARTITION_POSITION, p.TABLESPACE_NAME, "
@@ -116,15 +120,6 @@ std::string loadPartitions(const std::string& o, const std::string& t) {
            "all_tab_partitions p where p.TABLE_OWNER = '" +
            o + "' and p.TABLE_NAME = '" + t + "' order by p.partition_position";
 }
-
-const std::string kLoadIndexesHead =
-    "select a.index_name, a.owner, a.table_name, a.uniqueness, a.tablespace_name, a.index_type, "
-    "a.pct_free,\nnvl(a.pct_threshold, -1), a.initial_extent, nvl(a.next_extent,-1), "
-    "a.min_extents, a.max_extents, a.pct_increase,\na.logging, nvl(a.num_rows,0), "
-    "nvl(a.distinct_keys,-1), nvl(a.leaf_blocks, -1), nvl(a.avg_leaf_blocks_per_key,-1),\n"
-    "nvl(a.avg_data_blocks_per_key, -1),\na.status, nvl(a.sample_size,-1), a.last_analyzed, "
-    "a.partitioned\nfrom all_indexes a\nwhere a.tablespace_name is not null and ((a.index_type "
-    "like '%NORMAL%') or (a.index_type like '%BITMAP%') or (a.index_type like '%UNIQUE%'))\n";
 
 std::string indexDdl(const std::string& o, const std::string& i) {
     return "select a.table_name, a.column_name, e.column_expression from all_ind_columns a, "
@@ -157,30 +152,10 @@ const std::string kValidateReport =
     "select a.height, a.lf_rows, a.lf_blks, a.lf_rows_len, a.lf_blk_len,\na.distinct_keys, "
     "a.most_repeated_key, a.btree_space, a.used_space, a.rows_per_key\nfrom index_stats a";
 
-std::string loadCode(const std::string& type, const std::string& tail) {
-    return "select a.object_name, a.owner, a.status, a.created, a.last_ddl_time from all_objects "
-           "a where a.object_type = '" +
-           type + "'" + tail;
-}
-
-std::string loadPackageBodies(const std::string& ownerClause) {
-    return " select nvl(bb.object_name,99), bb.owner, bb.status, bb.created, bb.last_ddl_time "
-           "from (select * from all_objects a where a.object_type = 'PACKAGE')aa, (select * from "
-           "all_objects a where a.object_type = 'PACKAGE BODY')bb where aa.owner = bb.owner(+) "
-           "and aa.object_name = bb.object_name(+) " +
-           ownerClause + "order by aa.owner, aa.object_name";
-}
-
 std::string source(const std::string& o, const std::string& type, const std::string& n) {
     return "select s.text from {P}source s where s.owner = '" + o + "' and s.type = '" + type +
            "' and s.name = '" + n + "'";
 }
-
-const std::string kLoadTriggers =
-    "select  t.owner, t.trigger_name, t.trigger_type, t.triggering_event, t.table_owner, "
-    "t.base_object_type, t.table_name,t.column_name, t.referencing_names, t.when_clause, "
-    "t.status, a.status, t.description from {P}triggers t, all_objects a where a.object_name = "
-    "t.trigger_name and a.owner = t.owner";
 
 std::string tableDependencies(const std::string& o, const std::string& t) {
     return "select t.OWNER||'.'||t.TRIGGER_NAME, 'T' from {P}triggers t where t.TABLE_NAME = '" +
@@ -244,39 +219,36 @@ const std::vector<Row>& connectionRows() {
                 {0, 1, 2, 4, 5})},
         {"load users", Hr, kLoadUsersDba, error(942)},
         {"load users", Auditor, kLoadUsersDba, contains("HR|USERS|TEMP", {0, 1, 2})},
-        {"load users of a normal connection", Hr,
-         "select 'HR', null, null, null, sysdate, null from dual",
-         custom([](const Result& r) -> std::string {
-             if (r.lines({0, 1, 2, 3, 5}) != std::vector<std::string>{"HR|<null>|<null>|<null>|<null>"})
-                 return "rows: " + std::to_string(r.values.size());
-             return r.values[0][4].v.index() == 4 ? "" : "column 4 is not a date";
-         })},
-        {"load roles", Sys, "select role, password_required from dba_roles",
+        // no creation date (the program takes today) and an open account
+        {"load users of a normal connection", Hr, text(TOUsers::LoadUsersSql(false, "hr")),
+         rows("HR|<null>|<null>|<null>|OPEN|<null>")},
+        {"load roles", Sys, text(TORoles::LoadRolesSql()),
          contains("CONNECT|NO\nRESOURCE|NO\nDBA|NO")},
-        {"load roles", Hr, "select role, password_required from dba_roles", error(942)},
-        {"load roles", Auditor, "select role, password_required from dba_roles",
-         contains("CONNECT|NO\nDBA|NO")},
-        {"charset name of id 1", Hr, "select nls_charset_name(:aa) from dual", rows("US7ASCII"),
+        {"load roles", Hr, text(TORoles::LoadRolesSql()), error(942)},
+        {"load roles", Auditor, text(TORoles::LoadRolesSql()), contains("CONNECT|NO\nDBA|NO")},
+        {"charset name of id 1",
+         Hr,
+         "select nls_charset_name(:aa) from dual",
+         rows("US7ASCII"),
          {{"aa", Value(1)}}},
-        {"charset name of id 31", Hr, "select nls_charset_name(:aa) from dual",
-         rows("WE8ISO8859P1"), {{"aa", Value(31)}}},
-        {"charset name of an unused id", Hr, "select nls_charset_name(:aa) from dual",
-         rows("<null>"), {{"aa", Value(60)}}},
+        {"charset name of id 31",
+         Hr,
+         "select nls_charset_name(:aa) from dual",
+         rows("WE8ISO8859P1"),
+         {{"aa", Value(31)}}},
+        {"charset name of an unused id",
+         Hr,
+         "select nls_charset_name(:aa) from dual",
+         rows("<null>"),
+         {{"aa", Value(60)}}},
         // assistant panel
-        {"host dump directories", Sys,
-         "select a.value, b.value from (select value from  v$parameter p where p.name "
-         "='user_dump_dest') a, (select value from  v$parameter p where p.name "
-         "='background_dump_dest') b",
+        {"host dump directories", Sys, text(HostDumpDirsSql()),
          custom([](const Result& r) -> std::string {
              if (r.values.size() != 1) return "rows: " + std::to_string(r.values.size());
              return r.values[0][0].isNull() || r.values[0][1].isNull() ? "a dump directory is null"
                                                                        : "";
          })},
-        {"host dump directories", Hr,
-         "select a.value, b.value from (select value from  v$parameter p where p.name "
-         "='user_dump_dest') a, (select value from  v$parameter p where p.name "
-         "='background_dump_dest') b",
-         error(942)},
+        {"host dump directories", Hr, text(HostDumpDirsSql()), error(942)},
         {"object info of a package", Hr,
          "select object_id, object_type, created, last_ddl_time, status from all_objects where "
          "owner = 'HR' and object_name = 'EMP_ADMIN'",
@@ -305,29 +277,40 @@ const std::vector<Row>& connectionRows() {
         {"instance info", Hr,
          "select instance_name, host_name, version, startup_time, archiver from v$instance",
          error(942)},
-        {"columns of a table", Hr, kQTabCol,
+        {"columns of a table",
+         Hr,
+         kQTabCol,
          rows("EMPLOYEE_ID|NUMBER|(6,0)\nFIRST_NAME|VARCHAR2|(20)\nLAST_NAME|VARCHAR2|(25)\n"
               "EMAIL|VARCHAR2|(25)\nPHONE_NUMBER|VARCHAR2|(20)\nHIRE_DATE|DATE|<null>\n"
               "JOB_ID|VARCHAR2|(10)\nSALARY|NUMBER|(8,2)\nCOMMISSION_PCT|NUMBER|(2,2)\n"
               "MANAGER_ID|NUMBER|(6,0)\nDEPARTMENT_ID|NUMBER|(4,0)",
               {0, 1, 2}),
          {{"powner", Value("HR")}, {"ptable", Value("EMPLOYEES")}}},
-        {"columns of a table with a plain NUMBER and a CHAR", Hr, kQTabCol,
+        {"columns of a table with a plain NUMBER and a CHAR",
+         Hr,
+         kQTabCol,
          rows("COUNTRY_ID|CHAR|(2)|<null>\nCOUNTRY_NAME|VARCHAR2|(40)|<null>\n"
               "REGION_ID|NUMBER|(*,0)|<null>"),
          {{"powner", Value("HR")}, {"ptable", Value("COUNTRIES")}}},
-        {"columns of a view", Sys, kQTabCol,
+        {"columns of a view",
+         Sys,
+         kQTabCol,
          rows("CUSTOMER_ID|NUMBER|(6,0)\nCUST_LAST_NAME|VARCHAR2|(20)\nORDERS|NUMBER|(*,0)\n"
               "TOTAL|NUMBER|(*,0)",
               {0, 1, 2}),
          {{"powner", Value("OE")}, {"ptable", Value("CUSTOMER_TOTALS")}}},
-        {"columns of each type", Sys, kQTabCol,
+        {"columns of each type",
+         Sys,
+         kQTabCol,
          rows("I|NUMBER|(*,0)\nS|NUMBER|(*,0)\nV|VARCHAR2|(10)\nC|CHAR|(3)\nF|FLOAT|(22)\n"
               "R|RAW|(16)\nD|DATE|<null>\nL|LONG|<null>\nCL|CLOB|<null>\nB|BLOB|<null>\n"
               "N|NUMBER|(5,2)\nZ|NUMBER|(*,0)\nP|NUMBER|(6,0)",
               {0, 1, 2}),
          {{"powner", Value("SHOP")}, {"ptable", Value("KINDS")}}},
-        {"columns of a table not granted", Hr, kQTabCol, rows(""),
+        {"columns of a table not granted",
+         Hr,
+         kQTabCol,
+         rows(""),
          {{"powner", Value("OE")}, {"ptable", Value("ORDERS")}}},
     };
     return t;
@@ -338,8 +321,7 @@ const std::vector<Row>& editorRows() {
     static const std::vector<Row> t = {
         {"default query", Hr, "SELECT * FROM \"HR\".\"REGIONS\"",
          set("1|Europe\n2|Americas\n3|Asia\n4|Middle East and Africa")},
-        {"default query on a table not granted", Hr, "SELECT * FROM \"OE\".\"ORDERS\"",
-         error(942)},
+        {"default query on a table not granted", Hr, "SELECT * FROM \"OE\".\"ORDERS\"", error(942)},
         {"view as query", Sys, "SELECT  * FROM \"OE\".\"CUSTOMER_TOTALS\"",
          columns("CUSTOMER_ID|CUST_LAST_NAME|ORDERS|TOTAL")},
         {"view as query", Hr, "SELECT  * FROM \"HR\".\"EMP_DETAILS_VIEW\"",
@@ -350,9 +332,10 @@ const std::vector<Row>& editorRows() {
                               std::to_string(r.names.size()) + " columns";
          })},
         // table-data mode edits single rows addressed by ROWID
-        {"row addressed by its ROWID", Hr, "select region_name from \"HR\".\"REGIONS\" where "
-                                           "rowid = (select rowid from \"HR\".\"REGIONS\" where "
-                                           "region_id = 3)",
+        {"row addressed by its ROWID", Hr,
+         "select region_name from \"HR\".\"REGIONS\" where "
+         "rowid = (select rowid from \"HR\".\"REGIONS\" where "
+         "region_id = 3)",
          rows("Asia")},
         {"procedure arguments", Hr,
          "select a.ARGUMENT_NAME, a.IN_OUT, a.PLS_TYPE from all_arguments a where a.ARGUMENT_NAME "
@@ -374,15 +357,11 @@ const std::vector<Row>& editorRows() {
          "select distinct object_name, owner from all_arguments where trim(package_name) = "
          "'EMP_ADMIN'",
          rows("")},
-        {"columns of a table by name", Hr,
-         "select column_name, owner, table_name from all_tab_columns a where  a.table_name = "
-         "'CUSTOMERS'order by column_name",
+        {"columns of a table by name", Hr, text(TOTables::ColumnsOfTableSql("CUSTOMERS")),
          rows("CREDIT_LIMIT|OE|CUSTOMERS\nCUSTOMER_ID|OE|CUSTOMERS\nCUST_EMAIL|OE|CUSTOMERS\n"
               "CUST_FIRST_NAME|OE|CUSTOMERS\nCUST_LAST_NAME|OE|CUSTOMERS\n"
               "NLS_TERRITORY|OE|CUSTOMERS")},
-        {"columns of a table by name", Auditor,
-         "select column_name, owner, table_name from all_tab_columns a where  a.table_name = "
-         "'CUSTOMERS'order by column_name",
+        {"columns of a table by name", Auditor, text(TOTables::ColumnsOfTableSql("CUSTOMERS")),
          rows("")},
     };
     return t;
@@ -394,14 +373,16 @@ const std::vector<Row>& tableRows() {
          rows("COUNTRIES|HR\nCUSTOMERS|OE\nDEPARTMENTS|HR\nEMPLOYEES|HR\nEMP_AUDIT|HR\n"
               "JOBS|HR\nLOCATIONS|HR\nREGIONS|HR",
               {0, 1})},
-        {"load tables of an owner", Sys, loadTables("and a.owner='HR'"),
+        {"load tables of an owner", Sys, loadTables("HR"),
          // name, tablespace, pct_free, pct_used (none in an automatically managed tablespace),
          // logging, num_rows, cache, partitioned, temporary, sample size, blocks
          rowsOf({"EMPLOYEES", "EMP_AUDIT"},
                 "EMPLOYEES|USERS|10|<null>|Y|<null>|N|N|N|-1|-1\n"
                 "EMP_AUDIT|<null>|<null>|<null>|<null>|<null>|N|Y|N|-1|-1",
                 {0, 2, 4, 5, 11, 12, 16, 18, 19, 20, 21})},
-        {"load tables after analyze", Hr, loadTables("and a.owner='HR'"),
+        {"load tables after analyze",
+         Hr,
+         loadTables("HR"),
          custom([](const Result& r) -> std::string {
              for (size_t i = 0; i < r.values.size(); ++i) {
                  if (r.cell(i, 0) != "JOBS") continue;
@@ -413,34 +394,25 @@ const std::vector<Row>& tableRows() {
              }
              return "no JOBS";
          }),
-         {}, {"analyze table \"HR\".\"JOBS\" compute statistics"}},
-        {"load tables after delete statistics", Sys, loadTables("and a.owner='HR'"),
-         rowsOf({"JOBS"}, "JOBS|<null>|<null>|-1|-1|-1", {0, 12, 17, 20, 21, 22}), {},
+         {},
+         {"analyze table \"HR\".\"JOBS\" compute statistics"}},
+        {"load tables after delete statistics",
+         Sys,
+         loadTables("HR"),
+         rowsOf({"JOBS"}, "JOBS|<null>|<null>|-1|-1|-1", {0, 12, 17, 20, 21, 22}),
+         {},
          {"analyze table \"HR\".\"JOBS\" compute statistics",
           "analyze table \"HR\".\"JOBS\" delete statistics"}},
-        {"storage defaults of a new table", Sys,
-         "select 10, 40, 1, 255, t.initial_extent, nvl(t.next_extent,1), t.min_extents, "
-         "t.max_extents, nvl(t.pct_increase,0), 1,1, 'DEFAULT' from dba_tablespaces t, dba_users "
-         "u where u.default_tablespace = t.tablespace_name and u.username = 'HR' ",
+        {"storage defaults of a new table", Sys, storageDefaults("HR", false, ""),
          rows("10|40|1|255|65536|1|1|2147483645|0|1|1|DEFAULT")},
-        {"storage defaults of a new table", Hr,
-         "select 10, 40, 1, 255, t.initial_extent, nvl(t.next_extent,1), t.min_extents, "
-         "t.max_extents, nvl(t.pct_increase,0), 1,1, 'DEFAULT' from dba_tablespaces t, dba_users "
-         "u where u.default_tablespace = t.tablespace_name and u.username = 'HR' ",
-         error(942)},
-        {"storage defaults of a partitioned table", Hr,
-         "select def_pct_free, def_pct_used, def_ini_trans, def_max_trans from all_part_tables "
-         "where owner = 'HR' and table_name = 'EMP_AUDIT'",
+        {"storage defaults of a new table", Hr, storageDefaults("HR", false, ""), error(942)},
+        {"storage defaults of a partitioned table", Hr, storageDefaults("HR", true, "EMP_AUDIT"),
          rows("10|40|1|255")},
-        {"storage defaults of a table", Auditor,
-         "select tb.pct_free, tb.pct_used, nvl(tb.ini_trans,'1'), nvl(tb.max_trans,'255'), "
-         "t.initial_extent, nvl(t.next_extent,1),t.min_extents, t.max_extents, "
-         "nvl(t.pct_increase,'0'), nvl(tb.freelists,'1'),nvl(tb.freelist_groups,'1'), "
-         "nvl(tb.buffer_pool, 'DEFAULT') from dba_tablespaces t, dba_users u, dba_tables tb "
-         "where u.default_tablespace = t.tablespace_name and u.username = tb.owner and "
-         "u.username = 'HR' and tb.table_name = 'EMPLOYEES' ",
+        {"storage defaults of a table", Auditor, storageDefaults("HR", false, "EMPLOYEES"),
          rows("10|<null>|1|255|65536|1|1|2147483645|0|1|1|DEFAULT")},
-        {"table DDL constraints", Hr, kQTabConstr,
+        {"table DDL constraints",
+         Hr,
+         kQTabConstr,
          contains("CONSTRAINT \"EMP_EMP_ID_PK\" PRIMARY KEY(\"EMPLOYEE_ID\")|<null>|1|EMPLOYEE_ID|"
                   "<null>|P|<null>|<null>\n"
                   "CONSTRAINT \"EMP_LAST_NAME_NN\" CHECK|\"LAST_NAME\" IS NOT NULL|1|LAST_NAME|"
@@ -453,64 +425,68 @@ const std::vector<Row>& tableRows() {
                   "CONSTRAINT \"EMP_MANAGER_FK\" FOREIGN KEY(|<null>|1|MANAGER_ID|EMPLOYEE_ID|R|"
                   "HR|EMPLOYEES"),
          {{"powner", Value("HR")}, {"ptable", Value("EMPLOYEES")}}},
-        {"table DDL constraints come in groups", Sys, kQTabConstr, custom(constraintGroups),
+        {"table DDL constraints come in groups",
+         Sys,
+         kQTabConstr,
+         custom(constraintGroups),
          {{"powner", Value("OE")}, {"ptable", Value("ORDER_ITEMS")}}},
-        {"table DDL constraints of a composite key", Sys, kQTabConstr,
+        {"table DDL constraints of a composite key",
+         Sys,
+         kQTabConstr,
          contains("CONSTRAINT \"ORDER_ITEMS_PK\" PRIMARY KEY(\"ORDER_ID\")|2|ORDER_ID\n"
                   "CONSTRAINT \"ORDER_ITEMS_PK\" PRIMARY KEY(\"LINE_ITEM_ID\")|2|LINE_ITEM_ID\n"
                   "CONSTRAINT \"ORDER_ITEMS_PRODUCT_ID_FK\" FOREIGN KEY(|1|PRODUCT_ID",
                   {0, 2, 3}),
          {{"powner", Value("OE")}, {"ptable", Value("ORDER_ITEMS")}}},
-        // local x referenced column pairs, all in one group
-        {"table DDL constraints of a two-column foreign key", Sys, kQTabConstr,
+        // local and referenced columns paired by position, in key order, all in one group
+        {"table DDL constraints of a two-column foreign key",
+         Sys,
+         kQTabConstr,
          custom([](const Result& r) -> std::string {
              if (auto bad = constraintGroups(r); !bad.empty()) return bad;
-             std::set<std::string> pairs;
+             std::vector<std::string> pairs;
              for (size_t i = 0; i < r.values.size(); ++i)
                  if (r.cell(i, 5) == "R") {
                      if (r.lines({0, 1, 2, 6, 7})[i] !=
-                         "CONSTRAINT \"ASSIGN_GRADE_FK\" FOREIGN KEY(|<null>|4|SHOP|GRADES")
+                         "CONSTRAINT \"ASSIGN_GRADE_FK\" FOREIGN KEY(|<null>|2|SHOP|GRADES")
                          return r.lines()[i];
-                     pairs.insert(r.cell(i, 3) + ">" + r.cell(i, 4));
+                     pairs.push_back(r.cell(i, 3) + ">" + r.cell(i, 4));
                  }
-             return pairs == std::set<std::string>{"GRADE>GRADE", "GRADE>JOB_ID", "JOB_ID>GRADE",
-                                                   "JOB_ID>JOB_ID"}
+             return pairs == std::vector<std::string>{"JOB_ID>JOB_ID", "GRADE>GRADE"}
                         ? ""
                         : "pairs: " + std::to_string(pairs.size());
          }),
          {{"powner", Value("SHOP")}, {"ptable", Value("ASSIGNMENTS")}}},
-        {"table DDL constraints of a granted table", Hr, kQTabConstr,
+        {"table DDL constraints of a granted table",
+         Hr,
+         kQTabConstr,
          contains("CONSTRAINT \"CUSTOMERS_PK\" PRIMARY KEY(\"CUSTOMER_ID\")|1|CUSTOMER_ID\n"
                   "CONSTRAINT \"CUST_LNAME_NN\" CHECK|1|CUST_LAST_NAME",
                   {0, 2, 3}),
          {{"powner", Value("OE")}, {"ptable", Value("CUSTOMERS")}}},
-        {"table DDL constraints of a table not granted", Hr, kQTabConstr, rows(""),
+        {"table DDL constraints of a table not granted",
+         Hr,
+         kQTabConstr,
+         rows(""),
          {{"powner", Value("OE")}, {"ptable", Value("ORDERS")}}},
         {"table DDL partitions", Hr, partitionClause("HR", "EMP_AUDIT"),
          custom([](const Result& r) -> std::string {
              if (r.values.size() != 4) return "rows: " + std::to_string(r.values.size());
              for (size_t i = 0; i < 4; ++i) {
                  if (r.lines({0, 2, 4})[i] != "AUDIT_ID|HASH|<null>") return r.lines()[i];
-                 if (i && r.cell(i, 1) <= r.cell(i - 1, 1)) return "not ordered by name";
+                 if (r.cell(i, 3) != std::to_string(i + 1)) return "not ordered by position";
              }
              return {};
          })},
-        {"table comment", Hr,
-         "select comments from all_tab_comments where owner = 'HR' and table_name = 'EMPLOYEES'",
+        {"table comment", Hr, text(TOTables::TableCommentSql("HR", "EMPLOYEES")),
          rows("Employees of the company, with their job, salary and manager")},
         {"table comment of a table without one", Hr,
-         "select comments from all_tab_comments where owner = 'HR' and table_name = 'REGIONS'",
-         rows("<null>")},
-        {"table columns by name", Hr,
-         "select a.column_name, a.data_type, decode( instr(a.data_type,'CHAR'),0,a.data_precision,"
-         "a.data_length), a.data_scale, a.nullable from all_tab_columns a where a.owner = 'HR' and "
-         "a.table_name = 'COUNTRIES' order by a.column_name",
+         text(TOTables::TableCommentSql("HR", "REGIONS")), rows("<null>")},
+        {"table columns by name", Hr, text(TOTables::TableColumnsSql("HR", "COUNTRIES")),
          rows("COUNTRY_ID|CHAR|2|<null>|N\nCOUNTRY_NAME|VARCHAR2|40|<null>|Y\n"
               "REGION_ID|NUMBER|<null>|<null>|Y")},
         {"table columns by name, NOT NULL and scale", Hr,
-         "select a.column_name, a.data_type, decode( instr(a.data_type,'CHAR'),0,a.data_precision,"
-         "a.data_length), a.data_scale, a.nullable from all_tab_columns a where a.owner = 'HR' and "
-         "a.table_name = 'JOBS' order by a.column_name",
+         text(TOTables::TableColumnsSql("HR", "JOBS")),
          rows("JOB_ID|VARCHAR2|10|<null>|N\nJOB_TITLE|VARCHAR2|35|<null>|N\n"
               "MAX_SALARY|NUMBER|6|0|Y\nMIN_SALARY|NUMBER|6|0|Y")},
         // the sizes behind the templates' DECODEs
@@ -523,8 +499,11 @@ const std::vector<Row>& tableRows() {
               "B|BLOB|4000|<null>|<null>\nN|NUMBER|22|5|2\nZ|NUMBER|22|<null>|0\n"
               "P|NUMBER|22|6|0")},
         // columns with a scale of 0 keep whole numbers
-        {"whole-number columns round", Sys, "select i, s, z, p, n from shop.kinds",
-         rows("2|-3|3|100000|1.25"), {},
+        {"whole-number columns round",
+         Sys,
+         "select i, s, z, p, n from shop.kinds",
+         rows("2|-3|3|100000|1.25"),
+         {},
          {"insert into shop.kinds (i, s, z, p, n) values (1.5, -2.5, 2.5, 99999.5, 1.254)"}},
         {"table flags as stored", Hr,
          "select logging, cache, temporary, partitioned from all_tables where owner = 'HR' and "
@@ -534,8 +513,7 @@ const std::vector<Row>& tableRows() {
          "select count(1) from {P}tables where owner ='HR' and table_name ='PLAN_TABLE'",
          rows("0")},
         {"plan table lookup", Sys,
-         "select count(1) from {P}tables where owner ='HR' and table_name ='EMPLOYEES'",
-         rows("1")},
+         "select count(1) from {P}tables where owner ='HR' and table_name ='EMPLOYEES'", rows("1")},
         {"structure", Hr, fillStructure("HR", "REGIONS"),
          rows("REGION_ID|NUMBER|1|<null>|<null>|<null>|<null>|P\n"
               "REGION_NAME|VARCHAR2|25|<null>|<null>|<null>|<null>|<null>")},
@@ -568,11 +546,8 @@ Check value(const std::string& text) {
 
 const std::vector<Row>& constraintPartitionRows() {
     static const std::vector<Row> t = {
-        {"load constraints of an owner", Sys,
-         kLoadConstraintsSelect + " where c.owner ='OE' order by priority", custom(sortedBy(17, 17))},
-        {"load constraints of a table", Hr,
-         kLoadConstraintsSelect +
-             " where c.owner = 'HR' and c.table_name = 'EMPLOYEES' order by priority",
+        {"load constraints of an owner", Sys, loadConstraints("OE", ""), custom(sortedBy(17, 17))},
+        {"load constraints of a table", Hr, loadConstraints("HR", "EMPLOYEES"),
          contains("EMP_EMP_ID_PK|P|<null>|<null>|<null>|ENABLED|NOT DEFERRABLE|IMMEDIATE|"
                   "VALIDATED|USER NAME|HR|EMP_EMP_ID_PK|<null>|0\n"
                   "EMP_EMAIL_UK|U|<null>|<null>|<null>|ENABLED|NOT DEFERRABLE|IMMEDIATE|"
@@ -582,13 +557,9 @@ const std::vector<Row>& constraintPartitionRows() {
                   "EMP_DEPT_FK|R|HR|DEPT_ID_PK|NO ACTION|ENABLED|NOT DEFERRABLE|IMMEDIATE|"
                   "VALIDATED|USER NAME|<null>|<null>|<null>|4",
                   {0, 2, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17})},
-        {"load constraints of a table by priority", Hr,
-         kLoadConstraintsSelect +
-             " where c.owner = 'HR' and c.table_name = 'EMPLOYEES' order by priority",
+        {"load constraints of a table by priority", Hr, loadConstraints("HR", "EMPLOYEES"),
          custom(sortedBy(17, 9))},
-        {"load constraints with generated names", Sys,
-         kLoadConstraintsSelect +
-             " where c.owner = 'OE' and c.table_name = 'ORDER_ITEMS' order by priority",
+        {"load constraints with generated names", Sys, loadConstraints("OE", "ORDER_ITEMS"),
          custom([](const Result& r) -> std::string {
              int generated = 0;
              for (size_t i = 0; i < r.values.size(); ++i)
@@ -601,15 +572,11 @@ const std::vector<Row>& constraintPartitionRows() {
              return generated == 2 ? "" : "generated names: " + std::to_string(generated);
          })},
         {"load constraints of a server version 8", Sys,
-         kLoadConstraintsSelect8 +
-             " where c.owner = 'OE' and c.table_name = 'ORDERS' order by priority",
+         loadConstraints("OE", "ORDERS", "8.1.7.0.0"),
          contains("ORDER_PK|P|ENABLED|0\nORDER_TOTAL_MIN|C|DISABLED|2", {0, 2, 8, 14})},
         {"load constraints without a select list", Sys,
          " where c.owner = 'OE' and c.table_name = 'ORDERS' order by priority", error(900)},
-        {"load constraints of a table not granted", Hr,
-         kLoadConstraintsSelect + " where c.owner = 'OE' and c.table_name = 'ORDERS' order by "
-                                  "priority",
-         rows("")},
+        {"load constraints of a table not granted", Hr, loadConstraints("OE", "ORDERS"), rows("")},
         {"constraint columns by position", Sys,
          "select a.column_name, a.table_name from all_cons_columns a where a.constraint_name = "
          "'ORDER_ITEMS_PK' and a.owner = 'OE' order by a.position",
@@ -659,7 +626,7 @@ const std::vector<Row>& constraintPartitionRows() {
 
 const std::vector<Row>& indexRows() {
     static const std::vector<Row> t = {
-        {"load indexes of an owner", Hr, kLoadIndexesHead + "and a.owner='HR'\norder by a.owner desc,a.index_name",
+        {"load indexes of an owner", Hr, loadIndexes("HR"),
          rows("COUNTRY_C_ID_PK|COUNTRIES|UNIQUE\nDEPT_ID_PK|DEPARTMENTS|UNIQUE\n"
               "DEPT_LOCATION_IX|DEPARTMENTS|NONUNIQUE\nEMP_AUDIT_PK|EMP_AUDIT|UNIQUE\n"
               "EMP_DEPARTMENT_IX|EMPLOYEES|NONUNIQUE\nEMP_EMAIL_UK|EMPLOYEES|UNIQUE\n"
@@ -667,22 +634,22 @@ const std::vector<Row>& indexRows() {
               "EMP_NAME_IX|EMPLOYEES|NONUNIQUE\nEMP_UPPER_NAME_IX|EMPLOYEES|NONUNIQUE\n"
               "JOB_ID_PK|JOBS|UNIQUE\nLOC_ID_PK|LOCATIONS|UNIQUE\nREG_ID_PK|REGIONS|UNIQUE",
               {0, 2, 3})},
-        {"load indexes", Hr, kLoadIndexesHead + "order by a.owner desc,a.index_name",
-         custom([](const Result& r) -> std::string {
+        {"load indexes", Hr, loadIndexes(""), custom([](const Result& r) -> std::string {
              // the granted table's key first (owner descending), then HR's own
              if (r.values.size() != 14) return "rows: " + std::to_string(r.values.size());
              return r.lines({0, 1})[0] == "CUSTOMERS_PK|OE" && r.cell(13, 1) == "HR"
                         ? ""
                         : r.lines({0, 1})[0];
          })},
-        {"load indexes reads flags and defaults", Sys,
-         kLoadIndexesHead + "and a.owner='HR'\norder by a.owner desc,a.index_name",
+        {"load indexes reads flags and defaults", Sys, loadIndexes("HR"),
          rowsOf({"EMP_NAME_IX", "EMP_EMP_ID_PK"},
                 "EMP_EMP_ID_PK|USERS|10|-1|YES|VALID|NO\nEMP_NAME_IX|USERS|10|-1|YES|VALID|NO",
                 {0, 4, 6, 7, 13, 19, 22})},
-        {"load indexes after analyze", Hr,
-         kLoadIndexesHead + "and a.owner='HR'\norder by a.owner desc,a.index_name",
-         rowsOf({"EMP_NAME_IX"}, "EMP_NAME_IX|160|30|160", {0, 14, 15, 20}), {},
+        {"load indexes after analyze",
+         Hr,
+         loadIndexes("HR"),
+         rowsOf({"EMP_NAME_IX"}, "EMP_NAME_IX|160|30|160", {0, 14, 15, 20}),
+         {},
          {"analyze index \"HR\".\"EMP_NAME_IX\" compute statistics"}},
         {"index DDL columns", Hr, indexDdl("HR", "EMP_NAME_IX"),
          rows("EMPLOYEES|LAST_NAME|<null>\nEMPLOYEES|FIRST_NAME|<null>")},
@@ -711,7 +678,8 @@ const std::vector<Row>& indexRows() {
         // of the table's column with that number
         {"index columns", Hr, indexColumns("HR", "EMPLOYEES", "EMP_NAME_IX"),
          rows("LAST_NAME|NUMBER|6|0|<null>\nFIRST_NAME|VARCHAR2|20|<null>|<null>")},
-        {"index columns of an expression", Sys, indexColumns("HR", "EMPLOYEES", "EMP_UPPER_NAME_IX"),
+        {"index columns of an expression", Sys,
+         indexColumns("HR", "EMPLOYEES", "EMP_UPPER_NAME_IX"),
          custom([](const Result& r) -> std::string {
              if (r.values.size() != 1) return "rows: " + std::to_string(r.values.size());
              return r.lines({1, 2, 3})[0] == "NUMBER|6|0" && !r.values[0][4].isNull()
@@ -722,8 +690,11 @@ const std::vector<Row>& indexRows() {
          "select column_name, data_type from all_tab_columns where owner ='HR'\n and table_name = "
          "'REGIONS'",
          rows("REGION_ID|NUMBER\nREGION_NAME|VARCHAR2")},
-        {"validate structure report", Hr, kValidateReport,
-         rows("160|30", {1, 5}), {},
+        {"validate structure report",
+         Hr,
+         kValidateReport,
+         rows("160|30", {1, 5}),
+         {},
          {" analyze index \"HR\".\"EMP_NAME_IX\" validate structure"}},
         {"validate structure report without a validation", Auditor, kValidateReport, rows("")},
     };
@@ -732,15 +703,9 @@ const std::vector<Row>& indexRows() {
 
 const std::vector<Row>& viewCodeRows() {
     static const std::vector<Row> t = {
-        {"load views of an owner", Sys,
-         "select v.owner, v.view_name, v.text, a.object_id,  a.status  from all_views v, "
-         "all_objects a where v.owner = a.owner and v.view_name = a.object_name and  v.owner = "
-         "'OE'",
+        {"load views of an owner", Sys, loadViews("OE"),
          set("OE|CUSTOMER_TOTALS|VALID\nOE|OLD_PROMOTIONS|INVALID", {0, 1, 4})},
-        {"load views", Hr,
-         "select v.owner, v.view_name, v.text, a.object_id,  a.status  from all_views v, "
-         "all_objects a where v.owner = a.owner and v.view_name = a.object_name",
-         rows("HR|EMP_DETAILS_VIEW|VALID", {0, 1, 4})},
+        {"load views", Hr, loadViews(""), rows("HR|EMP_DETAILS_VIEW|VALID", {0, 1, 4})},
         {"view text", Sys,
          "select v.text from all_views v, all_objects a where v.owner = a.owner and v.view_name = "
          "a.object_name and  v.owner = 'OE' and v.view_name = 'CUSTOMER_TOTALS'",
@@ -751,14 +716,9 @@ const std::vector<Row>& viewCodeRows() {
          "select column_name from all_tab_columns where owner = 'OE' and table_name = "
          "'CUSTOMER_TOTALS' order by column_id",
          rows("CUSTOMER_ID\nCUST_LAST_NAME\nORDERS\nTOTAL")},
-        {"view status", Sys,
-         "select status from all_objects where owner = 'OE' and object_name = 'OLD_PROMOTIONS' "
-         "and object_type = 'VIEW'",
+        {"view status", Sys, text(ObjectStatusSql("OE", "OLD_PROMOTIONS", "VIEW")),
          rows("INVALID")},
-        {"view status", Hr,
-         "select status from all_objects where owner = 'HR' and object_name = 'EMP_DETAILS_VIEW' "
-         "and object_type = 'VIEW'",
-         rows("VALID")},
+        {"view status", Hr, text(ObjectStatusSql("HR", "EMP_DETAILS_VIEW", "VIEW")), rows("VALID")},
         {"stored view text", Sys,
          "select obj#, text from sys.view$ where obj# = (select object_id from all_objects where "
          "owner = 'OE' and object_name = 'CUSTOMER_TOTALS')",
@@ -767,20 +727,19 @@ const std::vector<Row>& viewCodeRows() {
              return r.cell(0, 1).rfind("SELECT c.customer_id", 0) == 0 ? "" : r.cell(0, 1);
          })},
         {"stored view text", Hr, "select obj#, text from sys.view$", error(942)},
-        {"load procedures", Hr, loadCode("PROCEDURE", ""), rows("RAISE_SALARY|HR|VALID", {0, 1, 2})},
-        {"load procedures of an owner", Sys, loadCode("PROCEDURE", " and  a.owner = 'HR'"),
+        {"load procedures", Hr, loadCode("PROCEDURE", ""),
          rows("RAISE_SALARY|HR|VALID", {0, 1, 2})},
-        {"load functions", Hr, loadCode("FUNCTION", " and  a.owner = 'HR'"),
+        {"load procedures of an owner", Sys, loadCode("PROCEDURE", "HR"),
+         rows("RAISE_SALARY|HR|VALID", {0, 1, 2})},
+        {"load functions", Hr, loadCode("FUNCTION", "HR"),
          rows("ANNUAL_SALARY|HR|VALID", {0, 1, 2})},
-        {"load packages", Sys, loadCode("PACKAGE", " order by a.owner, a.object_name"),
+        {"load packages", Sys, loadCode("PACKAGE", "", true),
          rowsOf({"EMP_ADMIN", "ORDER_CONSTS"}, "EMP_ADMIN|HR|VALID\nORDER_CONSTS|OE|VALID",
                 {0, 1, 2})},
-        {"load packages", Hr, loadCode("PACKAGE", " order by a.owner, a.object_name"),
+        {"load packages", Hr, loadCode("PACKAGE", "", true),
          rowsOf({"EMP_ADMIN", "ORDER_CONSTS"}, "EMP_ADMIN|HR|VALID", {0, 1, 2})},
-        {"load package bodies", Hr, loadPackageBodies(" and  aa.owner = 'HR'"),
-         rows("EMP_ADMIN|HR|VALID", {0, 1, 2})},
-        {"load package bodies marks a package without body", Sys,
-         loadPackageBodies(" and  aa.owner = 'OE'"),
+        {"load package bodies", Hr, loadPackageBodies("HR"), rows("EMP_ADMIN|HR|VALID", {0, 1, 2})},
+        {"load package bodies marks a package without body", Sys, loadPackageBodies("OE"),
          custom([](const Result& r) -> std::string {
              if (r.lines({0, 1, 2}) != std::vector<std::string>{"99|<null>|<null>"})
                  return "rows: " + std::to_string(r.values.size());
@@ -805,7 +764,8 @@ const std::vector<Row>& viewCodeRows() {
                "  FUNCTION headcount RETURN PLS_INTEGER IS\n"
                "  BEGIN\n    RETURN 0;\n  END;\n"
                "END emp_admin;\n")},
-        {"source of code not granted", Auditor, source("HR", "PROCEDURE", "RAISE_SALARY"), rows("")},
+        {"source of code not granted", Auditor, source("HR", "PROCEDURE", "RAISE_SALARY"),
+         rows("")},
         {"errors of valid code", Hr,
          "select line, position, text from {P}errors where owner = 'HR' and  name = "
          "'RAISE_SALARY' and type = 'PROCEDURE'",
@@ -820,17 +780,17 @@ const std::vector<Row>& viewCodeRows() {
 
 const std::vector<Row>& triggerDependencyRows() {
     static const std::vector<Row> t = {
-        {"load triggers", Hr, kLoadTriggers,
+        {"load triggers", Hr, loadTriggers(Hr, ""),
          set("HR|EMPLOYEES_BI|BEFORE EACH ROW|INSERT|HR|TABLE|EMPLOYEES|<null>|"
              "REFERENCING NEW AS NEW OLD AS OLD|<null>|ENABLED|VALID\n"
              "HR|SALARY_AU|AFTER EACH ROW|UPDATE|HR|TABLE|EMPLOYEES|<null>|"
              "REFERENCING NEW AS N OLD AS O|n.salary > o.salary * 2|ENABLED|VALID",
              {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
-        {"load triggers of an owner", Sys, kLoadTriggers + " and  t.owner = 'OE'",
+        {"load triggers of an owner", Sys, loadTriggers(Sys, "OE"),
          rows("OE|ORDERS_BIUD|BEFORE STATEMENT|INSERT OR UPDATE OR DELETE|OE|TABLE|ORDERS|<null>|"
               "REFERENCING NEW AS NEW OLD AS OLD|<null>|DISABLED|VALID",
               {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
-        {"trigger description", Hr, kLoadTriggers + " and  t.owner = 'HR'",
+        {"trigger description", Hr, loadTriggers(Hr, "HR"),
          custom([](const Result& r) -> std::string {
              // re-usable after CREATE OR REPLACE TRIGGER: from the name up to WHEN or the body
              for (size_t i = 0; i < r.values.size(); ++i) {
@@ -888,14 +848,6 @@ const std::vector<Row>& triggerDependencyRows() {
     return t;
 }
 
-
-const std::string kLoadTablespaces =
-    "select v.name, v.included_in_database_backup, t.contents, t.extent_management, t.logging, "
-    "t.status, v.ts# from dba_tablespaces t, v$tablespace v where v.name=t.tablespace_name";
-const std::string kLoadRedologs =
-    "select l.group#, f.status, f.type, f.member,l.thread#, l.sequence#, l.bytes, l.members, "
-    "l.archived, l.status, l.first_change#, l.first_time from v$logfile f, v$log l where "
-    "f.group# = l.group# order by l.group#";
 const std::string kSessions =
     "select s.sid, s.serial#, u.username usern, s.osuser osus, s.program prog, s.status stat, "
     "s.machine mach, s.server serv, s.type protype, s.terminal, s.logon_time from v$session s, "
@@ -922,26 +874,21 @@ const std::vector<Row>& dbaRows() {
                   {0, 1, 2, 3, 4, 5})},
         {"load tablespaces", Hr, kLoadTablespaces, error(942)},
         {"load tablespaces", Auditor, kLoadTablespaces, contains("USERS|PERMANENT", {0, 2})},
-        {"count profiles", Sys, "select count (distinct d.profile) from dba_profiles d",
+        {"count profiles", Sys, text(TOProfiles::ProfileCountSql()),
          custom([](const Result& r) -> std::string {
              return r.values.size() == 1 && std::get<1>(r.values[0][0].v) >= 1 ? "" : "no count";
          })},
-        {"load profiles", Sys,
-         "select d.profile, d.resource_name, d.limit from dba_profiles d order by "
-         "d.profile,d.resource_name",
+        {"load profiles", Sys, text(TOProfiles::LoadProfilesSql()),
          contains("DEFAULT|COMPOSITE_LIMIT|UNLIMITED\nDEFAULT|FAILED_LOGIN_ATTEMPTS|10\n"
                   "DEFAULT|PASSWORD_VERIFY_FUNCTION|NULL")},
-        {"load profiles in order", Sys,
-         "select d.profile, d.resource_name, d.limit from dba_profiles d order by "
-         "d.profile,d.resource_name",
+        {"load profiles in order", Sys, text(TOProfiles::LoadProfilesSql()),
          custom([](const Result& r) -> std::string {
              for (size_t i = 1; i < r.values.size(); ++i)
                  if (r.lines({0, 1})[i] < r.lines({0, 1})[i - 1]) return "not in order";
              return r.values.size() >= 16 ? "" : "rows: " + std::to_string(r.values.size());
          })},
-        {"count profiles", Hr, "select count (distinct d.profile) from dba_profiles d", error(942)},
-        {"load redo logs", Sys, kLoadRedologs,
-         custom([](const Result& r) -> std::string {
+        {"count profiles", Hr, text(TOProfiles::ProfileCountSql()), error(942)},
+        {"load redo logs", Sys, kLoadRedologs, custom([](const Result& r) -> std::string {
              int current = 0;
              std::set<std::string> groups;
              for (size_t i = 0; i < r.values.size(); ++i) {
@@ -960,9 +907,7 @@ const std::vector<Row>& dbaRows() {
          custom([](const Result& r) -> std::string {
              return !r.values.empty() && !r.values[0][0].isNull() ? "" : "no control file";
          })},
-        {"data files", Sys,
-         "select a.name, a.creation_time, a.status, a.enabled, a.checkpoint_change#, "
-         "a.checkpoint_time, a.bytes, a.blocks, a.block_size from v$datafile a",
+        {"data files", Sys, text(TODataFiles::LoadDataFilesSql()),
          custom([](const Result& r) -> std::string {
              for (size_t i = 0; i < r.values.size(); ++i) {
                  const auto st = r.cell(i, 2);
@@ -975,7 +920,9 @@ const std::vector<Row>& dbaRows() {
              }
              return r.values.size() >= 3 ? "" : "rows: " + std::to_string(r.values.size());
          })},
-        {"data files of a tablespace", Sys, kDataFileSpace,
+        {"data files of a tablespace",
+         Sys,
+         kDataFileSpace,
          custom([](const Result& r) -> std::string {
              if (r.values.empty()) return "no data file";
              for (size_t i = 0; i < r.values.size(); ++i) {
@@ -985,8 +932,7 @@ const std::vector<Row>& dbaRows() {
              return r.names[0] == "FILENAME" && r.names[3] == "VALUSED" ? "" : r.names[0];
          }),
          {{"tabb", Value("USERS")}}},
-        {"sessions", Sys, kSessions,
-         custom([](const Result& r) -> std::string {
+        {"sessions", Sys, kSessions, custom([](const Result& r) -> std::string {
              bool sys = false, background = false;
              for (size_t i = 0; i < r.values.size(); ++i) {
                  sys = sys || (r.cell(i, 2) == "SYS" && r.cell(i, 8) == "USER");
@@ -996,12 +942,18 @@ const std::vector<Row>& dbaRows() {
          })},
         {"sessions", Hr, kSessions, error(942)},
         {"user DDL", Sys, kUserDdl, rows("HR|USERS|TEMP|DEFAULT|-1")},
-        {"user DDL with a quota", Sys, kUserDdl,
-         rows("HR|USERS|TEMP|DEFAULT|52428800"), {}, {"alter user hr quota 50m on users"}},
+        {"user DDL with a quota",
+         Sys,
+         kUserDdl,
+         rows("HR|USERS|TEMP|DEFAULT|52428800"),
+         {},
+         {"alter user hr quota 50m on users"}},
         {"user DDL", Hr, kUserDdl, error(942)},
-        {"privileges of a grantee", Sys,
+        {"privileges of a grantee",
+         Sys,
          "select a.privilege from dba_sys_privs a where a.grantee =:pri",
-         set("CREATE SESSION\nSELECT ANY DICTIONARY"), {{"pri", Value("AUDITOR")}}},
+         set("CREATE SESSION\nSELECT ANY DICTIONARY"),
+         {{"pri", Value("AUDITOR")}}},
         {"grantable privileges", Sys, "select distinct a.privilege from dba_sys_privs a order by 1",
          custom([](const Result& r) -> std::string {
              std::set<std::string> seen;

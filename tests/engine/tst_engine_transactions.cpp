@@ -1,5 +1,5 @@
 // Sessions on one database: visibility, locking, cancel.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

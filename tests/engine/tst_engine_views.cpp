@@ -1,5 +1,5 @@
 // Views, dependencies, indexes on expressions, and the constraint rows the DDL generator reads.
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -72,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BlockHost host;
     host.prepare = [&s](const std::string& sql) { return s.prepare(sql); };
     host.cancelled = [&] { return ++steps > kStepBudget || Clock::now() > deadline; };
-    std::map<std::string, Value> binds;
-    for (const auto& name : blockBindNames(text))
-        binds[name] = Value(std::int64_t(1));
     std::vector<std::string> output;
     watchdog->arm(deadline + std::chrono::milliseconds(500));
     try {
+        std::map<std::string, Value> binds;
+        for (const auto& name : blockBindNames(text))
+            binds[name] = Value(std::int64_t(1));
         runBlock(text, binds, host, output);
     } catch (const OraError& e) {
         if (e.code() == 600) __builtin_trap();

@@ -1,5 +1,7 @@
 // The assistant panel on the embedded demo database (made in a temporary folder), for every node
 // kind, on a DBA and on a normal connection; the name-list builders and their stop check.
+#include "common/connectparams.h"
+#include "common/testdatabase.h"
 #include "core/images.h"
 #include "core/orabase.h"
 #include "core/testing/scripteddialogs.h"
@@ -23,14 +25,7 @@ const QString kSysPassword = QStringLiteral("Sys_pw_1");
 const QString kAppPassword = QStringLiteral("app_pw");
 
 TConnectResult params(const QString& user, const QString& password, TConnectMode mode) {
-    TConnectResult r;
-    r.userName = user;
-    r.password = password;
-    r.database = kServer;
-    r.connectMode = mode;
-    r.joinConnectString();
-    r.ok = true;
-    return r;
+    return orv::test::connectParams(kServer, user, password, mode);
 }
 
 QTreeWidgetItem* node(QTreeWidgetItem* parent, const QString& text, int kind) {
@@ -52,7 +47,8 @@ TOSource source(const QString& owner, const QString& name, const QString& status
 
 class TstAssistant : public QObject {
     Q_OBJECT
-    QTemporaryDir dir_;
+    orv::test::TempDatabase demo_{QStringLiteral("demo"),
+                                  orv::test::TempDatabase::Place::DataFolder};
     std::unique_ptr<ScriptedDialogs> dialogs_;
     QLabel caption_;
     QTreeWidget list_;
@@ -91,20 +87,7 @@ class TstAssistant : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(dir_.isValid());
-        qputenv("HOME", dir_.path().toUtf8());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
-        QStandardPaths::setTestModeEnabled(true);
         QLocale::setDefault(QLocale::c());
-        orv::access::Session sys;
-        sys.setUserName("SYS");
-        sys.setPassword(kSysPassword);
-        sys.setServer(kServer);
-        sys.setConnectMode(cmSysDBA);
-        sys.setCreateIfMissing(true);
-        sys.connect();
-        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                    .startsWith(dir_.path()));
         const QStringList setup = {
             "create user asst identified by " + kAppPassword,
             "grant connect, resource to asst",
@@ -116,17 +99,7 @@ private slots:
             "create view asst.emp_v as select id, ename from asst.emp",
             "create force view asst.broken_v as select * from asst.no_such_table",
         };
-        for (const QString& sql : setup) {
-            orv::access::Query q(&sys);
-            q.setSql(sql);
-            try {
-                q.execute();
-            } catch (const orv::access::DatabaseError& e) {
-                QFAIL(qPrintable(sql + ": " + e.message()));
-            }
-        }
-        sys.commit();
-        sys.disconnect();
+        QCOMPARE(demo_.create(setup, kSysPassword), QString());
     }
 
     void init() { dialogs_ = std::make_unique<ScriptedDialogs>(); }
@@ -391,30 +364,15 @@ private slots:
     }
 
     void storedCodeFromTheDictionary() {
-        {
-            orv::access::Session sys;
-            sys.setUserName("SYS");
-            sys.setPassword(kSysPassword);
-            sys.setServer(kServer);
-            sys.setConnectMode(cmSysDBA);
-            sys.connect();
-            for (const QString& sql : QStringList{
-                     "create or replace package asst.pk as procedure p; end;",
-                     "create or replace package body asst.pk as procedure p is begin null; end; "
-                     "end;",
-                     "create or replace function asst.f1 return number is begin return 1; end;",
-                     "create or replace procedure asst.pr is begin null; end;",
-                     "create or replace trigger asst.emp_trg before insert on asst.emp for each "
-                     "row begin null; end;"}) {
-                orv::access::Query q(&sys);
-                q.setSql(sql);
-                try {
-                    q.execute();
-                } catch (const orv::access::DatabaseError& e) {
-                    QFAIL(qPrintable(sql + ": " + e.message()));
-                }
-            }
-        }
+        QCOMPARE(demo_.runAsSys(
+                     {"create or replace package asst.pk as procedure p; end;",
+                      "create or replace package body asst.pk as procedure p is begin null; end; "
+                      "end;",
+                      "create or replace function asst.f1 return number is begin return 1; end;",
+                      "create or replace procedure asst.pr is begin null; end;",
+                      "create or replace trigger asst.emp_trg before insert on asst.emp for each "
+                      "row begin null; end;"}),
+                 QString());
         TOrabase db(params("asst", kAppPassword, cmNormal));
         db.Functions()->LoadFunctions();
         db.Procedures()->LoadProcedures();

@@ -3,11 +3,10 @@
 // and connecting through the real connect dialog.
 #pragma once
 
+#include "common/testdatabase.h"
 #include "core/settings/secretstore.h"
 #include "core/settings/settingsstore.h"
 #include "core/testing/scripteddialogs.h"
-#include "orv/access/query.h"
-#include "orv/access/session.h"
 #include "workspace/connectform.h"
 #include "workspace/mainform.h"
 #include "workspace/nodekinds.h"
@@ -23,6 +22,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace wsfixture {
 
@@ -68,19 +68,16 @@ inline std::shared_ptr<DialogScript> typeLogon(const QString& user, const QStrin
     return s;
 }
 
+// A failed set-up step ends the running test, as a thrown database error does.
+inline void requireDone(const QString& failure) {
+    if (failure.isEmpty()) return;
+    qWarning("%s", qPrintable(failure));
+    throw std::runtime_error(failure.toStdString());
+}
+
 // Runs statements as SYS on an embedded database.
 inline void runAsSys(const QString& db, const QStringList& statements) {
-    orv::access::Session s;
-    s.setUserName(QStringLiteral("SYS"));
-    s.setPassword(kPassword);
-    s.setServer(db);
-    s.setConnectMode(orv::access::ConnectMode::SysDba);
-    s.connect();
-    orv::access::Query q(&s);
-    for (const QString& sql : statements) {
-        q.setSql(sql);
-        q.execute();
-    }
+    requireDone(orv::test::runAsSys(db, kPassword, statements));
 }
 
 // Derive a test class from this (besides QObject) and call its init/cleanup from the slots.
@@ -127,16 +124,7 @@ protected:
     QString newDatabase(const QStringList& statements = {}) {
         const QString name = QStringLiteral("embedded:") +
                              dir_.filePath(QStringLiteral("db%1.odb").arg(++dbCounter_));
-        {
-            orv::access::Session s;
-            s.setUserName(QStringLiteral("SYS"));
-            s.setPassword(kPassword);
-            s.setServer(name);
-            s.setConnectMode(orv::access::ConnectMode::SysDba);
-            s.setCreateIfMissing(true);
-            s.connect();
-        }
-        if (!statements.isEmpty()) runAsSys(name, statements);
+        requireDone(orv::test::createDatabase(name, kPassword, statements));
         return name;
     }
 

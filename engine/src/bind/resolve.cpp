@@ -120,9 +120,9 @@ void Compiler::expandView(ResolvedTable& r, const ObjectRow& obj, int off) {
     Compiled c;
     try {
         auto st = parseStatement(text);
-        if (st.kind != StmtKind::Select) throw broken;
+        if (!st.is<ast::Query>()) throw broken;
         Compiler inner(definer, text);
-        c = inner.selectBody(*st.select);
+        c = inner.selectBody(*st.as<ast::Query>().select);
         if (!inner.binds().empty()) throw broken;
         adoptViews(inner);
         for (int id : inner.revalidated())

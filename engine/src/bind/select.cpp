@@ -27,8 +27,8 @@ std::string nullsOrder(const OrderItem& oi) {
     return (oi.nulls == 1 || (oi.nulls == 0 && oi.desc)) ? " NULLS FIRST" : " NULLS LAST";
 }
 
-const char* sqlSetOp(const std::string& op) {
-    return op == "MINUS" ? "EXCEPT" : op.c_str();
+const char* sqlSetOp(ast::SetOp op) {
+    return op == ast::SetOp::Minus ? "EXCEPT" : ast::sqlName(op);
 }
 
 } // namespace

@@ -120,8 +120,8 @@ Compiler::Updatable Compiler::updatable(const ResolvedTable& view, const std::st
     } catch (const OraError&) {
         throw broken;
     }
-    if (st.kind != StmtKind::Select || !st.select) throw broken;
-    const Select& sel = *st.select;
+    if (!st.is<ast::Query>()) throw broken;
+    const Select& sel = *st.as<ast::Query>().select;
     bool aggregate = sel.having != nullptr || hasAggregateOrRownum(sel.where.get());
     for (const auto& it : sel.items)
         if (hasAggregateOrRownum(it.expr.get())) aggregate = true;

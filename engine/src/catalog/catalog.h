@@ -44,6 +44,9 @@ public:
     Stmt& bind(int i, long long v);
     Stmt& bind(int i, const std::string& v);
     Stmt& bindNull(int i);
+    // NULL when there is no value
+    Stmt& bindOrNull(int i, const std::optional<std::string>& v);
+    Stmt& bindOrNull(int i, const std::optional<long long>& v);
     bool step(); // true when a row is available
     void run() { step(); }
     long long integer(int col) const;
@@ -135,8 +138,6 @@ public:
     std::optional<int> findIndex(int ownerId, const std::string& name);
     std::string viewText(int objId);
     std::optional<ObjectRow> findSequence(int ownerId, const std::string& name);
-    // Removes an object's catalog rows (columns, constraints, grants, index and view rows).
-    void forgetObject(int objId);
     std::optional<ObjectRow> objectByStorage(const std::string& storage);
     std::vector<ConstraintRow> constraintsOf(int objId);
     int nextObjectId();

@@ -1,59 +1,10 @@
-// Object and constraint ids, and the removal of an object's catalog rows.
+// Object and constraint ids: never reused, so a statement prepared before a DROP cannot reach
+// a newer object.
 #include "catalog/catalog.h"
 
 #include <vector>
 
 namespace orv::engine {
-
-void Catalog::forgetObject(int objId) {
-    // indexes of a table go with it
-    std::vector<long long> indexes;
-    {
-        Stmt s(db_, "SELECT obj FROM orv_ind WHERE tab=?");
-        s.bind(1, objId);
-        while (s.step())
-            indexes.push_back(s.integer(0));
-    }
-    // so do its triggers
-    {
-        Stmt s(db_, "SELECT obj FROM orv_trigger WHERE tab=?");
-        s.bind(1, objId);
-        while (s.step())
-            indexes.push_back(s.integer(0));
-    }
-    for (long long i : indexes)
-        forgetObject(int(i));
-    for (const char* q :
-         {"DELETE FROM orv_ccol WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
-          "DELETE FROM orv_constate WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
-          "DELETE FROM orv_comment WHERE obj=?",
-          "DELETE FROM orv_col WHERE obj=?",
-          "DELETE FROM orv_con WHERE obj=?",
-          "DELETE FROM orv_objauth WHERE obj=?",
-          "DELETE FROM orv_ind WHERE obj=?",
-          "DELETE FROM orv_icol WHERE obj=?",
-          "DELETE FROM orv_view WHERE obj=?",
-          "DELETE FROM orv_seq WHERE obj=?",
-          "DELETE FROM orv_dep WHERE obj=?1 OR ref_obj=?1",
-          "DELETE FROM orv_iexpr WHERE obj=?",
-          "DELETE FROM orv_source WHERE obj=?",
-          "DELETE FROM orv_trigger WHERE obj=?",
-          "DELETE FROM orv_arg WHERE obj=?",
-          "DELETE FROM orv_syn WHERE obj=?",
-          "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_part WHERE obj=?1)",
-          "DELETE FROM orv_seg WHERE obj=?",
-          "DELETE FROM orv_part WHERE obj=?",
-          "DELETE FROM orv_partkey WHERE obj=?",
-          "DELETE FROM orv_rowmove WHERE obj=?",
-          "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_ipart WHERE obj=?1)",
-          "DELETE FROM orv_ipart WHERE obj=?",
-          "DELETE FROM orv_ipartkey WHERE obj=?",
-          "DELETE FROM orv_pindex WHERE obj=?",
-          "DELETE FROM orv_obj WHERE id=?"}) {
-        Stmt d(db_, q);
-        d.bind(1, objId).run();
-    }
-}
 
 int Catalog::nextObjectId() {
     // never reused: a statement prepared before a DROP must not reach a newer object

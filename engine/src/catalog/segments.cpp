@@ -337,8 +337,9 @@ void setAutoextend(sqlite3* db, long long id, const ast::FileSpec& f) {
 
 } // namespace
 
-void alterStorage(sqlite3* db, const ast::Statement& st) {
-    if (st.objectType == "TABLESPACE") {
+void alterStorage(sqlite3* db, const ast::AlterStorage& st) {
+    const std::string fileKind = ast::sqlName(st.fileKind);
+    if (st.objectType == ast::ObjectKind::Tablespace) {
         const std::string tsName = st.object.last();
         Stmt t(db, "SELECT ts, contents FROM orv_ts WHERE name = ?");
         t.bind(1, tsName);
@@ -346,10 +347,10 @@ void alterStorage(sqlite3* db, const ast::Statement& st) {
             throw OraError(959, "tablespace '" + tsName + "' does not exist", st.object.offset());
         const long long ts = t.integer(0);
         const bool temporary = t.text(1) == "TEMPORARY";
-        if (temporary && st.fileKind == "DATA")
+        if (temporary && st.fileKind == ast::FileKind::Data)
             throw OraError(3217, "invalid option for alter of TEMPORARY TABLESPACE",
                            st.object.offset());
-        if (!temporary && st.fileKind == "TEMP")
+        if (!temporary && st.fileKind == ast::FileKind::Temp)
             throw OraError(2142, "missing or invalid ALTER TABLESPACE option", st.object.offset());
         for (const auto& f : st.files) {
             if (f.bytes < 0) throw OraError(2236, "invalid file name", f.offset);
@@ -367,15 +368,15 @@ void alterStorage(sqlite3* db, const ast::Statement& st) {
                          "increment_by, maxbytes, created, creation_change) SELECT coalesce(max("
                          "file_no), 0) + 1, ?, ?, ?, ?, 'NO', 0, 0, ?, coalesce((SELECT max("
                          "creation_change) FROM orv_file), 0) + 1 FROM orv_file WHERE kind = ?");
-            ins.bind(1, ts).bind(2, st.fileKind).bind(3, f.name).bind(4, blocks * kSegBlock);
-            ins.bind(5, dateToStorage(nowLocal())).bind(6, st.fileKind).run();
+            ins.bind(1, ts).bind(2, fileKind).bind(3, f.name).bind(4, blocks * kSegBlock);
+            ins.bind(5, dateToStorage(nowLocal())).bind(6, fileKind).run();
             setAutoextend(db, sqlite3_last_insert_rowid(db), f);
         }
         return;
     }
     const ast::FileSpec& f = st.files.front();
-    const FileRow file = findFile(db, st.fileKind, f);
-    if (st.alterAction == "RESIZE") {
+    const FileRow file = findFile(db, fileKind, f);
+    if (st.alterAction == ast::AlterAction::Resize) {
         const long long bytes = std::max<long long>(fileBlocks(f.bytes, f.offset), 1) * kSegBlock;
         // what the file holds, and its own header blocks, must still fit
         if (bytes < file.used + 8 * kSegBlock)

@@ -65,7 +65,7 @@ void keepAllocation(sqlite3* db, int segId); // call before the rows go
 
 // ALTER TABLESPACE ... ADD DATAFILE|TEMPFILE and ALTER DATABASE DATAFILE|TEMPFILE ... RESIZE |
 // AUTOEXTEND: the catalog's files change; no file is written, the data stay in the one file.
-void alterStorage(sqlite3* db, const ast::Statement& st);
+void alterStorage(sqlite3* db, const ast::AlterStorage& st);
 
 // ALTER SYSTEM SWITCH LOGFILE: the next redo group becomes CURRENT with the next sequence.
 void switchLogfile(sqlite3* db);

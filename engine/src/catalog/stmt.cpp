@@ -26,6 +26,12 @@ Stmt& Stmt::bindNull(int i) {
     sqlite3_bind_null(st_, i);
     return *this;
 }
+Stmt& Stmt::bindOrNull(int i, const std::optional<std::string>& v) {
+    return v ? bind(i, *v) : bindNull(i);
+}
+Stmt& Stmt::bindOrNull(int i, const std::optional<long long>& v) {
+    return v ? bind(i, *v) : bindNull(i);
+}
 bool Stmt::step() {
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;

@@ -69,6 +69,8 @@ public:
 
     // ---- objects (writes_objects.cpp)
     void addObject(const NewObject& o, const std::string& now);
+    // every catalog row of an object, its indexes and triggers included
+    void forgetObject(int objId);
     // LAST_DDL_TIME, and the status when one is given
     void touchObject(int objId, const std::string& now);
     void setObjectStatus(int objId, const std::string& status);
@@ -178,6 +180,9 @@ public:
     // an account that expires keeps the date it first expired
     void setAccountStatus(int userId, const std::string& status, bool expired,
                           const std::string& now);
+    // no password and EXPIRED & LOCKED since its creation: nobody logs on until an
+    // administrator gives the account a password
+    void disableLogon(const std::string& userName);
     // the user's grants and quotas go with it
     void dropUser(int userId);
     // a role, granted to its creator WITH ADMIN OPTION

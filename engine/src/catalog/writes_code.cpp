@@ -4,17 +4,6 @@
 
 namespace orv::engine {
 
-namespace {
-
-void bindOptional(Stmt& s, int i, const std::optional<std::string>& v) {
-    if (v)
-        s.bind(i, *v);
-    else
-        s.bindNull(i);
-}
-
-} // namespace
-
 void CatalogWriter::clearCode(int objId) {
     for (const char* q :
          {"DELETE FROM orv_source WHERE obj=?", "DELETE FROM orv_trigger WHERE obj=?",
@@ -46,16 +35,13 @@ void CatalogWriter::addArguments(int objId, const std::vector<CodeArgument>& arg
     int seq = 0;
     for (const auto& arg : args) {
         a.bind(1, objId).bind(2, ++seq).bind(3, arg.subprogram);
-        if (arg.overload)
-            a.bind(4, *arg.overload);
-        else
-            a.bindNull(4);
+        a.bindOrNull(4, arg.overload);
         a.bind(5, arg.position).bind(6, arg.sequence);
-        bindOptional(a, 7, arg.name);
-        bindOptional(a, 8, arg.dataType);
+        a.bindOrNull(7, arg.name);
+        a.bindOrNull(8, arg.dataType);
         a.bind(9, arg.inOut);
-        bindOptional(a, 10, arg.plsType);
-        bindOptional(a, 11, arg.defaultValue);
+        a.bindOrNull(10, arg.plsType);
+        a.bindOrNull(11, arg.defaultValue);
         a.run();
         sqlite3_reset(a.handle());
     }
@@ -66,13 +52,10 @@ void CatalogWriter::addTrigger(int objId, const TriggerRow& t) {
                 "referencing,when_clause,status,description,action_type,body) "
                 "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
     s.bind(1, objId).bind(2, t.triggerType).bind(3, t.event).bind(4, t.baseType);
-    if (t.tableId)
-        s.bind(5, *t.tableId);
-    else
-        s.bindNull(5);
-    bindOptional(s, 6, t.updateColumns.empty() ? std::nullopt : std::optional(t.updateColumns));
+    s.bindOrNull(5, t.tableId);
+    s.bindOrNull(6, t.updateColumns.empty() ? std::nullopt : std::optional(t.updateColumns));
     s.bind(7, t.referencing);
-    bindOptional(s, 8, t.when.empty() ? std::nullopt : std::optional(t.when));
+    s.bindOrNull(8, t.when.empty() ? std::nullopt : std::optional(t.when));
     s.bind(9, std::string(t.enabled ? "ENABLED" : "DISABLED")).bind(10, t.description);
     s.bind(11, t.actionType).bind(12, t.body).run();
 }

@@ -17,10 +17,7 @@ void CatalogWriter::addConstraint(const NewConstraint& k) {
             cols += (i ? "," : "") + k.columns[i];
         s.bind(6, cols);
     }
-    if (k.refCon)
-        s.bind(7, *k.refCon);
-    else
-        s.bindNull(7);
+    s.bindOrNull(7, k.refCon);
     if (k.type == "R")
         s.bind(8, k.deleteRule);
     else
@@ -59,10 +56,7 @@ void CatalogWriter::dropConstraint(int conId) {
 
 void CatalogWriter::setIndexConstraint(int indexId, std::optional<int> conId) {
     Stmt u(db_, "UPDATE orv_ind SET con = ? WHERE obj = ?");
-    if (conId)
-        u.bind(1, *conId);
-    else
-        u.bindNull(1);
+    u.bindOrNull(1, conId);
     u.bind(2, indexId).run();
 }
 
@@ -72,10 +66,7 @@ void CatalogWriter::addIndex(int indexId, int tableId, bool unique, bool bitmap,
     Stmt i(db_, "INSERT INTO orv_ind(obj,tab,uniqueness,index_type,con) VALUES(?,?,?,?,?)");
     i.bind(1, indexId).bind(2, tableId).bind(3, std::string(unique ? "UNIQUE" : "NONUNIQUE"));
     i.bind(4, std::string(bitmap ? "BITMAP" : "NORMAL"));
-    if (conId)
-        i.bind(5, *conId);
-    else
-        i.bindNull(5);
+    i.bindOrNull(5, conId);
     i.run();
     Stmt c(db_, "INSERT INTO orv_icol(obj,pos,name,descend) VALUES(?,?,?,?)");
     for (size_t k = 0; k < cols.size(); ++k) {

@@ -6,11 +6,9 @@ namespace orv::engine {
 
 namespace {
 
-void bindOptional(Stmt& s, int i, const std::string& v) {
-    if (v.empty())
-        s.bindNull(i);
-    else
-        s.bind(i, v);
+// an empty text is stored as NULL
+std::optional<std::string> textOrNull(const std::string& v) {
+    return v.empty() ? std::nullopt : std::optional<std::string>(v);
 }
 
 } // namespace
@@ -20,12 +18,59 @@ void CatalogWriter::addObject(const NewObject& o, const std::string& now) {
                 "ts) VALUES(?,?,?,?,?,?,?,?,?,?)");
     s.bind(1, o.id).bind(2, o.ownerId).bind(3, o.name).bind(4, o.type).bind(5, o.nameSpace);
     s.bind(6, now).bind(7, now).bind(8, o.status);
-    bindOptional(s, 9, o.storage);
-    if (o.ts)
-        s.bind(10, *o.ts);
-    else
-        s.bindNull(10);
+    s.bindOrNull(9, textOrNull(o.storage));
+    s.bindOrNull(10, o.ts);
     s.run();
+}
+
+void CatalogWriter::forgetObject(int objId) {
+    // indexes of a table go with it
+    std::vector<long long> indexes;
+    {
+        Stmt s(db_, "SELECT obj FROM orv_ind WHERE tab=?");
+        s.bind(1, objId);
+        while (s.step())
+            indexes.push_back(s.integer(0));
+    }
+    // so do its triggers
+    {
+        Stmt s(db_, "SELECT obj FROM orv_trigger WHERE tab=?");
+        s.bind(1, objId);
+        while (s.step())
+            indexes.push_back(s.integer(0));
+    }
+    for (long long i : indexes)
+        forgetObject(int(i));
+    for (const char* q :
+         {"DELETE FROM orv_ccol WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
+          "DELETE FROM orv_constate WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
+          "DELETE FROM orv_comment WHERE obj=?",
+          "DELETE FROM orv_col WHERE obj=?",
+          "DELETE FROM orv_con WHERE obj=?",
+          "DELETE FROM orv_objauth WHERE obj=?",
+          "DELETE FROM orv_ind WHERE obj=?",
+          "DELETE FROM orv_icol WHERE obj=?",
+          "DELETE FROM orv_view WHERE obj=?",
+          "DELETE FROM orv_seq WHERE obj=?",
+          "DELETE FROM orv_dep WHERE obj=?1 OR ref_obj=?1",
+          "DELETE FROM orv_iexpr WHERE obj=?",
+          "DELETE FROM orv_source WHERE obj=?",
+          "DELETE FROM orv_trigger WHERE obj=?",
+          "DELETE FROM orv_arg WHERE obj=?",
+          "DELETE FROM orv_syn WHERE obj=?",
+          "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_part WHERE obj=?1)",
+          "DELETE FROM orv_seg WHERE obj=?",
+          "DELETE FROM orv_part WHERE obj=?",
+          "DELETE FROM orv_partkey WHERE obj=?",
+          "DELETE FROM orv_rowmove WHERE obj=?",
+          "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_ipart WHERE obj=?1)",
+          "DELETE FROM orv_ipart WHERE obj=?",
+          "DELETE FROM orv_ipartkey WHERE obj=?",
+          "DELETE FROM orv_pindex WHERE obj=?",
+          "DELETE FROM orv_obj WHERE id=?"}) {
+        Stmt d(db_, q);
+        d.bind(1, objId).run();
+    }
 }
 
 void CatalogWriter::touchObject(int objId, const std::string& now) {
@@ -100,7 +145,7 @@ void CatalogWriter::addView(int objId, const std::string& text, bool readOnly,
                             const std::string& colNames) {
     Stmt t(db_, "INSERT INTO orv_view(obj,text,read_only,col_names) VALUES(?,?,?,?)");
     t.bind(1, objId).bind(2, text).bind(3, readOnly ? 1 : 0);
-    bindOptional(t, 4, colNames);
+    t.bindOrNull(4, textOrNull(colNames));
     t.run();
 }
 

@@ -51,6 +51,12 @@ void CatalogWriter::setAccountStatus(int userId, const std::string& status, bool
     s.bind(1, status).bind(2, expired ? 1 : 0).bind(3, now).bind(4, userId).run();
 }
 
+void CatalogWriter::disableLogon(const std::string& userName) {
+    Stmt s(db_, "UPDATE orv_user SET password = NULL, status = 'EXPIRED & LOCKED', expiry_date = "
+                "ctime WHERE name = ?");
+    s.bind(1, userName).run();
+}
+
 void CatalogWriter::dropUser(int userId) {
     for (const char* q :
          {"DELETE FROM orv_sysauth WHERE grantee=?", "DELETE FROM orv_objauth WHERE grantee=?",
@@ -66,10 +72,7 @@ void CatalogWriter::addRole(int roleId, const std::string& name,
     Stmt s(db_, "INSERT INTO orv_user(id,name,type,password,ctime,password_required) "
                 "VALUES(?,?,0,?,?,?)");
     s.bind(1, roleId).bind(2, name);
-    if (hash)
-        s.bind(3, *hash);
-    else
-        s.bindNull(3);
+    s.bindOrNull(3, hash);
     s.bind(4, now).bind(5, std::string(hash ? "YES" : "NO")).run();
     Stmt g(db_, "INSERT INTO orv_sysauth(grantee,privilege,is_role,admin_option) VALUES(?,?,1,1)");
     g.bind(1, creatorId).bind(2, name).run();

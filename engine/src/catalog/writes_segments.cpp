@@ -5,17 +5,6 @@
 
 namespace orv::engine {
 
-namespace {
-
-void bindOptional(Stmt& s, int i, const std::optional<std::string>& v) {
-    if (v)
-        s.bind(i, *v);
-    else
-        s.bindNull(i);
-}
-
-} // namespace
-
 void CatalogWriter::storeSegment(int objId, const ast::Physical& p,
                                  const std::vector<std::pair<std::string, std::string>>& extra) {
     Stmt ins(db_, "INSERT OR IGNORE INTO orv_seg(obj) VALUES(?)");
@@ -64,7 +53,7 @@ void CatalogWriter::addPartition(int partId, int objId, int pos, const std::stri
                                  const std::optional<std::string>& high, int ts) {
     Stmt ins(db_, "INSERT INTO orv_part(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
     ins.bind(1, partId).bind(2, objId).bind(3, pos).bind(4, name);
-    bindOptional(ins, 5, high);
+    ins.bindOrNull(5, high);
     ins.bind(6, ts).run();
 }
 
@@ -85,7 +74,7 @@ void CatalogWriter::addIndexPartition(int partId, int indexId, int pos, const st
                                       const std::optional<std::string>& high, int ts) {
     Stmt ins(db_, "INSERT INTO orv_ipart(id, obj, pos, name, high_value, ts) VALUES(?,?,?,?,?,?)");
     ins.bind(1, partId).bind(2, indexId).bind(3, pos).bind(4, name);
-    bindOptional(ins, 5, high);
+    ins.bindOrNull(5, high);
     ins.bind(6, ts).run();
 }
 
@@ -107,10 +96,7 @@ void CatalogWriter::addPartitionedIndex(int indexId, const std::string& locality
     }
     Stmt pi(db_, "INSERT INTO orv_pindex(obj, locality, type, def_ts) VALUES(?,?,?,?)");
     pi.bind(1, indexId).bind(2, locality).bind(3, type);
-    if (defaultTs)
-        pi.bind(4, *defaultTs);
-    else
-        pi.bindNull(4);
+    pi.bindOrNull(4, defaultTs);
     pi.run();
 }
 

@@ -1,3 +1,5 @@
+// ALTER TABLE: columns added, modified and dropped, constraints, segment attributes and
+// partitions; RENAME.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -25,7 +27,7 @@ void rename(DdlContext& cx, int ownerId, const ObjectRow& obj, const std::string
 namespace {
 
 // ALTER TABLE DROP CONSTRAINT name
-void dropNamedConstraint(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
+void dropNamedConstraint(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
     int conId = 0;
     {
         Stmt k(cx.db, "SELECT id FROM orv_con WHERE obj=? AND name=?");
@@ -44,7 +46,7 @@ void dropNamedConstraint(DdlContext& cx, const ast::Statement& st, const ObjectR
 }
 
 // ALTER TABLE DROP COLUMN: not a partitioning column, nor one a key or an index uses
-void dropColumns(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
+void dropColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
     const std::string table = quoteIdent(obj.storage);
     std::set<std::string> gone(st.dropColumns.begin(), st.dropColumns.end());
     if (gone.size() >= obj.columns.size())
@@ -82,9 +84,9 @@ void dropColumns(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj)
 }
 
 // ALTER TABLE MODIFY: default, nullability, and a type or size the stored values still fit
-void modifyColumns(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
+void modifyColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
     const std::string table = quoteIdent(obj.storage);
-    for (const auto& c : st.createTable->columns) {
+    for (const auto& c : st.columns) {
         const ColumnRow* old = nullptr;
         for (const auto& col : obj.columns)
             if (col.name == c.name) old = &col;
@@ -152,10 +154,10 @@ void modifyColumns(DdlContext& cx, const ast::Statement& st, const ObjectRow& ob
 }
 
 // ALTER TABLE ADD: existing rows take the default, as the server fills them
-void addColumns(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
+void addColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
     const std::string table = quoteIdent(obj.storage);
     int colNo = int(obj.columns.size());
-    for (const auto& c : st.createTable->columns) {
+    for (const auto& c : st.columns) {
         // SQLite cannot add a NOT NULL column to a table in place
         if (c.notNull) throw OraError(3001, "unimplemented feature", c.offset);
         for (const auto& col : obj.columns)
@@ -219,7 +221,7 @@ void addColumns(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) 
 
 } // namespace
 
-void alterTable(DdlContext& cx, const ast::Statement& st) {
+void alterTable(DdlContext& cx, const ast::AlterTable& st) {
     const int off = st.object.offset();
     int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
@@ -231,41 +233,45 @@ void alterTable(DdlContext& cx, const ast::Statement& st) {
     if (!obj || obj->type != "TABLE") throw OraError(942, "table or view does not exist", off);
     requireTableAccess(cx, *obj, "ALTER", "ALTER ANY TABLE", off);
     const std::string now = dateToStorage(nowLocal());
-    if (st.alterAction == "RENAME") {
+    if (st.alterAction == ast::AlterAction::Rename) {
         rename(cx, ownerId, *obj, st.newName, st.newNameOffset);
         return;
     }
-    if (st.alterAction == "ENABLE ROW MOVEMENT" || st.alterAction == "DISABLE ROW MOVEMENT") {
-        cx.write.setRowMovement(obj->id, st.alterAction[0] == 'E');
+    if (st.alterAction == ast::AlterAction::EnableRowMovement ||
+        st.alterAction == ast::AlterAction::DisableRowMovement) {
+        cx.write.setRowMovement(obj->id, st.alterAction == ast::AlterAction::EnableRowMovement);
         writePartitionTriggers(cx, obj->id, obj->storage, obj->columns);
         return;
     }
-    static const std::set<std::string> segmentActions = {
-        "MOVE",          "ATTRIBUTES",     "ALLOCATE EXTENT",   "DEALLOCATE UNUSED",
-        "ADD PARTITION", "DROP PARTITION", "TRUNCATE PARTITION"};
+    static const std::set<ast::AlterAction> segmentActions = {
+        ast::AlterAction::Move,           ast::AlterAction::Attributes,
+        ast::AlterAction::AllocateExtent, ast::AlterAction::DeallocateUnused,
+        ast::AlterAction::AddPartition,   ast::AlterAction::DropPartition,
+        ast::AlterAction::TruncatePartition};
     if (segmentActions.count(st.alterAction)) {
         alterSegment(cx, st, *obj);
         cx.write.touchObject(obj->id, now);
         return;
     }
-    if (st.alterAction == "ENABLE CONSTRAINT" || st.alterAction == "DISABLE CONSTRAINT") {
+    if (st.alterAction == ast::AlterAction::EnableConstraint ||
+        st.alterAction == ast::AlterAction::DisableConstraint) {
         constraintState(cx, st, *obj);
-    } else if (st.alterAction == "ADD CONSTRAINT") {
+    } else if (st.alterAction == ast::AlterAction::AddConstraint) {
         addConstraints(cx, st, *obj);
-    } else if (st.alterAction == "DROP CONSTRAINT") {
+    } else if (st.alterAction == ast::AlterAction::DropConstraint) {
         dropNamedConstraint(cx, st, *obj);
-    } else if (st.alterAction == "DROP COLUMN") {
+    } else if (st.alterAction == ast::AlterAction::DropColumn) {
         dropColumns(cx, st, *obj);
-    } else if (st.alterAction == "MODIFY") {
+    } else if (st.alterAction == ast::AlterAction::Modify) {
         modifyColumns(cx, st, *obj);
-    } else if (st.alterAction == "ADD") {
+    } else if (st.alterAction == ast::AlterAction::Add) {
         addColumns(cx, st, *obj);
     }
     cx.write.touchObject(obj->id, now);
 }
 
 // ALTER TABLE clauses that change only the segment: attributes, tablespace, extents, partitions.
-void alterSegment(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
+void alterSegment(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
     std::string partitioning, temporary;
     long long next = 0, initial = 0;
     {
@@ -279,13 +285,16 @@ void alterSegment(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj
             initial = g.isNull(3) ? 0 : g.integer(3);
         }
     }
-    const std::string& a = st.alterAction;
+    const ast::AlterAction a = st.alterAction;
+    const bool partitionAction = a == ast::AlterAction::AddPartition ||
+                                 a == ast::AlterAction::DropPartition ||
+                                 a == ast::AlterAction::TruncatePartition;
     const int off = st.object.offset();
-    if (temporary == "Y" && a.find("PARTITION") == std::string::npos)
+    if (temporary == "Y" && !partitionAction)
         throw OraError(14451, "unsupported feature with temporary table", off);
-    if (a == "ADD PARTITION" || a == "DROP PARTITION" || a == "TRUNCATE PARTITION") {
+    if (partitionAction) {
         if (partitioning.empty()) throw OraError(14501, "object is not partitioned", off);
-        if (a == "ADD PARTITION") {
+        if (a == ast::AlterAction::AddPartition) {
             Stmt k(cx.db, "SELECT count(*) FROM orv_partkey WHERE obj=?");
             k.bind(1, obj.id);
             k.step();
@@ -298,7 +307,7 @@ void alterSegment(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj
             followLocalIndexes(cx, obj.id, 0);
             return;
         }
-        if (partitioning == "HASH" && a == "TRUNCATE PARTITION")
+        if (partitioning == "HASH" && a == ast::AlterAction::TruncatePartition)
             throw OraError(3001, "unimplemented feature", st.newNameOffset);
         if (partitioning == "HASH")
             throw OraError(14255,
@@ -309,7 +318,7 @@ void alterSegment(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj
         p.bind(1, obj.id).bind(2, st.newName);
         if (!p.step()) throw OraError(2149, "Specified partition does not exist", st.newNameOffset);
         const int partId = int(p.integer(0));
-        if (a == "TRUNCATE PARTITION") {
+        if (a == ast::AlterAction::TruncatePartition) {
             deletePartitionRows(cx, obj, partId);
             return;
         }
@@ -331,9 +340,9 @@ void alterSegment(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj
         return;
     }
     if (!partitioning.empty() &&
-        (a == "MOVE" || a == "ALLOCATE EXTENT" || a == "DEALLOCATE UNUSED"))
+        (a == ast::AlterAction::Move || a == ast::AlterAction::AllocateExtent || a == ast::AlterAction::DeallocateUnused))
         throw OraError(14511, "cannot perform operation on a partitioned object", off);
-    if (a == "MOVE") {
+    if (a == ast::AlterAction::Move) {
         if (!st.phys.tablespace.empty()) {
             const int ts = tablespaceOf(cx, st.phys.tablespace, st.phys.tablespaceOffset);
             cx.write.setObjectTablespace(obj.id, ts);
@@ -341,15 +350,15 @@ void alterSegment(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj
         // a moved segment is rebuilt: no unused space is left over
         cx.write.storeSegment(obj.id, st.phys);
         cx.write.clearExtraSpace(obj.id);
-    } else if (a == "ATTRIBUTES") {
+    } else if (a == ast::AlterAction::Attributes) {
         cx.write.storeSegment(obj.id, st.phys);
-    } else if (a == "ALLOCATE EXTENT") {
+    } else if (a == ast::AlterAction::AllocateExtent) {
         long long bytes = st.extentBytes;
         if (bytes == 0) bytes = next ? next : initial ? initial : 65536;
         ast::Physical none;
         cx.write.storeSegment(obj.id, none);
         allocateExtent(cx.db, obj.id, bytes);
-    } else if (a == "DEALLOCATE UNUSED") {
+    } else if (a == ast::AlterAction::DeallocateUnused) {
         ast::Physical none;
         cx.write.storeSegment(obj.id, none);
         deallocateUnused(cx.db, obj.id, st.extentBytes);

@@ -1,3 +1,4 @@
+// ANALYZE TABLE / INDEX: optimizer statistics computed from the stored rows, VALIDATE STRUCTURE.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -115,7 +116,7 @@ long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& 
                 auto parsed = parseStatement(text);
                 SessionState owner = definerState(cx, obj.ownerId, obj.owner);
                 Compiler c(owner, text);
-                Compiled sel = c.select(*parsed.select);
+                Compiled sel = c.select(*parsed.as<ast::Query>().select);
                 Stmt q(cx.db, sel.sql);
                 if (q.step()) n = q.integer(0);
             }
@@ -208,36 +209,37 @@ void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long lon
     ins.run();
 }
 
-void analyze(DdlContext& cx, const ast::Statement& st) {
+void analyze(DdlContext& cx, const ast::Analyze& st) {
     const int off = st.object.offset();
     int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
         auto u = cx.catalog.findUser(st.object.parts[0]);
         if (!u || u->type != 1)
-            throw OraError(st.objectType == "TABLE" ? 942 : 1418,
-                           st.objectType == "TABLE" ? "table or view does not exist"
+            throw OraError(st.objectType == ast::ObjectKind::Table ? 942 : 1418,
+                           st.objectType == ast::ObjectKind::Table ? "table or view does not exist"
                                                     : "specified index does not exist",
                            off);
         ownerId = u->id;
     }
     const std::string now = dateToStorage(nowLocal());
-    if (st.objectType == "INDEX") {
+    const std::string mode = ast::sqlName(st.analyzeMode);
+    if (st.objectType == ast::ObjectKind::Index) {
         auto id = cx.catalog.findIndex(ownerId, st.object.last());
         if (!id) throw OraError(1418, "specified index does not exist", off);
         if (ownerId != cx.state.userId && !cx.state.has("ANALYZE ANY"))
             throw OraError(1031, "insufficient privileges", off);
-        if (st.alterAction == "VALIDATE")
+        if (st.analyzeMode == ast::AnalyzeMode::Validate)
             analyzeIndex(cx, *id, "COMPUTE", 0, false, now, true);
         else
-            analyzeIndex(cx, *id, st.alterAction, st.sample, st.samplePercent, now, false);
+            analyzeIndex(cx, *id, mode, st.sample, st.samplePercent, now, false);
         return;
     }
     auto obj = cx.catalog.findObject(ownerId, st.object.last());
     if (!obj || obj->type != "TABLE") throw OraError(942, "table or view does not exist", off);
     requireTableAccess(cx, *obj, "", "ANALYZE ANY", off);
     // VALIDATE STRUCTURE finds nothing wrong in this storage and keeps no figures
-    if (st.alterAction == "VALIDATE") return;
-    analyzeTable(cx, *obj, st.alterAction, st.sample, st.samplePercent, now);
+    if (st.analyzeMode == ast::AnalyzeMode::Validate) return;
+    analyzeTable(cx, *obj, mode, st.sample, st.samplePercent, now);
     // the table's indexes are analysed with it
     std::vector<int> indexes;
     {
@@ -247,7 +249,7 @@ void analyze(DdlContext& cx, const ast::Statement& st) {
             indexes.push_back(int(i.integer(0)));
     }
     for (int i : indexes)
-        analyzeIndex(cx, i, st.alterAction, st.sample, st.samplePercent, now, false);
+        analyzeIndex(cx, i, mode, st.sample, st.samplePercent, now, false);
 }
 
 } // namespace orv::engine::ddl

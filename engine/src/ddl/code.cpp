@@ -1,3 +1,4 @@
+// Stored code: CREATE, ALTER and DROP of procedures, functions, packages and triggers.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -23,12 +24,13 @@ int codeOwner(DdlContext& cx, const ast::Name& n, int code, const std::string& t
 
 void createCode(DdlContext& cx, const ast::StoredCode& c) {
     const int off = c.name.offset();
-    const bool trigger = c.type == "TRIGGER";
+    const std::string type = ast::sqlName(c.type);
+    const bool trigger = c.type == ast::ObjectKind::Trigger;
     const int ownerId =
         codeOwner(cx, c.name, 1918,
                   "user '" + (c.name.parts.size() > 1 ? c.name.parts[0] : "") + "' does not exist");
     const std::string& name = c.name.last();
-    const int ns = codeNamespace(c.type);
+    const int ns = codeNamespace(type);
     std::string status = "VALID";
     std::optional<ObjectRow> base;
     if (trigger) {
@@ -61,13 +63,13 @@ void createCode(DdlContext& cx, const ast::StoredCode& c) {
         if (!((ownerId == cx.state.userId && cx.state.has("CREATE PROCEDURE")) ||
               cx.state.has("CREATE ANY PROCEDURE")))
             throw OraError(1031, "insufficient privileges", off);
-        if (c.type == "PACKAGE BODY") {
+        if (type == "PACKAGE BODY") {
             auto spec = findCode(cx.db, ownerId, name, 1);
             if (!spec || spec->type != "PACKAGE") status = "INVALID"; // a body needs its package
         }
     }
     std::optional<CodeObject> existing = findCode(cx.db, ownerId, name, ns);
-    if (existing && (!c.orReplace || existing->type != c.type))
+    if (existing && (!c.orReplace || existing->type != type))
         throw OraError(955, "name is already used by an existing object", off);
     const std::string now = dateToStorage(nowLocal());
     int id;
@@ -77,15 +79,15 @@ void createCode(DdlContext& cx, const ast::StoredCode& c) {
         cx.write.setObjectStatus(id, status, now);
     } else {
         id = cx.catalog.nextObjectId();
-        NewObject o{id, ownerId, name, c.type, ns};
+        NewObject o{id, ownerId, name, type, ns};
         o.status = status;
         cx.write.addObject(o, now);
     }
     // a package's body was compiled against the specification being replaced
-    if (c.type == "PACKAGE") cx.write.setBodyStatus(ownerId, name, existing ? "INVALID" : "VALID");
+    if (type == "PACKAGE") cx.write.setBodyStatus(ownerId, name, existing ? "INVALID" : "VALID");
     cx.write.addSource(id, c.source);
-    if (c.type == "PROCEDURE" || c.type == "FUNCTION" || c.type == "PACKAGE")
-        cx.write.addArguments(id, codeArguments(c.type, c.source));
+    if (type == "PROCEDURE" || type == "FUNCTION" || type == "PACKAGE")
+        cx.write.addArguments(id, codeArguments(type, c.source));
     if (trigger) {
         TriggerRow t;
         t.triggerType = c.triggerType;
@@ -107,9 +109,9 @@ void createCode(DdlContext& cx, const ast::StoredCode& c) {
 
 // The stored unit a DROP or ALTER names, with its owner; the caller must own it or hold
 // verb ANY TRIGGER / PROCEDURE.
-std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::Statement& st,
+std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::CodeTarget& st,
                                         const char* verb) {
-    const std::string& type = st.objectType;
+    const std::string type = ast::sqlName(st.objectType);
     const int off = st.object.offset();
     const std::string missing = "object " + st.object.last() + " does not exist";
     const int ownerId = codeOwner(cx, st.object, 4043, missing);
@@ -126,18 +128,18 @@ std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::Statement& st
     return {ownerId, *obj};
 }
 
-void dropCode(DdlContext& cx, const ast::Statement& st) {
-    const std::string& type = st.objectType;
+void dropCode(DdlContext& cx, const ast::DropCode& st) {
+    const std::string type = ast::sqlName(st.objectType);
     const auto [ownerId, obj] = existingCode(cx, st, "DROP");
     if (type == "PACKAGE") {
         if (auto body = findCode(cx.db, ownerId, st.object.last(), 2))
-            cx.catalog.forgetObject(body->id);
+            cx.write.forgetObject(body->id);
     }
-    cx.catalog.forgetObject(obj.id);
+    cx.write.forgetObject(obj.id);
 }
 
-void alterCode(DdlContext& cx, const ast::Statement& st) {
-    const std::string& type = st.objectType;
+void alterCode(DdlContext& cx, const ast::AlterCode& st) {
+    const std::string type = ast::sqlName(st.objectType);
     if (type == "VIEW") {
         // succeeds also when the view has errors: it stays INVALID then
         const int off = st.object.offset();
@@ -153,7 +155,7 @@ void alterCode(DdlContext& cx, const ast::Statement& st) {
     }
     const auto [ownerId, obj] = existingCode(cx, st, "ALTER");
     const std::string now = dateToStorage(nowLocal());
-    if (st.alterAction == "COMPILE") {
+    if (st.alterAction == ast::AlterAction::Compile) {
         // nothing checks the code yet: a compile finds it valid unless a package body lost its
         // specification
         std::string status = "VALID";
@@ -174,7 +176,7 @@ void alterCode(DdlContext& cx, const ast::Statement& st) {
         }
         return;
     }
-    cx.write.setTriggerEnabled(obj.id, st.alterAction == "ENABLE");
+    cx.write.setTriggerEnabled(obj.id, st.alterAction == ast::AlterAction::Enable);
     cx.write.touchObject(obj.id, now);
 }
 

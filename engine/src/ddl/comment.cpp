@@ -1,3 +1,4 @@
+// COMMENT ON TABLE / COLUMN.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -12,7 +13,7 @@
 
 namespace orv::engine::ddl {
 
-void comment(DdlContext& cx, const ast::Statement& st) {
+void comment(DdlContext& cx, const ast::Comment& st) {
     ast::Name table = st.object;
     std::string column;
     int colOffset = -1;

@@ -1,3 +1,4 @@
+// Constraints added, dropped, enabled and disabled on existing tables.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -124,7 +125,7 @@ void validateConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj,
         auto parsed = parseStatement(text);
         SessionState owner = definerState(cx, obj.ownerId, obj.owner);
         Compiler c(owner, text);
-        Compiled sel = c.select(*parsed.select);
+        Compiled sel = c.select(*parsed.as<ast::Query>().select);
         Stmt n(cx.db, sel.sql);
         if (n.step()) bad = n.integer(0);
     }
@@ -136,7 +137,7 @@ void validateConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj,
                                  quoteLiteral(k.name) + from;
         auto parsed = parseStatement(text);
         Compiler c(cx.state, text);
-        Compiled ins = c.insert(*parsed.insert);
+        Compiled ins = c.insert(parsed.as<ast::Insert>());
         exec(cx.db, ins.sql);
         // the rows recorded outlive the failing statement (the session sees its transaction
         // end when the statement fails)
@@ -150,61 +151,115 @@ void validateConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj,
     throw OraError(2293, "cannot validate " + what + " - check constraint violated");
 }
 
-void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, bool on) {
+namespace {
+
+// A primary or unique key is in force while its unique index K<id> exists (or while a unique
+// index of the user's on its columns enforces it); a primary key's columns are NOT NULL then.
+void enforceKey(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, bool on) {
     const std::string kName = "K" + std::to_string(k.id);
-    if (k.type == "P" || k.type == "U") {
-        std::string tableSql;
-        {
-            Stmt q(cx.db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
-            q.bind(1, obj.storage);
-            if (q.step()) tableSql = q.text(0);
-        }
-        // keys written into the table definition by earlier versions cannot be switched off
-        if (tableSql.find(quoteIdent(kName) + (k.type == "P" ? " PRIMARY KEY" : " UNIQUE")) !=
-            std::string::npos)
-            throw OraError(3001, "unimplemented feature");
-        // a unique index of the user's on the same columns keeps enforcing the key
-        {
-            Stmt own(cx.db, "SELECT o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj "
-                            "WHERE i.con = ? AND o.storage IS NOT NULL AND i.uniqueness = "
-                            "'UNIQUE'");
-            own.bind(1, k.id);
-            if (own.step()) return;
-        }
-        bool exists = false;
-        {
-            // no statement may be left open on the schema while an index is dropped
-            Stmt ex(cx.db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
-            ex.bind(1, kName);
-            exists = ex.step();
-        }
-        if (k.type == "P") {
-            // the key's columns are mandatory while it is in force, unless NOT NULL of their own
-            for (const auto& c : k.cols) {
-                bool own = false;
-                {
-                    Stmt nn(cx.db, "SELECT 1 FROM orv_con x LEFT JOIN orv_constate y ON "
-                                   "y.con = x.id WHERE x.obj = ? AND x.type = 'C' AND "
-                                   "x.search_condition = ? AND coalesce(y.status, "
-                                   "'ENABLED') = 'ENABLED'");
-                    nn.bind(1, obj.id).bind(2, "\"" + c + "\" IS NOT NULL");
-                    own = nn.step();
-                }
-                if (own) continue;
-                editTableSql(cx, obj.storage,
-                             [&](const std::string& sql) { return withNotNull(sql, c, on); });
-                cx.write.setNullable(obj.id, c, !on);
+    std::string tableSql;
+    {
+        Stmt q(cx.db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+        q.bind(1, obj.storage);
+        if (q.step()) tableSql = q.text(0);
+    }
+    // keys written into the table definition by earlier versions cannot be switched off
+    if (tableSql.find(quoteIdent(kName) + (k.type == "P" ? " PRIMARY KEY" : " UNIQUE")) !=
+        std::string::npos)
+        throw OraError(3001, "unimplemented feature");
+    // a unique index of the user's on the same columns keeps enforcing the key
+    {
+        Stmt own(cx.db, "SELECT o.storage FROM orv_ind i JOIN orv_obj o ON o.id = i.obj "
+                        "WHERE i.con = ? AND o.storage IS NOT NULL AND i.uniqueness = "
+                        "'UNIQUE'");
+        own.bind(1, k.id);
+        if (own.step()) return;
+    }
+    bool exists = false;
+    {
+        // no statement may be left open on the schema while an index is dropped
+        Stmt ex(cx.db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+        ex.bind(1, kName);
+        exists = ex.step();
+    }
+    if (k.type == "P") {
+        // the key's columns are mandatory while it is in force, unless NOT NULL of their own
+        for (const auto& c : k.cols) {
+            bool own = false;
+            {
+                Stmt nn(cx.db, "SELECT 1 FROM orv_con x LEFT JOIN orv_constate y ON "
+                               "y.con = x.id WHERE x.obj = ? AND x.type = 'C' AND "
+                               "x.search_condition = ? AND coalesce(y.status, "
+                               "'ENABLED') = 'ENABLED'");
+                nn.bind(1, obj.id).bind(2, "\"" + c + "\" IS NOT NULL");
+                own = nn.step();
             }
+            if (own) continue;
+            editTableSql(cx, obj.storage,
+                         [&](const std::string& sql) { return withNotNull(sql, c, on); });
+            cx.write.setNullable(obj.id, c, !on);
         }
-        if (on && !exists) {
-            std::vector<std::string> q;
-            for (const auto& c : k.cols)
-                q.push_back(quoteIdent(c));
-            exec(cx.db, "CREATE UNIQUE INDEX " + quoteIdent(kName) + " ON " +
-                            quoteIdent(obj.storage) + " (" + joinCols(q) + ")");
-        } else if (!on && exists) {
-            exec(cx.db, "DROP INDEX " + quoteIdent(kName));
+    }
+    if (on && !exists) {
+        std::vector<std::string> q;
+        for (const auto& c : k.cols)
+            q.push_back(quoteIdent(c));
+        exec(cx.db, "CREATE UNIQUE INDEX " + quoteIdent(kName) + " ON " + quoteIdent(obj.storage) +
+                        " (" + joinCols(q) + ")");
+    } else if (!on && exists) {
+        exec(cx.db, "DROP INDEX " + quoteIdent(kName));
+    }
+}
+
+// The CHECK clause of the SQLite table definition, compiled with the owner's rights.
+std::string checkClause(DdlContext& cx, const ConInfo& k, const ObjectRow& obj) {
+    const std::string kName = "K" + std::to_string(k.id);
+    ResolvedTable self;
+    self.columns = obj.columns;
+    self.owner = obj.owner;
+    self.name = obj.name;
+    SessionState owner = definerState(cx, obj.ownerId, obj.owner);
+    Compiler cc(owner, k.cond);
+    auto e = parseExpression(k.cond);
+    VType vt;
+    return ", CONSTRAINT " + quoteIdent(kName) + " CHECK (" + cc.columnExpression(*e, &self, &vt) +
+           ")";
+}
+
+// The FOREIGN KEY clause of the SQLite table definition; the parent key must be in force.
+std::string foreignKeyClause(DdlContext& cx, const ConInfo& k, const ObjectRow& obj) {
+    const std::string kName = "K" + std::to_string(k.id);
+    ConInfo pk = constraintInfo(cx, k.refCon);
+    std::string parentStorage;
+    {
+        Stmt p(cx.db, "SELECT o.storage, o.id FROM orv_con r JOIN orv_obj o ON o.id = "
+                      "r.obj WHERE r.id = ?");
+        p.bind(1, k.refCon);
+        if (p.step()) {
+            parentStorage = p.text(0);
+            if (cx.temp.isTemporary(obj.id) || cx.temp.isTemporary(int(p.integer(1))))
+                throw OraError(14455, "attempt to create referential integrity constraint on "
+                                      "temporary table");
         }
+    }
+    if (parentStorage.empty())
+        throw OraError(2270, "no matching unique or primary key for this column-list");
+    if (pk.status == "DISABLED")
+        throw OraError(2270, "no matching unique or primary key for this column-list");
+    std::vector<std::string> q, pq;
+    for (const auto& c : k.cols)
+        q.push_back(quoteIdent(c));
+    for (const auto& c : pk.cols)
+        pq.push_back(quoteIdent(c));
+    return ", CONSTRAINT " + quoteIdent(kName) + " FOREIGN KEY (" + joinCols(q) + ") REFERENCES " +
+           quoteIdent(parentStorage) + " (" + joinCols(pq) + ")";
+}
+
+} // namespace
+
+void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, bool on) {
+    if (k.type == "P" || k.type == "U") {
+        enforceKey(cx, k, obj, on);
         return;
     }
     if (isNotNullCheck(k.type, k.cond, k.cols)) {
@@ -222,45 +277,12 @@ void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, b
         return;
     }
     std::string clause;
-    if (k.type == "C") {
-        ResolvedTable self;
-        self.columns = obj.columns;
-        self.owner = obj.owner;
-        self.name = obj.name;
-        SessionState owner = definerState(cx, obj.ownerId, obj.owner);
-        Compiler cc(owner, k.cond);
-        auto e = parseExpression(k.cond);
-        VType vt;
-        clause = ", CONSTRAINT " + quoteIdent(kName) + " CHECK (" +
-                 cc.columnExpression(*e, &self, &vt) + ")";
-    } else if (k.type == "R") {
-        ConInfo pk = constraintInfo(cx, k.refCon);
-        std::string parentStorage;
-        {
-            Stmt p(cx.db, "SELECT o.storage, o.id FROM orv_con r JOIN orv_obj o ON o.id = "
-                          "r.obj WHERE r.id = ?");
-            p.bind(1, k.refCon);
-            if (p.step()) {
-                parentStorage = p.text(0);
-                if (cx.temp.isTemporary(obj.id) || cx.temp.isTemporary(int(p.integer(1))))
-                    throw OraError(14455, "attempt to create referential integrity constraint on "
-                                          "temporary table");
-            }
-        }
-        if (parentStorage.empty())
-            throw OraError(2270, "no matching unique or primary key for this column-list");
-        if (pk.status == "DISABLED")
-            throw OraError(2270, "no matching unique or primary key for this column-list");
-        std::vector<std::string> q, pq;
-        for (const auto& c : k.cols)
-            q.push_back(quoteIdent(c));
-        for (const auto& c : pk.cols)
-            pq.push_back(quoteIdent(c));
-        clause = ", CONSTRAINT " + quoteIdent(kName) + " FOREIGN KEY (" + joinCols(q) +
-                 ") REFERENCES " + quoteIdent(parentStorage) + " (" + joinCols(pq) + ")";
-    } else {
+    if (k.type == "C")
+        clause = checkClause(cx, k, obj);
+    else if (k.type == "R")
+        clause = foreignKeyClause(cx, k, obj);
+    else
         return;
-    }
     editTableSql(cx, obj.storage, [&](const std::string& sql) {
         size_t close = sql.rfind(')');
         if (close == std::string::npos) return std::string();
@@ -268,7 +290,7 @@ void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, b
     });
 }
 
-void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
+void constraintState(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
     int conId = 0;
     {
         Stmt f(cx.db, "SELECT id FROM orv_con WHERE obj = ? AND name = ?");
@@ -280,7 +302,7 @@ void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& 
         conId = int(f.integer(0));
     }
     ConInfo k = constraintInfo(cx, conId);
-    const bool enable = st.alterAction == "ENABLE CONSTRAINT";
+    const bool enable = st.alterAction == ast::AlterAction::EnableConstraint;
     if (!enable) {
         if (k.type == "P" || k.type == "U") {
             // enabled foreign keys that lean on this key
@@ -309,10 +331,10 @@ void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& 
         }
         if (k.status == "ENABLED") enforceConstraint(cx, k, obj, false);
         setConstraintState(cx, k.id, "DISABLED",
-                           st.validation == "VALIDATE" ? "VALIDATED" : "NOT VALIDATED");
+                           st.validate.value_or(false) ? "VALIDATED" : "NOT VALIDATED");
         return;
     }
-    const bool validate = st.validation != "NOVALIDATE";
+    const bool validate = st.validate.value_or(true);
     // keys are unique indexes: their rows are always checked
     if (validate || k.type == "P" || k.type == "U" || isNotNullCheck(k.type, k.cond, k.cols))
         validateConstraint(cx, k, obj,
@@ -322,8 +344,8 @@ void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& 
                        validate || k.validated == "VALIDATED" ? "VALIDATED" : "NOT VALIDATED");
 }
 
-void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj) {
-    for (const auto& tc : st.createTable->constraints) {
+void addConstraints(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
+    for (const auto& tc : st.constraints) {
         for (const auto& col : tc.columns) {
             bool ok = false;
             for (const auto& c : obj.columns)
@@ -333,7 +355,7 @@ void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& o
         const int id = cx.catalog.nextConstraintId();
         ConInfo k;
         k.id = id;
-        k.type = tc.type;
+        k.type = ast::sqlName(tc.type);
         k.cols = tc.columns;
         if (k.type == "C" && k.cols.empty()) k.cols = checkColumns(tc.checkSql, obj.columns);
         k.owner = obj.owner;
@@ -440,7 +462,7 @@ void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& o
 }
 
 // ALTER TABLE DROP CONSTRAINT of a key or of NOT NULL.
-void dropKeyOrNotNull(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj,
+void dropKeyOrNotNull(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj,
                       const ConInfo& k) {
     if (k.type == "P" || k.type == "U") {
         std::vector<std::pair<int, std::string>> children;
@@ -467,7 +489,7 @@ void dropKeyOrNotNull(DdlContext& cx, const ast::Statement& st, const ObjectRow&
             indexes.emplace_back(int(ix.integer(0)), ix.isNull(1));
         for (const auto& [id, owned] : indexes) {
             if (owned) {
-                cx.catalog.forgetObject(id);
+                cx.write.forgetObject(id);
             } else {
                 cx.write.setIndexConstraint(id, std::nullopt);
             }
@@ -541,7 +563,7 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
                                    c.nullOffset);
     for (int id : notNulls) {
         ConInfo k = constraintInfo(cx, id);
-        ast::Statement none;
+        ast::AlterTable none;
         dropKeyOrNotNull(cx, none, obj, k);
     }
     if (notNulls.empty()) {

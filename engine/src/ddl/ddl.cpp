@@ -1,14 +1,6 @@
-#include "catalog/segments.h"
+// The DDL dispatch: one executor per statement kind, with what invalidates dependants and what
+// changes privileges; and the name and rights checks the families share.
 #include "ddl/executors.h"
-#include "exec/temptables.h"
-#include "front/lexer.h"
-#include "front/parser.h"
-#include "runtime/values.h"
-
-#include <algorithm>
-#include <cctype>
-#include <cstring>
-#include <set>
 
 namespace orv::engine::ddl {
 
@@ -21,26 +13,29 @@ void invalidateNamed(DdlContext& cx, const ast::Name& n) {
     if (auto id = namedObject(cx, n)) cx.write.invalidateDependants(*id);
 }
 
-void runDropTable(DdlContext& cx, const ast::Statement& st) {
+void runDropTable(DdlContext& cx, const ast::Statement& s) {
+    const auto& st = s.as<ast::DropTable>();
     invalidateNamed(cx, st.object);
     dropTable(cx, st, false);
     revalidateViews(cx);
 }
 
-void runTruncate(DdlContext& cx, const ast::Statement& st) {
-    dropTable(cx, st, true);
+void runTruncate(DdlContext& cx, const ast::Statement& s) {
+    dropTable(cx, s.as<ast::TruncateTable>(), true);
 }
 
-void runAlterTable(DdlContext& cx, const ast::Statement& st) {
+void runAlterTable(DdlContext& cx, const ast::Statement& s) {
+    const auto& st = s.as<ast::AlterTable>();
     // a changed shape or name invalidates what uses the table; storage changes do not
-    if (st.alterAction == "ADD" || st.alterAction == "MODIFY" || st.alterAction == "DROP COLUMN" ||
-        st.alterAction == "RENAME")
+    if (st.alterAction == ast::AlterAction::Add || st.alterAction == ast::AlterAction::Modify ||
+        st.alterAction == ast::AlterAction::DropColumn || st.alterAction == ast::AlterAction::Rename)
         invalidateNamed(cx, st.object);
     alterTable(cx, st);
     revalidateViews(cx);
 }
 
-void runRename(DdlContext& cx, const ast::Statement& st) {
+void runRename(DdlContext& cx, const ast::Statement& s) {
+    const auto& st = s.as<ast::Rename>();
     auto obj = cx.catalog.findObject(cx.state.schemaId, st.object.last());
     if (!obj || (obj->type != "TABLE" && obj->type != "VIEW" && obj->type != "SEQUENCE"))
         throw OraError(942, "table or view does not exist", st.object.offset());
@@ -49,27 +44,29 @@ void runRename(DdlContext& cx, const ast::Statement& st) {
     revalidateViews(cx);
 }
 
-void runDropView(DdlContext& cx, const ast::Statement& st) {
+void runDropView(DdlContext& cx, const ast::Statement& s) {
+    const auto& st = s.as<ast::DropView>();
     invalidateNamed(cx, st.object);
     dropView(cx, st);
 }
 
-void runDropSequence(DdlContext& cx, const ast::Statement& st) {
+void runDropSequence(DdlContext& cx, const ast::Statement& s) {
+    const auto& st = s.as<ast::DropSequence>();
     invalidateNamed(cx, st.object);
     dropSequence(cx, st);
 }
 
-void runDropCode(DdlContext& cx, const ast::Statement& st) {
+void runDropCode(DdlContext& cx, const ast::Statement& s) {
+    const auto& st = s.as<ast::DropCode>();
     // a body or a trigger has no dependants of its own
-    if (st.objectType != "PACKAGE BODY" && st.objectType != "TRIGGER")
+    if (st.objectType != ast::ObjectKind::PackageBody && st.objectType != ast::ObjectKind::Trigger)
         invalidateNamed(cx, st.object);
     dropCode(cx, st);
 }
 
-void runAlterStorage(DdlContext& cx, const ast::Statement& st) {
-    cx.requirePrivilege(st.objectType == "TABLESPACE" ? "ALTER TABLESPACE" : "ALTER DATABASE",
-                        st.offset);
-    alterStorage(cx.db, st);
+// The executor of statement kind T, called with that kind's part of the tree.
+template <class T, auto Run> void typed(DdlContext& cx, const ast::Statement& st) {
+    Run(cx, st.as<T>());
 }
 
 struct Executor {
@@ -79,42 +76,32 @@ struct Executor {
 };
 
 const Executor kExecutors[] = {
-    {ast::StmtKind::CreateTable, createTable},
+    {ast::StmtKind::CreateTable, typed<ast::CreateTable, createTable>},
     {ast::StmtKind::DropTable, runDropTable},
     {ast::StmtKind::TruncateTable, runTruncate},
     {ast::StmtKind::AlterTable, runAlterTable},
     {ast::StmtKind::Rename, runRename},
-    {ast::StmtKind::CreateIndex,
-     [](DdlContext& cx, const ast::Statement& st) { createIndex(cx, *st.createIndex); }},
-    {ast::StmtKind::DropIndex, dropIndex},
-    {ast::StmtKind::AlterIndex, alterIndex},
-    {ast::StmtKind::CreateView,
-     [](DdlContext& cx, const ast::Statement& st) { createView(cx, *st.createView); }},
+    {ast::StmtKind::CreateIndex, typed<ast::CreateIndex, createIndex>},
+    {ast::StmtKind::DropIndex, typed<ast::DropIndex, dropIndex>},
+    {ast::StmtKind::AlterIndex, typed<ast::AlterIndex, alterIndex>},
+    {ast::StmtKind::CreateView, typed<ast::CreateView, createView>},
     {ast::StmtKind::DropView, runDropView},
-    {ast::StmtKind::CreateSequence,
-     [](DdlContext& cx, const ast::Statement& st) { createSequence(cx, *st.createSequence); }},
+    {ast::StmtKind::CreateSequence, typed<ast::CreateSequence, createSequence>},
     {ast::StmtKind::DropSequence, runDropSequence},
-    {ast::StmtKind::CreateSynonym, createSynonym},
-    {ast::StmtKind::DropSynonym, dropSynonym},
-    {ast::StmtKind::Comment, comment},
-    {ast::StmtKind::CreateCode,
-     [](DdlContext& cx, const ast::Statement& st) { createCode(cx, *st.code); }},
+    {ast::StmtKind::CreateSynonym, typed<ast::CreateSynonym, createSynonym>},
+    {ast::StmtKind::DropSynonym, typed<ast::DropSynonym, dropSynonym>},
+    {ast::StmtKind::Comment, typed<ast::Comment, comment>},
+    {ast::StmtKind::CreateCode, typed<ast::CreateCode, createCode>},
     {ast::StmtKind::DropCode, runDropCode},
-    {ast::StmtKind::AlterCode, alterCode},
-    {ast::StmtKind::Analyze, analyze},
-    {ast::StmtKind::AlterStorage, runAlterStorage},
-    {ast::StmtKind::CreateUser,
-     [](DdlContext& cx, const ast::Statement& st) { createUser(cx, *st.user); }, true},
-    {ast::StmtKind::AlterUser,
-     [](DdlContext& cx, const ast::Statement& st) { alterUser(cx, *st.user); }, true},
-    {ast::StmtKind::DropUser,
-     [](DdlContext& cx, const ast::Statement& st) { dropUser(cx, *st.user); }, true},
-    {ast::StmtKind::CreateRole,
-     [](DdlContext& cx, const ast::Statement& st) { createRole(cx, *st.user); }, true},
-    {ast::StmtKind::DropRole,
-     [](DdlContext& cx, const ast::Statement& st) { dropRole(cx, *st.user); }, true},
-    {ast::StmtKind::Grant, [](DdlContext& cx, const ast::Statement& st) { grant(cx, *st.grant); },
-     true},
+    {ast::StmtKind::AlterCode, typed<ast::AlterCode, alterCode>},
+    {ast::StmtKind::Analyze, typed<ast::Analyze, analyze>},
+    {ast::StmtKind::AlterStorage, alterStorage},
+    {ast::StmtKind::CreateUser, typed<ast::CreateUser, createUser>, true},
+    {ast::StmtKind::AlterUser, typed<ast::AlterUser, alterUser>, true},
+    {ast::StmtKind::DropUser, typed<ast::DropUser, dropUser>, true},
+    {ast::StmtKind::CreateRole, typed<ast::CreateRole, createRole>, true},
+    {ast::StmtKind::DropRole, typed<ast::DropRole, dropRole>, true},
+    {ast::StmtKind::Grant, typed<ast::Grant, grant>, true},
 };
 
 const Executor* executorFor(ast::StmtKind kind) {
@@ -126,7 +113,7 @@ const Executor* executorFor(ast::StmtKind kind) {
 } // namespace
 
 void execute(DdlContext& cx, const ast::Statement& st) {
-    const Executor* e = executorFor(st.kind);
+    const Executor* e = executorFor(st.kind());
     if (!e) throw OraError(900, "invalid SQL statement", st.offset);
     e->run(cx, st);
 }
@@ -168,34 +155,6 @@ SessionState definerState(DdlContext& cx, int ownerId, const std::string& owner)
     d.privileges = cx.catalog.privilegesOf(ownerId);
     d.ids = cx.catalog.enabledIds(ownerId);
     return d;
-}
-
-std::vector<std::pair<int, long long>>
-resolveQuotas(DdlContext& cx, const std::vector<ast::UserSpec::Quota>& quotas) {
-    std::vector<std::pair<int, long long>> out;
-    for (const auto& q : quotas) {
-        auto t = cx.catalog.tablespaceId(q.tablespace);
-        if (!t) throw OraError(959, "tablespace '" + q.tablespace + "' does not exist", q.offset);
-        Stmt c(cx.db, "SELECT contents FROM orv_ts WHERE ts = ?");
-        c.bind(1, *t);
-        if (c.step() && c.text(0) == "TEMPORARY")
-            throw OraError(30041, "Cannot grant quota on the tablespace", q.offset);
-        out.emplace_back(*t, q.bytes);
-    }
-    return out;
-}
-
-int tablespaceOf(DdlContext& cx, const std::string& name, int offset) {
-    auto t = cx.catalog.tablespaceId(name);
-    if (!t) throw OraError(959, "tablespace '" + name + "' does not exist", offset);
-    Stmt c(cx.db, "SELECT contents FROM orv_ts WHERE ts=?");
-    c.bind(1, *t);
-    if (c.step() && c.text(0) == "TEMPORARY")
-        throw OraError(2195, "Attempt to create PERMANENT object in a TEMPORARY tablespace",
-                       offset);
-    if (c.text(0) == "UNDO")
-        throw OraError(30022, "Cannot create segments in undo tablespace", offset);
-    return *t;
 }
 
 } // namespace orv::engine::ddl

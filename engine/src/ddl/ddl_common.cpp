@@ -1,3 +1,4 @@
+// Pieces shared by the DDL of several object families.
 #include "ddl/ddl_common.h"
 #include "catalog/segments.h"
 #include "exec/temptables.h"

@@ -13,7 +13,7 @@
 
 namespace orv::engine::ddl {
 
-// ---- names, owners, tablespaces (ddl.cpp)
+// ---- names, owners, rights (ddl.cpp)
 // The id of the object a name denotes in the current schema or the one given, if any.
 std::optional<int> namedObject(DdlContext& cx, const ast::Name& n);
 // The rights an object's owner compiles its views and checks with.
@@ -23,22 +23,17 @@ SessionState definerState(DdlContext& cx, int ownerId, const std::string& owner)
 // table that does not exist, so that its existence is not disclosed.
 void requireTableAccess(DdlContext& cx, const ObjectRow& obj, const char* objectPrivilege,
                         const char* anyPrivilege, int offset);
-// A tablespace segments may be created in (ORA-00959, ORA-02195, ORA-30022).
-int tablespaceOf(DdlContext& cx, const std::string& name, int offset);
-// QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
-std::vector<std::pair<int, long long>> resolveQuotas(DdlContext& cx,
-                                                     const std::vector<ast::UserSpec::Quota>& q);
 
 // ---- tables (table.cpp)
-void createTable(DdlContext& cx, const ast::Statement& st);
-void dropTable(DdlContext& cx, const ast::Statement& st, bool truncate);
+void createTable(DdlContext& cx, const ast::CreateTable& st);
+void dropTable(DdlContext& cx, const ast::TableTarget& st, bool truncate);
 void dropForeignKeys(DdlContext& cx, const std::vector<std::pair<int, std::string>>& keys);
 
 // ---- ALTER TABLE, RENAME and segment attributes (alter_table.cpp)
-void alterTable(DdlContext& cx, const ast::Statement& st);
+void alterTable(DdlContext& cx, const ast::AlterTable& st);
 void rename(DdlContext& cx, int ownerId, const ObjectRow& obj, const std::string& newName,
             int offset);
-void alterSegment(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj);
+void alterSegment(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj);
 
 // ---- constraints added, dropped, switched on and off (constraints.cpp)
 struct ConInfo {
@@ -57,9 +52,9 @@ void validateConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj,
 void enforceConstraint(DdlContext& cx, const ConInfo& k, const ObjectRow& obj, bool on);
 void editTableSql(DdlContext& cx, const std::string& storage,
                   const std::function<std::string(const std::string&)>& edit);
-void constraintState(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj);
-void addConstraints(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj);
-void dropKeyOrNotNull(DdlContext& cx, const ast::Statement& st, const ObjectRow& obj,
+void constraintState(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj);
+void addConstraints(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj);
+void dropKeyOrNotNull(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj,
                       const ConInfo& k);
 void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow& obj);
 
@@ -80,15 +75,15 @@ void deletePartitionRows(DdlContext& cx, const ObjectRow& obj, int partId);
 
 // ---- indexes (index.cpp)
 void createIndex(DdlContext& cx, const ast::CreateIndex& ix);
-void dropIndex(DdlContext& cx, const ast::Statement& st);
-void alterIndex(DdlContext& cx, const ast::Statement& st);
+void dropIndex(DdlContext& cx, const ast::ObjectTarget& st);
+void alterIndex(DdlContext& cx, const ast::AlterIndex& st);
 void addIndexRows(DdlContext& cx, int indexId, int ownerId, const std::string& name, int tableId,
                   const std::string& storage, bool unique, bool bitmap, int conId,
                   const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts);
 
 // ---- views and dependencies (view.cpp)
 void createView(DdlContext& cx, const ast::CreateView& v);
-void dropView(DdlContext& cx, const ast::Statement& st);
+void dropView(DdlContext& cx, const ast::ObjectTarget& st);
 // dependencies: recorded from what a view's query or a unit's text names
 void recordDependencies(DdlContext& cx, int objId, const std::vector<ObjectReference>& refs);
 void recordCodeDependencies(DdlContext& cx, int objId, int ownerId, const std::string& source);
@@ -97,24 +92,33 @@ void revalidateViews(DdlContext& cx);
 
 // ---- sequences, synonyms, comments (sequence.cpp, synonym.cpp, comment.cpp)
 void createSequence(DdlContext& cx, const ast::CreateSequence& q);
-void dropSequence(DdlContext& cx, const ast::Statement& st);
-void createSynonym(DdlContext& cx, const ast::Statement& st);
-void dropSynonym(DdlContext& cx, const ast::Statement& st);
-void comment(DdlContext& cx, const ast::Statement& st);
+void dropSequence(DdlContext& cx, const ast::ObjectTarget& st);
+void createSynonym(DdlContext& cx, const ast::CreateSynonym& st);
+void dropSynonym(DdlContext& cx, const ast::DropSynonym& st);
+void comment(DdlContext& cx, const ast::Comment& st);
 
 // ---- stored code (code.cpp)
 void createCode(DdlContext& cx, const ast::StoredCode& c);
-void dropCode(DdlContext& cx, const ast::Statement& st);
-void alterCode(DdlContext& cx, const ast::Statement& st);
-std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::Statement& st, const char* verb);
+void dropCode(DdlContext& cx, const ast::DropCode& st);
+void alterCode(DdlContext& cx, const ast::AlterCode& st);
+std::pair<int, CodeObject> existingCode(DdlContext& cx, const ast::CodeTarget& st,
+                                        const char* verb);
 int codeOwner(DdlContext& cx, const ast::Name& n, int code, const std::string& text);
 
 // ---- ANALYZE (analyze.cpp)
-void analyze(DdlContext& cx, const ast::Statement& st);
+void analyze(DdlContext& cx, const ast::Analyze& st);
 long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& mode,
                        long long sample, bool percent, const std::string& now);
 void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long long sample,
                   bool percent, const std::string& now, bool validate);
+
+// ---- storage (storage.cpp)
+void alterStorage(DdlContext& cx, const ast::Statement& st);
+// A tablespace segments may be created in (ORA-00959, ORA-02195, ORA-30022).
+int tablespaceOf(DdlContext& cx, const std::string& name, int offset);
+// QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
+std::vector<std::pair<int, long long>> resolveQuotas(DdlContext& cx,
+                                                     const std::vector<ast::UserSpec::Quota>& q);
 
 // ---- users, roles, grants (users.cpp, grant.cpp)
 void createUser(DdlContext& cx, const ast::UserSpec& u);

@@ -1,3 +1,4 @@
+// GRANT and REVOKE of object privileges, system privileges and roles.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -12,8 +13,9 @@
 
 namespace orv::engine::ddl {
 
-void grant(DdlContext& cx, const ast::GrantSpec& g) {
-    // grantees
+namespace {
+
+std::vector<UserRow> granteesOf(DdlContext& cx, const ast::GrantSpec& g) {
     std::vector<UserRow> grantees;
     for (size_t i = 0; i < g.grantees.size(); ++i) {
         auto r = cx.catalog.findUser(g.grantees[i]);
@@ -22,64 +24,71 @@ void grant(DdlContext& cx, const ast::GrantSpec& g) {
                            g.granteeOffsets[i]);
         grantees.push_back(*r);
     }
-    if (!g.object.parts.empty()) {
-        // object privileges
-        Compiler comp(cx.state, "");
-        ResolvedTable t;
-        std::optional<ObjectRow> seq;
-        {
-            int ownerId = cx.state.schemaId;
-            if (g.object.parts.size() == 2)
-                if (auto u = cx.catalog.findUser(g.object.parts[0])) ownerId = u->id;
-            seq = cx.catalog.findSequence(ownerId, g.object.last());
-        }
-        if (seq) {
-            t.objId = seq->id;
-            t.ownerId = seq->ownerId;
-        } else {
-            t = comp.resolveTable(g.object, TableAccess::Select);
-        }
-        if (t.dictionary) {
-            if (!cx.state.sysdba)
-                throw OraError(1031, "insufficient privileges", g.object.offset());
-            throw OraError(3001, "unimplemented feature", g.object.offset());
-        }
-        std::vector<std::string> privs;
-        for (size_t i = 0; i < g.privileges.size(); ++i) {
-            const std::string& p = g.privileges[i];
-            if (p == "ALL" || p == "ALL PRIVILEGES") {
-                for (const char* x :
-                     {"ALTER", "DELETE", "INDEX", "INSERT", "SELECT", "UPDATE", "REFERENCES"})
-                    privs.push_back(x);
-            } else if (p == "SELECT" || p == "INSERT" || p == "UPDATE" || p == "DELETE" ||
-                       p == "ALTER" || p == "INDEX" || p == "REFERENCES") {
-                privs.push_back(p);
-            } else {
-                throw OraError(990, "missing or invalid privilege", g.privOffsets[i]);
-            }
-        }
-        bool owner = t.ownerId == cx.state.userId;
-        auto held = cx.catalog.objectPrivileges(t.objId, cx.state.ids);
-        for (const auto& p : privs) {
-            if (!owner && !cx.state.has("GRANT ANY OBJECT PRIVILEGE")) {
-                Stmt a(cx.db, "SELECT 1 FROM orv_objauth WHERE obj=? AND grantee=? AND "
-                              "privilege=? AND grantable=1");
-                a.bind(1, t.objId).bind(2, cx.state.userId).bind(3, p);
-                if (!a.step()) throw OraError(1031, "insufficient privileges", g.object.offset());
-            }
-            for (const auto& ge : grantees) {
-                if (g.revoke) {
-                    if (!cx.write.revokeObject(t.objId, ge.id, p))
-                        throw OraError(1927, "cannot REVOKE privileges you did not grant",
-                                       g.object.offset());
-                } else {
-                    cx.write.grantObject(t.objId, ge.id, p, cx.state.userId, g.adminOption);
-                }
-            }
-        }
-        return;
+    return grantees;
+}
+
+// GRANT / REVOKE of privileges on a table, view or sequence: the owner, a holder WITH GRANT
+// OPTION or GRANT ANY OBJECT PRIVILEGE grants them.
+void grantObjectPrivileges(DdlContext& cx, const ast::GrantSpec& g,
+                           const std::vector<UserRow>& grantees) {
+    Compiler comp(cx.state, "");
+    ResolvedTable t;
+    std::optional<ObjectRow> seq;
+    {
+        int ownerId = cx.state.schemaId;
+        if (g.object.parts.size() == 2)
+            if (auto u = cx.catalog.findUser(g.object.parts[0])) ownerId = u->id;
+        seq = cx.catalog.findSequence(ownerId, g.object.last());
     }
-    // system privileges and roles
+    if (seq) {
+        t.objId = seq->id;
+        t.ownerId = seq->ownerId;
+    } else {
+        t = comp.resolveTable(g.object, TableAccess::Select);
+    }
+    if (t.dictionary) {
+        if (!cx.state.sysdba) throw OraError(1031, "insufficient privileges", g.object.offset());
+        throw OraError(3001, "unimplemented feature", g.object.offset());
+    }
+    std::vector<std::string> privs;
+    for (size_t i = 0; i < g.privileges.size(); ++i) {
+        const std::string& p = g.privileges[i];
+        if (p == "ALL" || p == "ALL PRIVILEGES") {
+            for (const char* x :
+                 {"ALTER", "DELETE", "INDEX", "INSERT", "SELECT", "UPDATE", "REFERENCES"})
+                privs.push_back(x);
+        } else if (p == "SELECT" || p == "INSERT" || p == "UPDATE" || p == "DELETE" ||
+                   p == "ALTER" || p == "INDEX" || p == "REFERENCES") {
+            privs.push_back(p);
+        } else {
+            throw OraError(990, "missing or invalid privilege", g.privOffsets[i]);
+        }
+    }
+    bool owner = t.ownerId == cx.state.userId;
+    for (const auto& p : privs) {
+        if (!owner && !cx.state.has("GRANT ANY OBJECT PRIVILEGE")) {
+            Stmt a(cx.db, "SELECT 1 FROM orv_objauth WHERE obj=? AND grantee=? AND "
+                          "privilege=? AND grantable=1");
+            a.bind(1, t.objId).bind(2, cx.state.userId).bind(3, p);
+            if (!a.step()) throw OraError(1031, "insufficient privileges", g.object.offset());
+        }
+        for (const auto& ge : grantees) {
+            if (g.revoke) {
+                if (!cx.write.revokeObject(t.objId, ge.id, p))
+                    throw OraError(1927, "cannot REVOKE privileges you did not grant",
+                                   g.object.offset());
+            } else {
+                cx.write.grantObject(t.objId, ge.id, p, cx.state.userId, g.adminOption);
+            }
+        }
+    }
+}
+
+// GRANT / REVOKE of system privileges and roles: SYSDBA and SYSOPER only by SYSDBA, others by a
+// holder WITH ADMIN OPTION or GRANT ANY PRIVILEGE / ROLE; no role is granted to itself, even
+// through other roles.
+void grantSystemPrivileges(DdlContext& cx, const ast::GrantSpec& g,
+                           const std::vector<UserRow>& grantees) {
     for (size_t i = 0; i < g.privileges.size(); ++i) {
         const std::string& p = g.privileges[i];
         const int off = g.privOffsets[i];
@@ -137,6 +146,16 @@ void grant(DdlContext& cx, const ast::GrantSpec& g) {
             }
         }
     }
+}
+
+} // namespace
+
+void grant(DdlContext& cx, const ast::GrantSpec& g) {
+    const std::vector<UserRow> grantees = granteesOf(cx, g);
+    if (!g.object.parts.empty())
+        grantObjectPrivileges(cx, g, grantees);
+    else
+        grantSystemPrivileges(cx, g, grantees);
 }
 
 } // namespace orv::engine::ddl

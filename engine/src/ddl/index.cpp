@@ -1,3 +1,4 @@
+// CREATE, ALTER and DROP INDEX.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -129,10 +130,10 @@ void createIndex(DdlContext& cx, const ast::CreateIndex& ix) {
         cx.write.addIndexExpressions(id, keys);
     }
     cx.write.storeSegment(id, ix.phys);
-    if (!ix.locality.empty()) addIndexPartitions(cx, ix, id, t.objId, ts, names);
+    if (ix.locality != ast::IndexLocality::None) addIndexPartitions(cx, ix, id, t.objId, ts, names);
 }
 
-void dropIndex(DdlContext& cx, const ast::Statement& st) {
+void dropIndex(DdlContext& cx, const ast::ObjectTarget& st) {
     int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
         auto u = cx.catalog.findUser(st.object.parts[0]);
@@ -157,11 +158,11 @@ void dropIndex(DdlContext& cx, const ast::Statement& st) {
         storage = s.text(1);
     }
     if (!storage.empty()) exec(cx.db, "DROP INDEX IF EXISTS " + quoteIdent(storage));
-    cx.catalog.forgetObject(*id);
+    cx.write.forgetObject(*id);
 }
 
 // ALTER INDEX: the segment's attributes, tablespace and extents, and its name.
-void alterIndex(DdlContext& cx, const ast::Statement& st) {
+void alterIndex(DdlContext& cx, const ast::AlterIndex& st) {
     const int off = st.object.offset();
     int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
@@ -173,13 +174,13 @@ void alterIndex(DdlContext& cx, const ast::Statement& st) {
     if (!id) throw OraError(1418, "specified index does not exist", off);
     if (ownerId != cx.state.userId && !cx.state.has("ALTER ANY INDEX"))
         throw OraError(1031, "insufficient privileges", off);
-    const std::string& a = st.alterAction;
+    const ast::AlterAction a = st.alterAction;
     ast::Physical none;
-    if (a == "RENAME") {
+    if (a == ast::AlterAction::Rename) {
         if (cx.catalog.findIndex(ownerId, st.newName) || cx.catalog.findObject(ownerId, st.newName))
             throw OraError(955, "name is already used by an existing object", st.newNameOffset);
         cx.write.renameObject(*id, st.newName);
-    } else if (a == "REBUILD") {
+    } else if (a == ast::AlterAction::Rebuild) {
         if (!st.phys.tablespace.empty()) {
             const int ts = tablespaceOf(cx, st.phys.tablespace, st.phys.tablespaceOffset);
             cx.write.setObjectTablespace(*id, ts);
@@ -187,7 +188,7 @@ void alterIndex(DdlContext& cx, const ast::Statement& st) {
         cx.write.storeSegment(*id, st.phys);
         // a rebuilt index has no space left over
         cx.write.clearExtraSpace(*id);
-    } else if (a == "ALLOCATE EXTENT") {
+    } else if (a == ast::AlterAction::AllocateExtent) {
         cx.write.storeSegment(*id, none);
         long long bytes = st.extentBytes;
         if (bytes == 0) {
@@ -197,10 +198,10 @@ void alterIndex(DdlContext& cx, const ast::Statement& st) {
             bytes = g.step() ? g.integer(0) : 65536;
         }
         allocateExtent(cx.db, *id, bytes);
-    } else if (a == "DEALLOCATE UNUSED") {
+    } else if (a == ast::AlterAction::DeallocateUnused) {
         cx.write.storeSegment(*id, none);
         deallocateUnused(cx.db, *id, st.extentBytes);
-    } else if (a == "ATTRIBUTES") {
+    } else if (a == ast::AlterAction::Attributes) {
         cx.write.storeSegment(*id, st.phys);
     }
     // COALESCE: the SQLite index has no free leaf blocks to merge

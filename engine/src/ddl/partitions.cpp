@@ -1,3 +1,5 @@
+// Table and index partitions: bounds, the catalog rows, and the triggers that keep rows in
+// their partition.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -35,7 +37,7 @@ int compareBounds(DdlContext& cx, const std::vector<std::string>& a,
 
 void addPartition(DdlContext& cx, int objId, const std::string& type, size_t keyCount,
                   const ast::PartitionDef& d, int defaultTs, bool adding) {
-    if (d.kind != type) throw OraError(922, "missing or invalid option", d.offset);
+    if (ast::sqlName(d.kind) != type) throw OraError(922, "missing or invalid option", d.offset);
     const int id = cx.catalog.nextObjectId();
     std::string name = d.name;
     if (name.empty()) name = "SYS_P" + std::to_string(id);
@@ -233,7 +235,7 @@ void deletePartitionRows(DdlContext& cx, const ObjectRow& obj, int partId) {
     auto parsed = parseStatement(text);
     SessionState owner = definerState(cx, obj.ownerId, obj.owner);
     Compiler c(owner, text);
-    Compiled del = c.remove(*parsed.del);
+    Compiled del = c.remove(parsed.as<ast::Delete>());
     exec(cx.db, del.sql);
 }
 
@@ -241,7 +243,7 @@ void deletePartitionRows(DdlContext& cx, const ObjectRow& obj, int partId) {
 // a GLOBAL PARTITION BY index has partitions of its own. The rows stay in the one SQLite index.
 void addIndexPartitions(DdlContext& cx, const ast::CreateIndex& ix, int indexId, int tableId,
                         int ts, const std::vector<std::string>& names) {
-    if (ix.locality == "GLOBAL" && !ix.partitioning) return; // an ordinary index
+    if (ix.locality == ast::IndexLocality::Global && !ix.partitioning) return; // an ordinary index
     const bool tsGiven = !ix.tablespace.empty();
     std::string tableType;
     {
@@ -262,7 +264,7 @@ void addIndexPartitions(DdlContext& cx, const ast::CreateIndex& ix, int indexId,
     };
     std::string type;
     std::vector<std::string> keyCols; // a GLOBAL index's own partitioning key
-    if (ix.locality == "LOCAL") {
+    if (ix.locality == ast::IndexLocality::Local) {
         if (tableType.empty())
             throw OraError(14016,
                            "underlying table of a LOCAL partitioned index must be partitioned",
@@ -298,7 +300,7 @@ void addIndexPartitions(DdlContext& cx, const ast::CreateIndex& ix, int indexId,
         type = tableType;
     } else {
         const auto& p = *ix.partitioning;
-        type = p.type;
+        type = ast::sqlName(p.type);
         // the partitioning key must lead the index's columns
         for (size_t i = 0; i < p.columns.size(); ++i)
             if (i >= names.size() || p.columns[i] != names[i])
@@ -333,7 +335,7 @@ void addIndexPartitions(DdlContext& cx, const ast::CreateIndex& ix, int indexId,
                                    p.partitions.back().offset);
         keyCols = p.columns;
     }
-    cx.write.addPartitionedIndex(indexId, ix.locality, type,
+    cx.write.addPartitionedIndex(indexId, ast::sqlName(ix.locality), type,
                                  tsGiven ? std::optional<int>(ts) : std::nullopt, keyCols);
 }
 

@@ -1,3 +1,4 @@
+// CREATE and DROP SEQUENCE.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -44,7 +45,8 @@ void createSequence(DdlContext& cx, const ast::CreateSequence& q) {
     cx.write.addSequence(id, mn, mx, q.increment, q.cycle, q.order, q.cache, start);
 }
 
-void dropSequence(DdlContext& cx, const ast::Statement& st) {
+
+void dropSequence(DdlContext& cx, const ast::ObjectTarget& st) {
     int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
         auto u = cx.catalog.findUser(st.object.parts[0]);
@@ -55,7 +57,7 @@ void dropSequence(DdlContext& cx, const ast::Statement& st) {
     if (!seq) throw OraError(2289, "sequence does not exist", st.object.offset());
     if (ownerId != cx.state.userId && !cx.state.has("DROP ANY SEQUENCE"))
         throw OraError(1031, "insufficient privileges", st.object.offset());
-    cx.catalog.forgetObject(seq->id);
+    cx.write.forgetObject(seq->id);
 }
 
 } // namespace orv::engine::ddl

@@ -1,3 +1,4 @@
+// CREATE and DROP SYNONYM, private and public.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -14,7 +15,7 @@ namespace orv::engine::ddl {
 
 // A synonym is an orv_obj row in the tables' namespace (owner PUBLIC for public ones) and its
 // target in orv_syn; the target need not exist yet, as on the server.
-void createSynonym(DdlContext& cx, const ast::Statement& st) {
+void createSynonym(DdlContext& cx, const ast::CreateSynonym& st) {
     const int off = st.object.offset();
     int ownerId = st.publicSynonym ? kPublicId : cx.state.schemaId;
     if (st.object.parts.size() == 2) {
@@ -54,7 +55,7 @@ void createSynonym(DdlContext& cx, const ast::Statement& st) {
     cx.write.addSynonym(id, tableOwner, tableName);
 }
 
-void dropSynonym(DdlContext& cx, const ast::Statement& st) {
+void dropSynonym(DdlContext& cx, const ast::DropSynonym& st) {
     const int off = st.object.offset();
     int ownerId = st.publicSynonym ? kPublicId : cx.state.schemaId;
     if (st.object.parts.size() == 2) {
@@ -75,7 +76,7 @@ void dropSynonym(DdlContext& cx, const ast::Statement& st) {
     } else if (ownerId != cx.state.userId && !cx.state.has("DROP ANY SYNONYM")) {
         throw OraError(1031, "insufficient privileges", off);
     }
-    cx.catalog.forgetObject(syn->id);
+    cx.write.forgetObject(syn->id);
 }
 
 } // namespace orv::engine::ddl

@@ -1,3 +1,4 @@
+// CREATE TABLE (in named steps), DROP and TRUNCATE TABLE.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -48,8 +49,8 @@ struct NewTable {
 };
 
 // The owner, the privilege to create in its schema, a free name.
-void resolveOwner(DdlContext& cx, const ast::Statement& st, NewTable& t) {
-    const ast::CreateTable& ct = *st.createTable;
+void resolveOwner(DdlContext& cx, const ast::CreateTable& st, NewTable& t) {
+    const ast::CreateTable& ct = st;
     const int off = ct.name.offset();
     int& ownerId = t.ownerId;
     std::string& owner = t.owner;
@@ -201,8 +202,8 @@ void buildColumns(const ast::CreateTable& ct, NewTable& t) {
 }
 
 // The constraints of the column and table clauses; primary key columns become mandatory.
-void gatherConstraints(const ast::Statement& st, NewTable& t) {
-    const ast::CreateTable& ct = *st.createTable;
+void gatherConstraints(const ast::CreateTable& st, NewTable& t) {
+    const ast::CreateTable& ct = st;
     std::vector<TableConstraint>& cons = t.cons;
     std::vector<ColumnRow>& cols = t.cols;
     const std::vector<ast::ColumnDef>& columnDefs = t.columnDefs;
@@ -233,12 +234,12 @@ void gatherConstraints(const ast::Statement& st, NewTable& t) {
         }
     }
     for (const auto& tc : ct.constraints) {
-        TableConstraint k{tc.name, tc.type, tc.columns, tc.checkSql,    "",
+        TableConstraint k{tc.name, ast::sqlName(tc.type), tc.columns, tc.checkSql,    "",
                           "",      0,       tc.offset,  tc.name.empty()};
-        if (tc.type == "C" && k.cols.empty()) k.cols = checkColumns(tc.checkSql, cols);
+        if (tc.type == ast::ConstraintType::Check && k.cols.empty()) k.cols = checkColumns(tc.checkSql, cols);
         k.disabled = tc.disabled;
         k.novalidate = tc.novalidate;
-        if (tc.type == "R") k.refSql = joinCols(tc.refTable.parts) + "|" + joinCols(tc.refCols);
+        if (tc.type == ast::ConstraintType::ForeignKey) k.refSql = joinCols(tc.refTable.parts) + "|" + joinCols(tc.refCols);
         cons.push_back(k);
     }
     int& pkCount = t.pkCount;
@@ -447,12 +448,12 @@ void writePartitioning(DdlContext& cx, const ast::Partitioning& p, const NewTabl
         cx.write.addPartitionKeyColumn(objId, int(i) + 1, p.columns[i]);
     }
     for (const auto& d : p.partitions)
-        addPartition(cx, objId, p.type, p.columns.size(), d, t.ts, false);
+        addPartition(cx, objId, ast::sqlName(p.type), p.columns.size(), d, t.ts, false);
 }
 
 // The SQLite table and its key indexes, then the table's catalog rows.
-void writeTable(DdlContext& cx, const ast::Statement& st, NewTable& t) {
-    const ast::CreateTable& ct = *st.createTable;
+void writeTable(DdlContext& cx, const ast::CreateTable& st, NewTable& t) {
+    const ast::CreateTable& ct = st;
     const int objId = t.objId, ownerId = t.ownerId, ts = t.ts;
     const std::string& storage = t.storage;
     const std::string& name = t.name;
@@ -479,7 +480,7 @@ void writeTable(DdlContext& cx, const ast::Statement& st, NewTable& t) {
             if (t.pkCount == 0) throw OraError(25175, "no PRIMARY KEY constraint found", st.offset);
             extra.emplace_back("iot", "Y");
         }
-        if (ct.partitioning) extra.emplace_back("partitioning", ct.partitioning->type);
+        if (ct.partitioning) extra.emplace_back("partitioning", ast::sqlName(ct.partitioning->type));
         cx.write.storeSegment(objId, ct.phys, extra);
     }
     if (ct.partitioning) writePartitioning(cx, *ct.partitioning, t);
@@ -496,8 +497,8 @@ void writeTable(DdlContext& cx, const ast::Statement& st, NewTable& t) {
 }
 } // namespace
 
-void createTable(DdlContext& cx, const ast::Statement& st) {
-    const ast::CreateTable& ct = *st.createTable;
+void createTable(DdlContext& cx, const ast::CreateTable& st) {
+    const ast::CreateTable& ct = st;
     NewTable t;
     resolveOwner(cx, st, t);
     if (ct.asSelect) columnsFromQuery(cx, ct, t);
@@ -509,7 +510,7 @@ void createTable(DdlContext& cx, const ast::Statement& st) {
     writeTable(cx, st, t);
 }
 
-void dropTable(DdlContext& cx, const ast::Statement& st, bool truncate) {
+void dropTable(DdlContext& cx, const ast::TableTarget& st, bool truncate) {
     Compiler comp(cx.state, "");
     ResolvedTable t;
     try {
@@ -573,7 +574,7 @@ void dropTable(DdlContext& cx, const ast::Statement& st, bool truncate) {
     }
     exec(cx.db, "DROP TABLE " + storage);
     cx.temp.forget(t.objId);
-    cx.catalog.forgetObject(t.objId);
+    cx.write.forgetObject(t.objId);
 }
 
 // DROP TABLE ... CASCADE CONSTRAINTS: the children's foreign keys go. Removing a foreign key

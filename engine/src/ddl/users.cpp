@@ -1,3 +1,4 @@
+// CREATE, ALTER and DROP USER; CREATE and DROP ROLE.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -125,7 +126,7 @@ void dropUser(DdlContext& cx, const ast::UserSpec& u) {
     for (const auto& [id, storage] : objects) {
         if (!storage.empty() && storage[0] == 'T')
             exec(cx.db, "DROP TABLE IF EXISTS " + quoteIdent(storage));
-        cx.catalog.forgetObject(id);
+        cx.write.forgetObject(id);
     }
     cx.write.dropUser(row->id);
 }

@@ -1,3 +1,4 @@
+// Views and dependencies: CREATE and DROP VIEW, recompiling views, what views and units use.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -158,12 +159,12 @@ bool compileView(DdlContext& cx, int objId, bool touch) {
     std::string status = "VALID";
     try {
         auto parsed = parseStatement(text);
-        if (parsed.kind != ast::StmtKind::Select || !parsed.select) throw OraError(900, "");
+        if (!parsed.is<ast::Query>()) throw OraError(900, "");
         SessionState definer = definerState(cx, ownerId, owner);
         Compiler comp(definer, text);
-        Compiled c = comp.select(*parsed.select);
+        Compiled c = comp.select(*parsed.as<ast::Query>().select);
         if (!comp.binds().empty()) throw OraError(1027, "");
-        auto cols = viewColumns(c, list, *parsed.select, 0);
+        auto cols = viewColumns(c, list, *parsed.as<ast::Query>().select, 0);
         cx.write.clearColumns(objId);
         cx.write.addColumns(objId, cols);
         recordDependencies(cx, objId, comp.references());
@@ -192,10 +193,10 @@ void revalidateViews(DdlContext& cx) {
         std::string now = "VALID";
         try {
             auto parsed = parseStatement(text);
-            if (parsed.kind != ast::StmtKind::Select || !parsed.select) throw OraError(900, "");
+            if (!parsed.is<ast::Query>()) throw OraError(900, "");
             SessionState definer = definerState(cx, ownerId, owner);
             Compiler comp(definer, text);
-            comp.select(*parsed.select);
+            comp.select(*parsed.as<ast::Query>().select);
         } catch (const OraError&) {
             now = "INVALID";
         }
@@ -204,7 +205,7 @@ void revalidateViews(DdlContext& cx) {
     }
 }
 
-void dropView(DdlContext& cx, const ast::Statement& st) {
+void dropView(DdlContext& cx, const ast::ObjectTarget& st) {
     int ownerId = cx.state.schemaId;
     if (st.object.parts.size() == 2) {
         auto u = cx.catalog.findUser(st.object.parts[0]);
@@ -217,7 +218,7 @@ void dropView(DdlContext& cx, const ast::Statement& st) {
         throw OraError(942, "table or view does not exist", st.object.offset());
     if (ownerId != cx.state.userId && !cx.state.has("DROP ANY VIEW"))
         throw OraError(1031, "insufficient privileges", st.object.offset());
-    cx.catalog.forgetObject(obj->id);
+    cx.write.forgetObject(obj->id);
 }
 
 } // namespace orv::engine::ddl

@@ -1,6 +1,6 @@
 #include "demo/demo.h"
 
-#include "catalog/catalog.h"
+#include "catalog/writer.h"
 #include "orv/engine/engine.h"
 
 #include <openssl/rand.h>
@@ -31,9 +31,7 @@ void sampleUser(Session& s, sqlite3* db, const std::string& name) {
                "\" DEFAULT TABLESPACE USERS "
                "TEMPORARY TABLESPACE TEMP ACCOUNT LOCK");
     run(s, "GRANT CONNECT, RESOURCE TO " + name);
-    Stmt clear(db, "UPDATE orv_user SET password = NULL, status = 'EXPIRED & LOCKED', "
-                   "expiry_date = ctime WHERE name = ?");
-    clear.bind(1, name).run();
+    CatalogWriter(db).disableLogon(name);
 }
 
 const char* kFirst[] = {"Steven",  "Neena", "Lex",    "Alexander", "Bruce", "David",
@@ -47,13 +45,8 @@ const char* kLast[] = {"King",        "Kochhar",  "De Haan",   "Hunold",  "Ernst
                        "Weiss",       "Fripp",    "Kaufling",  "Vollman", "Mourgos",  "Nayer",
                        "Mikkilineni", "Landry",   "Mallin",    "Bissot",  "Atkinson", "Rajs"};
 
-} // namespace
-
-void fillDemo(Session& s, sqlite3* db) {
-    sampleUser(s, db, "HR");
-    sampleUser(s, db, "OE");
-
-    // ---- HR: regions, countries, locations, departments, jobs, employees
+// HR: regions, countries, locations, departments, jobs, employees
+void hrTables(Session& s) {
     run(s, "CREATE TABLE hr.regions (region_id NUMBER CONSTRAINT reg_id_pk PRIMARY KEY, "
            "region_name VARCHAR2(25)) TABLESPACE users");
     run(s, "CREATE TABLE hr.countries (country_id CHAR(2) CONSTRAINT country_c_id_pk PRIMARY KEY, "
@@ -80,7 +73,10 @@ void fillDemo(Session& s, sqlite3* db) {
            "commission_pct NUMBER(2,2), manager_id NUMBER(6) CONSTRAINT emp_manager_fk REFERENCES "
            "hr.employees(employee_id), department_id NUMBER(4) CONSTRAINT emp_dept_fk REFERENCES "
            "hr.departments(department_id))");
+}
 
+// HR rows: regions, countries, locations, jobs, departments and 160 employees
+void hrRows(Session& s) {
     const char* regions[] = {"Europe", "Americas", "Asia", "Middle East and Africa"};
     for (int i = 0; i < 4; ++i)
         run(s, "INSERT INTO hr.regions VALUES (:1, :2)", {i + 1, regions[i]});
@@ -180,6 +176,10 @@ void fillDemo(Session& s, sqlite3* db) {
         ins->bind("dept", depts[d].id);
         ins->execute();
     }
+}
+
+// HR comments, sequences, indexes and a read-only view
+void hrObjects(Session& s) {
     run(s, "UPDATE hr.departments SET manager_id = 100 + mod(department_id, 11)");
     run(s, "COMMENT ON TABLE hr.employees IS 'Employees of the company, with their job, salary "
            "and manager'");
@@ -201,8 +201,10 @@ void fillDemo(Session& s, sqlite3* db) {
            "hr.locations l, hr.countries c, hr.regions r WHERE e.department_id = d.department_id "
            "AND d.location_id = l.location_id AND l.country_id = c.country_id AND c.region_id = "
            "r.region_id AND j.job_id = e.job_id WITH READ ONLY");
+}
 
-    // ---- OE: customers, products, orders, order items
+// OE: customers, products, orders, order items
+void oeTables(Session& s) {
     run(s, "CREATE TABLE oe.customers (customer_id NUMBER(6) CONSTRAINT customers_pk PRIMARY KEY, "
            "cust_first_name VARCHAR2(20) CONSTRAINT cust_fname_nn NOT NULL, cust_last_name "
            "VARCHAR2(20) "
@@ -234,6 +236,10 @@ void fillDemo(Session& s, sqlite3* db) {
            "quantity NUMBER(8), CONSTRAINT order_items_pk PRIMARY KEY (order_id, line_item_id))");
     run(s, "GRANT SELECT ON oe.customers TO hr");
     run(s, "GRANT SELECT, REFERENCES ON hr.employees TO oe");
+}
+
+// OE rows: customers, products, orders with their items
+void oeRows(Session& s) {
     const char* territories[] = {"AMERICA", "GERMANY", "ITALY", "CHINA", "JAPAN", "INDIA"};
     auto cust = s.prepare("INSERT INTO oe.customers VALUES (:1, :2, :3, :4, :5, :6)");
     for (int i = 0; i < 120; ++i) {
@@ -295,6 +301,11 @@ void fillDemo(Session& s, sqlite3* db) {
             item->execute();
         }
     }
+}
+
+// OE sequences, indexes and views, and one object of each kind the object managers show:
+// a view whose table is gone, index kinds, partitioned tables, stored code, synonyms
+void objectKinds(Session& s) {
     run(s, "CREATE SEQUENCE oe.orders_seq START WITH 2550 NOCACHE");
     run(s, "CREATE INDEX oe.ord_customer_ix ON oe.orders (customer_id)");
     run(s, "CREATE INDEX oe.item_product_ix ON oe.order_items (product_id)");
@@ -365,6 +376,19 @@ void fillDemo(Session& s, sqlite3* db) {
     run(s, "ALTER TRIGGER oe.orders_biud DISABLE");
     run(s, "CREATE SYNONYM oe.employees FOR hr.employees");
     run(s, "CREATE PUBLIC SYNONYM regions FOR hr.regions");
+}
+
+} // namespace
+
+void fillDemo(Session& s, sqlite3* db) {
+    sampleUser(s, db, "HR");
+    sampleUser(s, db, "OE");
+    hrTables(s);
+    hrRows(s);
+    hrObjects(s);
+    oeTables(s);
+    oeRows(s);
+    objectKinds(s);
     s.commit();
 }
 

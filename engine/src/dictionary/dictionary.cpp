@@ -74,6 +74,43 @@ std::string indexKeys() {
            "pos, name FROM orv_ipartkey)";
 }
 
+std::vector<DictColumn> columnList(std::initializer_list<std::vector<DictColumn>> lists) {
+    std::vector<DictColumn> out;
+    for (const auto& l : lists)
+        out.insert(out.end(), l.begin(), l.end());
+    return out;
+}
+
+std::string partitionAttribute(const std::string& col, const std::string& def) {
+    return "coalesce(s." + col + ", g." + col + (def.empty() ? "" : ", " + def) + ")";
+}
+
+std::vector<DictColumn> partitionColumns() {
+    return {{"COMPOSITE", CT::Varchar2, 3, "'NO'"},
+            {"PARTITION_NAME", CT::Varchar2, 30, "p.name"},
+            {"SUBPARTITION_COUNT", CT::Number, 22, "0"},
+            {"HIGH_VALUE", CT::Long, 0, "p.high_value"},
+            {"HIGH_VALUE_LENGTH", CT::Number, 22, "coalesce(length(p.high_value), 0)"},
+            {"PARTITION_POSITION", CT::Number, 22, "p.pos"}};
+}
+
+std::vector<DictColumn> partitionStorageColumns() {
+    const auto attr = partitionAttribute;
+    return {
+        {"INITIAL_EXTENT", CT::Number, 22, attr("initial_extent", "65536")},
+        {"NEXT_EXTENT", CT::Number, 22, attr("next_extent", "")},
+        {"MIN_EXTENT", CT::Number, 22, attr("min_extents", "1")},
+        {"MAX_EXTENT", CT::Number, 22, attr("max_extents", "2147483645")},
+        {"PCT_INCREASE", CT::Number, 22, attr("pct_increase", "")},
+        {"FREELISTS", CT::Number, 22, attr("freelists", "")},
+        {"FREELIST_GROUPS", CT::Number, 22, attr("freelist_groups", "")},
+        {"LOGGING", CT::Varchar2, 7,
+         "CASE " + attr("logging", "'Y'") + " WHEN 'N' THEN 'NO' ELSE 'YES' END"},
+        {"COMPRESSION", CT::Varchar2, 8,
+         "CASE WHEN " + attr("compress", "0") + " > 0 THEN 'ENABLED' ELSE 'DISABLED' END"},
+    };
+}
+
 } // namespace dict
 
 namespace {

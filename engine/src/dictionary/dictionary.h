@@ -1,5 +1,6 @@
 // Dictionary views (DUAL, SYS.USER$, DBA_/ALL_/USER_ views, V$ views), each defined as a SELECT
-// over the catalog tables. To add one, add an entry in dictionary.cpp; nothing else changes.
+// over the catalog tables. To add one, add an entry in its family's views_*.cpp; nothing else
+// changes.
 #pragma once
 
 #include "orv/engine/engine.h"

@@ -6,6 +6,7 @@
 #include "catalog/segments.h"
 #include "dictionary/dictionary.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,15 @@ std::string indexVisible();
 // The partitioning key columns (obj, pos, name) of partitioned indexes: a LOCAL one's are its
 // table's.
 std::string indexKeys();
+
+// The columns of several lists, in order.
+std::vector<DictColumn> columnList(std::initializer_list<std::vector<DictColumn>> lists);
+// A partition's own segment attribute (s), or its table's or index's (g), or def.
+std::string partitionAttribute(const std::string& col, const std::string& def);
+// COMPOSITE ... PARTITION_POSITION of a partition (p) of a table or an index.
+std::vector<DictColumn> partitionColumns();
+// INITIAL_EXTENT ... COMPRESSION of a partition, from partitionAttribute.
+std::vector<DictColumn> partitionStorageColumns();
 
 // The families, in views_<family>.cpp.
 void accountViews(std::vector<DictView>& v);

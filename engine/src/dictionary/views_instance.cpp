@@ -62,7 +62,7 @@ void instanceViews(std::vector<DictView>& v) {
 
 void sessionViews(std::vector<DictView>& v) {
     // the sessions open on this database file in this process, and the background processes
-    // (sessions.cpp)
+    // (exec/session_registry.cpp)
     {
         auto j = [](const char* field) {
             return std::string("json_extract(j.value, '$.") + field + "')";

@@ -1,10 +1,10 @@
 #include "exec/explain.h"
 
-#include "catalog/catalog.h"
-#include "front/lexer.h"
-#include "front/parser.h"
 #include "bind/bind_util.h"
 #include "exec/sqlite_handle.h"
+
+#include "catalog/catalog.h"
+#include "front/ast.h"
 #include "runtime/values.h"
 
 #include <algorithm>
@@ -21,58 +21,6 @@ namespace orv::engine {
 namespace {
 
 constexpr double kBlock = 8192.0;
-
-struct Target {
-    std::string statementId;
-    std::string owner; // empty: the current schema
-    std::string table = "PLAN_TABLE";
-    int tableOffset = 0;
-    int forOffset = 0;
-};
-
-bool isWord(const Token& t, const char* w) {
-    return t.kind == Tok::Ident && !t.quoted && t.text == w;
-}
-
-Target parsePrefix(const std::vector<Token>& toks) {
-    Target out;
-    size_t i = 1; // after EXPLAIN
-    auto at = [&](size_t k) -> const Token& { return toks[std::min(k, toks.size() - 1)]; };
-    if (!isWord(at(i), "PLAN")) throw OraError(905, "missing keyword", at(i).offset);
-    ++i;
-    out.tableOffset = at(0).offset;
-    if (isWord(at(i), "SET")) {
-        ++i;
-        if (!isWord(at(i), "STATEMENT_ID")) throw OraError(905, "missing keyword", at(i).offset);
-        ++i;
-        if (at(i).kind != Tok::Op || at(i).text != "=")
-            throw OraError(905, "missing keyword", at(i).offset);
-        ++i;
-        if (at(i).kind != Tok::String)
-            throw OraError(1780, "string literal required", at(i).offset);
-        out.statementId = at(i).text;
-        ++i;
-    }
-    if (isWord(at(i), "INTO")) {
-        ++i;
-        if (at(i).kind != Tok::Ident) throw OraError(903, "invalid table name", at(i).offset);
-        out.tableOffset = at(i).offset;
-        out.table = at(i).text;
-        ++i;
-        if (at(i).kind == Tok::Op && at(i).text == ".") {
-            ++i;
-            if (at(i).kind != Tok::Ident) throw OraError(903, "invalid table name", at(i).offset);
-            out.owner = out.table;
-            out.table = at(i).text;
-            ++i;
-        }
-    }
-    if (!isWord(at(i), "FOR")) throw OraError(905, "missing keyword", at(i).offset);
-    ++i;
-    if (at(i).kind == Tok::End) throw OraError(900, "invalid SQL statement", at(i).offset);
-    out.forOffset = at(i).offset;
-    return out;
-}
 
 // One row of the plan before it is numbered.
 struct Node {
@@ -616,48 +564,35 @@ std::string qualified(const std::string& owner, const std::string& name) {
 
 } // namespace
 
-bool isExplainPlan(const std::string& sql) {
-    try {
-        const std::vector<Token> toks = tokenize(sql);
-        return !toks.empty() && isWord(toks[0], "EXPLAIN");
-    } catch (const OraError&) {
-        return false; // the parser reports the text's own error
-    }
-}
-
-void explainPlan(Session& session, SessionState& state, sqlite3* db, const std::string& sql) {
-    const Target target = parsePrefix(tokenize(sql));
-    const std::string inner = sql.substr(size_t(target.forOffset));
-    auto shifted = [&](const OraError& e) {
-        return OraError(e.code(), e.text(), e.offset() < 0 ? -1 : e.offset() + target.forOffset);
-    };
+void explainPlan(Session& session, SessionState& state, sqlite3* db, const std::string& sql,
+                 const ast::ExplainPlan& target) {
     Node root;
-    try {
-        ast::Statement st = parseStatement(inner);
-        Compiler comp(state, inner);
+    {
+        const ast::Statement& st = *target.statement;
+        Compiler comp(state, sql);
         Compiled c;
         const ast::Select* top = nullptr;
-        switch (st.kind) {
+        switch (st.kind()) {
         case ast::StmtKind::Select:
-            c = comp.select(*st.select);
-            top = st.select.get();
+            c = comp.select(*st.as<ast::Query>().select);
+            top = st.as<ast::Query>().select.get();
             root.op = "SELECT STATEMENT";
             break;
         case ast::StmtKind::Insert:
-            c = comp.insert(*st.insert);
-            top = st.insert->select.get();
+            c = comp.insert(st.as<ast::Insert>());
+            top = st.as<ast::Insert>().select.get();
             root.op = "INSERT STATEMENT";
             break;
         case ast::StmtKind::Update:
-            c = comp.update(*st.update);
+            c = comp.update(st.as<ast::Update>());
             root.op = "UPDATE STATEMENT";
             break;
         case ast::StmtKind::Delete:
-            c = comp.remove(*st.del);
+            c = comp.remove(st.as<ast::Delete>());
             root.op = "DELETE STATEMENT";
             break;
-        default:
-            throw OraError(900, "invalid SQL statement", 0);
+        default: // the parser lets no other statement through
+            throw OraError(900, "invalid SQL statement", target.forOffset);
         }
         Catalog cat(db);
         Planner planner(db, cat, c.sql);
@@ -688,8 +623,6 @@ void explainPlan(Session& session, SessionState& state, sqlite3* db, const std::
         } else {
             root.cost = 1;
         }
-    } catch (const OraError& e) {
-        throw shifted(e);
     }
 
     std::vector<Numbered> rows;

@@ -12,10 +12,9 @@
 
 namespace orv::engine {
 
-// The text's first word is EXPLAIN.
-bool isExplainPlan(const std::string& sql);
-
-// Plans the statement and writes the plan rows. Throws OraError with offsets into sql.
-void explainPlan(Session& session, SessionState& state, sqlite3* db, const std::string& sql);
+// Plans the parsed statement (sql is the whole EXPLAIN text) and writes the plan rows. Throws
+// OraError with offsets into sql.
+void explainPlan(Session& session, SessionState& state, sqlite3* db, const std::string& sql,
+                 const ast::ExplainPlan& target);
 
 } // namespace orv::engine

@@ -276,34 +276,38 @@ void SessionImpl::beginWrite() {
 }
 
 void SessionImpl::runTransactionControl(const ast::Statement& st) {
-    switch (st.kind) {
+    switch (st.kind()) {
     case ast::StmtKind::Commit:
         commit();
         break;
-    case ast::StmtKind::Rollback:
-        if (st.savepoint.empty()) {
+    case ast::StmtKind::Rollback: {
+        const std::string& savepoint = st.as<ast::Rollback>().savepoint;
+        if (savepoint.empty()) {
             rollback();
         } else {
             if (!inTxn_)
-                throw OraError(1086, "savepoint '" + st.savepoint +
+                throw OraError(1086, "savepoint '" + savepoint +
                                          "' never established in this session or is invalid");
-            int rc = sqlite3_exec(core_->db, ("ROLLBACK TO " + quoteIdent(st.savepoint)).c_str(),
+            int rc = sqlite3_exec(core_->db, ("ROLLBACK TO " + quoteIdent(savepoint)).c_str(),
                                   nullptr, nullptr, nullptr);
             if (rc == SQLITE_OK) keepSequenceNumbers();
             if (rc != SQLITE_OK)
-                throw OraError(1086, "savepoint '" + st.savepoint +
+                throw OraError(1086, "savepoint '" + savepoint +
                                          "' never established in this session or is invalid");
         }
         break;
+    }
     case ast::StmtKind::Savepoint:
         beginWrite();
-        exec(core_->db, "SAVEPOINT " + quoteIdent(st.savepoint));
+        exec(core_->db, "SAVEPOINT " + quoteIdent(st.as<ast::Savepoint>().savepoint));
         break;
-    case ast::StmtKind::AlterSystem:
+    case ast::StmtKind::AlterSystem: {
         // neither commits the session's transaction
         requirePrivilege("ALTER SYSTEM", st.offset);
-        if (st.alterAction == "KILL SESSION") {
-            SessionRegistration::kill(core_->db, st.newName, st.newNameOffset, registration_.get());
+        const auto& sys = st.as<ast::AlterSystem>();
+        if (sys.alterAction == ast::AlterAction::KillSession) {
+            SessionRegistration::kill(core_->db, sys.sessionId, sys.sessionIdOffset,
+                                      registration_.get());
         } else if (inTxn_) {
             switchLogfile(core_->db);
         } else {
@@ -319,12 +323,14 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
             inTxn_ = false;
         }
         break;
+    }
     case ast::StmtKind::SetRole:
-        setRole(st);
+        setRole(st.as<ast::SetRole>());
         break;
-    case ast::StmtKind::AlterSession:
-        for (size_t i = 0; i < st.settings.size(); ++i) {
-            const auto& [name, value] = st.settings[i];
+    case ast::StmtKind::AlterSession: {
+        const auto& set = st.as<ast::AlterSession>();
+        for (size_t i = 0; i < set.settings.size(); ++i) {
+            const auto& [name, value] = set.settings[i];
             if (name == "NLS_DATE_FORMAT") {
                 formatDate(DateTime{2000, 1, 1, 0, 0, 0, 0}, value); // rejects a bad model now
                 core_->ctx.nlsDateFormat = value;
@@ -334,7 +340,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
             } else if (name == "CURRENT_SCHEMA") {
                 auto u = catalog_->findUser(value);
                 if (!u || u->type != 1)
-                    throw OraError(1435, "user does not exist", st.settingOffsets[i]);
+                    throw OraError(1435, "user does not exist", set.settingOffsets[i]);
                 state_.schema = u->name;
                 state_.schemaId = u->id;
                 if (registration_) registration_->setSchema(u->name);
@@ -342,20 +348,21 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
             // other parameters (optimizer, SQL trace ...) have no effect here
         }
         break;
+    }
     default:
         break;
     }
 }
 
 // Every role granted stays enabled; SET ROLE checks what it names as the server does.
-void SessionImpl::setRole(const ast::Statement& st) {
-    for (size_t i = 0; i < st.settings.size(); ++i) {
-        const auto& [name, pw] = st.settings[i];
-        const int offset = st.settingOffsets[i];
+void SessionImpl::setRole(const ast::SetRole& st) {
+    for (size_t i = 0; i < st.roles.size(); ++i) {
+        const auto& [name, pw] = st.roles[i];
+        const int offset = st.roleOffsets[i];
         auto role = catalog_->findUser(name);
         if (!role || role->type != 0 || role->id == kPublicId || !state_.ids.count(role->id))
             throw OraError(1924, "role '" + name + "' not granted or does not exist", offset);
-        if (st.alterAction.empty() && !role->passwordHash.empty() &&
+        if (st.which == ast::SetRole::Which::Named && !role->passwordHash.empty() &&
             (pw.empty() || !verifyPassword(pw, role->passwordHash)))
             throw OraError(1979, "missing or invalid password for role '" + name + "'", offset);
     }
@@ -388,7 +395,7 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
         inTxn_ = false;
         throw;
     }
-    if (ddl::changesPrivileges(st.kind)) refreshPrivileges(true);
+    if (ddl::changesPrivileges(st.kind())) refreshPrivileges(true);
 }
 
 void SessionImpl::revalidateOnUse(const std::vector<int>& views) {

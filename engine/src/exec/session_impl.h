@@ -262,7 +262,7 @@ public:
     void runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
                   std::vector<std::string>& output);
     void runTransactionControl(const ast::Statement& st);
-    void setRole(const ast::Statement& st);
+    void setRole(const ast::SetRole& st);
 
     SessionState state_;
     std::shared_ptr<Core> core_;

@@ -26,30 +26,32 @@ namespace fs = std::filesystem;
 
 StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql)
     : session_(s), core_(std::move(core)), sql_(sql) {
-    if ((explain_ = isExplainPlan(sql_))) return; // planned and written when executed
     ast_ = parseStatement(sql_);
     Compiler comp(session_->state_, sql_);
     Compiled c;
-    switch (ast_.kind) {
+    switch (ast_.kind()) {
+    case ast::StmtKind::ExplainPlan:
+        explain_ = true; // planned and written when executed
+        return;
     case ast::StmtKind::Select:
         kind_ = StatementKind::Select;
-        c = comp.select(*ast_.select);
+        c = comp.select(*ast_.as<ast::Query>().select);
         break;
     case ast::StmtKind::Insert:
         kind_ = StatementKind::Insert;
-        c = comp.insert(*ast_.insert);
+        c = comp.insert(ast_.as<ast::Insert>());
         break;
     case ast::StmtKind::Update:
         kind_ = StatementKind::Update;
-        c = comp.update(*ast_.update);
+        c = comp.update(ast_.as<ast::Update>());
         break;
     case ast::StmtKind::Delete:
         kind_ = StatementKind::Delete;
-        c = comp.remove(*ast_.del);
+        c = comp.remove(ast_.as<ast::Delete>());
         break;
     case ast::StmtKind::Merge:
         kind_ = StatementKind::Merge;
-        c = comp.merge(*ast_.merge);
+        c = comp.merge(ast_.as<ast::Merge>());
         break;
     case ast::StmtKind::Commit:
         kind_ = StatementKind::Commit;
@@ -314,7 +316,9 @@ void StatementImpl::execute() {
     rowsAffected_ = 0;
     pending_ = false;
     done_ = true;
-    if (explain_) return explainPlan(*session_, session_->state_, core_->db, sql_);
+    if (explain_)
+        return explainPlan(*session_, session_->state_, core_->db, sql_,
+                           ast_.as<ast::ExplainPlan>());
     switch (kind_) {
     case StatementKind::Commit:
     case StatementKind::Rollback:
@@ -361,7 +365,7 @@ void StatementImpl::execute() {
         return;
     }
     if (kind_ == StatementKind::Select) {
-        if (ast_.select->forUpdate) session_->beginWrite();
+        if (ast_.as<ast::Query>().select->forUpdate) session_->beginWrite();
         done_ = false;
         pending_ = step();
         if (pending_)

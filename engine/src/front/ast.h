@@ -5,11 +5,132 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace orv::engine::ast {
 
 struct Select;
+
+// Kinds of schema object a statement names (DROP, ALTER ... COMPILE, ANALYZE, stored code).
+enum class ObjectKind {
+    None,
+    Table,
+    Index,
+    View,
+    Sequence,
+    Synonym,
+    Procedure,
+    Function,
+    Package,
+    PackageBody,
+    Trigger,
+    Tablespace,
+    Database,
+};
+
+enum class ConstraintType { PrimaryKey, Unique, ForeignKey, Check };
+
+enum class PartitionKind { Range, List, Hash };
+
+// What an ALTER statement does; which ones apply depends on the statement.
+enum class AlterAction {
+    None,
+    // ALTER TABLE
+    Add,
+    AddConstraint,
+    Modify,
+    DropColumn,
+    DropConstraint,
+    Rename, // also ALTER INDEX
+    AddPartition,
+    DropPartition,
+    TruncatePartition,
+    EnableRowMovement,
+    DisableRowMovement,
+    EnableConstraint,
+    DisableConstraint,
+    Move,
+    AllocateExtent,   // also ALTER INDEX
+    DeallocateUnused, // also ALTER INDEX
+    Attributes,       // also ALTER INDEX
+    // ALTER INDEX
+    Rebuild,
+    Coalesce,
+    // ALTER VIEW / PROCEDURE / FUNCTION / PACKAGE / TRIGGER
+    Compile,
+    Enable,
+    Disable,
+    // ALTER SYSTEM
+    KillSession,
+    SwitchLogfile,
+    // ALTER TABLESPACE / ALTER DATABASE
+    AddFile,
+    Resize,
+    Autoextend,
+};
+
+enum class AnalyzeMode { Compute, Estimate, Delete, Validate };
+
+enum class FileKind { Data, Temp };
+
+enum class IndexLocality { None, Local, Global };
+
+enum class SetOp { None, Union, UnionAll, Intersect, Minus };
+
+enum class StmtKind {
+    Select,
+    Insert,
+    Update,
+    Delete,
+    Merge,
+    CreateTable,
+    DropTable,
+    TruncateTable,
+    CreateIndex,
+    DropIndex,
+    CreateView,
+    DropView,
+    CreateSequence,
+    DropSequence,
+    CreateSynonym,
+    DropSynonym,
+    Comment,
+    CreateUser,
+    AlterUser,
+    DropUser,
+    CreateRole,
+    DropRole,
+    Grant,
+    Commit,
+    Rollback,
+    Savepoint,
+    AlterSession,
+    SetRole,
+    CreateCode,
+    DropCode,
+    AlterCode,
+    Block,
+    AlterTable,
+    Rename,
+    Analyze,
+    AlterIndex,
+    AlterSystem,
+    AlterStorage,
+    Ignored,
+    ExplainPlan,
+};
+
+
+// The words the catalog and the dictionary show for these kinds ("PACKAGE BODY", "P", "RANGE" ...).
+const char* sqlName(ObjectKind k);
+const char* sqlName(ConstraintType t);
+const char* sqlName(PartitionKind k);
+const char* sqlName(AnalyzeMode m);
+const char* sqlName(FileKind k);
+const char* sqlName(IndexLocality l);
+const char* sqlName(SetOp op);
 
 // A possibly qualified name; each part is already case-normalised by the lexer.
 struct Name {
@@ -90,7 +211,7 @@ struct Select {
     std::vector<ExprPtr> groupBy;
     ExprPtr having;
     // set operation chain: this block op next
-    std::string setOp; // "UNION", "UNION ALL", "INTERSECT", "MINUS"
+    SetOp setOp = SetOp::None;
     std::shared_ptr<Select> next;
     std::vector<OrderItem> orderBy; // on the whole chain (kept on the first block)
     // WITH name AS (query), ... before the query (kept on the first block)
@@ -126,7 +247,7 @@ struct ColumnDef {
 
 struct TableConstraint {
     std::string name;
-    std::string type; // P U R C
+    ConstraintType type = ConstraintType::Check;
     std::vector<std::string> columns;
     Name refTable;
     std::vector<std::string> refCols;
@@ -150,7 +271,7 @@ struct Physical {
 };
 
 struct PartitionDef {
-    std::string kind; // RANGE LIST HASH, as the clause reads
+    PartitionKind kind = PartitionKind::Hash; // as the clause reads
     std::string name; // empty: a system name is chosen
     int offset = 0;
     std::string highValue; // range: the bound list as written; list: the values as written
@@ -159,13 +280,15 @@ struct PartitionDef {
 };
 
 struct Partitioning {
-    std::string type; // RANGE HASH LIST
+    PartitionKind type = PartitionKind::Range;
     std::vector<std::string> columns;
     std::vector<int> columnOffsets;
     std::vector<PartitionDef> partitions;
 };
 
 struct CreateTable {
+    static constexpr StmtKind kind = StmtKind::CreateTable;
+    int offset = 0; // the statement's
     Name name;
     std::vector<ColumnDef> columns;
     std::vector<TableConstraint> constraints;
@@ -180,6 +303,7 @@ struct CreateTable {
 };
 
 struct CreateIndex {
+    static constexpr StmtKind kind = StmtKind::CreateIndex;
     Name name, table;
     bool unique = false, bitmap = false;
     std::vector<std::string> columns;
@@ -188,13 +312,14 @@ struct CreateIndex {
     std::vector<std::string> expressions; // as written where a key is an expression, else empty
     std::string tablespace;
     Physical phys;
-    std::string locality; // LOCAL, GLOBAL or empty
+    IndexLocality locality = IndexLocality::None;
     int localityOffset = 0;
     std::vector<PartitionDef> localPartitions;  // LOCAL (PARTITION p ..., ...)
     std::shared_ptr<Partitioning> partitioning; // GLOBAL PARTITION BY ...
 };
 
 struct CreateView {
+    static constexpr StmtKind kind = StmtKind::CreateView;
     Name name;
     bool orReplace = false, force = false, readOnly = false, checkOption = false;
     std::string constraintName; // WITH ... CONSTRAINT name; system-named when empty
@@ -204,6 +329,7 @@ struct CreateView {
 };
 
 struct CreateSequence {
+    static constexpr StmtKind kind = StmtKind::CreateSequence;
     Name name;
     long long increment = 1;
     std::optional<long long> start, minValue, maxValue;
@@ -215,7 +341,7 @@ struct CreateSequence {
 // CREATE [OR REPLACE] PROCEDURE / FUNCTION / PACKAGE [BODY] / TRIGGER. The code itself is kept as
 // text; only a trigger's header is taken apart for its metadata.
 struct StoredCode {
-    std::string type; // PROCEDURE FUNCTION PACKAGE "PACKAGE BODY" TRIGGER
+    ObjectKind type = ObjectKind::Procedure; // PROCEDURE FUNCTION PACKAGE PACKAGE BODY TRIGGER
     Name name;
     bool orReplace = false;
     std::string source; // from the unit keyword to the end, as written
@@ -234,6 +360,7 @@ struct StoredCode {
 };
 
 struct Insert {
+    static constexpr StmtKind kind = StmtKind::Insert;
     Name table;
     std::string alias;
     std::vector<std::string> columns;
@@ -249,6 +376,7 @@ struct Assignment {
 };
 
 struct Update {
+    static constexpr StmtKind kind = StmtKind::Update;
     Name table;
     std::string alias;
     std::vector<Assignment> sets;
@@ -256,6 +384,7 @@ struct Update {
 };
 
 struct Delete {
+    static constexpr StmtKind kind = StmtKind::Delete;
     Name table;
     std::string alias;
     ExprPtr where;
@@ -264,6 +393,7 @@ struct Delete {
 // MERGE INTO table USING source ON (cond) WHEN MATCHED THEN UPDATE ... WHEN NOT MATCHED
 // THEN INSERT ...
 struct Merge {
+    static constexpr StmtKind kind = StmtKind::Merge;
     Name table;
     std::string alias;
     TableRef source;
@@ -317,95 +447,230 @@ struct FileSpec {
     long long maxSize = -1; // MAXSIZE, -1 for UNLIMITED or not given
 };
 
-enum class StmtKind {
-    Select,
-    Insert,
-    Update,
-    Delete,
-    Merge,
-    CreateTable,
-    DropTable,
-    TruncateTable,
-    CreateIndex,
-    DropIndex,
-    CreateView,
-    DropView,
-    CreateSequence,
-    DropSequence,
-    CreateSynonym, // [PUBLIC] object FOR synonymFor
-    DropSynonym,
-    Comment,
-    CreateUser,
-    AlterUser,
-    DropUser,
-    CreateRole,
-    DropRole,
-    Grant,
-    Commit,
-    Rollback,
-    Savepoint,
-    AlterSession,
-    SetRole,
-    CreateCode,
-    DropCode,   // objectType names the kind
-    AlterCode,  // objectType and alterAction (ENABLE DISABLE COMPILE)
-    Block,      // anonymous PL/SQL block, run from its text
-    AlterTable, // object; alterAction ADD / DROP COLUMN / RENAME; createTable->columns added
-    Rename,     // RENAME object TO newName
-    Analyze,    // ANALYZE objectType object alterAction (COMPUTE ESTIMATE DELETE VALIDATE)
-    AlterIndex, // object alterAction (REBUILD COALESCE RENAME ALLOCATE EXTENT ...) phys
-    AlterSystem,  // alterAction KILL SESSION (newName 'sid,serial') or SWITCH LOGFILE
-    AlterStorage, // objectType TABLESPACE (object, ADD FILE) or DATABASE (RESIZE, AUTOEXTEND); files
-    Ignored,    // accepted and ignored (SET TRANSACTION ...)
+// ------------------------------------------------------------------ statements
+// One struct per kind of statement; Statement holds exactly one of them, in this order.
+
+struct Query { // SELECT ... (a query chain with its WITH and ORDER BY)
+    static constexpr StmtKind kind = StmtKind::Select;
+    std::shared_ptr<Select> select;
 };
 
-struct Statement {
-    StmtKind kind = StmtKind::Select;
-    int offset = 0;
-    std::shared_ptr<Select> select;
-    std::unique_ptr<Insert> insert;
-    std::unique_ptr<Update> update;
-    std::unique_ptr<Delete> del;
-    std::unique_ptr<Merge> merge;
-    std::unique_ptr<CreateTable> createTable;
-    std::unique_ptr<CreateIndex> createIndex;
-    std::unique_ptr<CreateView> createView;
-    std::unique_ptr<CreateSequence> createSequence;
-    std::unique_ptr<StoredCode> code;
-    std::string objectType, alterAction;
-    std::string newName; // RENAME ... TO
-    int newNameOffset = 0;
-    std::vector<std::string> dropColumns;
-    std::vector<int> dropColumnOffsets;
-    Name object; // DROP TABLE / TRUNCATE / DROP ROLE target
+struct ObjectTarget { // DROP INDEX / VIEW / SEQUENCE
+    Name object;
+};
+
+// DROP TABLE object [CASCADE CONSTRAINTS], TRUNCATE TABLE object [REUSE STORAGE]
+struct TableTarget {
+    Name object;
     bool cascade = false;
+    bool reuseStorage = false;
+};
+struct DropTable : TableTarget {
+    static constexpr StmtKind kind = StmtKind::DropTable;
+};
+struct TruncateTable : TableTarget {
+    static constexpr StmtKind kind = StmtKind::TruncateTable;
+};
+
+struct DropIndex : ObjectTarget {
+    static constexpr StmtKind kind = StmtKind::DropIndex;
+};
+struct DropView : ObjectTarget {
+    static constexpr StmtKind kind = StmtKind::DropView;
+};
+struct DropSequence : ObjectTarget {
+    static constexpr StmtKind kind = StmtKind::DropSequence;
+};
+
+struct CreateSynonym { // CREATE [OR REPLACE] [PUBLIC] SYNONYM object FOR synonymFor
+    static constexpr StmtKind kind = StmtKind::CreateSynonym;
+    Name object;
     Name synonymFor;
     bool publicSynonym = false, orReplace = false;
-    std::unique_ptr<UserSpec> user;
-    std::unique_ptr<GrantSpec> grant;
-    std::string savepoint;
-    // COMMENT ON TABLE object / COLUMN object.column IS 'text'
+};
+
+struct DropSynonym {
+    static constexpr StmtKind kind = StmtKind::DropSynonym;
+    Name object;
+    bool publicSynonym = false;
+};
+
+struct Comment { // COMMENT ON TABLE object / COLUMN object.column IS 'text'
+    static constexpr StmtKind kind = StmtKind::Comment;
+    Name object;
     bool commentOnColumn = false;
     std::string commentText;
-    // ALTER SESSION SET name = value ...; SET ROLE: (role, password or empty) with alterAction
-    // ALL (the roles after EXCEPT), NONE or empty (the roles named)
+};
+
+struct CreateUser : UserSpec {
+    static constexpr StmtKind kind = StmtKind::CreateUser;
+};
+struct AlterUser : UserSpec {
+    static constexpr StmtKind kind = StmtKind::AlterUser;
+};
+struct DropUser : UserSpec {
+    static constexpr StmtKind kind = StmtKind::DropUser;
+};
+struct CreateRole : UserSpec {
+    static constexpr StmtKind kind = StmtKind::CreateRole;
+};
+struct DropRole : UserSpec {
+    static constexpr StmtKind kind = StmtKind::DropRole;
+};
+struct Grant : GrantSpec { // GRANT and REVOKE
+    static constexpr StmtKind kind = StmtKind::Grant;
+};
+
+struct Commit {
+    static constexpr StmtKind kind = StmtKind::Commit;
+};
+struct Rollback { // [TO [SAVEPOINT] savepoint]
+    static constexpr StmtKind kind = StmtKind::Rollback;
+    std::string savepoint;
+};
+struct Savepoint {
+    static constexpr StmtKind kind = StmtKind::Savepoint;
+    std::string savepoint;
+};
+
+struct AlterSession { // ALTER SESSION SET name = value ...
+    static constexpr StmtKind kind = StmtKind::AlterSession;
     std::vector<std::pair<std::string, std::string>> settings;
     std::vector<int> settingOffsets;
-    // ALTER TABLE MOVE / LOGGING / CACHE / ALLOCATE EXTENT ... and TRUNCATE ... REUSE STORAGE
-    Physical phys;
-    bool reuseStorage = false;
-    long long extentBytes = 0; // ALLOCATE EXTENT (SIZE n)
-    // ALTER TABLESPACE ... ADD DATAFILE|TEMPFILE, ALTER DATABASE DATAFILE|TEMPFILE ...
-    std::string fileKind; // DATA or TEMP
-    std::vector<FileSpec> files;
-    // ALTER TABLE ADD PARTITION
-    std::vector<PartitionDef> partitions;
-    // ALTER TABLE ENABLE|DISABLE [VALIDATE|NOVALIDATE] CONSTRAINT newName [EXCEPTIONS INTO t]
-    std::string validation;
-    Name exceptionsInto;
-    // ANALYZE ... ESTIMATE STATISTICS SAMPLE n ROWS|PERCENT
+};
+
+// SET ROLE role [IDENTIFIED BY password] { , ... } | ALL [EXCEPT role { , role }] | NONE
+struct SetRole {
+    static constexpr StmtKind kind = StmtKind::SetRole;
+    enum class Which { Named, All, None } which = Which::Named;
+    std::vector<std::pair<std::string, std::string>> roles; // (role, password or empty)
+    std::vector<int> roleOffsets;                           // ALL: the roles excepted
+};
+
+struct CreateCode : StoredCode {
+    static constexpr StmtKind kind = StmtKind::CreateCode;
+};
+
+// The stored unit (or view) a DROP or ALTER ... COMPILE names.
+struct CodeTarget {
+    ObjectKind objectType = ObjectKind::None;
+    Name object;
+};
+struct DropCode : CodeTarget {
+    static constexpr StmtKind kind = StmtKind::DropCode;
+};
+struct AlterCode : CodeTarget { // Compile, or Enable / Disable for a trigger
+    static constexpr StmtKind kind = StmtKind::AlterCode;
+    AlterAction alterAction = AlterAction::Compile;
+};
+
+struct Block { // anonymous PL/SQL block, run from its text
+    static constexpr StmtKind kind = StmtKind::Block;
+};
+
+struct AlterTable {
+    static constexpr StmtKind kind = StmtKind::AlterTable;
+    Name object;
+    AlterAction alterAction = AlterAction::None;
+    std::string newName; // RENAME TO, and the constraint or partition an action names
+    int newNameOffset = 0;
+    std::vector<ColumnDef> columns;             // ADD, MODIFY
+    std::vector<TableConstraint> constraints;   // ADD CONSTRAINT
+    std::vector<std::string> dropColumns;       // DROP COLUMN
+    std::vector<int> dropColumnOffsets;
+    Physical phys;                              // MOVE, ATTRIBUTES
+    long long extentBytes = 0;                  // ALLOCATE EXTENT (SIZE n), DEALLOCATE ... KEEP
+    std::vector<PartitionDef> partitions;       // ADD PARTITION
+    std::optional<bool> validate;               // ENABLE|DISABLE [VALIDATE|NOVALIDATE]
+    Name exceptionsInto;                        // ENABLE CONSTRAINT c EXCEPTIONS INTO t
+    bool cascade = false;                       // DROP / DISABLE CONSTRAINT ... CASCADE
+};
+
+struct Rename { // RENAME object TO newName
+    static constexpr StmtKind kind = StmtKind::Rename;
+    Name object;
+    std::string newName;
+    int newNameOffset = 0;
+};
+
+struct Analyze { // ANALYZE TABLE|INDEX object mode [SAMPLE n ROWS|PERCENT]
+    static constexpr StmtKind kind = StmtKind::Analyze;
+    ObjectKind objectType = ObjectKind::Table;
+    Name object;
+    AnalyzeMode analyzeMode = AnalyzeMode::Compute;
+    bool cascade = false; // VALIDATE STRUCTURE CASCADE
     long long sample = 0;
     bool samplePercent = false;
 };
+
+struct AlterIndex {
+    static constexpr StmtKind kind = StmtKind::AlterIndex;
+    Name object;
+    AlterAction alterAction = AlterAction::None;
+    std::string newName; // RENAME TO
+    int newNameOffset = 0;
+    Physical phys;
+    long long extentBytes = 0;
+};
+
+struct AlterSystem { // KILL SESSION 'sid,serial' | SWITCH LOGFILE
+    static constexpr StmtKind kind = StmtKind::AlterSystem;
+    AlterAction alterAction = AlterAction::None;
+    std::string sessionId;
+    int sessionIdOffset = 0;
+};
+
+// ALTER TABLESPACE ts ADD DATAFILE|TEMPFILE ..., ALTER DATABASE DATAFILE|TEMPFILE f RESIZE|AUTOEXTEND
+struct AlterStorage {
+    static constexpr StmtKind kind = StmtKind::AlterStorage;
+    ObjectKind objectType = ObjectKind::Tablespace; // or Database
+    Name object;                                    // the tablespace
+    AlterAction alterAction = AlterAction::None;    // AddFile, Resize, Autoextend
+    FileKind fileKind = FileKind::Data;
+    std::vector<FileSpec> files;
+};
+
+struct Ignored { // accepted and ignored (SET TRANSACTION ...)
+    static constexpr StmtKind kind = StmtKind::Ignored;
+};
+
+struct Statement;
+
+// EXPLAIN PLAN [SET STATEMENT_ID = 'id'] [INTO [owner.]table] FOR statement
+struct ExplainPlan {
+    static constexpr StmtKind kind = StmtKind::ExplainPlan;
+    std::string statementId;
+    std::string owner; // empty: the current schema
+    std::string table = "PLAN_TABLE";
+    int tableOffset = 0; // the INTO table, or EXPLAIN when none is named
+    int forOffset = 0;   // where the explained statement starts
+    std::shared_ptr<Statement> statement; // a SELECT, INSERT, UPDATE or DELETE
+};
+
+using StatementNode =
+    std::variant<Query, Insert, Update, Delete, Merge, CreateTable, DropTable, TruncateTable,
+                 CreateIndex, DropIndex, CreateView, DropView, CreateSequence, DropSequence,
+                 CreateSynonym, DropSynonym, Comment, CreateUser, AlterUser, DropUser, CreateRole,
+                 DropRole, Grant, Commit, Rollback, Savepoint, AlterSession, SetRole, CreateCode,
+                 DropCode, AlterCode, Block, AlterTable, Rename, Analyze, AlterIndex, AlterSystem,
+                 AlterStorage, Ignored, ExplainPlan>;
+
+struct Statement {
+    int offset = 0; // the first token
+    StatementNode node;
+
+    StmtKind kind() const { return StmtKind(node.index()); }
+    template <class T> bool is() const { return std::holds_alternative<T>(node); }
+    template <class T> const T& as() const { return std::get<T>(node); }
+    template <class T> T& as() { return std::get<T>(node); }
+};
+
+namespace detail {
+template <size_t... I> constexpr bool kindsInOrder(std::index_sequence<I...>) {
+    return ((std::variant_alternative_t<I, StatementNode>::kind == StmtKind(I)) && ...);
+}
+} // namespace detail
+static_assert(detail::kindsInOrder(std::make_index_sequence<std::variant_size_v<StatementNode>>()),
+              "StatementNode lists the statement structs in StmtKind order");
 
 } // namespace orv::engine::ast

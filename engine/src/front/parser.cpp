@@ -179,34 +179,37 @@ private:
 
     ast::Statement createStatement(int start);
     ast::Statement storedCode(int start, bool orReplace);
-    ast::Statement addColumns(bool parenthesised);
+    void addColumns(AlterTable& st, bool parenthesised);
     void columnList(CreateTable& ct, bool many);
-    ast::Statement finishAdd(ast::Statement st, ast::Statement cols) {
-        st.createTable = std::move(cols.createTable);
-        for (const auto& c : st.createTable->columns)
-            if (c.primaryKey || c.unique || !c.refTable.parts.empty() || !c.checkSql.empty() ||
-                !c.notNullName.empty())
-                throw OraError(3001, "unimplemented feature", c.offset);
-        if (!st.createTable->constraints.empty() && !st.createTable->columns.empty())
-            throw OraError(3001, "unimplemented feature", st.createTable->constraints[0].offset);
-        if (!st.createTable->constraints.empty()) st.alterAction = "ADD CONSTRAINT";
-        return st;
-    }
     void triggerHeader(ast::StoredCode& c);
+    Name codeName(ObjectKind k) {
+        return k == ObjectKind::Trigger ? name(4070, "invalid trigger name")
+                                        : name(900, "invalid SQL statement");
+    }
     bool isCodeKind() const {
         return isWord("PROCEDURE") || isWord("FUNCTION") || isWord("PACKAGE") || isWord("TRIGGER");
+    }
+    // PROCEDURE | FUNCTION | PACKAGE [BODY] | TRIGGER, after isCodeKind()
+    ObjectKind codeKind() {
+        const std::string w = cur().text;
+        advance();
+        if (w == "PROCEDURE") return ObjectKind::Procedure;
+        if (w == "FUNCTION") return ObjectKind::Function;
+        if (w == "TRIGGER") return ObjectKind::Trigger;
+        return acceptWord("BODY") ? ObjectKind::PackageBody : ObjectKind::Package;
     }
     ast::Statement dropStatement(int start);
     ast::Statement alterStatement(int start);
     ast::Statement grantStatement(int start, bool revoke);
+    ast::Statement explainStatement(int start);
     void userClauses(UserSpec& u, bool create);
     std::string password();
-    void setRoleList(ast::Statement& st);
+    void setRoleList(SetRole& st);
     long long sizeValue(int code, const char* message); // n [K|M|G|T] in bytes
     long long keepBytes() { return sizeValue(2143, "invalid STORAGE option value"); }
     FileSpec fileSpec(bool adding);
     std::vector<Assignment> assignments();
-    void allocateExtentOptions(ast::Statement& st);
+    void allocateExtentOptions(long long& extentBytes);
     void autoextendClause(FileSpec& f);
     void physical(ast::Physical& p);
     void skipPhysical() {
@@ -214,7 +217,8 @@ private:
         physical(ignored);
     }
     void partitionClause(ast::CreateTable& ct);
-    ast::PartitionDef partitionDef(const std::string& type);
+    // kind: the table's partitioning; none where the clause itself tells (ALTER TABLE ADD)
+    ast::PartitionDef partitionDef(std::optional<PartitionKind> kind);
 };
 
 ExprPtr Parser::orExpr() {
@@ -587,12 +591,12 @@ std::shared_ptr<Select> Parser::queryChain() {
     while (last->next)
         last = last->next.get();
     for (;;) {
-        std::string op;
+        SetOp op;
         if (isWord("UNION")) {
             advance();
-            op = acceptWord("ALL") ? "UNION ALL" : "UNION";
+            op = acceptWord("ALL") ? SetOp::UnionAll : SetOp::Union;
         } else if (isWord("INTERSECT") || isWord("MINUS")) {
-            op = cur().text;
+            op = isWord("MINUS") ? SetOp::Minus : SetOp::Intersect;
             advance();
         } else {
             break;
@@ -980,7 +984,9 @@ void Parser::partitionClause(ast::CreateTable& ct) {
     auto part = std::make_unique<Partitioning>();
     if (!(isWord("RANGE") || isWord("HASH") || isWord("LIST")))
         fail(922, "missing or invalid option");
-    part->type = cur().text;
+    part->type = isWord("RANGE") ? PartitionKind::Range
+                 : isWord("HASH") ? PartitionKind::Hash
+                                  : PartitionKind::List;
     advance();
     expectOp("(");
     do {
@@ -988,11 +994,11 @@ void Parser::partitionClause(ast::CreateTable& ct) {
         part->columns.push_back(ident());
     } while (acceptOp(","));
     expectOp(")");
-    if (part->type == "LIST" && part->columns.size() > 1)
+    if (part->type == PartitionKind::List && part->columns.size() > 1)
         throw OraError(14304, "List partitioning method expects a single partitioning column",
                        part->columnOffsets[1]);
     if (isWord("SUBPARTITION")) fail(3001, "unimplemented feature");
-    if (part->type == "HASH" && acceptWord("PARTITIONS")) {
+    if (part->type == PartitionKind::Hash && acceptWord("PARTITIONS")) {
         int off = cur().offset;
         if (cur().kind != Tok::Number) fail(14149, "missing PARTITIONS keyword");
         long long n = 0;
@@ -1015,7 +1021,7 @@ void Parser::partitionClause(ast::CreateTable& ct) {
         }
         for (long long i = 0; i < n; ++i) {
             PartitionDef d;
-            d.kind = "HASH";
+            d.kind = PartitionKind::Hash;
             d.offset = off;
             if (!store.empty()) {
                 d.phys.tablespace = store[size_t(i) % store.size()];
@@ -1034,7 +1040,7 @@ void Parser::partitionClause(ast::CreateTable& ct) {
     ct.partitioning = std::move(part);
 }
 
-ast::PartitionDef Parser::partitionDef(const std::string& kind) {
+ast::PartitionDef Parser::partitionDef(std::optional<PartitionKind> kind) {
     PartitionDef d;
     d.offset = cur().offset;
     expectWord("PARTITION", 14020,
@@ -1043,13 +1049,14 @@ ast::PartitionDef Parser::partitionDef(const std::string& kind) {
         d.offset = cur().offset;
         d.name = ident();
     }
-    std::string type = kind;
-    if (type == "?") // ALTER TABLE ADD PARTITION: the clause tells
-        type = !isWord("VALUES") ? "HASH" : isWordAt(1, "LESS") ? "RANGE" : "LIST";
+    const PartitionKind type = kind ? *kind
+                               : !isWord("VALUES")    ? PartitionKind::Hash
+                               : isWordAt(1, "LESS")  ? PartitionKind::Range
+                                                      : PartitionKind::List;
     d.kind = type;
-    if (type == "RANGE" || type == "LIST") {
+    if (type != PartitionKind::Hash) {
         expectWord("VALUES", 905, "missing keyword");
-        if (type == "RANGE") {
+        if (type == PartitionKind::Range) {
             expectWord("LESS", 905, "missing keyword");
             expectWord("THAN", 905, "missing keyword");
         }
@@ -1058,7 +1065,8 @@ ast::PartitionDef Parser::partitionDef(const std::string& kind) {
         do {
             int vb = cur().offset;
             if (isWord("MAXVALUE") || isWord("DEFAULT")) {
-                if ((type == "RANGE") != isWord("MAXVALUE")) fail(936, "missing expression");
+                if ((type == PartitionKind::Range) != isWord("MAXVALUE"))
+                    fail(936, "missing expression");
                 advance();
             } else {
                 expr();
@@ -1092,11 +1100,11 @@ long long Parser::sizeValue(int code, const char* message) {
 }
 
 // ALLOCATE EXTENT [( SIZE n | DATAFILE 'f' | INSTANCE n ... )] of ALTER TABLE and ALTER INDEX
-void Parser::allocateExtentOptions(ast::Statement& st) {
+void Parser::allocateExtentOptions(long long& extentBytes) {
     if (!acceptOp("(")) return;
     do {
         if (acceptWord("SIZE")) {
-            st.extentBytes = sizeValue(2143, "invalid STORAGE option value");
+            extentBytes = sizeValue(2143, "invalid STORAGE option value");
         } else if (acceptWord("DATAFILE")) {
             if (cur().kind != Tok::String) fail(1780, "string literal required");
             advance();
@@ -1215,25 +1223,25 @@ void Parser::userClauses(UserSpec& u, bool create) {
 }
 
 // SET ROLE role [IDENTIFIED BY password] [, ...] | ALL [EXCEPT role [, ...]] | NONE
-void Parser::setRoleList(ast::Statement& st) {
+void Parser::setRoleList(SetRole& st) {
     if (acceptWord("NONE")) {
-        st.alterAction = "NONE";
+        st.which = SetRole::Which::None;
         return;
     }
     const bool all = acceptWord("ALL");
     if (all) {
-        st.alterAction = "ALL";
+        st.which = SetRole::Which::All;
         if (!acceptWord("EXCEPT")) return;
     }
     do {
-        st.settingOffsets.push_back(cur().offset);
+        st.roleOffsets.push_back(cur().offset);
         std::string role = ident();
         std::string pw;
         if (!all && acceptWord("IDENTIFIED")) {
             expectWord("BY", 924, "missing BY keyword");
             pw = password();
         }
-        st.settings.emplace_back(std::move(role), std::move(pw));
+        st.roles.emplace_back(std::move(role), std::move(pw));
     } while (acceptOp(","));
 }
 
@@ -1252,14 +1260,14 @@ void Parser::columnList(CreateTable& ct, bool many) {
             if (acceptWord("CONSTRAINT")) tc.name = ident();
             if (acceptWord("PRIMARY")) {
                 expectWord("KEY", 905, "missing keyword");
-                tc.type = "P";
+                tc.type = ConstraintType::PrimaryKey;
             } else if (acceptWord("UNIQUE")) {
-                tc.type = "U";
+                tc.type = ConstraintType::Unique;
             } else if (acceptWord("FOREIGN")) {
                 expectWord("KEY", 905, "missing keyword");
-                tc.type = "R";
+                tc.type = ConstraintType::ForeignKey;
             } else if (acceptWord("CHECK")) {
-                tc.type = "C";
+                tc.type = ConstraintType::Check;
                 expectOp("(");
                 int b = cur().offset;
                 expr();
@@ -1268,14 +1276,14 @@ void Parser::columnList(CreateTable& ct, bool many) {
             } else {
                 fail(902, "invalid datatype");
             }
-            if (tc.type != "C") {
+            if (tc.type != ConstraintType::Check) {
                 expectOp("(");
                 do {
                     tc.columns.push_back(ident());
                 } while (acceptOp(","));
                 expectOp(")");
             }
-            if (tc.type == "R") {
+            if (tc.type == ConstraintType::ForeignKey) {
                 expectWord("REFERENCES", 905, "missing keyword");
                 tc.refTable = name(903, "invalid table name");
                 if (acceptOp("(")) {
@@ -1366,19 +1374,25 @@ void Parser::columnList(CreateTable& ct, bool many) {
     } while (many && acceptOp(","));
 }
 
-ast::Statement Parser::addColumns(bool parenthesised) {
-    ast::Statement st;
-    st.createTable = std::make_unique<CreateTable>();
+// ALTER TABLE ... ADD: the column list has the shape of CREATE TABLE's and is read as one
+void Parser::addColumns(AlterTable& st, bool parenthesised) {
+    CreateTable cols;
     if (parenthesised) expectOp("(");
-    columnList(*st.createTable, parenthesised);
+    columnList(cols, parenthesised);
     if (parenthesised) expectOp(")");
     finish();
-    return st;
+    for (const auto& c : cols.columns)
+        if (c.primaryKey || c.unique || !c.refTable.parts.empty() || !c.checkSql.empty() ||
+            !c.notNullName.empty())
+            throw OraError(3001, "unimplemented feature", c.offset);
+    if (!cols.constraints.empty() && !cols.columns.empty())
+        throw OraError(3001, "unimplemented feature", cols.constraints[0].offset);
+    if (!cols.constraints.empty()) st.alterAction = AlterAction::AddConstraint;
+    st.columns = std::move(cols.columns);
+    st.constraints = std::move(cols.constraints);
 }
 
 ast::Statement Parser::createStatement(int start) {
-    ast::Statement st;
-    st.offset = start;
     bool orReplace = false;
     if (acceptWord("OR")) {
         expectWord("REPLACE", 922, "missing or invalid option");
@@ -1391,9 +1405,8 @@ ast::Statement Parser::createStatement(int start) {
     else
         acceptWord("NOFORCE");
     if (acceptWord("VIEW")) {
-        st.kind = StmtKind::CreateView;
-        st.createView = std::make_unique<CreateView>();
-        auto& v = *st.createView;
+        CreateView st;
+        auto& v = st;
         v.orReplace = orReplace;
         v.force = force;
         v.name = name(903, "invalid table name");
@@ -1419,11 +1432,11 @@ ast::Statement Parser::createStatement(int start) {
             if (acceptWord("CONSTRAINT")) v.constraintName = ident();
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (isWord("SYNONYM") || (isWord("PUBLIC") && isWordAt(1, "SYNONYM"))) {
         if (force) fail(922, "missing or invalid option");
-        st.kind = StmtKind::CreateSynonym;
+        CreateSynonym st;
         st.publicSynonym = acceptWord("PUBLIC");
         advance();
         st.orReplace = orReplace;
@@ -1433,7 +1446,7 @@ ast::Statement Parser::createStatement(int start) {
         expectWord("FOR", 905, "missing keyword");
         st.synonymFor = name(903, "invalid table name");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     // object kinds this engine does not create yet
     for (const char* k :
@@ -1444,9 +1457,8 @@ ast::Statement Parser::createStatement(int start) {
         if (isWord(k)) fail(3001, "unimplemented feature");
     if (orReplace || force) fail(922, "missing or invalid option");
     if (acceptWord("SEQUENCE")) {
-        st.kind = StmtKind::CreateSequence;
-        st.createSequence = std::make_unique<CreateSequence>();
-        auto& q = *st.createSequence;
+        CreateSequence st;
+        auto& q = st;
         q.name = name(903, "invalid table name");
         auto integer = [&]() -> long long {
             bool neg = acceptOp("-");
@@ -1490,14 +1502,13 @@ ast::Statement Parser::createStatement(int start) {
             }
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     bool unique = acceptWord("UNIQUE");
     bool bitmap = !unique && acceptWord("BITMAP");
     if (acceptWord("INDEX")) {
-        st.kind = StmtKind::CreateIndex;
-        st.createIndex = std::make_unique<CreateIndex>();
-        auto& ix = *st.createIndex;
+        CreateIndex st;
+        auto& ix = st;
         ix.unique = unique;
         ix.bitmap = bitmap;
         ix.name = name(953, "invalid index name");
@@ -1525,16 +1536,16 @@ ast::Statement Parser::createStatement(int start) {
                 expectWord("STATISTICS", 905, "missing keyword");
                 continue;
             }
-            if ((isWord("LOCAL") || isWord("GLOBAL")) && ix.locality.empty()) {
-                ix.locality = cur().text;
+            if ((isWord("LOCAL") || isWord("GLOBAL")) && ix.locality == IndexLocality::None) {
+                ix.locality = isWord("LOCAL") ? IndexLocality::Local : IndexLocality::Global;
                 ix.localityOffset = cur().offset;
                 advance();
-                if (ix.locality == "LOCAL" && acceptOp("(")) {
+                if (ix.locality == IndexLocality::Local && acceptOp("(")) {
                     do {
-                        ix.localPartitions.push_back(partitionDef("HASH"));
+                        ix.localPartitions.push_back(partitionDef(PartitionKind::Hash));
                     } while (acceptOp(","));
                     expectOp(")");
-                } else if (ix.locality == "GLOBAL" && acceptWord("PARTITION")) {
+                } else if (ix.locality == IndexLocality::Global && acceptWord("PARTITION")) {
                     expectWord("BY", 924, "missing BY keyword");
                     if (isWord("LIST")) fail(922, "missing or invalid option");
                     CreateTable holder;
@@ -1549,7 +1560,7 @@ ast::Statement Parser::createStatement(int start) {
         }
         ix.tablespace = ix.phys.tablespace;
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (unique || bitmap) fail(901, "invalid CREATE command");
     bool temporary = false;
@@ -1558,15 +1569,15 @@ ast::Statement Parser::createStatement(int start) {
         temporary = true;
     }
     if (acceptWord("TABLE")) {
-        st.kind = StmtKind::CreateTable;
-        st.createTable = std::make_unique<CreateTable>();
-        auto& ct = *st.createTable;
+        CreateTable st;
+        auto& ct = st;
         ct.temporary = temporary;
+        ct.offset = start;
         ct.name = name(903, "invalid table name");
         if (acceptWord("AS")) {
             ct.asSelect = query();
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (acceptOp("(")) {
             columnList(ct, true);
@@ -1631,33 +1642,31 @@ ast::Statement Parser::createStatement(int start) {
         ct.tablespace = ct.phys.tablespace;
         if (ct.columns.empty() && !ct.asSelect) fail(906, "missing left parenthesis");
         if (ct.temporary && ct.partitioning)
-            throw OraError(14451, "unsupported feature with temporary table", st.offset);
+            throw OraError(14451, "unsupported feature with temporary table", start);
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (temporary) fail(901, "invalid CREATE command");
     if (acceptWord("USER")) {
-        st.kind = StmtKind::CreateUser;
-        st.user = std::make_unique<UserSpec>();
-        st.user->nameOffset = cur().offset;
-        st.user->name = ident(1935, "missing user or role name");
-        userClauses(*st.user, true);
+        CreateUser st;
+        st.nameOffset = cur().offset;
+        st.name = ident(1935, "missing user or role name");
+        userClauses(st, true);
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("ROLE")) {
-        st.kind = StmtKind::CreateRole;
-        st.user = std::make_unique<UserSpec>();
-        st.user->nameOffset = cur().offset;
-        st.user->name = ident(1935, "missing user or role name");
+        CreateRole st;
+        st.nameOffset = cur().offset;
+        st.name = ident(1935, "missing user or role name");
         if (acceptWord("NOT")) {
             expectWord("IDENTIFIED", 905, "missing keyword");
         } else if (acceptWord("IDENTIFIED")) {
             expectWord("BY", 924, "missing BY keyword");
-            st.user->password = password();
+            st.password = password();
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     fail(901, "invalid CREATE command");
 }
@@ -1674,27 +1683,21 @@ std::string trimmed(const std::string& s) {
 } // namespace
 
 ast::Statement Parser::storedCode(int start, bool orReplace) {
-    ast::Statement st;
-    st.offset = start;
-    st.kind = StmtKind::CreateCode;
-    st.code = std::make_unique<StoredCode>();
-    auto& c = *st.code;
+    CreateCode st;
+auto& c = st;
     c.orReplace = orReplace;
     const int unitOffset = cur().offset;
-    c.type = cur().text;
-    advance();
-    if (c.type == "PACKAGE" && acceptWord("BODY")) c.type = "PACKAGE BODY";
-    c.name = name(c.type == "TRIGGER" ? 4070 : 900,
-                  c.type == "TRIGGER" ? "invalid trigger name" : "invalid SQL statement");
+    c.type = codeKind();
+    c.name = codeName(c.type);
     // the text is stored as written, whatever follows the name
     c.source = sql_.substr(size_t(unitOffset));
     while (!c.source.empty() && std::isspace(static_cast<unsigned char>(c.source.back())))
         c.source.pop_back();
-    if (c.type == "TRIGGER") {
+    if (c.type == ObjectKind::Trigger) {
         triggerHeader(c);
-        return st;
+        return {start, std::move(st)};
     }
-    if (c.type == "PROCEDURE" || c.type == "FUNCTION") {
+    if (c.type == ObjectKind::Procedure || c.type == ObjectKind::Function) {
         if (acceptOp("(")) {
             int depth = 1;
             while (!atEnd() && depth > 0) {
@@ -1704,7 +1707,7 @@ ast::Statement Parser::storedCode(int start, bool orReplace) {
             }
             if (depth > 0) fail(907, "missing right parenthesis");
         }
-        if (c.type == "FUNCTION") {
+        if (c.type == ObjectKind::Function) {
             if (!acceptWord("RETURN")) fail(905, "missing keyword");
             if (atEnd()) fail(900, "invalid SQL statement");
             advance();
@@ -1716,7 +1719,7 @@ ast::Statement Parser::storedCode(int start, bool orReplace) {
     if (atEnd()) fail(905, "missing keyword");
     advance();
     if (atEnd()) fail(900, "invalid SQL statement");
-    return st;
+    return {start, std::move(st)};
 }
 
 void Parser::triggerHeader(ast::StoredCode& c) {
@@ -1832,21 +1835,15 @@ void Parser::triggerHeader(ast::StoredCode& c) {
 }
 
 ast::Statement Parser::dropStatement(int start) {
-    ast::Statement st;
-    st.offset = start;
     if (isCodeKind()) {
-        st.kind = StmtKind::DropCode;
-        st.objectType = cur().text;
-        advance();
-        if (st.objectType == "PACKAGE" && acceptWord("BODY")) st.objectType = "PACKAGE BODY";
-        st.object =
-            name(st.objectType == "TRIGGER" ? 4070 : 900,
-                 st.objectType == "TRIGGER" ? "invalid trigger name" : "invalid SQL statement");
+        DropCode st;
+        st.objectType = codeKind();
+        st.object = codeName(st.objectType);
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("TABLE")) {
-        st.kind = StmtKind::DropTable;
+        DropTable st;
         st.object = name(903, "invalid table name");
         if (acceptWord("CASCADE")) {
             expectWord("CONSTRAINTS", 905, "missing keyword");
@@ -1854,16 +1851,16 @@ ast::Statement Parser::dropStatement(int start) {
         }
         acceptWord("PURGE");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("INDEX")) {
-        st.kind = StmtKind::DropIndex;
+        DropIndex st;
         st.object = name(953, "invalid index name");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (isWord("SYNONYM") || (isWord("PUBLIC") && isWordAt(1, "SYNONYM"))) {
-        st.kind = StmtKind::DropSynonym;
+        DropSynonym st;
         st.publicSynonym = acceptWord("PUBLIC");
         advance();
         st.object = name(903, "invalid table name");
@@ -1871,50 +1868,46 @@ ast::Statement Parser::dropStatement(int start) {
             throw OraError(933, "SQL command not properly ended", st.object.offsets[1]);
         acceptWord("FORCE");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("SEQUENCE")) {
-        st.kind = StmtKind::DropSequence;
+        DropSequence st;
         st.object = name(903, "invalid table name");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("VIEW")) {
-        st.kind = StmtKind::DropView;
+        DropView st;
         st.object = name(903, "invalid table name");
         acceptWord("CASCADE");
         acceptWord("CONSTRAINTS");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("USER")) {
-        st.kind = StmtKind::DropUser;
-        st.user = std::make_unique<UserSpec>();
-        st.user->nameOffset = cur().offset;
-        st.user->name = ident(1935, "missing user or role name");
-        st.user->cascade = acceptWord("CASCADE");
+        DropUser st;
+        st.nameOffset = cur().offset;
+        st.name = ident(1935, "missing user or role name");
+        st.cascade = acceptWord("CASCADE");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("ROLE")) {
-        st.kind = StmtKind::DropRole;
-        st.user = std::make_unique<UserSpec>();
-        st.user->nameOffset = cur().offset;
-        st.user->name = ident(1935, "missing user or role name");
+        DropRole st;
+        st.nameOffset = cur().offset;
+        st.name = ident(1935, "missing user or role name");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     fail(950, "invalid DROP option");
 }
 
 ast::Statement Parser::alterStatement(int start) {
-    ast::Statement st;
-    st.offset = start;
     if (acceptWord("TABLE")) {
-        st.kind = StmtKind::AlterTable;
+        AlterTable st;
         st.object = name(903, "invalid table name");
         if (acceptWord("RENAME")) {
-            st.alterAction = "RENAME";
+            st.alterAction = AlterAction::Rename;
             expectWord("TO", 905, "missing keyword");
             st.newNameOffset = cur().offset;
             Name n = name(903, "invalid table name");
@@ -1924,38 +1917,41 @@ ast::Statement Parser::alterStatement(int start) {
                                n.offset());
             st.newName = n.last();
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if ((isWord("DROP") || isWord("TRUNCATE")) && isWordAt(1, "PARTITION")) {
-            st.alterAction = cur().text + " PARTITION";
+            st.alterAction =
+                isWord("DROP") ? AlterAction::DropPartition : AlterAction::TruncatePartition;
             advance();
             advance();
             st.newNameOffset = cur().offset;
             st.newName = ident();
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (isWord("ADD") && isWordAt(1, "PARTITION")) {
             advance();
-            st.alterAction = "ADD PARTITION";
-            st.partitions.push_back(partitionDef("?"));
+            st.alterAction = AlterAction::AddPartition;
+            st.partitions.push_back(partitionDef(std::nullopt));
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if ((isWord("ENABLE") || isWord("DISABLE")) && isWordAt(1, "ROW") &&
             isWordAt(2, "MOVEMENT")) {
-            st.alterAction = cur().text + " ROW MOVEMENT";
+            st.alterAction =
+                isWord("ENABLE") ? AlterAction::EnableRowMovement : AlterAction::DisableRowMovement;
             advance();
             advance();
             advance();
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (isWord("ENABLE") || isWord("DISABLE")) {
-            st.alterAction = cur().text + " CONSTRAINT";
+            st.alterAction =
+                isWord("ENABLE") ? AlterAction::EnableConstraint : AlterAction::DisableConstraint;
             advance();
             if (isWord("VALIDATE") || isWord("NOVALIDATE")) {
-                st.validation = cur().text;
+                st.validate = isWord("VALIDATE");
                 advance();
             }
             if (isWord("ROW") || isWord("TABLE") || isWord("ALL"))
@@ -1963,45 +1959,45 @@ ast::Statement Parser::alterStatement(int start) {
             expectWord("CONSTRAINT", 905, "missing keyword");
             st.newNameOffset = cur().offset;
             st.newName = ident();
-            if (st.alterAction == "ENABLE CONSTRAINT" && acceptWord("EXCEPTIONS")) {
+            if (st.alterAction == AlterAction::EnableConstraint && acceptWord("EXCEPTIONS")) {
                 expectWord("INTO", 905, "missing keyword");
                 st.exceptionsInto = name(903, "invalid table name");
             }
-            if (st.alterAction == "DISABLE CONSTRAINT") {
+            if (st.alterAction == AlterAction::DisableConstraint) {
                 st.cascade = acceptWord("CASCADE");
                 if (acceptWord("KEEP") || acceptWord("DROP"))
                     expectWord("INDEX", 905, "missing keyword");
             }
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (acceptWord("MOVE")) {
-            st.alterAction = "MOVE";
+            st.alterAction = AlterAction::Move;
             if (acceptWord("ONLINE")) {
             }
             physical(st.phys);
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (acceptWord("ALLOCATE")) {
             expectWord("EXTENT", 905, "missing keyword");
-            st.alterAction = "ALLOCATE EXTENT";
-            allocateExtentOptions(st);
+            st.alterAction = AlterAction::AllocateExtent;
+            allocateExtentOptions(st.extentBytes);
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
-            st.alterAction = "DEALLOCATE UNUSED";
+            st.alterAction = AlterAction::DeallocateUnused;
             if (acceptWord("KEEP")) st.extentBytes = keepBytes();
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (isWord("LOGGING") || isWord("NOLOGGING") || isWord("CACHE") || isWord("NOCACHE") ||
             isWord("PCTFREE") || isWord("PCTUSED") || isWord("INITRANS") || isWord("MAXTRANS") ||
             isWord("STORAGE") || isWord("PARALLEL") || isWord("NOPARALLEL") ||
             isWord("MONITORING") || isWord("NOMONITORING")) {
-            st.alterAction = "ATTRIBUTES";
+            st.alterAction = AlterAction::Attributes;
             physical(st.phys);
             if (!st.phys.tablespace.empty())
                 throw OraError(14020,
@@ -2009,20 +2005,20 @@ ast::Statement Parser::alterStatement(int start) {
                                "partition",
                                st.phys.tablespaceOffset);
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (acceptWord("DROP")) {
             if (acceptWord("CONSTRAINT")) {
-                st.alterAction = "DROP CONSTRAINT";
+                st.alterAction = AlterAction::DropConstraint;
                 st.newNameOffset = cur().offset;
                 st.newName = ident();
                 st.cascade = acceptWord("CASCADE");
                 if (acceptWord("KEEP") || acceptWord("DROP"))
                     expectWord("INDEX", 905, "missing keyword");
                 finish();
-                return st;
+                return {start, std::move(st)};
             }
-            st.alterAction = "DROP COLUMN";
+            st.alterAction = AlterAction::DropColumn;
             if (acceptWord("COLUMN")) {
                 st.dropColumnOffsets.push_back(cur().offset);
                 st.dropColumns.push_back(ident());
@@ -2037,11 +2033,10 @@ ast::Statement Parser::alterStatement(int start) {
             }
             if (acceptWord("CASCADE")) expectWord("CONSTRAINTS", 905, "missing keyword");
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (acceptWord("MODIFY")) {
-            st.alterAction = "MODIFY";
-            st.createTable = std::make_unique<CreateTable>();
+            st.alterAction = AlterAction::Modify;
             const bool paren = acceptOp("(");
             do {
                 ColumnDef c;
@@ -2070,26 +2065,27 @@ ast::Statement Parser::alterStatement(int start) {
                     c.nullability = 2;
                 }
                 if (c.type.empty() && !c.hasDefault && !c.nullability) fail(905, "missing keyword");
-                st.createTable->columns.push_back(std::move(c));
+                st.columns.push_back(std::move(c));
             } while (paren && acceptOp(","));
             if (paren) expectOp(")");
             finish();
-            return st;
+            return {start, std::move(st)};
         }
         if (isWord("ADD")) {
             // the column list has the shape of CREATE TABLE's: parse it as one
-            st.alterAction = "ADD";
+            st.alterAction = AlterAction::Add;
             advance();
             const bool paren = isOp("(");
-            return finishAdd(std::move(st), addColumns(paren));
+            addColumns(st, paren);
+            return {start, std::move(st)};
         }
         throw OraError(3001, "unimplemented feature", cur().offset);
     }
     if (acceptWord("INDEX")) {
-        st.kind = StmtKind::AlterIndex;
+        AlterIndex st;
         st.object = name(953, "invalid index name");
         if (acceptWord("REBUILD")) {
-            st.alterAction = "REBUILD";
+            st.alterAction = AlterAction::Rebuild;
             if (isWord("PARTITION") || isWord("SUBPARTITION")) fail(3001, "unimplemented feature");
             for (;;) {
                 if (acceptWord("COMPUTE")) {
@@ -2101,22 +2097,22 @@ ast::Statement Parser::alterStatement(int start) {
                 if (pos_ == before) break;
             }
         } else if (acceptWord("COALESCE")) {
-            st.alterAction = "COALESCE";
+            st.alterAction = AlterAction::Coalesce;
         } else if (acceptWord("RENAME")) {
             expectWord("TO", 905, "missing keyword");
-            st.alterAction = "RENAME";
+            st.alterAction = AlterAction::Rename;
             st.newNameOffset = cur().offset;
             st.newName = ident(953, "invalid index name");
         } else if (acceptWord("ALLOCATE")) {
             expectWord("EXTENT", 905, "missing keyword");
-            st.alterAction = "ALLOCATE EXTENT";
-            allocateExtentOptions(st);
+            st.alterAction = AlterAction::AllocateExtent;
+            allocateExtentOptions(st.extentBytes);
         } else if (acceptWord("DEALLOCATE")) {
             expectWord("UNUSED", 905, "missing keyword");
-            st.alterAction = "DEALLOCATE UNUSED";
+            st.alterAction = AlterAction::DeallocateUnused;
             if (acceptWord("KEEP")) st.extentBytes = keepBytes();
         } else {
-            st.alterAction = "ATTRIBUTES";
+            st.alterAction = AlterAction::Attributes;
             const size_t before = pos_;
             physical(st.phys);
             if (pos_ == before) fail(2243, "invalid ALTER INDEX or ALTER MATERIALIZED VIEW option");
@@ -2125,31 +2121,34 @@ ast::Statement Parser::alterStatement(int start) {
                                st.phys.tablespaceOffset);
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("VIEW")) {
-        st.kind = StmtKind::AlterCode;
-        st.objectType = "VIEW";
+        AlterCode st;
+        st.objectType = ObjectKind::View;
         st.object = name(903, "invalid table name");
         expectWord("COMPILE", 922, "missing or invalid option");
-        st.alterAction = "COMPILE";
+        st.alterAction = AlterAction::Compile;
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (isCodeKind()) {
-        st.kind = StmtKind::AlterCode;
-        st.objectType = cur().text;
+        AlterCode st;
+        // the word after PACKAGE is read as a name: ALTER PACKAGE BODY is no statement
+        const std::string w = cur().text;
         advance();
-        st.object =
-            name(st.objectType == "TRIGGER" ? 4070 : 900,
-                 st.objectType == "TRIGGER" ? "invalid trigger name" : "invalid SQL statement");
-        if (st.objectType == "TRIGGER" && (isWord("ENABLE") || isWord("DISABLE"))) {
-            st.alterAction = cur().text;
+        st.objectType = w == "PROCEDURE"  ? ObjectKind::Procedure
+                        : w == "FUNCTION" ? ObjectKind::Function
+                        : w == "TRIGGER"  ? ObjectKind::Trigger
+                                          : ObjectKind::Package;
+        st.object = codeName(st.objectType);
+        if (st.objectType == ObjectKind::Trigger && (isWord("ENABLE") || isWord("DISABLE"))) {
+            st.alterAction = isWord("ENABLE") ? AlterAction::Enable : AlterAction::Disable;
             advance();
         } else if (acceptWord("COMPILE")) {
-            st.alterAction = "COMPILE";
+            st.alterAction = AlterAction::Compile;
             acceptWord("DEBUG");
-            if (st.objectType == "PACKAGE" &&
+            if (st.objectType == ObjectKind::Package &&
                 (acceptWord("BODY") || acceptWord("SPECIFICATION") || acceptWord("PACKAGE"))) {
                 // one part or both: both are only ever found valid here
             }
@@ -2158,85 +2157,84 @@ ast::Statement Parser::alterStatement(int start) {
             fail(922, "missing or invalid option");
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("SYSTEM")) {
-        st.kind = StmtKind::AlterSystem;
+        AlterSystem st;
         if (acceptWord("KILL")) {
             expectWord("SESSION", 905, "missing keyword");
-            st.alterAction = "KILL SESSION";
-            st.newNameOffset = cur().offset;
+            st.alterAction = AlterAction::KillSession;
+            st.sessionIdOffset = cur().offset;
             if (cur().kind != Tok::String) fail(26, "missing or invalid session ID");
-            st.newName = cur().text;
+            st.sessionId = cur().text;
             advance();
             acceptWord("IMMEDIATE");
         } else if (acceptWord("SWITCH")) {
             expectWord("LOGFILE", 905, "missing keyword");
-            st.alterAction = "SWITCH LOGFILE";
+            st.alterAction = AlterAction::SwitchLogfile;
         } else {
             fail(3001, "unimplemented feature");
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("TABLESPACE")) {
-        st.kind = StmtKind::AlterStorage;
-        st.objectType = "TABLESPACE";
+        AlterStorage st;
+        st.objectType = ObjectKind::Tablespace;
         st.object.offsets.push_back(cur().offset);
         st.object.parts.push_back(ident(2216, "tablespace name expected"));
         // only files can be added yet; the other options are not there
         if (!acceptWord("ADD")) fail(3001, "unimplemented feature");
         if (acceptWord("DATAFILE"))
-            st.fileKind = "DATA";
+            st.fileKind = FileKind::Data;
         else if (acceptWord("TEMPFILE"))
-            st.fileKind = "TEMP";
+            st.fileKind = FileKind::Temp;
         else
             fail(2142, "missing or invalid ALTER TABLESPACE option");
-        st.alterAction = "ADD FILE";
+        st.alterAction = AlterAction::AddFile;
         do {
             st.files.push_back(fileSpec(true));
         } while (acceptOp(","));
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (isWord("DATABASE") && (isWordAt(1, "DATAFILE") || isWordAt(1, "TEMPFILE"))) {
         advance();
-        st.kind = StmtKind::AlterStorage;
-        st.objectType = "DATABASE";
-        st.fileKind = acceptWord("DATAFILE") ? "DATA" : (advance(), "TEMP");
+        AlterStorage st;
+        st.objectType = ObjectKind::Database;
+        st.fileKind = acceptWord("DATAFILE") ? FileKind::Data : (advance(), FileKind::Temp);
         st.files.push_back(fileSpec(false));
         if (acceptWord("RESIZE")) {
-            st.alterAction = "RESIZE";
+            st.alterAction = AlterAction::Resize;
             st.files.back().bytes = sizeValue(2143, "invalid STORAGE option value");
         } else if (isWord("AUTOEXTEND")) {
-            st.alterAction = "AUTOEXTEND";
+            st.alterAction = AlterAction::Autoextend;
             autoextendClause(st.files.back());
         } else {
             fail(3001, "unimplemented feature");
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("USER")) {
-        st.kind = StmtKind::AlterUser;
-        st.user = std::make_unique<UserSpec>();
-        st.user->nameOffset = cur().offset;
-        st.user->name = ident(1935, "missing user or role name");
+        AlterUser st;
+        st.nameOffset = cur().offset;
+        st.name = ident(1935, "missing user or role name");
         size_t before = pos_;
-        userClauses(*st.user, false);
+        userClauses(st, false);
         if (pos_ == before) fail(922, "missing or invalid option");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (acceptWord("SESSION")) {
-        st.kind = StmtKind::AlterSession;
+        AlterSession st;
         if (!acceptWord("SET")) {
             if (!(acceptWord("ENABLE") || acceptWord("DISABLE") || acceptWord("CLOSE") ||
                   acceptWord("ADVISE") || acceptWord("FORCE")))
                 fail(922, "missing or invalid option");
             while (!atEnd())
                 advance();
-            return st;
+            return {start, std::move(st)};
         }
         do {
             if (cur().kind != Tok::Ident) fail(922, "missing or invalid option");
@@ -2251,17 +2249,14 @@ ast::Statement Parser::alterStatement(int start) {
             advance();
         } while (!atEnd() && !isOp(";"));
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     fail(940, "invalid ALTER command");
 }
 
 ast::Statement Parser::grantStatement(int start, bool revoke) {
-    ast::Statement st;
-    st.offset = start;
-    st.kind = StmtKind::Grant;
-    st.grant = std::make_unique<GrantSpec>();
-    auto& g = *st.grant;
+    Grant st;
+auto& g = st;
     g.revoke = revoke;
     do {
         if (cur().kind != Tok::Ident) fail(990, "missing or invalid privilege");
@@ -2296,36 +2291,72 @@ ast::Statement Parser::grantStatement(int start, bool revoke) {
         g.adminOption = true;
     }
     finish();
-    return st;
+    return {start, std::move(st)};
+}
+
+// EXPLAIN PLAN [SET STATEMENT_ID = 'id'] [INTO [schema.]table] FOR statement
+ast::Statement Parser::explainStatement(int start) {
+    ExplainPlan e;
+    expectWord("PLAN", 905, "missing keyword");
+    e.tableOffset = start;
+    if (acceptWord("SET")) {
+        expectWord("STATEMENT_ID", 905, "missing keyword");
+        if (!acceptOp("=")) fail(905, "missing keyword");
+        if (cur().kind != Tok::String) fail(1780, "string literal required");
+        e.statementId = cur().text;
+        advance();
+    }
+    if (acceptWord("INTO")) {
+        if (cur().kind != Tok::Ident) fail(903, "invalid table name");
+        e.tableOffset = cur().offset;
+        e.table = cur().text;
+        advance();
+        if (acceptOp(".")) {
+            if (cur().kind != Tok::Ident) fail(903, "invalid table name");
+            e.owner = e.table;
+            e.table = cur().text;
+            advance();
+        }
+    }
+    expectWord("FOR", 905, "missing keyword");
+    if (atEnd()) fail(900, "invalid SQL statement");
+    e.forOffset = cur().offset;
+    e.statement = std::make_shared<ast::Statement>(statement());
+    switch (e.statement->kind()) {
+    case StmtKind::Select:
+    case StmtKind::Insert:
+    case StmtKind::Update:
+    case StmtKind::Delete:
+        break;
+    default:
+        throw OraError(900, "invalid SQL statement", e.forOffset);
+    }
+    return {start, std::move(e)};
 }
 
 ast::Statement Parser::statement() {
-    ast::Statement st;
-    st.offset = cur().offset;
+    const int start = cur().offset;
     if (atEnd()) fail(900, "invalid SQL statement");
     if (startsSelect()) {
-        st.kind = StmtKind::Select;
+        Query st;
         st.select = query();
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if ((isWord("BEGIN") || isWord("DECLARE")) ||
         (isOp("<") && peek().kind == Tok::Op && peek().text == "<")) {
         // the block interpreter parses the text itself
-        st.kind = StmtKind::Block;
         while (!atEnd())
             advance();
-        return st;
+        return {start, Block{}};
     }
     if (cur().kind != Tok::Ident || cur().quoted) fail(900, "invalid SQL statement");
     const std::string w = cur().text;
-    int start = cur().offset;
     advance();
     if (w == "INSERT") {
         expectWord("INTO", 925, "missing INTO keyword");
-        st.kind = StmtKind::Insert;
-        st.insert = std::make_unique<Insert>();
-        auto& in = *st.insert;
+        Insert st;
+        auto& in = st;
         in.table = name(903, "invalid table name");
         if (isIdent() && !isWord("VALUES")) {
             in.alias = cur().text;
@@ -2351,12 +2382,11 @@ ast::Statement Parser::statement() {
             fail(926, "missing VALUES keyword");
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "UPDATE") {
-        st.kind = StmtKind::Update;
-        st.update = std::make_unique<Update>();
-        auto& up = *st.update;
+        Update st;
+        auto& up = st;
         up.table = name(903, "invalid table name");
         if (isIdent()) {
             up.alias = cur().text;
@@ -2366,26 +2396,24 @@ ast::Statement Parser::statement() {
         up.sets = assignments();
         if (acceptWord("WHERE")) up.where = expr();
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "DELETE") {
         acceptWord("FROM");
-        st.kind = StmtKind::Delete;
-        st.del = std::make_unique<Delete>();
-        st.del->table = name(903, "invalid table name");
+        Delete st;
+        st.table = name(903, "invalid table name");
         if (isIdent()) {
-            st.del->alias = cur().text;
+            st.alias = cur().text;
             advance();
         }
-        if (acceptWord("WHERE")) st.del->where = expr();
+        if (acceptWord("WHERE")) st.where = expr();
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "MERGE") {
         expectWord("INTO", 925, "missing INTO keyword");
-        st.kind = StmtKind::Merge;
-        st.merge = std::make_unique<Merge>();
-        auto& m = *st.merge;
+        Merge st;
+        auto& m = st;
         m.table = name(903, "invalid table name");
         if (isIdent()) {
             m.alias = cur().text;
@@ -2435,10 +2463,10 @@ ast::Statement Parser::statement() {
         }
         if (!m.matched && !m.notMatched) fail(905, "missing keyword");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "RENAME") {
-        st.kind = StmtKind::Rename;
+        Rename st;
         st.object = name(903, "invalid table name");
         if (st.object.parts.size() > 1)
             throw OraError(1765, "specifying owner's name of the table is not allowed",
@@ -2447,16 +2475,17 @@ ast::Statement Parser::statement() {
         st.newNameOffset = cur().offset;
         st.newName = ident(903, "invalid table name");
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "CREATE") return createStatement(start);
     if (w == "DROP") return dropStatement(start);
     if (w == "ALTER") return alterStatement(start);
     if (w == "GRANT") return grantStatement(start, false);
+    if (w == "EXPLAIN") return explainStatement(start);
     if (w == "REVOKE") return grantStatement(start, true);
     if (w == "COMMENT") {
         expectWord("ON", 969, "missing ON keyword");
-        st.kind = StmtKind::Comment;
+        Comment st;
         if (acceptWord("COLUMN")) {
             st.commentOnColumn = true;
         } else if (!acceptWord("TABLE")) {
@@ -2483,11 +2512,11 @@ ast::Statement Parser::statement() {
         st.commentText = cur().text;
         advance();
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "TRUNCATE") {
         expectWord("TABLE", 905, "missing keyword");
-        st.kind = StmtKind::TruncateTable;
+        TruncateTable st;
         st.object = name(903, "invalid table name");
         if (acceptWord("PRESERVE") || acceptWord("PURGE")) {
             expectWord("MATERIALIZED", 905, "missing keyword");
@@ -2501,34 +2530,34 @@ ast::Statement Parser::statement() {
             expectWord("STORAGE", 905, "missing keyword");
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "ANALYZE") {
-        st.kind = StmtKind::Analyze;
+        Analyze st;
         if (!isWord("TABLE") && !isWord("INDEX")) {
             if (isWord("CLUSTER")) fail(3001, "unimplemented feature");
             fail(905, "missing keyword");
         }
-        st.objectType = cur().text;
+        st.objectType = isWord("TABLE") ? ObjectKind::Table : ObjectKind::Index;
         advance();
-        st.object = name(st.objectType == "TABLE" ? 903 : 953,
-                         st.objectType == "TABLE" ? "invalid table name" : "invalid index name");
+        const bool table = st.objectType == ObjectKind::Table;
+        st.object = name(table ? 903 : 953, table ? "invalid table name" : "invalid index name");
         if (isWord("PARTITION") || isWord("SUBPARTITION")) fail(3001, "unimplemented feature");
         auto statistics = [&] {
             acceptWord("SYSTEM");
             expectWord("STATISTICS", 905, "missing keyword");
         };
         if (acceptWord("COMPUTE")) {
-            st.alterAction = "COMPUTE";
+            st.analyzeMode = AnalyzeMode::Compute;
             statistics();
         } else if (acceptWord("ESTIMATE")) {
-            st.alterAction = "ESTIMATE";
+            st.analyzeMode = AnalyzeMode::Estimate;
             statistics();
         } else if (acceptWord("DELETE")) {
-            st.alterAction = "DELETE";
+            st.analyzeMode = AnalyzeMode::Delete;
             statistics();
         } else if (acceptWord("VALIDATE")) {
-            st.alterAction = "VALIDATE";
+            st.analyzeMode = AnalyzeMode::Validate;
             expectWord("STRUCTURE", 905, "missing keyword");
             st.cascade = acceptWord("CASCADE");
             if (!acceptWord("ONLINE")) acceptWord("OFFLINE");
@@ -2536,11 +2565,12 @@ ast::Statement Parser::statement() {
             fail(905, "missing keyword");
         }
         // FOR TABLE / FOR ALL [INDEXED] COLUMNS [SIZE n] / FOR ALL INDEXES: everything is computed
-        while (st.alterAction != "VALIDATE" && st.alterAction != "DELETE" && acceptWord("FOR")) {
+        while (st.analyzeMode != AnalyzeMode::Validate && st.analyzeMode != AnalyzeMode::Delete &&
+               acceptWord("FOR")) {
             while (!atEnd() && !isOp(";") && !isWord("FOR") && !isWord("SAMPLE"))
                 advance();
         }
-        if (st.alterAction == "ESTIMATE" && acceptWord("SAMPLE")) {
+        if (st.analyzeMode == AnalyzeMode::Estimate && acceptWord("SAMPLE")) {
             const int off = cur().offset;
             if (cur().kind != Tok::Number) fail(936, "missing expression");
             auto v = textToNumber(cur().text);
@@ -2555,45 +2585,42 @@ ast::Statement Parser::statement() {
             st.sample = v ? (long long)(*v) : 0;
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "COMMIT") {
-        st.kind = StmtKind::Commit;
         acceptWord("WORK");
         finish();
-        return st;
+        return {start, Commit{}};
     }
     if (w == "ROLLBACK") {
-        st.kind = StmtKind::Rollback;
+        Rollback st;
         acceptWord("WORK");
         if (acceptWord("TO")) {
             acceptWord("SAVEPOINT");
             st.savepoint = ident();
         }
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "SAVEPOINT") {
-        st.kind = StmtKind::Savepoint;
+        Savepoint st;
         st.savepoint = ident();
         finish();
-        return st;
+        return {start, std::move(st)};
     }
     if (w == "SET") {
         if (acceptWord("ROLE")) {
-            st.kind = StmtKind::SetRole;
-            setRoleList(st);
+            SetRole role;
+            setRoleList(role);
             finish();
-            return st;
+            return {start, std::move(role)};
         }
-        if (acceptWord("TRANSACTION")) {
-            st.kind = StmtKind::Ignored;
-        } else {
+        ast::Statement st{start, Ignored{}};
+        if (!acceptWord("TRANSACTION"))
             fail(922, "missing or invalid option");
-        }
         while (!atEnd())
             advance();
-        return st;
+        return st; 
     }
     throw OraError(900, "invalid SQL statement", start);
 }

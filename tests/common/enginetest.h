@@ -1,20 +1,27 @@
-// Helpers shared by the engine tests: run SQL and render results as text.
+// Running SQL on the engine's own interface and rendering the results as text, for the tests
+// that talk to the engine without the access layer.
 #pragma once
 
 #include "orv/engine/engine.h"
 
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace orv::engine::test {
+
+// The server version the engine reports.
+inline constexpr const char* kServerVersion = "10.2.0.1.0";
 
 // NULL as "<null>", numbers without trailing zeros, dates as YYYY-MM-DD HH:MM:SS.
 std::string render(const Value& v);
 
 // Rows as lines, columns separated by "|".
 std::string query(Session& s, const std::string& sql, const std::vector<Value>& binds = {});
+// The rows as query gives them, or the error text when the statement fails.
+std::string rowsOrError(Session& s, const std::string& sql, const std::vector<Value>& binds = {});
 std::int64_t exec(Session& s, const std::string& sql, const std::vector<Value>& binds = {});
 
 struct Failure {
@@ -25,6 +32,8 @@ struct Failure {
 // The error a statement raises (prepare or execute or fetch); code 0 when it succeeds.
 Failure failure(Session& s, const std::string& sql);
 
+// A session on the database file; create makes the file (SYS or SYSTEM only, both getting the
+// password), demo adds the demo schemas.
 std::unique_ptr<Session> openDb(const QString& path, const std::string& user,
                                 const std::string& password, ConnectMode mode = ConnectMode::Normal,
                                 bool create = false, bool demo = false);

@@ -1,6 +1,6 @@
-// ROWNUM over joins, DML through views, synonyms of every kind and MERGE, as a 10g server
-// answers them.
-#include "engine_testutil.h"
+// ROWNUM over joins, grouping and sorting; DML through views and synonyms; MERGE; as a 10g
+// server answers them.
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,24 +8,18 @@
 using namespace orv::engine;
 using namespace orv::engine::test;
 
-class TstEngineDialect2 : public QObject {
+class TstEngineRownumDml : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
     std::unique_ptr<Session> sys_;
 
-    // rows, or the error text when the statement fails
-    std::string q(const std::string& sql) {
-        try {
-            return query(*sys_, sql);
-        } catch (const OraError& e) {
-            return e.what();
-        }
-    }
+    std::string q(const std::string& sql) { return rowsOrError(*sys_, sql); }
 
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        sys_ = openDb(dir_.filePath("dialect2.db"), "sys", "Change_me1", ConnectMode::SysDba, true);
+        sys_ =
+            openDb(dir_.filePath("rownum_dml.db"), "sys", "Change_me1", ConnectMode::SysDba, true);
         for (const char* sql : {
                  "create table dept (deptno number(2) primary key, dname varchar2(14))",
                  "create table emp (empno number(4) primary key, ename varchar2(10), "
@@ -226,7 +220,7 @@ private slots:
         exec(*sys_, "create view lib.item_v as select id, note from lib.item where id > 0");
         exec(*sys_, "grant select, insert on lib.item_v to reader");
         sys_->commit();
-        auto reader = openDb(dir_.filePath("dialect2.db"), "reader", "Reader_pw1");
+        auto reader = openDb(dir_.filePath("rownum_dml.db"), "reader", "Reader_pw1");
         QCOMPARE(exec(*reader, "insert into lib.item_v values (1, 'a')"), std::int64_t(1));
         QCOMPARE(failure(*reader, "update lib.item_v set note = 'b'").code, 1031);
         QCOMPARE(failure(*reader, "insert into lib.item values (2, 'c')").code, 942);
@@ -268,7 +262,7 @@ private slots:
         exec(*sys_, "grant select on lib.item_seq to reader");
         exec(*sys_, "grant update, delete on lib.item_v to reader");
         sys_->commit();
-        auto reader = openDb(dir_.filePath("dialect2.db"), "reader", "Reader_pw1");
+        auto reader = openDb(dir_.filePath("rownum_dml.db"), "reader", "Reader_pw1");
         QCOMPARE(query(*reader, "select item_seq.nextval from dual"), std::string("100"));
         QCOMPARE(query(*reader, "select item_seq.currval from dual"), std::string("100"));
         // through a view's synonym: query, insert with a sequence's synonym, update, delete
@@ -294,7 +288,7 @@ private slots:
         QCOMPARE(query(*reader, "select id from item"), std::string("42"));
         // lib sees its own sequence, not the reader's synonym
         exec(*sys_, "grant create session to lib");
-        auto lib = openDb(dir_.filePath("dialect2.db"), "lib", "Lib_pw1");
+        auto lib = openDb(dir_.filePath("rownum_dml.db"), "lib", "Lib_pw1");
         QCOMPARE(query(*lib, "select item_seq.nextval from dual"), std::string("102"));
 
         // a synonym whose sequence is gone, or that names a table
@@ -396,5 +390,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEngineDialect2)
-#include "tst_engine_dialect2.moc"
+QTEST_GUILESS_MAIN(TstEngineRownumDml)
+#include "tst_engine_rownum_dml.moc"

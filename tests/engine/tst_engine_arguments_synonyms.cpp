@@ -1,5 +1,6 @@
-// Dictionary views of stored code arguments, synonyms, segments and sessions.
-#include "engine_testutil.h"
+// Stored code arguments in the dictionary, synonyms (name resolution and their dictionary rows),
+// object grants as each side sees them, and the stored code of the demo schemas.
+#include "common/enginetest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -7,7 +8,7 @@
 using namespace orv::engine;
 using namespace orv::engine::test;
 
-class TstEngineDictionary2 : public QObject {
+class TstEngineArgumentsSynonyms : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
     std::unique_ptr<Session> sys_, dev_;
@@ -22,13 +23,14 @@ class TstEngineDictionary2 : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        sys_ = openDb(dir_.filePath("dict2.db"), "sys", "Change_me1", ConnectMode::SysDba, true);
+        sys_ = openDb(dir_.filePath("arguments_synonyms.db"), "sys", "Change_me1",
+                      ConnectMode::SysDba, true);
         exec(*sys_, "create user dev identified by Dev_pw1");
         exec(*sys_, "grant create session, create table, create view, create procedure, "
                     "create synonym, create sequence to dev");
         exec(*sys_, "create user other identified by Other_pw1");
         exec(*sys_, "grant create session to other");
-        dev_ = openDb(dir_.filePath("dict2.db"), "dev", "Dev_pw1");
+        dev_ = openDb(dir_.filePath("arguments_synonyms.db"), "dev", "Dev_pw1");
         exec(*dev_, "create table emp (empno number primary key, ename varchar2(10), sal number)");
     }
 
@@ -108,7 +110,7 @@ private slots:
                               "trim(package_name) = 'CMP'"),
                  std::string("GO|DEV"));
         // another user sees nothing without a privilege
-        auto other = openDb(dir_.filePath("dict2.db"), "other", "Other_pw1");
+        auto other = openDb(dir_.filePath("arguments_synonyms.db"), "other", "Other_pw1");
         QCOMPARE(query(*other, "select count(*) from all_arguments where owner = 'DEV'"),
                  std::string("0"));
         QCOMPARE(failure(*other, "select * from dba_arguments").code, 942);
@@ -123,7 +125,7 @@ private slots:
         exec(*sys_, "grant select on other.pub_t to dev");
         exec(*dev_, "insert into emp values (7, 'KING', 100)");
         exec(*dev_, "create public synonym staff for other.pub_t");
-        auto other = openDb(dir_.filePath("dict2.db"), "other", "Other_pw1");
+        auto other = openDb(dir_.filePath("arguments_synonyms.db"), "other", "Other_pw1");
         // the public synonym reaches the table for everyone with rights on it
         QCOMPARE(query(*dev_, "select x from staff"), std::string("1"));
         QCOMPARE(query(*other, "select x from staff"), std::string("1"));
@@ -180,14 +182,14 @@ private slots:
         const std::string rows = "DEV|OTHER|DEV|GRANTED_T|SELECT|YES\n"
                                  "DEV|OTHER|DEV|GRANTED_T|UPDATE|YES";
         QCOMPARE(query(*dev_, q), rows);
-        auto other = openDb(dir_.filePath("dict2.db"), "other", "Other_pw1");
+        auto other = openDb(dir_.filePath("arguments_synonyms.db"), "other", "Other_pw1");
         QCOMPARE(query(*other, q), rows);
         QCOMPARE(query(*other, "select owner, grantor, privilege from user_tab_privs where "
                                "table_name = 'GRANTED_T' order by 3"),
                  std::string("DEV|DEV|SELECT\nDEV|DEV|UPDATE"));
         exec(*sys_, "create user third identified by Third_pw1");
         exec(*sys_, "grant create session to third");
-        auto third = openDb(dir_.filePath("dict2.db"), "third", "Third_pw1");
+        auto third = openDb(dir_.filePath("arguments_synonyms.db"), "third", "Third_pw1");
         QCOMPARE(query(*third, "select count(*) from all_tab_privs where table_name = "
                                "'GRANTED_T'"),
                  std::string("0"));
@@ -217,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEngineDictionary2)
-#include "tst_engine_dictionary2.moc"
+QTEST_GUILESS_MAIN(TstEngineArgumentsSynonyms)
+#include "tst_engine_arguments_synonyms.moc"

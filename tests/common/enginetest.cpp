@@ -1,4 +1,4 @@
-#include "engine_testutil.h"
+#include "common/enginetest.h"
 
 #include <cstdio>
 
@@ -41,6 +41,14 @@ std::string query(Session& s, const std::string& sql, const std::vector<Value>& 
             out += (c ? "|" : "") + render(st->value(int(c)));
     }
     return out;
+}
+
+std::string rowsOrError(Session& s, const std::string& sql, const std::vector<Value>& binds) {
+    try {
+        return query(s, sql, binds);
+    } catch (const OraError& e) {
+        return e.what();
+    }
 }
 
 std::int64_t exec(Session& s, const std::string& sql, const std::vector<Value>& binds) {
