@@ -4,70 +4,104 @@ namespace orv::engine::ast {
 
 const char* sqlName(ObjectKind k) {
     switch (k) {
-    case ObjectKind::None: return "";
-    case ObjectKind::Table: return "TABLE";
-    case ObjectKind::Index: return "INDEX";
-    case ObjectKind::View: return "VIEW";
-    case ObjectKind::Sequence: return "SEQUENCE";
-    case ObjectKind::Synonym: return "SYNONYM";
-    case ObjectKind::Procedure: return "PROCEDURE";
-    case ObjectKind::Function: return "FUNCTION";
-    case ObjectKind::Package: return "PACKAGE";
-    case ObjectKind::PackageBody: return "PACKAGE BODY";
-    case ObjectKind::Trigger: return "TRIGGER";
-    case ObjectKind::Tablespace: return "TABLESPACE";
-    case ObjectKind::Database: return "DATABASE";
+    case ObjectKind::None:
+        return "";
+    case ObjectKind::Table:
+        return "TABLE";
+    case ObjectKind::Index:
+        return "INDEX";
+    case ObjectKind::View:
+        return "VIEW";
+    case ObjectKind::Sequence:
+        return "SEQUENCE";
+    case ObjectKind::Synonym:
+        return "SYNONYM";
+    case ObjectKind::Procedure:
+        return "PROCEDURE";
+    case ObjectKind::Function:
+        return "FUNCTION";
+    case ObjectKind::Package:
+        return "PACKAGE";
+    case ObjectKind::PackageBody:
+        return "PACKAGE BODY";
+    case ObjectKind::Trigger:
+        return "TRIGGER";
+    case ObjectKind::Tablespace:
+        return "TABLESPACE";
+    case ObjectKind::Database:
+        return "DATABASE";
     }
     return "";
 }
 
 const char* sqlName(ConstraintType t) {
     switch (t) {
-    case ConstraintType::PrimaryKey: return "P";
-    case ConstraintType::Unique: return "U";
-    case ConstraintType::ForeignKey: return "R";
-    case ConstraintType::Check: return "C";
+    case ConstraintType::PrimaryKey:
+        return "P";
+    case ConstraintType::Unique:
+        return "U";
+    case ConstraintType::ForeignKey:
+        return "R";
+    case ConstraintType::Check:
+        return "C";
     }
     return "";
 }
 
 const char* sqlName(PartitionKind k) {
     switch (k) {
-    case PartitionKind::Range: return "RANGE";
-    case PartitionKind::List: return "LIST";
-    case PartitionKind::Hash: return "HASH";
+    case PartitionKind::Range:
+        return "RANGE";
+    case PartitionKind::List:
+        return "LIST";
+    case PartitionKind::Hash:
+        return "HASH";
     }
     return "";
 }
 
 const char* sqlName(AnalyzeMode m) {
     switch (m) {
-    case AnalyzeMode::Compute: return "COMPUTE";
-    case AnalyzeMode::Estimate: return "ESTIMATE";
-    case AnalyzeMode::Delete: return "DELETE";
-    case AnalyzeMode::Validate: return "VALIDATE";
+    case AnalyzeMode::Compute:
+        return "COMPUTE";
+    case AnalyzeMode::Estimate:
+        return "ESTIMATE";
+    case AnalyzeMode::Delete:
+        return "DELETE";
+    case AnalyzeMode::Validate:
+        return "VALIDATE";
     }
     return "";
 }
 
-const char* sqlName(FileKind k) { return k == FileKind::Data ? "DATA" : "TEMP"; }
+const char* sqlName(FileKind k) {
+    return k == FileKind::Data ? "DATA" : "TEMP";
+}
 
 const char* sqlName(IndexLocality l) {
     switch (l) {
-    case IndexLocality::None: return "";
-    case IndexLocality::Local: return "LOCAL";
-    case IndexLocality::Global: return "GLOBAL";
+    case IndexLocality::None:
+        return "";
+    case IndexLocality::Local:
+        return "LOCAL";
+    case IndexLocality::Global:
+        return "GLOBAL";
     }
     return "";
 }
 
 const char* sqlName(SetOp op) {
     switch (op) {
-    case SetOp::None: return "";
-    case SetOp::Union: return "UNION";
-    case SetOp::UnionAll: return "UNION ALL";
-    case SetOp::Intersect: return "INTERSECT";
-    case SetOp::Minus: return "MINUS";
+    case SetOp::None:
+        return "";
+    case SetOp::Union:
+        return "UNION";
+    case SetOp::UnionAll:
+        return "UNION ALL";
+    case SetOp::Intersect:
+        return "INTERSECT";
+    case SetOp::Minus:
+        return "MINUS";
     }
     return "";
 }

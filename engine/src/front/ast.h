@@ -122,7 +122,6 @@ enum class StmtKind {
     ExplainPlan,
 };
 
-
 // The words the catalog and the dictionary show for these kinds ("PACKAGE BODY", "P", "RANGE" ...).
 const char* sqlName(ObjectKind k);
 const char* sqlName(ConstraintType t);
@@ -232,7 +231,7 @@ struct ColumnDef {
     int typeOffset = 0;
     int length = 0, precision = 0, scale = 0;
     bool hasPrecision = false;
-    bool hasScale = false; // NUMBER(...) and INTEGER have a scale; a plain NUMBER has none
+    bool hasScale = false;   // NUMBER(...) and INTEGER have a scale; a plain NUMBER has none
     std::string defaultSql;  // Oracle text of the DEFAULT expression, empty when none
     bool hasDefault = false; // ALTER TABLE MODIFY: DEFAULT given (possibly NULL)
     int nullability = 0;     // ALTER TABLE MODIFY: 1 NULL, 2 NOT NULL
@@ -272,7 +271,7 @@ struct Physical {
 
 struct PartitionDef {
     PartitionKind kind = PartitionKind::Hash; // as the clause reads
-    std::string name; // empty: a system name is chosen
+    std::string name;                         // empty: a system name is chosen
     int offset = 0;
     std::string highValue; // range: the bound list as written; list: the values as written
     std::vector<std::string> bounds; // each value of the bound list as written
@@ -574,16 +573,16 @@ struct AlterTable {
     AlterAction alterAction = AlterAction::None;
     std::string newName; // RENAME TO, and the constraint or partition an action names
     int newNameOffset = 0;
-    std::vector<ColumnDef> columns;             // ADD, MODIFY
-    std::vector<TableConstraint> constraints;   // ADD CONSTRAINT
-    std::vector<std::string> dropColumns;       // DROP COLUMN
+    std::vector<ColumnDef> columns;           // ADD, MODIFY
+    std::vector<TableConstraint> constraints; // ADD CONSTRAINT
+    std::vector<std::string> dropColumns;     // DROP COLUMN
     std::vector<int> dropColumnOffsets;
-    Physical phys;                              // MOVE, ATTRIBUTES
-    long long extentBytes = 0;                  // ALLOCATE EXTENT (SIZE n), DEALLOCATE ... KEEP
-    std::vector<PartitionDef> partitions;       // ADD PARTITION
-    std::optional<bool> validate;               // ENABLE|DISABLE [VALIDATE|NOVALIDATE]
-    Name exceptionsInto;                        // ENABLE CONSTRAINT c EXCEPTIONS INTO t
-    bool cascade = false;                       // DROP / DISABLE CONSTRAINT ... CASCADE
+    Physical phys;                        // MOVE, ATTRIBUTES
+    long long extentBytes = 0;            // ALLOCATE EXTENT (SIZE n), DEALLOCATE ... KEEP
+    std::vector<PartitionDef> partitions; // ADD PARTITION
+    std::optional<bool> validate;         // ENABLE|DISABLE [VALIDATE|NOVALIDATE]
+    Name exceptionsInto;                  // ENABLE CONSTRAINT c EXCEPTIONS INTO t
+    bool cascade = false;                 // DROP / DISABLE CONSTRAINT ... CASCADE
 };
 
 struct Rename { // RENAME object TO newName
@@ -620,7 +619,8 @@ struct AlterSystem { // KILL SESSION 'sid,serial' | SWITCH LOGFILE
     int sessionIdOffset = 0;
 };
 
-// ALTER TABLESPACE ts ADD DATAFILE|TEMPFILE ..., ALTER DATABASE DATAFILE|TEMPFILE f RESIZE|AUTOEXTEND
+// ALTER TABLESPACE ts ADD DATAFILE|TEMPFILE ..., ALTER DATABASE DATAFILE|TEMPFILE f
+// RESIZE|AUTOEXTEND
 struct AlterStorage {
     static constexpr StmtKind kind = StmtKind::AlterStorage;
     ObjectKind objectType = ObjectKind::Tablespace; // or Database
@@ -642,8 +642,8 @@ struct ExplainPlan {
     std::string statementId;
     std::string owner; // empty: the current schema
     std::string table = "PLAN_TABLE";
-    int tableOffset = 0; // the INTO table, or EXPLAIN when none is named
-    int forOffset = 0;   // where the explained statement starts
+    int tableOffset = 0;                  // the INTO table, or EXPLAIN when none is named
+    int forOffset = 0;                    // where the explained statement starts
     std::shared_ptr<Statement> statement; // a SELECT, INSERT, UPDATE or DELETE
 };
 

@@ -108,6 +108,7 @@ std::vector<Token> tokenize(const std::string& sql) {
                 ++j;
             t.kind = Tok::Ident;
             t.text = upper(sql.substr(i, j - i));
+            t.kw = keywordOf(t.text);
             i = j;
         } else if ((c >= '0' && c <= '9') || (c == '.' && at(i + 1) >= '0' && at(i + 1) <= '9')) {
             size_t j = i;

@@ -1,6 +1,8 @@
 // Tokenizer for the SQL dialect; every token keeps its byte offset in the statement.
 #pragma once
 
+#include "front/keywords.h"
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ struct Token {
     int offset = 0;
     int length = 0;
     bool quoted = false; // identifier in double quotes
+    Kw kw = Kw::None;    // the keyword an unquoted identifier is
 };
 
 // Throws OraError on an unterminated literal or quoted name, or a character the language does not

@@ -1,0 +1,283 @@
+// Transaction and session control, ALTER SYSTEM, tablespace and database files, ANALYZE, EXPLAIN
+// PLAN.
+#include "front/parser_impl.h"
+
+#include "runtime/values.h"
+
+#include <cmath>
+
+namespace orv::engine::front {
+
+// autoextend: AUTOEXTEND ( OFF | ON [NEXT size] [MAXSIZE ( UNLIMITED | size )] )
+void Parser::autoextendClause(FileSpec& f) {
+    expect(Kw::Autoextend, 905, "missing keyword");
+    if (accept(Kw::Off)) {
+        f.autoextend = false;
+        return;
+    }
+    expect(Kw::On, 905, "missing keyword");
+    f.autoextend = true;
+    if (accept(Kw::Next)) f.next = sizeValue(2143, "invalid STORAGE option value");
+    if (accept(Kw::Maxsize)) {
+        if (!accept(Kw::Unlimited)) f.maxSize = sizeValue(2143, "invalid STORAGE option value");
+    }
+}
+
+// file: 'name' [SIZE size] [REUSE] [autoextend]   when adding
+//     | 'name' | number                            otherwise
+FileSpec Parser::fileSpec(bool adding) {
+    FileSpec f;
+    f.offset = cur().offset;
+    if (cur().kind == Tok::String) {
+        f.name = cur().text;
+        if (f.name.empty()) fail(2236, "invalid file name");
+        advance();
+    } else if (!adding && cur().kind == Tok::Number) {
+        auto v = textToNumber(cur().text);
+        if (!v || *v < 1 || *v != std::floor(*v)) fail(2236, "invalid file name");
+        f.number = static_cast<long long>(*v);
+        advance();
+    } else {
+        fail(1780, "string literal required");
+    }
+    if (!adding) return f;
+    if (accept(Kw::Size)) f.bytes = sizeValue(2143, "invalid STORAGE option value");
+    if (accept(Kw::Reuse)) f.reuse = true;
+    if (is(Kw::Autoextend)) autoextendClause(f);
+    return f;
+}
+
+// EXPLAIN PLAN [SET STATEMENT_ID = 'id'] [INTO [schema.]table] FOR statement
+ast::Statement Parser::explainStatement(int start) {
+    ExplainPlan e;
+    expect(Kw::Plan, 905, "missing keyword");
+    e.tableOffset = start;
+    if (accept(Kw::Set)) {
+        expect(Kw::StatementId, 905, "missing keyword");
+        if (!acceptOp("=")) fail(905, "missing keyword");
+        if (cur().kind != Tok::String) fail(1780, "string literal required");
+        e.statementId = cur().text;
+        advance();
+    }
+    if (accept(Kw::Into)) {
+        if (cur().kind != Tok::Ident) fail(903, "invalid table name");
+        e.tableOffset = cur().offset;
+        e.table = cur().text;
+        advance();
+        if (acceptOp(".")) {
+            if (cur().kind != Tok::Ident) fail(903, "invalid table name");
+            e.owner = e.table;
+            e.table = cur().text;
+            advance();
+        }
+    }
+    expect(Kw::For, 905, "missing keyword");
+    if (atEnd()) fail(900, "invalid SQL statement");
+    e.forOffset = cur().offset;
+    e.statement = std::make_shared<ast::Statement>(statement());
+    switch (e.statement->kind()) {
+    case StmtKind::Select:
+    case StmtKind::Insert:
+    case StmtKind::Update:
+    case StmtKind::Delete:
+        break;
+    default:
+        throw OraError(900, "invalid SQL statement", e.forOffset);
+    }
+    return {start, std::move(e)};
+}
+
+// ALTER SYSTEM ( KILL SESSION 'sid,serial' [IMMEDIATE] | SWITCH LOGFILE )
+ast::Statement Parser::alterSystem(int start) {
+    AlterSystem st;
+    if (accept(Kw::Kill)) {
+        expect(Kw::Session, 905, "missing keyword");
+        st.alterAction = AlterAction::KillSession;
+        st.sessionIdOffset = cur().offset;
+        if (cur().kind != Tok::String) fail(26, "missing or invalid session ID");
+        st.sessionId = cur().text;
+        advance();
+        accept(Kw::Immediate);
+    } else if (accept(Kw::Switch)) {
+        expect(Kw::Logfile, 905, "missing keyword");
+        st.alterAction = AlterAction::SwitchLogfile;
+    } else {
+        fail(3001, "unimplemented feature");
+    }
+    finish();
+    return {start, std::move(st)};
+}
+
+// ALTER TABLESPACE ts ADD ( DATAFILE | TEMPFILE ) file { , file }
+ast::Statement Parser::alterTablespace(int start) {
+    AlterStorage st;
+    st.objectType = ObjectKind::Tablespace;
+    st.object.offsets.push_back(cur().offset);
+    st.object.parts.push_back(ident(2216, "tablespace name expected"));
+    // only files can be added yet; the other options are not there
+    if (!accept(Kw::Add)) fail(3001, "unimplemented feature");
+    if (accept(Kw::Datafile))
+        st.fileKind = FileKind::Data;
+    else if (accept(Kw::Tempfile))
+        st.fileKind = FileKind::Temp;
+    else
+        fail(2142, "missing or invalid ALTER TABLESPACE option");
+    st.alterAction = AlterAction::AddFile;
+    do {
+        st.files.push_back(fileSpec(true));
+    } while (acceptOp(","));
+    finish();
+    return {start, std::move(st)};
+}
+
+// ALTER DATABASE ( DATAFILE | TEMPFILE ) ( 'name' | number ) ( RESIZE size | autoextend )
+ast::Statement Parser::alterDatabase(int start) {
+    advance();
+    AlterStorage st;
+    st.objectType = ObjectKind::Database;
+    st.fileKind = accept(Kw::Datafile) ? FileKind::Data : (advance(), FileKind::Temp);
+    st.files.push_back(fileSpec(false));
+    if (accept(Kw::Resize)) {
+        st.alterAction = AlterAction::Resize;
+        st.files.back().bytes = sizeValue(2143, "invalid STORAGE option value");
+    } else if (is(Kw::Autoextend)) {
+        st.alterAction = AlterAction::Autoextend;
+        autoextendClause(st.files.back());
+    } else {
+        fail(3001, "unimplemented feature");
+    }
+    finish();
+    return {start, std::move(st)};
+}
+
+// ALTER SESSION ( SET name = value { name = value } | ENABLE | DISABLE | CLOSE | ADVISE | FORCE ...
+// )
+ast::Statement Parser::alterSession(int start) {
+    AlterSession st;
+    if (!accept(Kw::Set)) {
+        if (!(accept(Kw::Enable) || accept(Kw::Disable) || accept(Kw::Close) ||
+              accept(Kw::Advise) || accept(Kw::Force)))
+            fail(922, "missing or invalid option");
+        while (!atEnd())
+            advance();
+        return {start, std::move(st)};
+    }
+    do {
+        if (cur().kind != Tok::Ident) fail(922, "missing or invalid option");
+        int off = cur().offset;
+        std::string n = cur().text;
+        advance();
+        if (!acceptOp("=")) fail(922, "missing or invalid option");
+        if (cur().kind != Tok::Ident && cur().kind != Tok::String && cur().kind != Tok::Number)
+            fail(922, "missing or invalid option");
+        st.settings.emplace_back(n, cur().text);
+        st.settingOffsets.push_back(off);
+        advance();
+    } while (!atEnd() && !isOp(";"));
+    finish();
+    return {start, std::move(st)};
+}
+
+// ANALYZE ( TABLE t | INDEX i ) ( COMPUTE [SYSTEM] STATISTICS | ESTIMATE [SYSTEM] STATISTICS
+//         | DELETE [SYSTEM] STATISTICS | VALIDATE STRUCTURE [CASCADE] [ONLINE|OFFLINE] )
+//         { FOR TABLE | FOR ALL [INDEXED] COLUMNS [SIZE n] | FOR ALL INDEXES }
+//         [SAMPLE n ( ROWS | PERCENT )]
+ast::Statement Parser::analyzeStatement(int start) {
+    Analyze st;
+    if (!is(Kw::Table) && !is(Kw::Index)) {
+        if (is(Kw::Cluster)) fail(3001, "unimplemented feature");
+        fail(905, "missing keyword");
+    }
+    st.objectType = is(Kw::Table) ? ObjectKind::Table : ObjectKind::Index;
+    advance();
+    const bool table = st.objectType == ObjectKind::Table;
+    st.object = name(table ? 903 : 953, table ? "invalid table name" : "invalid index name");
+    if (is(Kw::Partition) || is(Kw::Subpartition)) fail(3001, "unimplemented feature");
+    auto statistics = [&] {
+        accept(Kw::System);
+        expect(Kw::Statistics, 905, "missing keyword");
+    };
+    if (accept(Kw::Compute)) {
+        st.analyzeMode = AnalyzeMode::Compute;
+        statistics();
+    } else if (accept(Kw::Estimate)) {
+        st.analyzeMode = AnalyzeMode::Estimate;
+        statistics();
+    } else if (accept(Kw::Delete)) {
+        st.analyzeMode = AnalyzeMode::Delete;
+        statistics();
+    } else if (accept(Kw::Validate)) {
+        st.analyzeMode = AnalyzeMode::Validate;
+        expect(Kw::Structure, 905, "missing keyword");
+        st.cascade = accept(Kw::Cascade);
+        if (!accept(Kw::Online)) accept(Kw::Offline);
+    } else {
+        fail(905, "missing keyword");
+    }
+    // FOR TABLE / FOR ALL [INDEXED] COLUMNS [SIZE n] / FOR ALL INDEXES: everything is computed
+    while (st.analyzeMode != AnalyzeMode::Validate && st.analyzeMode != AnalyzeMode::Delete &&
+           accept(Kw::For)) {
+        while (!atEnd() && !isOp(";") && !is(Kw::For) && !is(Kw::Sample))
+            advance();
+    }
+    if (st.analyzeMode == AnalyzeMode::Estimate && accept(Kw::Sample)) {
+        const int off = cur().offset;
+        if (cur().kind != Tok::Number) fail(936, "missing expression");
+        auto v = textToNumber(cur().text);
+        advance();
+        if (accept(Kw::Percent)) {
+            st.samplePercent = true;
+            if (!v || *v < 0 || *v > 100) throw OraError(1490, "invalid ANALYZE command", off);
+        } else {
+            expect(Kw::Rows, 905, "missing keyword");
+            if (!v || *v < 0) throw OraError(1490, "invalid ANALYZE command", off);
+        }
+        st.sample = v ? (long long)(*v) : 0;
+    }
+    finish();
+    return {start, std::move(st)};
+}
+
+// COMMIT [WORK]
+ast::Statement Parser::commitStatement(int start) {
+    accept(Kw::Work);
+    finish();
+    return {start, Commit{}};
+}
+
+// ROLLBACK [WORK] [TO [SAVEPOINT] name]
+ast::Statement Parser::rollbackStatement(int start) {
+    Rollback st;
+    accept(Kw::Work);
+    if (accept(Kw::To)) {
+        accept(Kw::Savepoint);
+        st.savepoint = ident();
+    }
+    finish();
+    return {start, std::move(st)};
+}
+
+// SAVEPOINT name
+ast::Statement Parser::savepointStatement(int start) {
+    Savepoint st;
+    st.savepoint = ident();
+    finish();
+    return {start, std::move(st)};
+}
+
+// SET ROLE role_list | SET TRANSACTION ... (accepted; the rest of the text is not read)
+ast::Statement Parser::setStatement(int start) {
+    if (accept(Kw::Role)) {
+        SetRole role;
+        setRoleList(role);
+        finish();
+        return {start, std::move(role)};
+    }
+    ast::Statement st{start, Ignored{}};
+    if (!accept(Kw::Transaction)) fail(922, "missing or invalid option");
+    while (!atEnd())
+        advance();
+    return st;
+}
+
+} // namespace orv::engine::front

@@ -1,0 +1,144 @@
+// INSERT, UPDATE, DELETE and MERGE.
+#include "front/parser_impl.h"
+
+namespace orv::engine::front {
+
+// assignments: col = expr { , col = expr } (UPDATE ... SET and MERGE's matched branch)
+std::vector<Assignment> Parser::assignments() {
+    std::vector<Assignment> out;
+    do {
+        Assignment a;
+        a.offset = cur().offset;
+        Name n = name(904, "invalid identifier");
+        a.column = n.last();
+        if (!acceptOp("=")) fail(927, "missing equal sign");
+        a.value = expr();
+        out.push_back(std::move(a));
+    } while (acceptOp(","));
+    return out;
+}
+
+// INSERT INTO [schema.]t [alias] [( col { , col } )] ( VALUES ( expr { , expr } ) | query )
+ast::Statement Parser::insertStatement(int start) {
+    expect(Kw::Into, 925, "missing INTO keyword");
+    Insert st;
+    auto& in = st;
+    in.table = name(903, "invalid table name");
+    if (isIdent() && !is(Kw::Values)) {
+        in.alias = cur().text;
+        advance();
+    }
+    if (isOp("(") && !startsSelect()) {
+        advance();
+        do {
+            in.columnOffsets.push_back(cur().offset);
+            in.columns.push_back(ident());
+        } while (acceptOp(","));
+        expectOp(")");
+    }
+    if (accept(Kw::Values)) {
+        expectOp("(");
+        do {
+            in.values.push_back(expr());
+        } while (acceptOp(","));
+        expectOp(")");
+    } else if (startsSelect()) {
+        in.select = query();
+    } else {
+        fail(926, "missing VALUES keyword");
+    }
+    finish();
+    return {start, std::move(st)};
+}
+
+// UPDATE [schema.]t [alias] SET assignments [WHERE condition]
+ast::Statement Parser::updateStatement(int start) {
+    Update st;
+    auto& up = st;
+    up.table = name(903, "invalid table name");
+    if (isIdent()) {
+        up.alias = cur().text;
+        advance();
+    }
+    expect(Kw::Set, 971, "missing SET keyword");
+    up.sets = assignments();
+    if (accept(Kw::Where)) up.where = expr();
+    finish();
+    return {start, std::move(st)};
+}
+
+// DELETE [FROM] [schema.]t [alias] [WHERE condition]
+ast::Statement Parser::deleteStatement(int start) {
+    accept(Kw::From);
+    Delete st;
+    st.table = name(903, "invalid table name");
+    if (isIdent()) {
+        st.alias = cur().text;
+        advance();
+    }
+    if (accept(Kw::Where)) st.where = expr();
+    finish();
+    return {start, std::move(st)};
+}
+
+// MERGE INTO [schema.]t [alias] USING table_ref ON ( condition )
+//   { WHEN MATCHED THEN UPDATE SET assignments [WHERE condition] [DELETE WHERE condition]
+//   | WHEN NOT MATCHED THEN INSERT [( col { , col } )] VALUES ( expr { , expr } ) [WHERE condition]
+//   }
+ast::Statement Parser::mergeStatement(int start) {
+    expect(Kw::Into, 925, "missing INTO keyword");
+    Merge st;
+    auto& m = st;
+    m.table = name(903, "invalid table name");
+    if (isIdent()) {
+        m.alias = cur().text;
+        advance();
+    }
+    expect(Kw::Using, 969, "missing ON keyword");
+    m.source = tableRef();
+    expect(Kw::On, 969, "missing ON keyword");
+    expectOp("(");
+    m.on = expr();
+    expectOp(")");
+    while (accept(Kw::When)) {
+        const bool notMatched = accept(Kw::Not);
+        expect(Kw::Matched, 905, "missing keyword");
+        expect(Kw::Then, 905, "missing keyword");
+        if (!notMatched && !m.matched) {
+            m.matched = true;
+            expect(Kw::Update, 905, "missing keyword");
+            expect(Kw::Set, 971, "missing SET keyword");
+            m.sets = assignments();
+            if (accept(Kw::Where)) m.updateWhere = expr();
+            if (accept(Kw::Delete)) {
+                expect(Kw::Where, 905, "missing keyword");
+                m.deleteWhere = expr();
+            }
+        } else if (notMatched && !m.notMatched) {
+            m.notMatched = true;
+            expect(Kw::Insert, 905, "missing keyword");
+            if (acceptOp("(")) {
+                do {
+                    m.columnOffsets.push_back(cur().offset);
+                    m.columns.push_back(name(904, "invalid identifier").last());
+                } while (acceptOp(","));
+                expectOp(")");
+            }
+            m.valuesOffset = cur().offset;
+            expect(Kw::Values, 926, "missing VALUES keyword");
+            expectOp("(");
+            do {
+                m.values.push_back(expr());
+            } while (acceptOp(","));
+            expectOp(")");
+            if (accept(Kw::Where)) m.insertWhere = expr();
+        } else {
+            fail(905, "missing keyword");
+        }
+    }
+    if (!m.matched && !m.notMatched) fail(905, "missing keyword");
+    finish();
+    return {start, std::move(st)};
+}
+
+} // namespace orv::engine::front

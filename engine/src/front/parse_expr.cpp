@@ -1,0 +1,454 @@
+// Conditions, expressions and datatypes.
+#include "front/parser_impl.h"
+
+namespace orv::engine::front {
+
+// condition: and_condition { OR and_condition }
+ExprPtr Parser::orExpr() {
+    auto l = andExpr();
+    while (is(Kw::Or)) {
+        advance();
+        l = binary("OR", std::move(l), andExpr());
+    }
+    return l;
+}
+
+// and_condition: not_condition { AND not_condition }
+ExprPtr Parser::andExpr() {
+    auto l = notExpr();
+    while (is(Kw::And)) {
+        advance();
+        l = binary("AND", std::move(l), notExpr());
+    }
+    return l;
+}
+
+// not_condition: { NOT } comparison
+ExprPtr Parser::notExpr() {
+    Depth guard(*this);
+    if (is(Kw::Not)) {
+        int off = cur().offset;
+        advance();
+        auto inner = notExpr();
+        auto e = make(ExprKind::Unary, off);
+        e->text = "NOT";
+        e->endOffset = inner->endOffset;
+        e->args.push_back(std::move(inner));
+        return e;
+    }
+    return comparison();
+}
+
+// comparison: EXISTS ( query )
+//           | additive { ( = | <> | != | ^= | < | > | <= | >= ) additive
+//                      | [NOT] LIKE additive [ESCAPE 'c']
+//                      | [NOT] BETWEEN additive AND additive
+//                      | [NOT] IN ( query | expr { , expr } )
+//                      | IS [NOT] NULL }
+ExprPtr Parser::comparison() {
+    if (is(Kw::Exists)) {
+        int off = cur().offset;
+        advance();
+        expectOp("(");
+        auto e = make(ExprKind::Exists, off);
+        e->select = query();
+        expectOp(")");
+        e->endOffset = prevEnd();
+        return e;
+    }
+    auto l = additive();
+    for (;;) {
+        if (cur().kind == Tok::Op && (isOp("=") || isOp("<>") || isOp("!=") || isOp("^=") ||
+                                      isOp("<") || isOp(">") || isOp("<=") || isOp(">="))) {
+            std::string op = cur().text;
+            if (op == "!=" || op == "^=") op = "<>";
+            advance();
+            // = ANY / = ALL / = SOME are not supported yet
+            l = binary(op, std::move(l), additive());
+            continue;
+        }
+        bool neg = false;
+        size_t save = pos_;
+        if (is(Kw::Not)) {
+            neg = true;
+            advance();
+        }
+        if (is(Kw::Like)) {
+            advance();
+            auto e = binary(neg ? "NOT LIKE" : "LIKE", std::move(l), additive());
+            if (accept(Kw::Escape)) {
+                if (cur().kind != Tok::String) fail(936, "missing expression");
+                e->escape = cur().text;
+                advance();
+                e->endOffset = prevEnd();
+            }
+            l = std::move(e);
+            continue;
+        }
+        if (is(Kw::Between)) {
+            advance();
+            auto e = make(ExprKind::Between, l->offset);
+            e->negated = neg;
+            e->args.push_back(std::move(l));
+            e->args.push_back(additive());
+            expect(Kw::And, 905, "missing keyword");
+            e->args.push_back(additive());
+            e->endOffset = e->args.back()->endOffset;
+            l = std::move(e);
+            continue;
+        }
+        if (is(Kw::In)) {
+            advance();
+            expectOp("(");
+            ExprPtr e;
+            if (startsSelect()) {
+                e = make(ExprKind::InSelect, l->offset);
+                e->args.push_back(std::move(l));
+                e->select = query();
+            } else {
+                e = make(ExprKind::InList, l->offset);
+                e->args.push_back(std::move(l));
+                do {
+                    e->args.push_back(expr());
+                } while (acceptOp(","));
+            }
+            expectOp(")");
+            e->negated = neg;
+            e->endOffset = prevEnd();
+            l = std::move(e);
+            continue;
+        }
+        if (neg) {
+            pos_ = save;
+            break;
+        }
+        if (is(Kw::Is)) {
+            advance();
+            bool n2 = accept(Kw::Not);
+            if (!accept(Kw::Null)) fail(908, "missing NULL keyword");
+            auto e = make(ExprKind::IsNull, l->offset);
+            e->negated = n2;
+            e->args.push_back(std::move(l));
+            e->endOffset = prevEnd();
+            l = std::move(e);
+            continue;
+        }
+        break;
+    }
+    return l;
+}
+
+// additive: multiplicative { ( + | - | || ) multiplicative }
+ExprPtr Parser::additive() {
+    auto l = multiplicative();
+    while (isOp("+") || isOp("-") || isOp("||")) {
+        std::string op = cur().text;
+        advance();
+        l = binary(op, std::move(l), multiplicative());
+    }
+    return l;
+}
+
+// multiplicative: unary { ( * | / ) unary }
+ExprPtr Parser::multiplicative() {
+    auto l = unary();
+    while (isOp("*") || isOp("/")) {
+        std::string op = cur().text;
+        advance();
+        l = binary(op, std::move(l), unary());
+    }
+    return l;
+}
+
+// unary: { - | + | PRIOR } primary
+ExprPtr Parser::unary() {
+    Depth guard(*this);
+    if (isOp("-") || isOp("+") || is(Kw::Prior)) {
+        int off = cur().offset;
+        std::string op = cur().text;
+        advance();
+        auto inner = unary();
+        auto e = make(ExprKind::Unary, off);
+        e->text = op;
+        e->endOffset = inner->endOffset;
+        e->args.push_back(std::move(inner));
+        return e;
+    }
+    return primary();
+}
+
+// primary: number | 'string' | :bind | NULL | ( condition ) | ( query ) | case_expr
+//        | DATE 'text' | TIMESTAMP 'text' | [schema.]name[.name] [(+)] | [qualifier.]*
+//        | function_call
+ExprPtr Parser::primary() {
+    const Token& t = cur();
+    int off = t.offset;
+    ExprPtr e;
+    switch (t.kind) {
+    case Tok::Number:
+        e = make(ExprKind::Number, off);
+        e->text = t.text;
+        advance();
+        break;
+    case Tok::String:
+        e = make(ExprKind::String, off);
+        e->text = t.text;
+        advance();
+        break;
+    case Tok::Bind:
+        e = make(ExprKind::Bind, off);
+        e->text = t.text;
+        advance();
+        break;
+    case Tok::Op:
+        if (t.text == "(") {
+            advance();
+            if (startsSelect()) {
+                e = make(ExprKind::Subquery, off);
+                e->select = query();
+            } else {
+                e = expr();
+                if (isOp(",")) fail(907, "missing right parenthesis");
+            }
+            expectOp(")");
+            e->offset = off;
+            break;
+        }
+        if (t.text == "*") {
+            e = make(ExprKind::Star, off);
+            advance();
+            break;
+        }
+        fail(936, "missing expression");
+    case Tok::Ident: {
+        if (!t.quoted) {
+            if (t.kw == Kw::Null) {
+                e = make(ExprKind::Null, off);
+                advance();
+                break;
+            }
+            if (t.kw == Kw::Case) {
+                advance();
+                e = caseExpr(off);
+                break;
+            }
+            if ((t.kw == Kw::Date || t.kw == Kw::Timestamp) && peek().kind == Tok::String) {
+                e = make(ExprKind::Func, off);
+                e->text = t.kw == Kw::Date ? "ORV$DATE_LITERAL" : "ORV$TIMESTAMP_LITERAL";
+                advance();
+                auto s = make(ExprKind::String, cur().offset);
+                s->text = cur().text;
+                advance();
+                s->endOffset = prevEnd();
+                e->args.push_back(std::move(s));
+                break;
+            }
+            if (isReserved(t.kw) && t.kw != Kw::Exists) fail(936, "missing expression");
+        }
+        Name n;
+        n.parts.push_back(t.text);
+        n.offsets.push_back(off);
+        advance();
+        bool star = false;
+        while (isOp(".")) {
+            advance();
+            if (isOp("*")) {
+                advance();
+                star = true;
+                break;
+            }
+            if (cur().kind != Tok::Ident) fail(904, "\"" + cur().text + "\": invalid identifier");
+            n.parts.push_back(cur().text);
+            n.offsets.push_back(cur().offset);
+            advance();
+        }
+        if (star) {
+            e = make(ExprKind::Star, off);
+            e->name = std::move(n);
+            break;
+        }
+        if (isOp("(") && n.parts.size() <= 3) {
+            e = functionCall(std::move(n), off);
+            break;
+        }
+        if (n.parts.size() > 3)
+            throw OraError(904, "\"" + n.parts.back() + "\": invalid identifier", n.offsets.back());
+        e = make(ExprKind::Column, off);
+        e->name = std::move(n);
+        if (acceptOp("(+)")) e->outerJoin = true;
+        break;
+    }
+    case Tok::End:
+    default:
+        fail(936, "missing expression");
+    }
+    e->endOffset = prevEnd();
+    return e;
+}
+
+// case_expr (after CASE): [expr] WHEN condition|expr THEN expr { WHEN ... THEN ... } [ELSE expr]
+// END
+ExprPtr Parser::caseExpr(int off) {
+    auto e = make(ExprKind::Case, off);
+    if (!is(Kw::When)) {
+        e->hasOperand = true;
+        e->args.push_back(expr());
+    }
+    if (!is(Kw::When)) fail(905, "missing keyword");
+    while (accept(Kw::When)) {
+        e->args.push_back(expr());
+        expect(Kw::Then, 905, "missing keyword");
+        e->args.push_back(expr());
+    }
+    if (accept(Kw::Else)) {
+        e->hasElse = true;
+        e->args.push_back(expr());
+    }
+    expect(Kw::End, 905, "missing keyword");
+    return e;
+}
+
+// function_call: name ( [ * | [DISTINCT|ALL] expr { , expr } ] ) | CAST ( expr AS datatype )
+//              | EXTRACT ( field FROM expr ) | TRIM ( [LEADING|TRAILING|BOTH] [expr] FROM expr )
+ExprPtr Parser::functionCall(Name n, int off) {
+    advance();
+    auto e = make(ExprKind::Func, off);
+    std::string fname;
+    for (size_t i = 0; i < n.parts.size(); ++i)
+        fname += (i ? "." : "") + n.parts[i];
+    e->text = fname;
+    e->name = std::move(n);
+    if (fname == "CAST") {
+        e->args.push_back(expr());
+        expect(Kw::As, 905, "missing keyword");
+        ColumnDef cd;
+        auto ty = make(ExprKind::String, cur().offset);
+        ty->text = typeName(cd);
+        e->args.push_back(std::move(ty));
+    } else if (fname == "EXTRACT") {
+        auto what = make(ExprKind::String, cur().offset);
+        what->text = ident();
+        e->args.push_back(std::move(what));
+        expect(Kw::From, 923, "FROM keyword not found where expected");
+        e->args.push_back(expr());
+    } else if (fname == "TRIM" && (is(Kw::Leading) || is(Kw::Trailing) || is(Kw::Both))) {
+        std::string mode = cur().text;
+        advance();
+        ExprPtr ch;
+        if (!is(Kw::From)) ch = expr();
+        expect(Kw::From, 923, "FROM keyword not found where expected");
+        e->text = mode == "LEADING" ? "LTRIM" : mode == "TRAILING" ? "RTRIM" : "TRIM";
+        e->args.push_back(expr());
+        if (ch) e->args.push_back(std::move(ch));
+    } else if (!isOp(")")) {
+        if (isOp("*")) {
+            e->starArg = true;
+            advance();
+        } else {
+            if (accept(Kw::Distinct))
+                e->distinct = true;
+            else
+                accept(Kw::All);
+            do {
+                e->args.push_back(expr());
+            } while (acceptOp(","));
+        }
+    }
+    expectOp(")");
+    if (is(Kw::Over)) fail(900, "invalid SQL statement"); // analytic functions: later
+    return e;
+}
+
+// datatype: NUMBER [( p | * [, s] )] | INTEGER | FLOAT [(p)] | VARCHAR2 (n [BYTE|CHAR])
+//         | CHAR [(n)] | RAW (n) | DATE | TIMESTAMP [(n)] | CLOB | BLOB | LONG [RAW] | ...
+std::string Parser::typeName(ColumnDef& c) {
+    c.typeOffset = cur().offset;
+    if (cur().kind != Tok::Ident) fail(902, "invalid datatype");
+    std::string t = cur().text;
+    advance();
+    auto number = [&]() -> int {
+        if (cur().kind != Tok::Number) fail(910, "specified length too long for its datatype");
+        long long v = 0;
+        try {
+            v = std::stoll(cur().text);
+        } catch (...) {
+            fail(910, "specified length too long for its datatype");
+        }
+        if (v > 1000000) fail(910, "specified length too long for its datatype");
+        advance();
+        return int(v);
+    };
+    if (t == "LONG" && is(Kw::Raw)) {
+        advance();
+        t = "LONG RAW";
+    } else if (t == "DOUBLE" && is(Kw::Precision)) {
+        advance();
+        t = "FLOAT";
+    } else if (t == "CHARACTER" && is(Kw::Varying)) {
+        advance();
+        t = "VARCHAR2";
+    }
+    if (t == "NUMBER" || t == "NUMERIC" || t == "DECIMAL" || t == "DEC") {
+        t = "NUMBER";
+        if (acceptOp("(")) {
+            if (acceptOp("*"))
+                c.precision = 0;
+            else
+                c.precision = number();
+            c.hasPrecision = true;
+            c.hasScale = c.precision > 0 || isOp(",");
+            if (acceptOp(",")) {
+                bool neg = acceptOp("-");
+                c.scale = number() * (neg ? -1 : 1);
+            }
+            expectOp(")");
+            if (c.precision > 38)
+                throw OraError(1727, "numeric precision specifier is out of range (1 to 38)",
+                               c.typeOffset);
+        }
+    } else if (t == "INTEGER" || t == "INT" || t == "SMALLINT") {
+        // NUMBER(*,0): no precision, scale 0
+        t = "NUMBER";
+        c.hasScale = true;
+    } else if (t == "FLOAT" || t == "REAL" || t == "BINARY_FLOAT" || t == "BINARY_DOUBLE") {
+        if (t == "FLOAT" && acceptOp("(")) {
+            c.precision = number();
+            expectOp(")");
+        }
+        t = t == "BINARY_FLOAT" || t == "BINARY_DOUBLE" ? t : "FLOAT";
+    } else if (t == "VARCHAR2" || t == "VARCHAR" || t == "NVARCHAR2" || t == "CHAR" ||
+               t == "NCHAR" || t == "RAW") {
+        if (t == "VARCHAR") t = "VARCHAR2";
+        bool needs = t == "VARCHAR2" || t == "NVARCHAR2" || t == "RAW";
+        if (acceptOp("(")) {
+            c.length = number();
+            if (!accept(Kw::Byte)) accept(Kw::Char);
+            expectOp(")");
+            if (c.length < 1)
+                throw OraError(1723, "zero-length columns are not allowed", c.typeOffset);
+            int max = (t == "CHAR" || t == "NCHAR") ? 2000 : 4000;
+            if (t == "RAW") max = 2000;
+            if (c.length > max)
+                throw OraError(910, "specified length too long for its datatype", c.typeOffset);
+        } else if (needs) {
+            fail(906, "missing left parenthesis");
+        } else {
+            c.length = 1;
+        }
+    } else if (t == "DATE" || t == "CLOB" || t == "NCLOB" || t == "BLOB" || t == "LONG" ||
+               t == "LONG RAW" || t == "ROWID" || t == "XMLTYPE") {
+        if (t == "XMLTYPE") t = "CLOB";
+    } else if (t == "TIMESTAMP") {
+        c.scale = 6;
+        if (acceptOp("(")) {
+            c.scale = number();
+            expectOp(")");
+        }
+        if (is(Kw::With)) fail(902, "invalid datatype"); // time zones: not supported
+    } else {
+        throw OraError(902, "invalid datatype", c.typeOffset);
+    }
+    return t;
+}
+
+} // namespace orv::engine::front
