@@ -1,8 +1,13 @@
 // SQL in, rows or an ORA error out.
 #include "common/enginetest.h"
+#include "front/parser.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orv::engine;
 using namespace orv::engine::test;
@@ -501,6 +506,183 @@ private slots:
         QVERIFY(st->value(6).isNull());
         exec(*sys_, "drop table typed");
         QCOMPARE(failure(*sys_, "select * from typed").code, 942);
+    }
+
+    // Oracle's limits on names and literals, and text that is no UTF-8
+    void lexicalLimits_data() {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("expected"); // rows when code is 0
+        const QByteArray n30(30, 'a'), n31(31, 'a');
+        QTest::newRow("30-byte name") << ("select 1 " + n30 + " from dual") << 0 << -1 << "1";
+        QTest::newRow("31-byte name") << ("select 1 " + n31 + " from dual") << 972 << 9 << "";
+        QTest::newRow("31-byte quoted name")
+            << ("select 1 \"" + n31 + "\" from dual") << 972 << 9 << "";
+        QTest::newRow("31-byte table name") << ("select * from " + n31) << 972 << 14 << "";
+        QTest::newRow("31-byte bind name") << ("select :" + n31 + " from dual") << 972 << 7 << "";
+        QTest::newRow("4000-byte literal")
+            << ("select length('" + QByteArray(4000, 'x') + "') from dual") << 0 << -1 << "4000";
+        QTest::newRow("4001-byte literal")
+            << ("select length('" + QByteArray(4001, 'x') + "') from dual") << 1704 << 14 << "";
+        QTest::newRow("two-byte characters")
+            << QByteArray("select '\xc3\xa9t\xc3\xa9' from dual") << 0 << -1 << "\xc3\xa9t\xc3\xa9";
+        QTest::newRow("stray continuation byte")
+            << QByteArray("select 'a\x80' from dual") << 911 << 9 << "";
+        QTest::newRow("latin-1 byte")
+            << QByteArray("select 'caf\xe9' from dual") << 911 << 11 << "";
+        QTest::newRow("overlong slash")
+            << QByteArray("select '\xc0\xaf' from dual") << 911 << 8 << "";
+        QTest::newRow("surrogate")
+            << QByteArray("select '\xed\xa0\x80' from dual") << 911 << 8 << "";
+        QTest::newRow("cut sequence at the end")
+            << QByteArray("select 1 from dual -- \xe2\x82") << 911 << 22 << "";
+        QTest::newRow("bad byte in a name")
+            << QByteArray("select 1 a\xff from dual") << 911 << 10 << "";
+    }
+    void lexicalLimits() {
+        QFETCH(QByteArray, sql);
+        QFETCH(int, code);
+        QFETCH(int, offset);
+        QFETCH(QString, expected);
+        const std::string text = sql.toStdString();
+        const Failure f = failure(*sys_, text);
+        QCOMPARE(f.code, code);
+        if (code) {
+            QCOMPARE(f.offset, offset);
+            return;
+        }
+        QCOMPARE(QString::fromStdString(query(*sys_, text)), expected);
+    }
+
+    // Forms the parser took wrongly: a bare * in parentheses, HAVING without GROUP BY
+    void starsAndHaving_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("parenthesised star") << "select (*) from emp" << 936 << 8 << "";
+        QTest::newRow("parenthesised star, no spaces, HAVING")
+            << "select(*)from emp having count(*)" << 936 << 7 << "";
+        QTest::newRow("qualified star in parentheses")
+            << "select (e.*) from emp e" << 936 << 8 << "";
+        QTest::newRow("HAVING without GROUP BY, false")
+            << "select count(*) from emp having count(*) > 10" << 0 << -1 << "";
+        QTest::newRow("COUNT(*) still reads")
+            << "select count(*) from emp having count(*) > 1" << 0 << -1 << "3";
+    }
+    void starsAndHaving() {
+        QFETCH(QString, sql);
+        QFETCH(int, code);
+        QFETCH(int, offset);
+        QFETCH(QString, expected);
+        const std::string text = sql.toStdString();
+        const Failure f = failure(*sys_, text);
+        QVERIFY2(f.code != 600, f.text.c_str());
+        QCOMPARE(f.code, code);
+        if (code) {
+            QCOMPARE(f.offset, offset);
+            return;
+        }
+        QCOMPARE(QString::fromStdString(query(*sys_, text)), expected);
+    }
+
+    // HAVING needs no GROUP BY (the whole result is then one group)
+    void havingWithoutGroupByParses() {
+        const ast::Statement st = parseStatement("select 1 from dual having count(*) > 0");
+        QVERIFY(st.is<ast::Query>());
+        const ast::Select& s = *st.as<ast::Query>().select;
+        QVERIFY(s.having != nullptr);
+        QVERIFY(s.groupBy.empty());
+    }
+
+    // Operator chains of any length parse in loops and their trees free without recursion;
+    // real nesting is bounded with an error long before a 512 KB worker stack runs out. The
+    // parses run in a child process, so a stack overflow fails this test instead of the suite.
+    void deepAndLongInputs() {
+        struct Case {
+            const char* name;
+            std::string sql;
+            int code; // 0: parses
+        };
+        auto chain = [](const std::string& head, const std::string& link, int terms,
+                        const std::string& tail) {
+            std::string s = head;
+            s.reserve(head.size() + link.size() * size_t(terms) + tail.size());
+            for (int i = 1; i < terms; ++i)
+                s += link;
+            return s + tail;
+        };
+        auto nest = [](const std::string& open, const std::string& inner, const std::string& close,
+                       int depth) {
+            std::string s;
+            for (int i = 0; i < depth; ++i)
+                s += open;
+            s += inner;
+            for (int i = 0; i < depth; ++i)
+                s += close;
+            return s;
+        };
+        const std::vector<Case> cases = {
+            {"18,000 additions", chain("select 1", "+1", 18000, " from dual"), 0},
+            {"20,000 concatenations", chain("select 'a'", "||'a'", 20000, " from dual"), 0},
+            {"350,000 concatenations", chain("select 'a'", "||'a'", 350000, " from dual"), 0},
+            {"20,000 ORs", chain("select 1 from dual where 1=1", " or 1=1", 20000, ""), 0},
+            {"350,000 ANDs", chain("select 1 from dual where 1=1", " and 1=1", 350000, ""), 0},
+            {"350,000 products", chain("select 2", "*2", 350000, " from dual"), 0},
+            {"20,000-block UNION chain",
+             chain("select 1 from dual", " union select 1 from dual", 20000, ""), 0},
+            {"40 parentheses", "select " + nest("(", "1", ")", 40) + " from dual", 0},
+            {"5,000 parentheses", "select " + nest("(", "1", ")", 5000) + " from dual", 3001},
+            {"5,000 signs", "select " + nest("- ", "1", "", 5000) + " from dual", 3001},
+            {"5,000 NOTs", "select 1 from dual where " + nest("not ", "1=1", "", 5000), 3001},
+            {"3,000 nested subqueries", nest("select (", "select 1 from dual", ") from dual", 3000),
+             3001},
+            {"3,000 nested CASEs",
+             "select " + nest("case when 1=1 then ", "1", " end", 3000) + " from dual", 3001},
+            {"3,000 nested calls", "select " + nest("abs(", "1", ")", 3000) + " from dual", 3001},
+            {"3,000 nested IN lists", "select 1 from dual where " + nest("1 in (", "1", ")", 3000),
+             3001},
+        };
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // the parses run on a thread with the stack of a pool worker
+            int failed = 0;
+            pthread_attr_t attr;
+            pthread_attr_init(&attr);
+            pthread_attr_setstacksize(&attr, 512 * 1024);
+            for (size_t i = 0; i < cases.size() && !failed; ++i) {
+                struct Job {
+                    const Case* c;
+                    int code;
+                } job{&cases[i], -1};
+                pthread_t t;
+                auto run = [](void* p) -> void* {
+                    auto* j = static_cast<Job*>(p);
+                    try {
+                        parseStatement(j->c->sql);
+                        j->code = 0;
+                    } catch (const OraError& e) {
+                        j->code = e.code();
+                    }
+                    return nullptr;
+                };
+                if (pthread_create(&t, &attr, run, &job) != 0) _exit(100);
+                pthread_join(t, nullptr);
+                if (job.code != cases[i].code) failed = int(i) + 1;
+            }
+            _exit(failed);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(!WIFSIGNALED(status),
+                 qPrintable(QString("the parser crashed (signal %1)").arg(WTERMSIG(status))));
+        QVERIFY(WIFEXITED(status));
+        const int failed = WEXITSTATUS(status);
+        QVERIFY2(failed == 0, failed > 0 && size_t(failed) <= cases.size()
+                                  ? cases[size_t(failed) - 1].name
+                                  : "thread not started");
     }
 };
 

@@ -1,6 +1,30 @@
 #include "front/ast.h"
 
+#include <vector>
+
 namespace orv::engine::ast {
+
+Expr::~Expr() {
+    // children move to a work list and are freed once their own children have moved there too
+    std::vector<ExprPtr> pending;
+    for (auto& a : args)
+        if (a) pending.push_back(std::move(a));
+    while (!pending.empty()) {
+        ExprPtr e = std::move(pending.back());
+        pending.pop_back();
+        for (auto& a : e->args)
+            if (a) pending.push_back(std::move(a));
+    }
+}
+
+Select::~Select() {
+    std::shared_ptr<Select> n = std::move(next);
+    // only a chain no one else holds is taken apart here
+    while (n && n.use_count() == 1) {
+        std::shared_ptr<Select> after = std::move(n->next);
+        n = std::move(after);
+    }
+}
 
 const char* sqlName(ObjectKind k) {
     switch (k) {

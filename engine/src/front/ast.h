@@ -159,6 +159,12 @@ enum class ExprKind {
 };
 
 struct Expr {
+    Expr() = default;
+    Expr(Expr&&) = default;
+    Expr& operator=(Expr&&) = default;
+    // Frees the subtree without recursion: a chain of 100,000 operators is one branch that deep.
+    ~Expr();
+
     ExprKind kind = ExprKind::Null;
     int offset = 0;
     int endOffset = 0; // one past the last byte, for column headings
@@ -201,6 +207,12 @@ struct OrderItem {
 };
 
 struct Select {
+    Select() = default;
+    Select(Select&&) = default;
+    Select& operator=(Select&&) = default;
+    // Frees a long UNION chain without recursion.
+    ~Select();
+
     int offset = 0;
     bool distinct = false;
     std::vector<SelectItem> items;

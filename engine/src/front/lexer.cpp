@@ -18,7 +18,46 @@ std::string upper(std::string s) {
     return s;
 }
 
+// Offset of the first byte that does not belong to a well-formed UTF-8 sequence, or npos.
+size_t badUtf8(const std::string& s) {
+    const size_t n = s.size();
+    for (size_t i = 0; i < n;) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len = 0;
+        unsigned min = 0;
+        unsigned cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2, min = 0x80, cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3, min = 0x800, cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4, min = 0x10000, cp = c & 0x07;
+        } else {
+            return i;
+        }
+        if (i + len > n) return i;
+        for (size_t k = 1; k < len; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return i;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        // overlong forms, surrogates and values past U+10FFFF are no characters
+        if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return i;
+        i += len;
+    }
+    return std::string::npos;
+}
+
 } // namespace
+
+void checkUtf8(const std::string& text) {
+    if (const size_t bad = badUtf8(text); bad != std::string::npos)
+        throw OraError(911, "invalid character", int(bad));
+}
 
 std::vector<Token> tokenize(const std::string& sql) {
     std::vector<Token> out;

@@ -30,4 +30,8 @@ struct Token {
 // use.
 std::vector<Token> tokenize(const std::string& sql);
 
+// Statement text must be UTF-8: ORA-00911 at the first byte that is not, as nothing is replaced.
+// (tokenize reads any byte from 0x80 up as part of a name, which tools that mask text rely on.)
+void checkUtf8(const std::string& text);
+
 } // namespace orv::engine

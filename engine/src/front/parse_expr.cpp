@@ -191,6 +191,7 @@ ExprPtr Parser::primary() {
         advance();
         break;
     case Tok::String:
+        if (t.text.size() > 4000) fail(1704, "string literal too long");
         e = make(ExprKind::String, off);
         e->text = t.text;
         advance();
@@ -208,6 +209,8 @@ ExprPtr Parser::primary() {
                 e->select = query();
             } else {
                 e = expr();
+                if (e->kind == ExprKind::Star) // only a select item or COUNT(*) is a bare *
+                    throw OraError(936, "missing expression", e->offset);
                 if (isOp(",")) fail(907, "missing right parenthesis");
             }
             expectOp(")");

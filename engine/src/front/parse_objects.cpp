@@ -36,6 +36,7 @@ ast::Statement Parser::storedCode(int start, bool orReplace) {
     const int unitOffset = cur().offset;
     c.type = codeKind();
     c.name = codeName(c.type);
+    checkNames_ = false; // the header and body are PL/SQL
     // the text is stored as written, whatever follows the name
     c.source = sql_.substr(size_t(unitOffset));
     while (!c.source.empty() && std::isspace(static_cast<unsigned char>(c.source.back())))

@@ -121,6 +121,7 @@ ast::Statement Parser::statement() {
     if ((is(Kw::Begin) || is(Kw::Declare)) ||
         (isOp("<") && peek().kind == Tok::Op && peek().text == "<")) {
         // the block interpreter parses the text itself
+        checkNames_ = false;
         while (!atEnd())
             advance();
         return {start, Block{}};

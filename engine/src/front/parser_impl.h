@@ -27,7 +27,7 @@ using namespace ast;
 
 class Parser {
 public:
-    explicit Parser(const std::string& sql) : sql_(sql), toks_(tokenize(sql)) {}
+    explicit Parser(const std::string& sql) : sql_(sql), toks_((checkUtf8(sql), tokenize(sql))) {}
 
     ast::Statement statement();
     ExprPtr lone() {
@@ -41,12 +41,18 @@ private:
     std::vector<Token> toks_;
     size_t pos_ = 0;
     int depth_ = 0;
+    bool checkNames_ = true; // off for PL/SQL text, whose own compiler judges its names
 
-    // Nesting deeper than any real statement would exhaust the stack of the recursive descent.
+    // Nesting (parentheses, subqueries, CASE, NOT, signs) deeper than any real statement would
+    // exhaust the stack of the recursive descent; chains of operators are read in loops and do
+    // not count. Each level of parentheses takes two units; the limit keeps the deepest parse
+    // well inside a 512 KB thread stack.
+    static constexpr int kMaxDepth = 200;
     struct Depth {
         Parser& p;
         explicit Depth(Parser& parser) : p(parser) {
-            if (++p.depth_ > 200) throw OraError(3001, "unimplemented feature", p.cur().offset);
+            if (++p.depth_ > kMaxDepth)
+                throw OraError(3001, "unimplemented feature", p.cur().offset);
         }
         ~Depth() { --p.depth_; }
     };
@@ -58,8 +64,13 @@ private:
     [[noreturn]] void fail(int code, const std::string& text) const {
         throw OraError(code, text, cur().offset);
     }
+    // Oracle's names are at most 30 bytes (ORA-00972), bind names too
     void advance() {
-        if (!atEnd()) ++pos_;
+        if (atEnd()) return;
+        const Token& t = cur();
+        if (checkNames_ && (t.kind == Tok::Ident || t.kind == Tok::Bind) && t.text.size() > 30)
+            throw OraError(972, "identifier is too long", t.offset);
+        ++pos_;
     }
     int prevEnd() const {
         if (pos_ == 0) return 0;
