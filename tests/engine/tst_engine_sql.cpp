@@ -434,6 +434,38 @@ private slots:
             query(*sys_, "select sequence_name, increment_by, last_number from user_sequences"),
             std::string("S1|5|26"));
         QCOMPARE(failure(*sys_, "select nosuch.nextval from dual").code, 2289);
+
+        // ALTER SEQUENCE changes what it names; the next number stays
+        exec(*sys_, "alter sequence s1 increment by 10 maxvalue 100 cycle nocache");
+        QCOMPARE(query(*sys_, "select increment_by, max_value, cycle_flag, cache_size, last_number "
+                              "from user_sequences where sequence_name = 'S1'"),
+                 std::string("10|100|Y|0|26"));
+        QCOMPARE(query(*sys_, "select s1.nextval from dual"), std::string("26"));
+        QCOMPARE(query(*sys_, "select s1.nextval from dual"), std::string("36"));
+        const struct {
+            const char* sql;
+            int code;
+            int offset;
+        } refused[] = {
+            {"alter sequence s1 start with 5", 2283, 18},
+            {"alter sequence s1", 2286, 17},
+            {"alter sequence s1 minvalue 50", 4007, 15},
+            {"alter sequence s1 maxvalue 30", 4009, 15},
+            {"alter sequence s1 minvalue 200", 4004, 15},
+            {"alter sequence s1 cache 1", 4010, 15},
+            {"alter sequence s1 increment by 0", 4002, 31},
+            {"alter sequence nosuch cache 5", 2289, 15},
+        };
+        for (const auto& r : refused) {
+            Failure f = failure(*sys_, r.sql);
+            QVERIFY2(f.code == r.code && f.offset == r.offset,
+                     qPrintable(QString("%1: %2 at %3").arg(r.sql).arg(f.code).arg(f.offset)));
+        }
+        exec(*sys_, "alter sequence s1 nomaxvalue nocycle");
+        QCOMPARE(query(*sys_, "select max_value, cycle_flag from user_sequences "
+                              "where sequence_name = 'S1'"),
+                 std::string("9223372036854775806|N"));
+
         QCOMPARE(failure(*sys_, "create sequence s2 start with 5 minvalue 10").code, 4006);
         exec(*sys_,
              "create sequence s2 increment by -1 start with 2 minvalue 1 maxvalue 2 cycle nocache");

@@ -110,6 +110,12 @@ bool verifyPassword(const std::string& password, const std::string& stored);
 
 class TempTables;
 
+// A sequence's settings and the next number it hands out (orv_seq).
+struct SequenceRow {
+    long long minValue = 0, maxValue = 0, increment = 1, cache = 20, nextValue = 1;
+    bool cycle = false, order = false;
+};
+
 class Catalog {
 public:
     explicit Catalog(sqlite3* db) : db_(db) {}
@@ -138,6 +144,7 @@ public:
     std::optional<int> findIndex(int ownerId, const std::string& name);
     std::string viewText(int objId);
     std::optional<ObjectRow> findSequence(int ownerId, const std::string& name);
+    std::optional<SequenceRow> sequence(int objId);
     std::optional<ObjectRow> objectByStorage(const std::string& storage);
     std::vector<ConstraintRow> constraintsOf(int objId);
     int nextObjectId();

@@ -25,6 +25,23 @@ std::optional<ObjectRow> Catalog::findSequence(int ownerId, const std::string& n
     return o;
 }
 
+std::optional<SequenceRow> Catalog::sequence(int objId) {
+    Stmt s(db_, "SELECT min_value, max_value, increment, cycle, ord, cache, next_value FROM orv_seq "
+                "WHERE obj=?");
+    s.bind(1, objId);
+    if (!s.step()) return {};
+    SequenceRow q;
+    q.minValue = s.integer(0);
+    q.maxValue = s.integer(1);
+    q.increment = s.integer(2);
+    q.cycle = s.integer(3) != 0;
+    q.order = s.integer(4) != 0;
+    q.cache = s.integer(5);
+    q.nextValue = s.integer(6);
+    return q;
+}
+
+
 std::string Catalog::viewText(int objId) {
     Stmt s(db_, "SELECT text FROM orv_view WHERE obj=?");
     s.bind(1, objId);

@@ -84,6 +84,7 @@ public:
     void removeSynonymTarget(int objId);
     void addSequence(int objId, long long minValue, long long maxValue, long long increment,
                      bool cycle, bool order, long long cache, long long start);
+    void setSequence(int objId, const SequenceRow& q); // all but the next value
     // numbers handed out by NEXTVAL stay handed out: the stored next value only moves on
     void keepSequenceNumber(int objId, long long next, long long increment);
     void addView(int objId, const std::string& text, bool readOnly, const std::string& colNames);

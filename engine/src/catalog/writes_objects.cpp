@@ -135,6 +135,13 @@ void CatalogWriter::addSequence(int objId, long long minValue, long long maxValu
     r.bind(6, order ? 1 : 0).bind(7, cache).bind(8, start).run();
 }
 
+void CatalogWriter::setSequence(int objId, const SequenceRow& q) {
+    Stmt u(db_, "UPDATE orv_seq SET min_value=?, max_value=?, increment=?, cycle=?, ord=?, cache=? "
+                "WHERE obj=?");
+    u.bind(1, q.minValue).bind(2, q.maxValue).bind(3, q.increment).bind(4, q.cycle ? 1 : 0);
+    u.bind(5, q.order ? 1 : 0).bind(6, q.cache).bind(7, objId).run();
+}
+
 void CatalogWriter::keepSequenceNumber(int objId, long long next, long long increment) {
     Stmt u(db_, increment > 0 ? "UPDATE orv_seq SET next_value = max(next_value, ?) WHERE obj = ?"
                               : "UPDATE orv_seq SET next_value = min(next_value, ?) WHERE obj = ?");

@@ -88,6 +88,7 @@ const Executor kExecutors[] = {
     {ast::StmtKind::DropView, runDropView},
     {ast::StmtKind::CreateSequence, typed<ast::CreateSequence, createSequence>},
     {ast::StmtKind::DropSequence, runDropSequence},
+    {ast::StmtKind::AlterSequence, typed<ast::AlterSequence, alterSequence>},
     {ast::StmtKind::CreateSynonym, typed<ast::CreateSynonym, createSynonym>},
     {ast::StmtKind::DropSynonym, typed<ast::DropSynonym, dropSynonym>},
     {ast::StmtKind::Comment, typed<ast::Comment, comment>},

@@ -93,6 +93,7 @@ void revalidateViews(DdlContext& cx);
 // ---- sequences, synonyms, comments (sequence.cpp, synonym.cpp, comment.cpp)
 void createSequence(DdlContext& cx, const ast::CreateSequence& q);
 void dropSequence(DdlContext& cx, const ast::ObjectTarget& st);
+void alterSequence(DdlContext& cx, const ast::AlterSequence& st);
 void createSynonym(DdlContext& cx, const ast::CreateSynonym& st);
 void dropSynonym(DdlContext& cx, const ast::DropSynonym& st);
 void comment(DdlContext& cx, const ast::Comment& st);

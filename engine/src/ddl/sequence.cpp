@@ -1,4 +1,4 @@
-// CREATE and DROP SEQUENCE.
+// CREATE, ALTER and DROP SEQUENCE.
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -7,6 +7,7 @@
 #include "runtime/values.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 #include <set>
@@ -45,6 +46,52 @@ void createSequence(DdlContext& cx, const ast::CreateSequence& q) {
     cx.write.addSequence(id, mn, mx, q.increment, q.cycle, q.order, q.cache, start);
 }
 
+
+namespace {
+constexpr long long kBig = 9223372036854775806LL; // NOMAXVALUE of an ascending sequence
+} // namespace
+
+// The sequence keeps its next number; the bounds must still admit it (ORA-04007, ORA-04009).
+void alterSequence(DdlContext& cx, const ast::AlterSequence& st) {
+    const int off = st.name.offset();
+    int ownerId = cx.state.schemaId;
+    if (st.name.parts.size() == 2) {
+        auto u = cx.catalog.findUser(st.name.parts[0]);
+        if (!u || u->type != 1) throw OraError(2289, "sequence does not exist", off);
+        ownerId = u->id;
+    }
+    auto seq = cx.catalog.findSequence(ownerId, st.name.last());
+    if (!seq) throw OraError(2289, "sequence does not exist", off);
+    if (ownerId != cx.state.userId && !cx.state.has("ALTER ANY SEQUENCE") &&
+        !cx.catalog.objectPrivileges(seq->id, cx.state.ids).count("ALTER"))
+        throw OraError(1031, "insufficient privileges", off);
+    SequenceRow q = *cx.catalog.sequence(seq->id);
+    // the last number handed out (one step before the start when none was)
+    const bool wasUp = q.increment > 0;
+    const long long last = q.nextValue - q.increment;
+    if (st.increment) q.increment = *st.increment;
+    const bool up = q.increment > 0;
+    if (st.minValue) q.minValue = *st.minValue;
+    if (st.noMinValue) q.minValue = up ? 1 : -kBig;
+    if (st.maxValue) q.maxValue = *st.maxValue;
+    if (st.noMaxValue) q.maxValue = up ? kBig : -1;
+    if (st.cycle) q.cycle = *st.cycle;
+    if (st.order) q.order = *st.order;
+    if (st.cache) q.cache = *st.cache;
+    if (q.minValue >= q.maxValue) throw OraError(4004, "MINVALUE must be less than MAXVALUE", off);
+    if (q.minValue > (wasUp ? q.nextValue : last))
+        throw OraError(4007, "MINVALUE cannot be made to exceed the current value", off);
+    if (q.maxValue < (wasUp ? last : q.nextValue))
+        throw OraError(4009, "MAXVALUE cannot be made to be less than the current value", off);
+    if (q.cache == 1 || q.cache < 0)
+        throw OraError(4010, "the number of values to CACHE must be greater than 1", off);
+    const long double cycleLength =
+        ((long double)q.maxValue - (long double)q.minValue) / std::abs((long double)q.increment);
+    if (q.cycle && q.cache > 0 && (long double)q.cache > cycleLength + 1)
+        throw OraError(4013, "number to CACHE must be less than one cycle", off);
+    cx.write.setSequence(seq->id, q);
+    cx.write.touchObject(seq->id, dateToStorage(nowLocal()));
+}
 
 void dropSequence(DdlContext& cx, const ast::ObjectTarget& st) {
     int ownerId = cx.state.schemaId;

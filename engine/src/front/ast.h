@@ -94,6 +94,7 @@ enum class StmtKind {
     DropView,
     CreateSequence,
     DropSequence,
+    AlterSequence,
     CreateSynonym,
     DropSynonym,
     Comment,
@@ -347,6 +348,21 @@ struct CreateSequence {
     bool cycle = false;
     long long cache = 20;
     bool order = false;
+};
+
+// The options of CREATE and ALTER SEQUENCE as written; unset ones were not named.
+struct SequenceOptions {
+    std::optional<long long> increment, start, minValue, maxValue, cache; // cache 0: NOCACHE
+    bool noMinValue = false, noMaxValue = false;                        // reset to the default
+    std::optional<bool> cycle, order;
+    int startOffset = -1; // START WITH, which ALTER refuses
+    int count = 0;        // options read
+};
+
+// ALTER SEQUENCE: only what the statement names changes.
+struct AlterSequence : SequenceOptions {
+    static constexpr StmtKind kind = StmtKind::AlterSequence;
+    Name name;
 };
 
 // CREATE [OR REPLACE] PROCEDURE / FUNCTION / PACKAGE [BODY] / TRIGGER. The code itself is kept as
@@ -662,10 +678,19 @@ struct ExplainPlan {
 using StatementNode =
     std::variant<Query, Insert, Update, Delete, Merge, CreateTable, DropTable, TruncateTable,
                  CreateIndex, DropIndex, CreateView, DropView, CreateSequence, DropSequence,
+                 AlterSequence,
                  CreateSynonym, DropSynonym, Comment, CreateUser, AlterUser, DropUser, CreateRole,
                  DropRole, Grant, Commit, Rollback, Savepoint, AlterSession, SetRole, CreateCode,
                  DropCode, AlterCode, Block, AlterTable, Rename, Analyze, AlterIndex, AlterSystem,
                  AlterStorage, Ignored, ExplainPlan>;
+
+// kind() is the variant's index: the enum and the variant list the kinds in one order.
+template <size_t... I>
+constexpr bool kindsInVariantOrder(std::index_sequence<I...>) {
+    return ((std::variant_alternative_t<I, StatementNode>::kind == StmtKind(I)) && ...);
+}
+static_assert(kindsInVariantOrder(std::make_index_sequence<std::variant_size_v<StatementNode>>()),
+              "StmtKind and StatementNode must list the statement kinds in the same order");
 
 struct Statement {
     int offset = 0; // the first token

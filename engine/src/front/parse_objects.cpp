@@ -306,53 +306,88 @@ ast::Statement Parser::createSynonym(int start, bool orReplace, bool force) {
     return {start, std::move(st)};
 }
 
-// CREATE SEQUENCE [schema.]s { INCREMENT BY n | START WITH n | [NO]MAXVALUE [n] | [NO]MINVALUE [n]
-//                             | [NO]CYCLE | [NO]ORDER | CACHE n | NOCACHE }
-ast::Statement Parser::createSequence(int start) {
-    CreateSequence st;
-    auto& q = st;
-    q.name = name(903, "invalid table name");
-    auto integer = [&]() -> long long {
-        bool neg = acceptOp("-");
-        if (!neg) acceptOp("+");
-        if (cur().kind != Tok::Number) fail(933, "SQL command not properly ended");
-        long long v = 0;
-        try {
-            size_t used = 0;
-            v = std::stoll(cur().text, &used);
-            if (used != cur().text.size()) throw std::out_of_range("x");
-        } catch (...) {
-            fail(1426, "numeric overflow");
-        }
-        advance();
-        return neg ? -v : v;
-    };
-    for (;;) {
+// n: [+|-] digits
+long long Parser::signedInteger() {
+    const bool neg = acceptOp("-");
+    if (!neg) acceptOp("+");
+    if (cur().kind != Tok::Number) fail(933, "SQL command not properly ended");
+    long long v = 0;
+    try {
+        size_t used = 0;
+        v = std::stoll(cur().text, &used);
+        if (used != cur().text.size()) throw std::out_of_range("x");
+    } catch (...) {
+        fail(1426, "numeric overflow");
+    }
+    advance();
+    return neg ? -v : v;
+}
+
+// { INCREMENT BY n | START WITH n | MAXVALUE n | NOMAXVALUE | MINVALUE n | NOMINVALUE
+//   | [NO]CYCLE | [NO]ORDER | CACHE n | NOCACHE } ...
+void Parser::sequenceOptions(ast::SequenceOptions& o) {
+    for (;; ++o.count) {
         if (accept(Kw::Increment)) {
             expect(Kw::By, 924, "missing BY keyword");
-            q.increment = integer();
-            if (q.increment == 0) fail(4002, "INCREMENT must be a non-zero integer");
-        } else if (accept(Kw::Start)) {
+            const int at = cur().offset;
+            o.increment = signedInteger();
+            if (*o.increment == 0) throw OraError(4002, "INCREMENT must be a non-zero integer", at);
+        } else if (is(Kw::Start)) {
+            o.startOffset = cur().offset;
+            advance();
             expect(Kw::With, 905, "missing keyword");
-            q.start = integer();
+            o.start = signedInteger();
         } else if (accept(Kw::Maxvalue)) {
-            q.maxValue = integer();
+            o.maxValue = signedInteger();
+            o.noMaxValue = false;
         } else if (accept(Kw::Minvalue)) {
-            q.minValue = integer();
-        } else if (accept(Kw::Nomaxvalue) || accept(Kw::Nominvalue) || accept(Kw::Noorder) ||
-                   accept(Kw::Nocycle)) {
-        } else if (accept(Kw::Cycle)) {
-            q.cycle = true;
-        } else if (accept(Kw::Order)) {
-            q.order = true;
+            o.minValue = signedInteger();
+            o.noMinValue = false;
+        } else if (accept(Kw::Nomaxvalue)) {
+            o.maxValue.reset();
+            o.noMaxValue = true;
+        } else if (accept(Kw::Nominvalue)) {
+            o.minValue.reset();
+            o.noMinValue = true;
+        } else if (accept(Kw::Cycle) || accept(Kw::Nocycle)) {
+            o.cycle = toks_[pos_ - 1].kw == Kw::Cycle;
+        } else if (accept(Kw::Order) || accept(Kw::Noorder)) {
+            o.order = toks_[pos_ - 1].kw == Kw::Order;
         } else if (accept(Kw::Cache)) {
-            q.cache = integer();
+            o.cache = signedInteger();
         } else if (accept(Kw::Nocache)) {
-            q.cache = 0;
+            o.cache = 0;
         } else {
-            break;
+            return;
         }
     }
+}
+
+// CREATE SEQUENCE [schema.]s [options]
+ast::Statement Parser::createSequence(int start) {
+    CreateSequence st;
+    st.name = name(903, "invalid table name");
+    SequenceOptions o;
+    sequenceOptions(o);
+    finish();
+    st.increment = o.increment.value_or(1);
+    st.start = o.start;
+    st.minValue = o.minValue;
+    st.maxValue = o.maxValue;
+    st.cycle = o.cycle.value_or(false);
+    st.order = o.order.value_or(false);
+    st.cache = o.cache.value_or(20);
+    return {start, std::move(st)};
+}
+
+// ALTER SEQUENCE [schema.]s options (START WITH is refused)
+ast::Statement Parser::alterSequence(int start) {
+    AlterSequence st;
+    st.name = name(2289, "sequence does not exist");
+    sequenceOptions(st);
+    if (st.startOffset >= 0)
+        throw OraError(2283, "cannot alter starting sequence number", st.startOffset);
+    if (st.count == 0) fail(2286, "no options specified for ALTER SEQUENCE");
     finish();
     return {start, std::move(st)};
 }

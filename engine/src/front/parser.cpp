@@ -89,11 +89,12 @@ ast::Statement Parser::createStatement(int start) {
     fail(901, "invalid CREATE command");
 }
 
-// ALTER ( TABLE | INDEX | VIEW | PROCEDURE | FUNCTION | PACKAGE | TRIGGER | SYSTEM | TABLESPACE
+// ALTER ( TABLE | INDEX | SEQUENCE | VIEW | PROCEDURE | FUNCTION | PACKAGE | TRIGGER | SYSTEM | TABLESPACE
 //       | DATABASE | USER | SESSION ) ...
 ast::Statement Parser::alterStatement(int start) {
     if (accept(Kw::Table)) return alterTable(start);
     if (accept(Kw::Index)) return alterIndex(start);
+    if (accept(Kw::Sequence)) return alterSequence(start);
     if (accept(Kw::View)) return alterView(start);
     if (isCodeKind()) return alterCode(start);
     if (accept(Kw::System)) return alterSystem(start);

@@ -175,6 +175,9 @@ private:
     ast::Statement createView(int start, bool orReplace, bool force);
     ast::Statement createSynonym(int start, bool orReplace, bool force);
     ast::Statement createSequence(int start);
+    ast::Statement alterSequence(int start);
+    void sequenceOptions(ast::SequenceOptions& o);
+    long long signedInteger();
     ast::Statement createIndex(int start, bool unique, bool bitmap);
     ast::Statement storedCode(int start, bool orReplace);
     void triggerHeader(ast::StoredCode& c);
