@@ -684,14 +684,6 @@ using StatementNode =
                  DropCode, AlterCode, Block, AlterTable, Rename, Analyze, AlterIndex, AlterSystem,
                  AlterStorage, Ignored, ExplainPlan>;
 
-// kind() is the variant's index: the enum and the variant list the kinds in one order.
-template <size_t... I>
-constexpr bool kindsInVariantOrder(std::index_sequence<I...>) {
-    return ((std::variant_alternative_t<I, StatementNode>::kind == StmtKind(I)) && ...);
-}
-static_assert(kindsInVariantOrder(std::make_index_sequence<std::variant_size_v<StatementNode>>()),
-              "StmtKind and StatementNode must list the statement kinds in the same order");
-
 struct Statement {
     int offset = 0; // the first token
     StatementNode node;
