@@ -41,6 +41,7 @@ build() {
 
 # The fuzz targets, instrumented with ASan and UBSan, each run over a copy of its committed
 # corpus (new inputs stay in the build folder); any crash, leak or sanitizer report fails.
+# A fixed seed makes a run repeat the same inputs, so a failure can be reproduced.
 fuzz() {
     [ "$FUZZ_SECONDS" -gt 0 ] || return 0
     local launcher=()
@@ -57,7 +58,7 @@ fuzz() {
         work="$FUZZ_DIR/fuzz-work/$target"
         rm -rf "$work" && mkdir -p "$work"
         echo "Fuzzing $target for ${FUZZ_SECONDS}s"
-        "$FUZZ_DIR/tests/fuzz/$target" -max_total_time="$FUZZ_SECONDS" \
+        "$FUZZ_DIR/tests/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -seed=1 \
             -max_len=200000 -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
             -artifact_prefix="$FUZZ_DIR/fuzz-work/$target-" "$work" "$corpus" \
             >"$work.log" 2>&1 || { tail -n 60 "$work.log"; echo "$target failed: $work.log"; return 1; }
@@ -77,10 +78,11 @@ case "$cmd" in
         exec "$BUILD_DIR/app/orvistor" "$@" ;;
     test)
         setup; build
+        # fuzzing first, so CTest's summary is the last thing printed
         rc=0
+        fuzz || rc=1
         (cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" \
             --timeout 600 "$@") || rc=$?
-        fuzz || rc=1
         exit $rc ;;
     build)
         setup; build ;;
