@@ -57,29 +57,25 @@ struct Core {
     // preparing the large SQL of a dictionary query costs far more than running it, and the
     // program reads the same dictionary queries again and again. SQLite prepares a kept statement
     // again by itself when the schema changed.
-    std::list<std::pair<std::string, sqlite3_stmt*>> idle; // oldest first
+    std::list<std::pair<std::string, StmtHandle>> idle; // oldest first
     static constexpr size_t kIdleMax = 64;
-    sqlite3_stmt* takeIdle(const std::string& sql) {
+    StmtHandle takeIdle(const std::string& sql) {
         for (auto it = idle.begin(); it != idle.end(); ++it)
             if (it->first == sql) {
-                sqlite3_stmt* st = it->second;
+                StmtHandle st = std::move(it->second);
                 idle.erase(it);
                 return st;
             }
-        return nullptr;
+        return {};
     }
-    void keepIdle(const std::string& sql, sqlite3_stmt* st) {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        if (idle.size() >= kIdleMax) { // the oldest goes
-            sqlite3_finalize(idle.front().second);
-            idle.pop_front();
-        }
-        idle.emplace_back(sql, st);
+    void keepIdle(const std::string& sql, StmtHandle st) {
+        sqlite3_reset(st.get());
+        sqlite3_clear_bindings(st.get());
+        if (idle.size() >= kIdleMax) idle.pop_front(); // the oldest goes
+        idle.emplace_back(sql, std::move(st));
     }
     ~Core() {
-        for (auto& [sql, st] : idle)
-            sqlite3_finalize(st);
+        idle.clear(); // finalized before the connection closes
         if (db) sqlite3_close_v2(db);
     }
 };
@@ -116,7 +112,7 @@ public:
     ~StatementImpl() override {
         core_->statements.erase(this);
         if (st_ && kind_ == StatementKind::Select && !compiledSql_.empty())
-            core_->keepIdle(compiledSql_, st_.release());
+            core_->keepIdle(compiledSql_, std::move(st_));
     }
     void endCursor() {
         if (st_) sqlite3_reset(st_.get());

@@ -96,7 +96,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
 
 void StatementImpl::prepareSqlite() {
     if (kind_ == StatementKind::Select) {
-        st_.reset(core_->takeIdle(compiledSql_));
+        st_ = core_->takeIdle(compiledSql_);
         if (st_) return;
     }
     int rc = SQLITE_OK;

@@ -290,6 +290,162 @@ private:
         return n;
     }
 
+    // IF c THEN s... { ELSIF c THEN s... } [ELSE s...] END IF ;
+    NodePtr ifStatement(NodePtr n) {
+        n->kind = NK::If;
+        do {
+            Range c = expression({"THEN"});
+            expectWord("THEN");
+            auto body = statements({"ELSIF", "ELSE", "END"});
+            if (body.empty()) fail();
+            n->branches.emplace_back(c, std::move(body));
+        } while (acceptWord("ELSIF"));
+        if (acceptWord("ELSE")) {
+            n->body = statements({"END"});
+            if (n->body.empty()) fail();
+        }
+        expectWord("END");
+        expectWord("IF");
+        expectOp(";");
+        return n;
+    }
+
+    // FOR i IN [REVERSE] a .. b LOOP | FOR r IN (query) LOOP | FOR r IN cursor LOOP
+    NodePtr forStatement(NodePtr n) {
+        n->name = ident();
+        expectWord("IN");
+        if (acceptWord("REVERSE")) n->reverse = true;
+        if (!n->reverse && isOp("(") && (isWord("SELECT", 1) || isWord("WITH", 1))) {
+            n->kind = NK::ForQuery;
+            ++pos_;
+            n->a = until({});
+            expectOp(")");
+            return loopBody(std::move(n));
+        }
+        if (!n->reverse && cur().kind == Tok::Ident && isWord("LOOP", 1)) {
+            n->kind = NK::ForQuery;
+            n->into.push_back(ident()); // the cursor's name
+            return loopBody(std::move(n));
+        }
+        n->kind = NK::ForRange;
+        n->a = until({}, true);
+        if (n->a.empty()) fail();
+        expectOp("..");
+        n->b = expression({"LOOP"});
+        return loopBody(std::move(n));
+    }
+
+    // EXECUTE IMMEDIATE text [INTO targets] [USING [IN] value, ...] ;
+    NodePtr executeImmediate(NodePtr n) {
+        expectWord("IMMEDIATE");
+        n->kind = NK::Exec;
+        n->a = expression({"INTO", "USING"});
+        if (acceptWord("INTO")) n->into = intoList();
+        if (acceptWord("USING")) {
+            do {
+                acceptWord("IN");
+                n->list.push_back(until({}, false, true));
+                if (n->list.back().empty()) {
+                    // stop at the comma
+                    fail();
+                }
+            } while (acceptOp(","));
+        }
+        expectOp(";");
+        return n;
+    }
+
+    // SELECT list INTO targets FROM ... ;
+    NodePtr selectInto(NodePtr n) {
+        // SELECT list INTO targets FROM ...: the INTO clause is cut out of the query
+        Range all = until({});
+        size_t intoAt = 0;
+        int depth = 0;
+        for (size_t i = all.from; i < all.to; ++i) {
+            const Token& t = toks_[i];
+            if (t.kind == Tok::Op && t.text == "(") ++depth;
+            if (t.kind == Tok::Op && t.text == ")") --depth;
+            if (depth == 0 && t.kind == Tok::Ident && !t.quoted && t.text == "INTO") {
+                intoAt = i;
+                break;
+            }
+        }
+        if (intoAt == 0) {
+            // PLS-00428: an INTO clause is expected in this SELECT statement
+            failWith(all.from,
+                     "PLS-00428: an INTO clause is expected in this SELECT statement");
+        }
+        n->kind = NK::SelectInto;
+        pos_ = intoAt + 1;
+        n->into = intoList();
+        if (!isWord("FROM")) fail();
+        n->a = Range{all.from, intoAt};
+        n->b = until({}); // FROM ... to the end
+        expectOp(";");
+        return n;
+    }
+
+    // name := expr ; | record.field := expr ; | package.procedure [( args )] ;
+    NodePtr callOrAssignment(NodePtr n) {
+        std::string nm = ident();
+        if (acceptOp(":=")) {
+            n->kind = NK::Assign;
+            n->name = nm;
+            n->a = expression();
+            expectOp(";");
+            return n;
+        }
+        if (acceptOp(".")) {
+            std::string second = ident();
+            if (acceptOp(":=")) {
+                n->kind = NK::Assign;
+                n->name = nm + "." + second;
+                n->a = expression();
+                expectOp(";");
+                return n;
+            }
+            nm += "." + second;
+        }
+        std::vector<Range> args;
+        if (acceptOp("(")) {
+            if (!isOp(")")) {
+                do {
+                    Range r = until({}, false, true);
+                    if (r.empty()) fail();
+                    args.push_back(r);
+                } while (acceptOp(","));
+            }
+            expectOp(")");
+        }
+        expectOp(";");
+        n->list = args;
+        auto arity = [&](size_t lo, size_t hi) {
+            if (args.size() < lo || args.size() > hi) {
+                failWith(n->tok, "PLS-00306: wrong number or types of arguments in call to '" +
+                                     nm.substr(nm.find('.') + 1) + "'");
+            }
+        };
+        if (nm == "DBMS_OUTPUT.PUT_LINE") {
+            arity(1, 1);
+            n->kind = NK::PutLine;
+        } else if (nm == "DBMS_OUTPUT.PUT") {
+            arity(1, 1);
+            n->kind = NK::Put;
+        } else if (nm == "DBMS_OUTPUT.NEW_LINE") {
+            arity(0, 0);
+            n->kind = NK::NewLine;
+        } else if (nm == "DBMS_OUTPUT.ENABLE" || nm == "DBMS_OUTPUT.DISABLE") {
+            arity(0, 1);
+            n->kind = NK::OutputOther;
+        } else if (nm == "RAISE_APPLICATION_ERROR") {
+            arity(2, 3);
+            n->kind = NK::RaiseApp;
+        } else {
+            failWith(n->tok, "PLS-00201: identifier '" + nm + "' must be declared");
+        }
+        return n;
+    }
+
     NodePtr statement() {
         std::string label;
         while (isOp("<") && isOp("<", 1)) {
@@ -312,24 +468,7 @@ private:
             expectOp(";");
             return n;
         }
-        if (acceptWord("IF")) {
-            n->kind = NK::If;
-            do {
-                Range c = expression({"THEN"});
-                expectWord("THEN");
-                auto body = statements({"ELSIF", "ELSE", "END"});
-                if (body.empty()) fail();
-                n->branches.emplace_back(c, std::move(body));
-            } while (acceptWord("ELSIF"));
-            if (acceptWord("ELSE")) {
-                n->body = statements({"END"});
-                if (n->body.empty()) fail();
-            }
-            expectWord("END");
-            expectWord("IF");
-            expectOp(";");
-            return n;
-        }
+        if (acceptWord("IF")) return ifStatement(std::move(n));
         if (isWord("LOOP")) {
             n->kind = NK::Loop;
             return loopBody(std::move(n));
@@ -339,29 +478,7 @@ private:
             n->a = expression({"LOOP"});
             return loopBody(std::move(n));
         }
-        if (acceptWord("FOR")) {
-            n->name = ident();
-            expectWord("IN");
-            if (acceptWord("REVERSE")) n->reverse = true;
-            if (!n->reverse && isOp("(") && (isWord("SELECT", 1) || isWord("WITH", 1))) {
-                n->kind = NK::ForQuery;
-                ++pos_;
-                n->a = until({});
-                expectOp(")");
-                return loopBody(std::move(n));
-            }
-            if (!n->reverse && cur().kind == Tok::Ident && isWord("LOOP", 1)) {
-                n->kind = NK::ForQuery;
-                n->into.push_back(ident()); // the cursor's name
-                return loopBody(std::move(n));
-            }
-            n->kind = NK::ForRange;
-            n->a = until({}, true);
-            if (n->a.empty()) fail();
-            expectOp("..");
-            n->b = expression({"LOOP"});
-            return loopBody(std::move(n));
-        }
+        if (acceptWord("FOR")) return forStatement(std::move(n));
         if (acceptWord("EXIT") || (isWord("CONTINUE") && (++pos_, true))) {
             n->kind = toks_[n->tok].text == "EXIT" ? NK::Exit : NK::Continue;
             if (cur().kind == Tok::Ident && !isWord("WHEN")) n->name = ident();
@@ -398,52 +515,8 @@ private:
             expectOp(";");
             return n;
         }
-        if (acceptWord("EXECUTE")) {
-            expectWord("IMMEDIATE");
-            n->kind = NK::Exec;
-            n->a = expression({"INTO", "USING"});
-            if (acceptWord("INTO")) n->into = intoList();
-            if (acceptWord("USING")) {
-                do {
-                    acceptWord("IN");
-                    n->list.push_back(until({}, false, true));
-                    if (n->list.back().empty()) {
-                        // stop at the comma
-                        fail();
-                    }
-                } while (acceptOp(","));
-            }
-            expectOp(";");
-            return n;
-        }
-        if (isWord("SELECT") || isWord("WITH")) {
-            // SELECT list INTO targets FROM ...: the INTO clause is cut out of the query
-            Range all = until({});
-            size_t intoAt = 0;
-            int depth = 0;
-            for (size_t i = all.from; i < all.to; ++i) {
-                const Token& t = toks_[i];
-                if (t.kind == Tok::Op && t.text == "(") ++depth;
-                if (t.kind == Tok::Op && t.text == ")") --depth;
-                if (depth == 0 && t.kind == Tok::Ident && !t.quoted && t.text == "INTO") {
-                    intoAt = i;
-                    break;
-                }
-            }
-            if (intoAt == 0) {
-                // PLS-00428: an INTO clause is expected in this SELECT statement
-                failWith(all.from,
-                         "PLS-00428: an INTO clause is expected in this SELECT statement");
-            }
-            n->kind = NK::SelectInto;
-            pos_ = intoAt + 1;
-            n->into = intoList();
-            if (!isWord("FROM")) fail();
-            n->a = Range{all.from, intoAt};
-            n->b = until({}); // FROM ... to the end
-            expectOp(";");
-            return n;
-        }
+        if (acceptWord("EXECUTE")) return executeImmediate(std::move(n));
+        if (isWord("SELECT") || isWord("WITH")) return selectInto(std::move(n));
         static const std::set<std::string> sqlStarts{"INSERT",    "UPDATE", "DELETE",
                                                      "MERGE",     "COMMIT", "ROLLBACK",
                                                      "SAVEPOINT", "LOCK",   "SET"};
@@ -453,65 +526,7 @@ private:
             expectOp(";");
             return n;
         }
-        if (cur().kind == Tok::Ident) {
-            std::string nm = ident();
-            if (acceptOp(":=")) {
-                n->kind = NK::Assign;
-                n->name = nm;
-                n->a = expression();
-                expectOp(";");
-                return n;
-            }
-            if (acceptOp(".")) {
-                std::string second = ident();
-                if (acceptOp(":=")) {
-                    n->kind = NK::Assign;
-                    n->name = nm + "." + second;
-                    n->a = expression();
-                    expectOp(";");
-                    return n;
-                }
-                nm += "." + second;
-            }
-            std::vector<Range> args;
-            if (acceptOp("(")) {
-                if (!isOp(")")) {
-                    do {
-                        Range r = until({}, false, true);
-                        if (r.empty()) fail();
-                        args.push_back(r);
-                    } while (acceptOp(","));
-                }
-                expectOp(")");
-            }
-            expectOp(";");
-            n->list = args;
-            auto arity = [&](size_t lo, size_t hi) {
-                if (args.size() < lo || args.size() > hi) {
-                    failWith(n->tok, "PLS-00306: wrong number or types of arguments in call to '" +
-                                         nm.substr(nm.find('.') + 1) + "'");
-                }
-            };
-            if (nm == "DBMS_OUTPUT.PUT_LINE") {
-                arity(1, 1);
-                n->kind = NK::PutLine;
-            } else if (nm == "DBMS_OUTPUT.PUT") {
-                arity(1, 1);
-                n->kind = NK::Put;
-            } else if (nm == "DBMS_OUTPUT.NEW_LINE") {
-                arity(0, 0);
-                n->kind = NK::NewLine;
-            } else if (nm == "DBMS_OUTPUT.ENABLE" || nm == "DBMS_OUTPUT.DISABLE") {
-                arity(0, 1);
-                n->kind = NK::OutputOther;
-            } else if (nm == "RAISE_APPLICATION_ERROR") {
-                arity(2, 3);
-                n->kind = NK::RaiseApp;
-            } else {
-                failWith(n->tok, "PLS-00201: identifier '" + nm + "' must be declared");
-            }
-            return n;
-        }
+        if (cur().kind == Tok::Ident) return callOrAssignment(std::move(n));
         fail();
     }
 };
