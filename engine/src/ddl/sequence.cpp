@@ -46,26 +46,31 @@ void createSequence(DdlContext& cx, const ast::CreateSequence& q) {
     cx.write.addSequence(id, mn, mx, q.increment, q.cycle, q.order, q.cache, start);
 }
 
-
 namespace {
 constexpr long long kBig = 9223372036854775806LL; // NOMAXVALUE of an ascending sequence
+
+// The sequence a statement names, in the current schema unless qualified (ORA-02289).
+ObjectRow existingSequence(DdlContext& cx, const ast::Name& name) {
+    int ownerId = cx.state.schemaId;
+    if (name.parts.size() == 2) {
+        auto u = cx.catalog.findUser(name.parts[0]);
+        if (!u || u->type != 1) throw OraError(2289, "sequence does not exist", name.offset());
+        ownerId = u->id;
+    }
+    auto seq = cx.catalog.findSequence(ownerId, name.last());
+    if (!seq) throw OraError(2289, "sequence does not exist", name.offset());
+    return *seq;
+}
 } // namespace
 
 // The sequence keeps its next number; the bounds must still admit it (ORA-04007, ORA-04009).
 void alterSequence(DdlContext& cx, const ast::AlterSequence& st) {
     const int off = st.name.offset();
-    int ownerId = cx.state.schemaId;
-    if (st.name.parts.size() == 2) {
-        auto u = cx.catalog.findUser(st.name.parts[0]);
-        if (!u || u->type != 1) throw OraError(2289, "sequence does not exist", off);
-        ownerId = u->id;
-    }
-    auto seq = cx.catalog.findSequence(ownerId, st.name.last());
-    if (!seq) throw OraError(2289, "sequence does not exist", off);
-    if (ownerId != cx.state.userId && !cx.state.has("ALTER ANY SEQUENCE") &&
-        !cx.catalog.objectPrivileges(seq->id, cx.state.ids).count("ALTER"))
+    const ObjectRow seq = existingSequence(cx, st.name);
+    if (seq.ownerId != cx.state.userId && !cx.state.has("ALTER ANY SEQUENCE") &&
+        !cx.catalog.objectPrivileges(seq.id, cx.state.ids).count("ALTER"))
         throw OraError(1031, "insufficient privileges", off);
-    SequenceRow q = *cx.catalog.sequence(seq->id);
+    SequenceRow q = *cx.catalog.sequence(seq.id);
     // the last number handed out (one step before the start when none was)
     const bool wasUp = q.increment > 0;
     const long long last = q.nextValue - q.increment;
@@ -89,22 +94,15 @@ void alterSequence(DdlContext& cx, const ast::AlterSequence& st) {
         ((long double)q.maxValue - (long double)q.minValue) / std::abs((long double)q.increment);
     if (q.cycle && q.cache > 0 && (long double)q.cache > cycleLength + 1)
         throw OraError(4013, "number to CACHE must be less than one cycle", off);
-    cx.write.setSequence(seq->id, q);
-    cx.write.touchObject(seq->id, dateToStorage(nowLocal()));
+    cx.write.setSequence(seq.id, q);
+    cx.write.touchObject(seq.id, dateToStorage(nowLocal()));
 }
 
 void dropSequence(DdlContext& cx, const ast::ObjectTarget& st) {
-    int ownerId = cx.state.schemaId;
-    if (st.object.parts.size() == 2) {
-        auto u = cx.catalog.findUser(st.object.parts[0]);
-        if (!u || u->type != 1) throw OraError(2289, "sequence does not exist", st.object.offset());
-        ownerId = u->id;
-    }
-    auto seq = cx.catalog.findSequence(ownerId, st.object.last());
-    if (!seq) throw OraError(2289, "sequence does not exist", st.object.offset());
-    if (ownerId != cx.state.userId && !cx.state.has("DROP ANY SEQUENCE"))
+    const ObjectRow seq = existingSequence(cx, st.object);
+    if (seq.ownerId != cx.state.userId && !cx.state.has("DROP ANY SEQUENCE"))
         throw OraError(1031, "insufficient privileges", st.object.offset());
-    cx.write.forgetObject(seq->id);
+    cx.write.forgetObject(seq.id);
 }
 
 } // namespace orv::engine::ddl
