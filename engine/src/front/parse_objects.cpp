@@ -311,16 +311,21 @@ long long Parser::signedInteger() {
     const bool neg = acceptOp("-");
     if (!neg) acceptOp("+");
     if (cur().kind != Tok::Number) fail(933, "SQL command not properly ended");
-    long long v = 0;
+    const auto v = integerToken();
+    if (!v) fail(1426, "numeric overflow");
+    advance();
+    return neg ? -*v : *v;
+}
+
+std::optional<long long> Parser::integerToken() const {
+    if (cur().kind != Tok::Number) return {};
     try {
         size_t used = 0;
-        v = std::stoll(cur().text, &used);
-        if (used != cur().text.size()) throw std::out_of_range("x");
+        const long long v = std::stoll(cur().text, &used);
+        if (used == cur().text.size()) return v;
     } catch (...) {
-        fail(1426, "numeric overflow");
     }
-    advance();
-    return neg ? -v : v;
+    return {};
 }
 
 // { INCREMENT BY n | START WITH n | MAXVALUE n | NOMAXVALUE | MINVALUE n | NOMINVALUE

@@ -21,17 +21,10 @@ void Parser::physical(ast::Physical& p) {
                                          Kw::Rowdependencies, Kw::Norowdependencies, Kw::Nosort,
                                          Kw::Online,          Kw::Noreverse};
     auto number = [&]() -> long long {
-        if (cur().kind != Tok::Number) fail(2143, "invalid STORAGE option value");
-        long long v = 0;
-        try {
-            size_t used = 0;
-            v = std::stoll(cur().text, &used);
-            if (used != cur().text.size() || v < 0) throw std::out_of_range("x");
-        } catch (...) {
-            fail(2143, "invalid STORAGE option value");
-        }
+        const auto v = integerToken();
+        if (!v || *v < 0) fail(2143, "invalid STORAGE option value");
         advance();
-        return v;
+        return *v;
     };
     auto size = [&]() -> long long {
         long long v = number();

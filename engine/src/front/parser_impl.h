@@ -178,6 +178,8 @@ private:
     ast::Statement alterSequence(int start);
     void sequenceOptions(ast::SequenceOptions& o);
     long long signedInteger();
+    // The current token as a whole number that fits in 64 bits; none for anything else.
+    std::optional<long long> integerToken() const;
     ast::Statement createIndex(int start, bool unique, bool bitmap);
     ast::Statement storedCode(int start, bool orReplace);
     void triggerHeader(ast::StoredCode& c);
