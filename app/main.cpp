@@ -2,6 +2,10 @@
 #include "core/settings/keychainsecretstore.h"
 #include "core/waitcursor.h"
 #include "core/widgetdialogs.h"
+#include "monitoring/monitoring.h"
+#include "objects/objects.h"
+#include "security/security.h"
+#include "storage/storage.h"
 #include "workspace/mainform.h"
 #include "workspace/reginfo.h"
 
@@ -18,6 +22,11 @@ int main(int argc, char* argv[]) {
     setBusyIndicator(&waitCursor);
     orv::settings::KeychainSecretStore keychain;
     orv::settings::setSecretStore(&keychain);
+
+    RegisterObjectWindows();
+    RegisterStorageWindows();
+    RegisterSecurityWindows();
+    RegisterMonitoringWindows();
 
     OfferDemoDatabase();
     int code = 0;

@@ -1,0 +1,4 @@
+#include "monitoring/monitoring.h"
+
+// Each kind's window adds its registration call here.
+void RegisterMonitoringWindows() {}
