@@ -6,11 +6,14 @@
 #include "core/orabase.h"
 #include "core/outputlog.h"
 #include "core/runner.h"
+#include "core/textconv.h"
 #include "editor/textframes.h"
 #include "objects/dependencies/dependencyframe.h"
 #include "objects/indexes/indexreads.h"
 #include "workspace/mainform.h"
 #include "workspace/nodekinds.h"
+
+#include <algorithm>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -124,7 +127,14 @@ TIndexForm::TIndexForm(TOrabase* database, bool create, const QString& owner, co
             FillList(lvTables, NamesOf(names), NodeKind::Table);
         }
     } else {
-        if (database) FIndex = database->Indexes()->FindIndex(owner, name);
+        if (database) {
+            // The cache may not hold the index yet (never loaded, or made since).
+            FIndex = database->Indexes()->FindIndex(owner, name);
+            if (!FIndex.Found) {
+                database->Indexes()->LoadIndexes();
+                FIndex = database->Indexes()->FindIndex(owner, name);
+            }
+        }
         Pages->setCurrentWidget(tsIndexInfo);
         Init();
     }
@@ -350,7 +360,7 @@ void TIndexForm::buildCreatePage() {
         g = new QButtonGroup(this);
         int id = 0;
         for (const auto& [text, name] : items)
-            radio(g, l, QLatin1String(text), id++, name);
+            radio(g, l, QString::fromLatin1(text), id++, name);
         g->button(0)->setChecked(true);
         options->addWidget(box);
     };
@@ -407,7 +417,11 @@ void TIndexForm::buildCreatePage() {
 // ---- manage mode ----
 
 void TIndexForm::Init() {
-    const TOIndex& x = FIndex;
+    TOIndex x = FIndex;
+    if (!x.Found) {
+        x.Owner = owner_;
+        x.IndexName = name_;
+    }
     ledIndexName->setText(x.Owner + QLatin1Char('.') + x.IndexName);
     ledIndexTable->setText(x.TableName);
     ledIndexUnique->setText(x.Unique ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));

@@ -17,6 +17,8 @@
 #include "workspace/mainform.h"
 #include "workspace/nodekinds.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -104,7 +107,8 @@ TViewForm::TViewForm(TOrabase* database, bool create, const QString& owner, cons
         Pages->setCurrentWidget(tsCreateView);
         ViewErrPad->setVisible(true);
     } else {
-        if (database && database->Views()->count() == 0) database->Views()->LoadViews();
+        if (database && !database->Views()->FindView(owner, name).Found)
+            database->Views()->LoadViews();
         ShowView(owner, name);
         Pages->setCurrentWidget(tsData);
         ViewErrPad->setVisible(false);
@@ -226,9 +230,12 @@ void TViewForm::ShowView(const QString& owner, const QString& name) {
     reColumns->setPlainText(ViewColumnList(db, owner, name));
     ViewDDL->reDDL->setText(FView.Text);
 
-    ViewDataFrame->ChangeView(true, owner, name);
+    // The rows come from the frame's own run (its editor session), not from a table view.
     ViewDataFrame->setTag(0);
-    ViewDataFrame->cbViewAsQuery->setChecked(true);
+    {
+        const QSignalBlocker block(ViewDataFrame->cbViewAsQuery);
+        ViewDataFrame->cbViewAsQuery->setChecked(true);
+    }
     ViewDataFrame->cbViewAsQuery->setVisible(false);
     ViewDataFrame->FOwnerName = owner;
     ViewDataFrame->FObjectName = name;
@@ -250,6 +257,7 @@ bool TViewForm::replaceFromEditors() {
 }
 
 void TViewForm::showStatus() {
+    if (!database()) return;
     database()->Views()->LoadViews();
     ShowView(owner_, name_);
     refreshTreeNode(owner_, name_);
@@ -367,7 +375,8 @@ void RegisterViewWindows() {
         auto* form = new TViewForm(r.database, r.kind == NodeKind::ViewsFolder, r.owner, r.name);
         form->setWindowTitle(r.caption);
         // An existing view shows its rows at once.
-        if (!form->createMode()) QMetaObject::invokeMethod(form, &TViewForm::RunData, Qt::QueuedConnection);
+        if (!form->createMode())
+            QMetaObject::invokeMethod(form, [form] { form->RunData(); }, Qt::QueuedConnection);
         return form;
     };
     RegisterWindowFactory(NodeKind::ViewsFolder, factory);

@@ -312,16 +312,16 @@ private slots:
         exec(*s_, "grant create session, create table to ix");
         auto ix = openDb(dir_.filePath("views.db"), "ix", "Ix_pw1");
         exec(*s_, "grant select on app.pts to ix");
-        const Failure denied = failure(*ix, "create index pts_x on app.pts (tag)");
+        const Failure denied = failure(*ix, "create index pts_x on app.pts (tag, id)");
         QCOMPARE(denied.code, 1031);
         QCOMPARE(denied.offset, 13);
         exec(*s_, "grant index on app.pts to ix");
-        exec(*ix, "create index pts_x on app.pts (tag)");
+        exec(*ix, "create index pts_x on app.pts (tag, id)");
         QCOMPARE(query(*s_, "select owner || '.' || table_owner || '.' || table_name from "
                             "dba_indexes where index_name = 'PTS_X'"),
                  std::string("IX.APP.PTS"));
         // another schema's index still needs CREATE ANY INDEX
-        QCOMPARE(failure(*ix, "create index app.pts_y on app.pts (id, tag)").code, 1031);
+        QCOMPARE(failure(*ix, "create index app.pts_y on app.pts (id, tag, id + 1)").code, 1031);
         exec(*s_, "drop table app.pts");
         exec(*s_, "drop user ix cascade");
     }

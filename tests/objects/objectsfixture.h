@@ -14,12 +14,11 @@
 
 namespace objfixture {
 
-// APP owns EMP and DEPT with a few rows; USERS and TOOLS are permanent tablespaces.
+// APP owns EMP and DEPT with a few rows; USERS and SYSAUX are permanent tablespaces.
 inline QStringList schemaStatements() {
     QStringList s = {
         "create user app identified by " + wsfixture::kPassword,
         "grant connect, resource, create view to app",
-        "create tablespace tools datafile 'tools01.dbf' size 10m",
         "create table app.dept (deptno number(2) primary key, dname varchar2(14))",
         "create table app.emp (empno number(4) primary key, ename varchar2(10), job varchar2(9), "
         "sal number(7,2), deptno number(2))",
@@ -42,13 +41,14 @@ protected:
     QString db_;
 
     // A fresh database with the schema (and the further statements as SYS), the main window,
-    // connected as APP.
-    bool openSchema(const QStringList& more = {}) {
+    // connected as APP, or as SYS AS SYSDBA (the tablespace lists are read on DBA connections).
+    bool openSchema(const QStringList& more = {}, bool sysdba = false) {
         db_ = newDatabase(schemaStatements() + more);
-        registerRaw(db_, QStringLiteral("APP"));
+        const QString user = sysdba ? QStringLiteral("SYS") : QStringLiteral("APP");
+        registerRaw(db_, user);
         RegisterObjectWindows();
         openMain();
-        return connectAs(db_, QStringLiteral("APP"), wsfixture::kPassword, 0);
+        return connectAs(db_, user, wsfixture::kPassword, sysdba ? 1 : 0);
     }
 
     TOrabase* database() const { return main_ ? main_->databases().current() : nullptr; }

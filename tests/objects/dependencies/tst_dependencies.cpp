@@ -2,10 +2,11 @@
 // index, a view and a trigger, the frame on the index and view windows, opening a dependant by
 // double click, and find.
 #include "core/images.h"
+#include "editor/editframe.h"
 #include "objects/dependencies/dependencyframe.h"
 #include "objects/indexes/indexform.h"
 #include "objects/views/viewform.h"
-#include "objectsfixture.h"
+#include "objects/objectsfixture.h"
 
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -53,6 +54,7 @@ private slots:
             "create view app.emp_top as select * from app.emp_dept",
             "create trigger app.emp_trg before insert on app.emp for each row begin null; end;",
             "create trigger app.dept_trg after update on app.dept begin null; end;",
+            "create trigger app.ed_trg instead of insert on app.emp_dept begin null; end;",
         }));
     }
     void cleanup() { QCOMPARE(fixtureCleanup(), 0); }
@@ -87,6 +89,8 @@ void TstDependencies::builders() {
 
     TriggerDependencies(m, "APP", "EMP_TRG", &tree);
     QCOMPARE(outline(&tree), (QStringList{"Tables#4: APP.EMP#5", "Views#10: "}));
+    TriggerDependencies(m, "APP", "ED_TRG", &tree);
+    QCOMPARE(outline(&tree), (QStringList{"Tables#4: ", "Views#10: APP.EMP_DEPT#11"}));
     // No trigger of that name: the empty categories.
     TriggerDependencies(m, "APP", "NOSUCH", &tree);
     QCOMPARE(outline(&tree), (QStringList{"Tables#4: ", "Views#10: "}));

@@ -40,7 +40,7 @@ void TstIndexSql::maintenance_data() {
                                      << h + " deallocate unused keep 2 M";
     QTest::newRow("coalesce") << Coalesce("APP", "I") << h + " coalesce";
     QTest::newRow("rebuild default") << Rebuild("APP", "I", {}) << h + " rebuild ";
-    QTest::newRow("rebuild online") << Rebuild("APP", "I", {.online = true})
+    QTest::newRow("rebuild online") << Rebuild("APP", "I", {.online = true, .tablespace = {}})
                                     << h + " rebuild  online";
     QTest::newRow("rebuild all")
         << Rebuild("APP", "I", {true, true, true, true, "USERS"})

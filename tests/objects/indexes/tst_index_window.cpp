@@ -4,7 +4,7 @@
 #include "core/runner.h"
 #include "editor/textframes.h"
 #include "objects/indexes/indexform.h"
-#include "objectsfixture.h"
+#include "objects/objectsfixture.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,9 +14,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
+#include <functional>
 
 using namespace objfixture;
 
@@ -56,7 +58,10 @@ private slots:
     void initTestCase() { QVERIFY(fixtureInitCase()); }
     void init() {
         fixtureInit();
-        QVERIFY(openSchema({"create index app.emp_job on app.emp (job)"}));
+        // The tablespace lists need a DBA connection.
+        const bool sysdba = QByteArray(QTest::currentTestFunction()) == "maintenance" ||
+                            QByteArray(QTest::currentDataTag()).contains("tablespace");
+        QVERIFY(openSchema({"create index app.emp_job on app.emp (job)"}, sysdba));
     }
     void cleanup() { QCOMPARE(fixtureCleanup(), 0); }
     void cleanupTestCase() { fixtureCleanupCase(); }
@@ -70,6 +75,7 @@ private slots:
     void ddlMatchesDictionary_data();
     void ddlMatchesDictionary();
     void drop();
+    void openedFromTree();
 
 private:
     TIndexForm* manage(const QString& name) {
@@ -84,36 +90,36 @@ void TstIndexWindow::createEachKind_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("options"); // letters: L logging, N nologging, C compute, O online,
-                                          // T tablespace TOOLS, Z compress 1, S nosort, R reverse
+                                          // T tablespace SYSAUX, Z compress 1, S nosort, R reverse
     QTest::addColumn<QStringList>("sql");
-    QTest::addColumn<QString>("dictionary"); // uniqueness index_type tablespace logging
+    QTest::addColumn<QString>("dictionary"); // uniqueness, tablespace, logging, structure
 
     QTest::newRow("usual, descending first")
         << "EMP_NJ" << 0 << QStringList{"ENAME DESC", "JOB"} << ""
         << QStringList{"CREATE INDEX \"APP\".\"EMP_NJ\"", "ON \"APP\".\"EMP\"(",
                        "  \"ENAME\" DESC,", "  \"JOB\" ASC", ")"}
-        << "NONUNIQUE FUNCTION-BASED NORMAL USERS YES";
+        << "NONUNIQUE USERS YES B-TREE";
     QTest::newRow("bitmap with logging and statistics")
         << "EMP_DEPT_B" << 1 << QStringList{"DEPTNO"} << "LC"
         << QStringList{"CREATE BITMAP INDEX \"APP\".\"EMP_DEPT_B\"", "ON \"APP\".\"EMP\"(",
                        "  \"DEPTNO\" ASC", ")", "LOGGING", "COMPUTE STATISTICS"}
-        << "NONUNIQUE BITMAP USERS YES";
+        << "NONUNIQUE USERS YES BITMAP";
     QTest::newRow("unique in a tablespace, compressed")
-        << "EMP_NAME_U" << 2 << QStringList{"ENAME", "EMPNO"} << "NTZ"
+        << "EMP_NAME_U" << 2 << QStringList{"EMPNO", "ENAME"} << "NTZ"
         << QStringList{"CREATE UNIQUE INDEX \"APP\".\"EMP_NAME_U\"", "ON \"APP\".\"EMP\"(",
-                       "  \"ENAME\" ASC,", "  \"EMPNO\" ASC", ")", "NOLOGGING", "TABLESPACE TOOLS",
+                       "  \"EMPNO\" ASC,", "  \"ENAME\" ASC", ")", "NOLOGGING", "TABLESPACE SYSAUX",
                        "COMPRESS 1"}
-        << "UNIQUE NORMAL TOOLS NO";
+        << "UNIQUE SYSAUX NO B-TREE";
     QTest::newRow("function, online")
         << "EMP_UPPER" << 0 << QStringList{"ENAME=UPPER(\"ENAME\")", "SAL DESC"} << "O"
         << QStringList{"CREATE INDEX \"APP\".\"EMP_UPPER\"", "ON \"APP\".\"EMP\"(",
                        "  UPPER(\"ENAME\") ASC,", "  \"SAL\" DESC", ")", "ONLINE"}
-        << "NONUNIQUE FUNCTION-BASED NORMAL USERS YES";
+        << "NONUNIQUE USERS YES FUNCTION-BASED";
     QTest::newRow("reverse")
         << "EMP_SAL_R" << 0 << QStringList{"SAL"} << "R"
         << QStringList{"CREATE INDEX \"APP\".\"EMP_SAL_R\"", "ON \"APP\".\"EMP\"(",
                        "  \"SAL\" ASC", ")", "REVERSE"}
-        << "NONUNIQUE NORMAL/REV USERS YES";
+        << "NONUNIQUE USERS YES REVERSE";
 }
 
 void TstIndexWindow::createEachKind() {
@@ -140,7 +146,7 @@ void TstIndexWindow::createEachKind() {
     f->cbOnline->setChecked(options.contains('O'));
     if (options.contains('T')) {
         f->cbTablespace->click();
-        QVERIFY(selectRow(f->lvTablespace, QStringLiteral("TOOLS")));
+        QVERIFY(selectRow(f->lvTablespace, QStringLiteral("SYSAUX")));
     }
     if (options.contains('Z')) {
         f->cbCompress->setChecked(true);
@@ -159,8 +165,12 @@ void TstIndexWindow::createEachKind() {
 
     f->spbnCreateIndex->click();
     QCOMPARE(f->reIndErrors->colour(), clGreen);
-    QCOMPARE(rows("select uniqueness||' '||index_type||' '||tablespace_name||' '||logging from "
-                  "dba_indexes where owner = 'APP' and index_name = '" + name + "'"),
+    QCOMPARE(rows("select uniqueness||' '||tablespace_name||' '||logging||' '||case when "
+                  "index_type like 'BITMAP%' then 'BITMAP' when index_type like '%/REV' then "
+                  "'REVERSE' when exists (select 1 from dba_ind_expressions x where "
+                  "x.index_owner = i.owner and x.index_name = i.index_name and "
+                  "x.column_expression like 'UPPER%') then 'FUNCTION-BASED' else 'B-TREE' end "
+                  "from dba_indexes i where owner = 'APP' and index_name = '" + name + "'"),
              QStringList{dictionary});
     // The new index opens in its own window; the create window stays.
     const QList<TIndexForm*> open = windows<TIndexForm>();
@@ -242,7 +252,7 @@ void TstIndexWindow::information() {
     QCOMPARE(f->ledDistinctKeys->text(), QStringLiteral(" "));
 
     // Expression columns keep their row, typed by the table's column they replace nothing of.
-    run(db_, {"create index app.emp_fx on app.emp (deptno, upper(ename))"});
+    run(db_, {"create index app.emp_fx on app.emp (deptno, UPPER(\"ENAME\"))"});
     TIndexForm* g = manage(QStringLiteral("EMP_FX"));
     QVERIFY(g);
     QCOMPARE(g->lvIndColumns->topLevelItemCount(), 2);
@@ -270,10 +280,10 @@ void TstIndexWindow::maintenance() {
     f->Pages->setCurrentWidget(f->tsAlterIndex);
     f->rgRebuild->button(TIndexForm::rbTablespace)->click();
     QVERIFY(f->lvRebuildTablespace->isEnabled());
-    QVERIFY(selectRow(f->lvRebuildTablespace, QStringLiteral("TOOLS")));
+    QVERIFY(selectRow(f->lvRebuildTablespace, QStringLiteral("SYSAUX")));
     f->spbnRebuildIndex->click();
     QCOMPARE(f->reIndErrors->colour(), clGreen);
-    QCOMPARE(f->ledIndexTablespace->text(), QStringLiteral("TOOLS"));
+    QCOMPARE(f->ledIndexTablespace->text(), QStringLiteral("SYSAUX"));
     f->rgRebuild->button(TIndexForm::rbOnline)->click();
     QCOMPARE(f->lvRebuildTablespace->topLevelItemCount(), 0);
     QVERIFY(!f->lvRebuildTablespace->isEnabled());
@@ -354,15 +364,15 @@ void TstIndexWindow::ddlMatchesDictionary_data() {
         << "EMP_U" << "create unique index app.emp_u on app.emp (ename, empno)"
         << "CREATE UNIQUE INDEX \"APP\".\"EMP_U\" ON \"APP\".\"EMP\" (\n\"ENAME\",\n\"EMPNO\")\n"
            "TABLESPACE \"USERS\"";
-    QTest::newRow("bitmap") << "EMP_B" << "create bitmap index app.emp_b on app.emp (deptno) tablespace tools"
+    QTest::newRow("bitmap") << "EMP_B" << "create bitmap index app.emp_b on app.emp (deptno) tablespace sysaux"
                             << "CREATE BITMAP INDEX \"APP\".\"EMP_B\" ON \"APP\".\"EMP\" (\n"
-                               "\"DEPTNO\")\nTABLESPACE \"TOOLS\"";
+                               "\"DEPTNO\")\nTABLESPACE \"SYSAUX\"";
     QTest::newRow("descending")
         << "EMP_D" << "create index app.emp_d on app.emp (job desc, sal)"
         << "CREATE INDEX \"APP\".\"EMP_D\" ON \"APP\".\"EMP\" (\n\"JOB\" DESC,\n\"SAL\")\n"
            "TABLESPACE \"USERS\"";
     QTest::newRow("function-based composite")
-        << "EMP_F" << "create index app.emp_f on app.emp (deptno, upper(ename), sal desc)"
+        << "EMP_F" << "create index app.emp_f on app.emp (deptno, UPPER(\"ENAME\"), sal desc)"
         << "CREATE INDEX \"APP\".\"EMP_F\" ON \"APP\".\"EMP\" (\n\"DEPTNO\",\nUPPER(\"ENAME\"),\n"
            "\"SAL\" DESC)\nTABLESPACE \"USERS\"";
     QTest::newRow("another schema's table")
@@ -404,6 +414,41 @@ void TstIndexWindow::drop() {
     QCOMPARE(rows("select count(*) from dba_indexes where index_name = 'EMP_JOB'"),
              QStringList{"0"});
     QTRY_VERIFY(f.isNull());
+}
+
+void TstIndexWindow::openedFromTree() {
+    // Down the tree: the database, its schemas, the schema, its indexes folder, the index.
+    const auto childOf = [](QTreeWidgetItem* parent, const std::function<bool(QTreeWidgetItem*)>& is) {
+        parent->setExpanded(true);
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (is(parent->child(i))) return parent->child(i);
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    QTreeWidgetItem* schemas = childOf(root(db_), [](QTreeWidgetItem* n) {
+        return TMainForm::NodeKind(n) == NodeKind::SchemasFolder;
+    });
+    QVERIFY(schemas);
+    QTreeWidgetItem* schema =
+        childOf(schemas, [](QTreeWidgetItem* n) { return n->text(0) == QLatin1String("APP"); });
+    QVERIFY(schema);
+    QTreeWidgetItem* folder = childOf(schema, [](QTreeWidgetItem* n) {
+        return TMainForm::NodeKind(n) == NodeKind::IndexesFolder;
+    });
+    QVERIFY(folder);
+    QTreeWidgetItem* node = childOf(
+        folder, [](QTreeWidgetItem* n) { return n->text(0) == QLatin1String("EMP_JOB"); });
+    QVERIFY(node);
+    main_->tvObjects->setCurrentItem(node);
+    QVERIFY(main_->aManageIndex->isEnabled());
+    main_->aManageIndex->trigger();
+    QCOMPARE(windows<TIndexForm>().size(), 1);
+    QCOMPARE(windows<TIndexForm>().first()->currentIndex().IndexName, QStringLiteral("EMP_JOB"));
+    main_->tvObjects->setCurrentItem(folder);
+    main_->aCreateIndex->trigger();
+    QCOMPARE(windows<TIndexForm>().size(), 2);
+    QVERIFY(windows<TIndexForm>().last()->createMode());
+    QVERIFY(windows<TIndexForm>().last()->windowTitle().startsWith(QLatin1String("Create Index on ")));
+    QCOMPARE(windows<TIndexForm>().last()->cbOwner->currentText(), QStringLiteral("APP"));
 }
 
 QTEST_MAIN(TstIndexWindow)

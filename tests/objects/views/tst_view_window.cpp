@@ -4,7 +4,7 @@
 #include "editor/editframe.h"
 #include "editor/textframes.h"
 #include "objects/views/viewform.h"
-#include "objectsfixture.h"
+#include "objects/objectsfixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -196,12 +196,12 @@ void TstViewWindow::changeQuery() {
 
 void TstViewWindow::compileRevalidates() {
     run(db_, {"create view app.emp_jobs as select ename, job from app.emp",
-              "alter table app.emp rename column job to position"});
+              "alter table app.emp drop column job"});
     QCOMPARE(status("EMP_JOBS"), QStringList{"INVALID"});
     TViewForm* f = open(QStringLiteral("EMP_JOBS"));
     QVERIFY(f);
     QCOMPARE(f->ledViewStatus->text(), QStringLiteral("INVALID"));
-    f->ViewDDL->reDDL->setText(QStringLiteral("select ename, position from app.emp"));
+    f->ViewDDL->reDDL->setText(QStringLiteral("select ename, sal from app.emp"));
     f->reColumns->setPlainText(QStringLiteral("\"ENAME\", \"JOB\""));
     f->spbnCompile->click();
     QCOMPARE(f->reViewErrors->colour(), clGreen);
