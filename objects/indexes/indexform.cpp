@@ -8,8 +8,10 @@
 #include "core/runner.h"
 #include "core/textconv.h"
 #include "editor/textframes.h"
+#include "objects/common/objectwindow.h"
 #include "objects/dependencies/dependencyframe.h"
 #include "objects/indexes/indexreads.h"
+#include "workspace/dispatcher.h"
 #include "workspace/mainform.h"
 #include "workspace/nodekinds.h"
 
@@ -25,7 +27,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -322,8 +323,7 @@ void TIndexForm::buildCreatePage() {
     edIndexName = named(new QLineEdit, "edIndexName");
     head->addRow(QStringLiteral("Owner"), cbOwner);
     head->addRow(QStringLiteral("Index Name"), edIndexName);
-    // The owner list is read again each time it drops down.
-    cbOwner->installEventFilter(this);
+    ReloadOwnersOnDropDown(cbOwner, database());
 
     lvTables = reportList(tsCreateIndex, "lvTables", {QStringLiteral("TABLE")});
     InstallListFind(lvTables);
@@ -507,8 +507,8 @@ void TIndexForm::spbnDropIndexClick() {
     ExecStatement(db->Indexes(), IndexSql::Drop(owner, name), reIndErrors);
     if (reIndErrors->colour() == clRed) return;
     db->Indexes()->LoadIndexes();
-    refreshTreeNode(owner, QString());
-    closeWindow();
+    RefreshSelectedNode(owner, QString());
+    CloseObjectWindow(this);
 }
 
 void TIndexForm::cbInDataClick() {
@@ -595,7 +595,8 @@ void TIndexForm::SpeedButton1Click() {
         return;
     IndexRefresh(newName);
     edRename->clear();
-    setWindowTitle(WindowCaptionFor(FIndex.Owner, FIndex.IndexName));
+    setWindowTitle(WindowCaption(NodeKind::Index, FIndex.Owner, FIndex.IndexName,
+                                 database()->server().toUpper()));
     if (TMainForm* main = TMainForm::instance()) {
         QTreeWidgetItem* node = main->tvObjects->currentItem();
         if (node && node->parent()) main->RefreshTree(node->parent());
@@ -724,39 +725,7 @@ void TIndexForm::DoCreateIndex(bool show) {
     if (reIndErrors->colour() == clRed) return;
     const QString owner = choices.owner.trimmed(), name = choices.name.trimmed();
     database()->Indexes()->LoadIndexes();
-    refreshTreeNode(owner, name);
+    RefreshSelectedNode(owner, name);
     if (TMainForm* main = TMainForm::instance())
         main->OpenObject(owner, name, NodeKind::Index, database());
-}
-
-// ---- shared ----
-
-QString TIndexForm::WindowCaptionFor(const QString& owner, const QString& name) const {
-    const QString server = database() ? database()->server().toUpper() : QString();
-    return "Index " + owner + "." + name + " on " + server;
-}
-
-void TIndexForm::refreshTreeNode(const QString& owner, const QString& name) {
-    TMainForm* main = TMainForm::instance();
-    if (!main) return;
-    main->RefreshImmediate(main->tvObjects->currentItem(), owner, name);
-}
-
-void TIndexForm::closeWindow() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
-bool TIndexForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cbOwner && event->type() == QEvent::MouseButtonPress && database()) {
-        const QString text = cbOwner->currentText();
-        QStringList users;
-        database()->Users()->LoadUsers(&users);
-        cbOwner->clear();
-        cbOwner->addItems(users);
-        cbOwner->setEditText(text);
-    }
-    return TBaseForm::eventFilter(watched, event);
 }

@@ -127,17 +127,11 @@ public:
     // What the create page's controls say now.
     IndexSql::CreateChoices CreateChoices() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    QString WindowCaptionFor(const QString& owner, const QString& name) const;
     void buildInfoPage();
     void buildAlterPage();
     void buildCreatePage();
     void PagesChange(int index);
-    void closeWindow();
-    void refreshTreeNode(const QString& owner, const QString& name);
 
     bool create_;
     QString owner_, name_;

@@ -9,6 +9,7 @@
 #include "core/runner.h"
 #include "editor/editframe.h"
 #include "editor/textframes.h"
+#include "objects/common/objectwindow.h"
 #include "objects/dependencies/dependencyframe.h"
 #include "objects/views/viewreads.h"
 #include "orv/access/query.h"
@@ -26,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -175,7 +175,7 @@ void TViewForm::buildCreatePage() {
     auto* form = new QFormLayout;
     cbOwner = named(new QComboBox, "cbOwner");
     cbOwner->setEditable(true);
-    cbOwner->installEventFilter(this);
+    ReloadOwnersOnDropDown(cbOwner, database());
     edView = named(new QLineEdit, "edView");
     reCreateColumns = smallEditor("reCreateColumns");
     form->addRow(QStringLiteral("Owner"), cbOwner);
@@ -260,7 +260,7 @@ void TViewForm::showStatus() {
     if (!database()) return;
     database()->Views()->LoadViews();
     ShowView(owner_, name_);
-    refreshTreeNode(owner_, name_);
+    RefreshSelectedNode(owner_, name_);
 }
 
 void TViewForm::spbnCompileClick() {
@@ -298,7 +298,7 @@ void TViewForm::spbnDropViewClick() {
         QTreeWidgetItem* node = main->tvObjects->currentItem();
         main->RefreshImmediate(node && node->parent() ? node->parent() : node, owner_, QString());
     }
-    closeWindow();
+    CloseObjectWindow(this);
 }
 
 void TViewForm::spbnCreateViewClick() {
@@ -318,7 +318,7 @@ void TViewForm::spbnCreateViewClick() {
                        reViewErrors))
         return;
     database()->Views()->LoadViews();
-    refreshTreeNode(owner.trimmed(), QString());
+    RefreshSelectedNode(owner.trimmed(), QString());
     if (TMainForm* main = TMainForm::instance())
         main->OpenObject(owner.trimmed(), name.trimmed(), NodeKind::View, database());
 }
@@ -328,19 +328,6 @@ void TViewForm::PagesChange(int index) {
     ViewErrPad->setVisible(page != tsData);
     if (page == tsDeps && database())
         ViewDependencies(database()->Views(), owner_, name_, DepFr->tvDependency);
-}
-
-void TViewForm::refreshTreeNode(const QString& owner, const QString& name) {
-    TMainForm* main = TMainForm::instance();
-    if (!main) return;
-    main->RefreshImmediate(main->tvObjects->currentItem(), owner, name);
-}
-
-void TViewForm::closeWindow() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
 }
 
 void TViewForm::closeEvent(QCloseEvent* event) {
@@ -355,19 +342,6 @@ void TViewForm::resizeEvent(QResizeEvent* event) {
     lvViewColumns->setColumnWidth(0, 200);
     lvViewColumns->setColumnWidth(1, 200);
     lvViewColumns->setColumnWidth(2, std::max(50, lvViewColumns->width() - 410));
-}
-
-bool TViewForm::eventFilter(QObject* watched, QEvent* event) {
-    // The owner list is read again each time it drops down.
-    if (watched == cbOwner && event->type() == QEvent::MouseButtonPress && database()) {
-        const QString text = cbOwner->currentText();
-        QStringList users;
-        database()->Users()->LoadUsers(&users);
-        cbOwner->clear();
-        cbOwner->addItems(users);
-        cbOwner->setEditText(text);
-    }
-    return TBaseForm::eventFilter(watched, event);
 }
 
 void RegisterViewWindows() {

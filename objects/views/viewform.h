@@ -80,7 +80,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildInfoPage();
@@ -89,9 +88,7 @@ private:
     void PagesChange(int index);
     // Runs the alter page's CREATE OR REPLACE; true when it went through.
     bool replaceFromEditors();
-    void refreshTreeNode(const QString& owner, const QString& name);
     void showStatus();
-    void closeWindow();
 
     bool create_;
     QString owner_, name_;
