@@ -180,7 +180,7 @@ QString DdlColumnsSql(const QString& owner, const QString& index) {
 QString StorageSql(const QString& owner, const QString& index) {
     return QStringLiteral("select tb.pct_free, tb.ini_trans,tb.max_trans, t.initial_extent, "
                           "nvl(t.next_extent,1), t.min_extents, t.max_extents, "
-                          "nvl(t.pct_increase,0), tb.freelists, tb.freelist_groups, "
+                          "nvl(t.pct_increase,0), nvl(tb.freelists,1), nvl(tb.freelist_groups,1), "
                           "tb.buffer_pool from dba_tablespaces t, dba_users u, dba_indexes tb "
                           "where u.username = tb.owner and t.tablespace_name = "
                           "u.default_tablespace and u.username = ") +

@@ -324,6 +324,14 @@ void TstIndexWindow::maintenance() {
     QCOMPARE(f->ledLogging->text(), QStringLiteral("N"));
     QVERIFY(f->ledNumRows->text() == QLatin1String("6")); // computed by the rebuild
 
+    // On a DBA connection the DDL carries the storage clause, and runs as it stands.
+    f->Pages->setCurrentWidget(f->tsIndexDDL);
+    const QString ddl = f->IndexDDL->reDDL->text();
+    QVERIFY2(ddl.contains(QLatin1String(" STORAGE (INITIAL ")), qPrintable(ddl));
+    run(db_, {"drop index app.emp_job"});
+    QVERIFY2(ExecStatement(database()->Indexes(), ddl, f->reIndErrors), qPrintable(ddl));
+    f->IndexRefresh();
+
     // Rename: the window moves to the new name.
     f->edRename->setText(QStringLiteral("  "));
     f->SpeedButton1->click();
