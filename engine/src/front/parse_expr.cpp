@@ -421,8 +421,75 @@ ExprPtr Parser::functionCall(Name n, int off) {
         }
     }
     expectOp(")");
-    if (is(Kw::Over)) fail(900, "invalid SQL statement"); // analytic functions: later
+    if (is(Kw::Over)) {
+        advance();
+        e->over = window();
+    }
+    e->endOffset = prevEnd();
     return e;
+}
+
+// window (after OVER): ( [PARTITION BY expr {, expr}] [ORDER BY order_item {, order_item}
+//                        [(ROWS | RANGE) (BETWEEN bound AND bound | bound)]] )
+std::shared_ptr<Window> Parser::window() {
+    auto w = std::make_shared<Window>();
+    w->offset = cur().offset;
+    expectOp("(");
+    if (accept(Kw::Partition)) {
+        expect(Kw::By, 924, "missing BY keyword");
+        do {
+            w->partitionBy.push_back(expr());
+        } while (acceptOp(","));
+    }
+    if (accept(Kw::Order)) {
+        expect(Kw::By, 924, "missing BY keyword");
+        do {
+            w->orderBy.push_back(orderItem());
+        } while (acceptOp(","));
+        if (is(Kw::Rows) || is(Kw::Range)) {
+            w->hasFrame = true;
+            w->rows = is(Kw::Rows);
+            advance();
+            if (accept(Kw::Between)) {
+                w->between = true;
+                w->start = frameBound();
+                expect(Kw::And, 905, "missing keyword");
+                w->end = frameBound();
+            } else {
+                w->start = frameBound();
+            }
+        }
+    }
+    expectOp(")");
+    return w;
+}
+
+// bound: UNBOUNDED (PRECEDING | FOLLOWING) | CURRENT ROW | expr (PRECEDING | FOLLOWING)
+FrameBound Parser::frameBound() {
+    FrameBound b;
+    using K = FrameBound::Kind;
+    if (accept(Kw::Unbounded)) {
+        if (accept(Kw::Preceding))
+            b.kind = K::UnboundedPreceding;
+        else if (accept(Kw::Following))
+            b.kind = K::UnboundedFollowing;
+        else
+            fail(905, "missing keyword");
+        return b;
+    }
+    if (accept(Kw::Current)) {
+        expect(Kw::Row, 905, "missing keyword");
+        b.kind = K::CurrentRow;
+        return b;
+    }
+    b.value = additive();
+    if (accept(Kw::Preceding))
+        b.kind = K::Preceding;
+    else if (accept(Kw::Following))
+        b.kind = K::Following;
+    else
+        fail(905, "missing keyword");
+    return b;
 }
 
 // datatype: NUMBER [( p | * [, s] )] | INTEGER | FLOAT [(p)] | VARCHAR2 (n [BYTE|CHAR])
