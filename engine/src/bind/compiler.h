@@ -178,6 +178,8 @@ private:
     std::string arithmeticChain(const ast::Expr& e, Scope& sc, VType& t, bool additive);
     std::string comparison(const ast::Expr& e, Scope& sc, VType& t);
     std::string between(const ast::Expr& e, Scope& sc, VType& t);
+    std::string rowSql(const ast::Expr& row, Scope& sc);
+    std::string quantified(const ast::Expr& e, Scope& sc, VType& t);
     std::string inList(const ast::Expr& e, Scope& sc, VType& t);
     std::string caseExpr(const ast::Expr& e, Scope& sc, VType& t);
     struct CallArgs;

@@ -157,6 +157,8 @@ enum class ExprKind {
     Exists,
     Subquery,
     Case, // args: [operand?] when/then pairs [else]; hasOperand, hasElse
+    Row,  // (a, b, ...): the left side or an element of IN
+    Quantified, // args[0] op ANY|ALL (select | args[1..]); text op, all for ALL
 };
 
 struct Window;
@@ -178,6 +180,7 @@ struct Expr {
     bool distinct = false; // COUNT(DISTINCT x)
     bool starArg = false;  // COUNT(*)
     bool hasOperand = false, hasElse = false;
+    bool all = false; // Quantified: ALL rather than ANY/SOME
     std::string escape; // LIKE ... ESCAPE
     std::vector<std::unique_ptr<Expr>> args;
     std::shared_ptr<Select> select; // subqueries

@@ -19,6 +19,7 @@ namespace orv::engine {
     X(Alter, "ALTER", false)                                                                       \
     X(Analyze, "ANALYZE", false)                                                                   \
     X(And, "AND", true)                                                                            \
+    X(Any, "ANY", true)                                                                            \
     X(As, "AS", true)                                                                              \
     X(Asc, "ASC", true)                                                                            \
     X(Autoextend, "AUTOEXTEND", false)                                                             \
@@ -239,6 +240,7 @@ namespace orv::engine {
     X(Set, "SET", true)                                                                            \
     X(Settings, "SETTINGS", false)                                                                 \
     X(Size, "SIZE", false)                                                                         \
+    X(Some, "SOME", false)                                                                         \
     X(Specification, "SPECIFICATION", false)                                                       \
     X(Start, "START", true)                                                                        \
     X(StatementId, "STATEMENT_ID", false)                                                          \
