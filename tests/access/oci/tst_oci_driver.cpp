@@ -199,7 +199,7 @@ private slots:
             QVERIFY2(q.isNull(i), qPrintable(q.fieldName(i)));
     }
 
-    void numbersAsTheEmbeddedDriverGivesThem_data() {
+    void numbersExactWherePrecisionMatters_data() {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QVariant>("value");
         QTest::newRow("integer") << "7 * 6" << QVariant(qint64(42));
@@ -211,7 +211,7 @@ private slots:
             << "power(2, 70)" << QVariant(QStringLiteral("1180591620717411303424"));
     }
 
-    void numbersAsTheEmbeddedDriverGivesThem() {
+    void numbersExactWherePrecisionMatters() {
         QFETCH(QString, expression);
         QFETCH(QVariant, value);
         Session s;
