@@ -2,7 +2,9 @@
 
 #include "oci_errors.h"
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace orv::access::oci {
 
@@ -217,19 +219,34 @@ int OciCursor::fetch(RowStore& rows, int max) {
             continue;
         }
         if (done_) break;
+        // No more rows than asked for: a later row's failure, or its cost, waits for the next
+        // call, as with the embedded driver.
+        const int wanted = max <= 0 ? defines_->batchRows()
+                                    : std::min(defines_->batchRows(), max - count);
         const sword status =
-            l.api->StmtFetch2(stmt_, l.err, ub4(defines_->batchRows()), OCI_FETCH_NEXT, 0,
-                              OCI_DEFAULT);
-        if (status == OCI_NO_DATA)
+            l.api->StmtFetch2(stmt_, l.err, ub4(wanted), OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+        std::optional<DatabaseError> failure;
+        if (status == OCI_NO_DATA) {
             done_ = true;
-        else
-            call(status);
+        } else if (status != OCI_SUCCESS) {
+            try {
+                call(status);
+            } catch (const DatabaseError& e) {
+                failure = e;
+                done_ = true;
+            }
+        }
         ub4 fetched = 0;
-        call(l.api->AttrGet(stmt_, OCI_HTYPE_STMT, &fetched, nullptr, OCI_ATTR_ROWS_FETCHED,
-                            l.err));
+        l.api->AttrGet(stmt_, OCI_HTYPE_STMT, &fetched, nullptr, OCI_ATTR_ROWS_FETCHED, l.err);
         got_ = int(fetched);
         next_ = 0;
         if (got_ == 0) done_ = true;
+        if (failure) {
+            // The rows before the failing one are kept, as the embedded driver keeps them.
+            while (next_ < got_)
+                defines_->store(next_++, rows);
+            throw *failure;
+        }
     }
     return count;
 }
