@@ -199,6 +199,23 @@ private slots:
             QVERIFY2(q.isNull(i), qPrintable(q.fieldName(i)));
     }
 
+    void longColumns() {
+        Session s;
+        logon(s);
+        exec(s, QStringLiteral("create table longs (id number(5), l long)"));
+        const QString text = QString(20000, QChar(u'ж')) + QStringLiteral("!");
+        Query ins(&s);
+        ins.setSql(QStringLiteral("insert into longs values (:id, :l)"));
+        ins.setParam(QStringLiteral("id"), 1);
+        ins.setParam(QStringLiteral("l"), text);
+        ins.execute();
+        Query q(&s);
+        q.setSql(QStringLiteral("select l from longs"));
+        q.open();
+        QCOMPARE(q.fieldType(0), FieldType::Memo);
+        QCOMPARE(q.asString(0), text);
+    }
+
     void numbersExactWherePrecisionMatters_data() {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QVariant>("value");
@@ -307,6 +324,8 @@ private slots:
         QCOMPARE(scalar(s, QStringLiteral("select count(*) from user_objects where object_name = "
                                           "'BROKEN' and status = 'INVALID'")),
                  1);
+        e = errorOf([&] { exec(s, QStringLiteral("create package body lonely as end;")); });
+        QCOMPARE(e.code(), 24344);
         e = errorOf([&] {
             exec(s, QStringLiteral("create or replace view fine as select 1 n from dual"));
         });
