@@ -11,6 +11,7 @@ namespace orv::access::oci {
 namespace {
 
 constexpr int kUserCancel = 1013;
+constexpr ub4 kPrefetchRows = 100;
 
 StatementType statementType(ub2 t) {
     switch (t) {
@@ -37,11 +38,12 @@ StatementType statementType(ub2 t) {
     }
 }
 
-// The first word, past blanks, comments and opening parentheses.
-QByteArray firstWord(const QByteArray& sql) {
+// The first words, upper case, past blanks, comments and opening parentheses.
+QList<QByteArray> leadingWords(const QByteArray& sql, int count) {
+    QList<QByteArray> words;
     int i = 0;
     const int n = int(sql.size());
-    while (i < n) {
+    while (i < n && words.size() < count) {
         const char c = sql[i];
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(') {
             ++i;
@@ -52,24 +54,27 @@ QByteArray firstWord(const QByteArray& sql) {
             const int end = int(sql.indexOf("*/", i + 2));
             i = end < 0 ? n : end + 2;
         } else {
-            break;
+            int j = i;
+            while (j < n && (std::isalpha(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
+                ++j;
+            if (j == i) break; // not a word: nothing further to tell
+            words << sql.mid(i, j - i).toUpper();
+            i = j;
         }
     }
-    int j = i;
-    while (j < n && (std::isalpha(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
-        ++j;
-    return sql.mid(i, j - i).toUpper();
+    while (words.size() < count)
+        words << QByteArray();
+    return words;
 }
 
 // What the client reports as ALTER may be ALTER SESSION, and it reports COMMIT, ROLLBACK and
 // SET ROLE as unknown: the first words tell them apart.
 StatementType refine(StatementType t, const QByteArray& sql) {
-    const QByteArray word = firstWord(sql);
-    if (t == StatementType::Ddl && word == "ALTER") {
-        const QByteArray rest = sql.simplified().toUpper();
-        if (rest.contains("ALTER SESSION") || rest.contains("ALTER SYSTEM"))
-            return StatementType::Other;
-    }
+    const QList<QByteArray> words = leadingWords(sql, 2);
+    const QByteArray& word = words[0];
+    if (t == StatementType::Ddl && word == "ALTER" &&
+        (words[1] == "SESSION" || words[1] == "SYSTEM"))
+        return StatementType::Other;
     if (t != StatementType::Unknown) return t;
     if (word == "COMMIT") return StatementType::Commit;
     if (word == "ROLLBACK") return StatementType::Rollback;
@@ -188,8 +193,12 @@ void OciCursor::execute() {
     if (!stmt_) throw notConnected();
     binds_.bindAll(stmt_, sql_);
     const bool query = type_ == StatementType::Select;
-    ub4 prefetch = 0; // the defined arrays are the batches; no second buffer in the client
-    l.api->AttrSet(stmt_, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, l.err);
+    if (query) {
+        // The first rows come back with the execution itself; memory does not limit them.
+        ub4 prefetch = kPrefetchRows, memory = 0;
+        l.api->AttrSet(stmt_, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, l.err);
+        l.api->AttrSet(stmt_, OCI_HTYPE_STMT, &memory, 0, OCI_ATTR_PREFETCH_MEMORY, l.err);
+    }
     const ub4 mode = (!query && l.autoCommit) ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT;
     got_ = next_ = 0;
     done_ = false;

@@ -271,6 +271,9 @@ private slots:
         QTest::newRow("alter session") << "alter session set nls_date_format = 'YYYY'"
                                        << int(StatementType::Other);
         QTest::newRow("commit") << "commit" << int(StatementType::Commit);
+        QTest::newRow("alter table naming a session")
+            << "alter table t1 add (c varchar2(20) default 'alter session')"
+            << int(StatementType::Ddl);
     }
 
     void statementTypes() {
