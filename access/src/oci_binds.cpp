@@ -38,8 +38,13 @@ QByteArray oracleDate(const QDateTime& dt) {
 } // namespace
 
 BindSet::~BindSet() {
+    clear();
+}
+
+void BindSet::clear() {
     for (Value& v : values_)
         freeTimestamp(v);
+    values_.clear();
 }
 
 void BindSet::freeTimestamp(Value& v) {

@@ -19,6 +19,8 @@ public:
 
     // name upper case without ':'; a second value for a name replaces the first.
     void set(const QString& name, const QVariant& value);
+    // Lets every value go (their descriptors belong to the environment, which may be going).
+    void clear();
     // Binds every value to the statement (before each execution).
     void bindAll(OCIStmt* stmt, const QByteArray& sqlUtf8);
 

@@ -92,6 +92,7 @@ OciCursor::OciCursor(std::shared_ptr<OciLink> link, const QString& sql)
     : link_(std::move(link)), sql_(sql.toUtf8()), binds_(*link_) {
     OciLink& l = live();
     std::lock_guard lock(l.mutex);
+    l.breakPending = false; // a break from before this statement is not for it
     try {
         prepare(l);
     } catch (...) {
@@ -111,6 +112,7 @@ void OciCursor::prepare(OciLink& l) {
     // A query is parsed and described now; so is a statement of unknown type, which turns out
     // a query when it has a select list.
     if (type_ == StatementType::Select || type_ == StatementType::Unknown) {
+        checkBreak();
         call(l.api->StmtExecute(l.svc, stmt_, l.err, 0, 0, nullptr, nullptr, OCI_DESCRIBE_ONLY));
         described_ = describeColumns(l, stmt_);
         if (!described_.empty()) type_ = StatementType::Select;
@@ -133,11 +135,20 @@ void OciCursor::release() noexcept {
     if (link_->live()) link_->api->StmtRelease(stmt_, link_->err, nullptr, 0, OCI_DEFAULT);
     stmt_ = nullptr;
     defines_.reset();
+    binds_.clear();
 }
 
 OciLink& OciCursor::live() {
     if (!link_ || !link_->live()) throw notConnected();
     return *link_;
+}
+
+void OciCursor::checkBreak() {
+    if (link_->breakPending.exchange(false))
+        throw DatabaseError(kUserCancel,
+                            formatOraMessage(kUserCancel,
+                                             QStringLiteral("user requested cancel of current "
+                                                            "operation")));
 }
 
 void OciCursor::call(sword status) {
@@ -147,7 +158,10 @@ void OciCursor::call(sword status) {
         check(*l.api, status, l.err, ErrorSite{stmt_, &sql_});
     } catch (const DatabaseError& e) {
         // After a break the line is reset before the session is used again.
-        if (e.code() == kUserCancel) l.api->Reset(l.svc, l.err);
+        if (e.code() == kUserCancel) {
+            l.breakPending = false; // applied
+            l.api->Reset(l.svc, l.err);
+        }
         throw;
     }
 }
@@ -203,6 +217,7 @@ void OciCursor::execute() {
     got_ = next_ = 0;
     done_ = false;
     rowsAffected_ = 0;
+    checkBreak();
     call(l.api->StmtExecute(l.svc, stmt_, l.err, query ? 0 : 1, 0, nullptr, nullptr, mode));
     if (type_ == StatementType::Other) l.schemaStale = true;
     if (!query) {
@@ -232,6 +247,7 @@ int OciCursor::fetch(RowStore& rows, int max) {
         // call, as with the embedded driver.
         const int wanted = max <= 0 ? defines_->batchRows()
                                     : std::min(defines_->batchRows(), max - count);
+        checkBreak();
         const sword status =
             l.api->StmtFetch2(stmt_, l.err, ub4(wanted), OCI_FETCH_NEXT, 0, OCI_DEFAULT);
         std::optional<DatabaseError> failure;

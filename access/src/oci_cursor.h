@@ -33,6 +33,8 @@ private:
     void prepare(OciLink& l);
     void readBindNames();
     void describe();
+    // Ends the statement with ORA-01013 when a break came while no client call ran.
+    void checkBreak();
     // Runs a client call under the session's lock, resetting the line after a break.
     void call(sword status);
 

@@ -92,25 +92,34 @@ public:
     void breakExecution() noexcept override {
         OciLink& l = *link_;
         std::lock_guard lock(l.breakMutex);
-        if (l.sessionBegun && l.breakErr) l.api->Break(l.svc, l.breakErr);
+        if (!l.sessionBegun || !l.breakErr) return;
+        l.breakPending = true;
+        l.api->Break(l.svc, l.breakErr);
     }
 
     QString serverVersion() const override { return link_->live() ? link_->version : QString(); }
-    QString userName() const override { return link_->live() ? link_->userName : QString(); }
+    QString userName() const override {
+        std::lock_guard lock(link_->schemaMutex);
+        return link_->live() ? link_->userName : QString();
+    }
+    // Never waits for a running statement: the name known so far is given meanwhile.
     QString schema() const override {
         OciLink& l = *link_;
         if (!l.live()) return {};
-        std::lock_guard lock(l.mutex);
-        if (l.schemaStale) {
+        std::unique_lock busy(l.mutex, std::try_to_lock);
+        if (busy.owns_lock() && l.schemaStale) {
+            QString current;
             try {
-                l.schema = scalarText(
+                current = scalarText(
                     QStringLiteral("select sys_context('USERENV', 'CURRENT_SCHEMA') from dual"));
                 l.schemaStale = false;
             } catch (const DatabaseError&) {
-                if (l.schema.isEmpty()) l.schema = l.userName;
             }
+            std::lock_guard lock(l.schemaMutex);
+            if (!current.isEmpty()) l.schema = current;
         }
-        return l.schema;
+        std::lock_guard lock(l.schemaMutex);
+        return l.schema.isEmpty() ? l.userName : l.schema;
     }
 
 private:
@@ -176,7 +185,9 @@ private:
         if (api.ServerVersion(l.svc, l.err, banner, sizeof banner, OCI_HTYPE_SVCCTX) ==
             OCI_SUCCESS)
             l.version = releaseOf(QString::fromUtf8(reinterpret_cast<const char*>(banner)));
-        l.userName = scalarText(QStringLiteral("select user from dual"));
+        const QString logon = scalarText(QStringLiteral("select user from dual"));
+        std::lock_guard lock(l.schemaMutex);
+        l.userName = logon;
         l.schema = l.userName;
         l.schemaStale = true;
     }
@@ -204,6 +215,7 @@ private:
             l.svc = nullptr;
             l.session = nullptr;
         }
+        std::lock_guard lock(l.schemaMutex);
         l.userName.clear();
         l.schema.clear();
         l.version.clear();

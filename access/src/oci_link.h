@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -24,8 +25,12 @@ struct OciLink {
     bool attached = false;
     bool sessionBegun = false;
     bool autoCommit = false;
-    bool schemaStale = true; // ALTER SESSION may have moved the current schema
+    std::atomic<bool> schemaStale = true; // ALTER SESSION may have moved the current schema
     QString userName, schema, version;
+    std::mutex schemaMutex; // schema is read without the connection's lock
+    // A break the client had no call to apply to (it came between two calls of a statement):
+    // the statement's next call ends with ORA-01013 instead of running.
+    std::atomic<bool> breakPending = false;
 
     // One user of the connection at a time: a window and a worker never interleave calls.
     std::recursive_mutex mutex;

@@ -354,6 +354,16 @@ private slots:
         QCOMPARE(e.code(), 1013);
         QVERIFY(e.message().startsWith(QLatin1String("ORA-01013: ")));
         QCOMPARE(scalar(s, QStringLiteral("select 5 from dual")), 5); // usable afterwards
+
+        // A break between two calls of a statement is not lost: the next call ends it.
+        Query between(&s);
+        between.setSql(QStringLiteral("select 6 from dual"));
+        between.prepare();
+        s.breakExecution();
+        QCOMPARE(errorOf([&] { between.open(); }).code(), 1013);
+        // One from before a statement is not for it.
+        s.breakExecution();
+        QCOMPARE(scalar(s, QStringLiteral("select 7 from dual")), 7);
     }
 
     void transactions() {

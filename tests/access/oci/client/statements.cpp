@@ -11,7 +11,7 @@ namespace {
 
 Error* errorOf(void* errhp) {
     auto* h = static_cast<Handle*>(errhp);
-    return h && h->type == kErrorHandle ? static_cast<Error*>(h) : nullptr;
+    return h && h->type == OCI_HTYPE_ERROR ? static_cast<Error*>(h) : nullptr;
 }
 
 orv::engine::Session* dbOf(Stmt* s) {
@@ -60,7 +60,7 @@ sword runStatement(Stmt* s, Error* err, ub4 mode) {
         const orv::engine::Value v = valueOfBind(*b, &code);
         if (code) {
             err->set(code, "unsupported network datatype or representation");
-            return kError;
+            return OCI_ERROR;
         }
         s->statement->bind(b->name, v);
     }
@@ -68,12 +68,12 @@ sword runStatement(Stmt* s, Error* err, ub4 mode) {
     s->rowCount = ub4(s->statement->rowsAffected());
     s->rowsFetched = 0;
     s->exhausted = false;
-    if ((mode & 0x20) && s->statement->kind() != orv::engine::StatementKind::Select) db->commit();
+    if ((mode & OCI_COMMIT_ON_SUCCESS) && s->statement->kind() != orv::engine::StatementKind::Select) db->commit();
     if (s->statement->kind() == orv::engine::StatementKind::Ddl && compiledWithErrors(s)) {
         err->set(24344, "success with compilation error");
-        return kSuccessWithInfo;
+        return OCI_SUCCESS_WITH_INFO;
     }
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 } // namespace
@@ -84,26 +84,26 @@ sword OCIStmtPrepare2(void* svchp, void** stmtp, void* errhp, const OraText* tex
                       const OraText*, ub4, ub4, ub4) {
     auto* svc = static_cast<SvcCtx*>(svchp);
     Error* err = errorOf(errhp);
-    if (!svc || svc->type != kSvcCtx || !err || !stmtp) return kInvalidHandle;
+    if (!svc || svc->type != OCI_HTYPE_SVCCTX || !err || !stmtp) return OCI_INVALID_HANDLE;
     err->clear();
     auto* s = svc->env->make<Stmt>();
     s->svc = svc;
     s->sql.assign(reinterpret_cast<const char*>(text), length);
     s->kind = statementKind(s->sql);
     *stmtp = s;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 sword OCIStmtRelease(void* stmtp, void*, const OraText*, ub4, ub4) {
     auto* s = static_cast<Stmt*>(stmtp);
-    if (!s || s->type != kStmt) return kInvalidHandle;
+    if (!s || s->type != OCI_HTYPE_STMT) return OCI_INVALID_HANDLE;
     Env* env = s->env;
     for (Bind* b : s->binds)
         env->destroy(b);
     for (Define* d : s->defines)
         env->destroy(d);
     env->destroy(s);
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 sword OCIStmtGetBindInfo(void* stmtp, void* errhp, ub4 size, ub4 start, sb4* found,
@@ -111,13 +111,13 @@ sword OCIStmtGetBindInfo(void* stmtp, void* errhp, ub4 size, ub4 start, sb4* fou
                          ub1 indicatorLengths[], ub1 duplicates[], void** handles) {
     auto* s = static_cast<Stmt*>(stmtp);
     Error* err = errorOf(errhp);
-    if (!s || s->type != kStmt || !err || !found || start < 1) return kInvalidHandle;
+    if (!s || s->type != OCI_HTYPE_STMT || !err || !found || start < 1) return OCI_INVALID_HANDLE;
     err->clear();
     static thread_local std::vector<std::string> held;
     held = bindNames(s->sql);
     if (held.empty()) {
         *found = 0;
-        return kNoData;
+        return OCI_NO_DATA;
     }
     const ub4 total = ub4(held.size());
     *found = total > size + start - 1 ? -sb4(total) : sb4(total - (start - 1));
@@ -129,7 +129,7 @@ sword OCIStmtGetBindInfo(void* stmtp, void* errhp, ub4 size, ub4 start, sb4* fou
         duplicates[k] = std::find(held.begin(), held.begin() + i, held[i]) != held.begin() + i;
         handles[k] = nullptr;
     }
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 sword OCIBindByName(void* stmtp, void** bindp, void* errhp, const OraText* placeholder,
@@ -137,7 +137,7 @@ sword OCIBindByName(void* stmtp, void** bindp, void* errhp, const OraText* place
                     ub2*, ub4, ub4*, ub4) {
     auto* s = static_cast<Stmt*>(stmtp);
     Error* err = errorOf(errhp);
-    if (!s || s->type != kStmt || !err || !bindp) return kInvalidHandle;
+    if (!s || s->type != OCI_HTYPE_STMT || !err || !bindp) return OCI_INVALID_HANDLE;
     err->clear();
     std::string name(reinterpret_cast<const char*>(placeholder), size_t(length));
     if (!name.empty() && name[0] == ':') name.erase(0, 1);
@@ -146,7 +146,7 @@ sword OCIBindByName(void* stmtp, void** bindp, void* errhp, const OraText* place
     const auto names = bindNames(s->sql);
     if (std::find(names.begin(), names.end(), name) == names.end()) {
         err->set(1036, "illegal variable name/number");
-        return kError;
+        return OCI_ERROR;
     }
     Bind* b = nullptr;
     for (Bind* existing : s->binds)
@@ -162,14 +162,14 @@ sword OCIBindByName(void* stmtp, void** bindp, void* errhp, const OraText* place
     b->indicator = static_cast<sb2*>(indicator);
     b->length = lengthp;
     *bindp = b;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 sword OCIDefineByPos(void* stmtp, void** definep, void* errhp, ub4 position, void* value,
                      sb4 size, ub2 type, void* indicators, ub2* lengths, ub2* codes, ub4) {
     auto* s = static_cast<Stmt*>(stmtp);
     Error* err = errorOf(errhp);
-    if (!s || s->type != kStmt || !err || !definep || position < 1) return kInvalidHandle;
+    if (!s || s->type != OCI_HTYPE_STMT || !err || !definep || position < 1) return OCI_INVALID_HANDLE;
     err->clear();
     Define* d = nullptr;
     for (Define* existing : s->defines)
@@ -186,34 +186,34 @@ sword OCIDefineByPos(void* stmtp, void** definep, void* errhp, ub4 position, voi
     d->lengths = lengths;
     d->codes = codes;
     *definep = d;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 sword OCIStmtExecute(void* svchp, void* stmtp, void* errhp, ub4, ub4, const void*, void*,
                      ub4 mode) {
     auto* s = static_cast<Stmt*>(stmtp);
     Error* err = errorOf(errhp);
-    if (!s || s->type != kStmt || !err || static_cast<SvcCtx*>(svchp) != s->svc)
-        return kInvalidHandle;
+    if (!s || s->type != OCI_HTYPE_STMT || !err || static_cast<SvcCtx*>(svchp) != s->svc)
+        return OCI_INVALID_HANDLE;
     err->clear();
-    if (!parse(s, err)) return kError;
-    if (mode & 0x10) return kSuccess; // describe only
+    if (!parse(s, err)) return OCI_ERROR;
+    if (mode & OCI_DESCRIBE_ONLY) return OCI_SUCCESS;
     try {
         return runStatement(s, err, mode);
     } catch (const orv::engine::OraError& e) {
         err->set(e);
         s->parseErrorOffset = ub2(std::max(0, e.offset()));
-        return kError;
+        return OCI_ERROR;
     }
 }
 
 sword OCIStmtFetch2(void* stmtp, void* errhp, ub4 rows, ub2, sb4, ub4) {
     auto* s = static_cast<Stmt*>(stmtp);
     Error* err = errorOf(errhp);
-    if (!s || s->type != kStmt || !err || !s->statement) return kInvalidHandle;
+    if (!s || s->type != OCI_HTYPE_STMT || !err || !s->statement) return OCI_INVALID_HANDLE;
     err->clear();
     s->rowsFetched = 0;
-    if (s->exhausted) return kNoData;
+    if (s->exhausted) return OCI_NO_DATA;
     try {
         for (ub4 row = 0; row < rows; ++row) {
             if (!s->statement->fetch()) {
@@ -225,7 +225,7 @@ sword OCIStmtFetch2(void* stmtp, void* errhp, ub4 rows, ub2, sb4, ub4) {
                 if (column >= int(s->statement->columns().size())) continue;
                 if (!writeDefine(*d, row, s->statement->value(column))) {
                     err->set(1722, "invalid number");
-                    return kError;
+                    return OCI_ERROR;
                 }
             }
             ++s->rowsFetched;
@@ -233,22 +233,22 @@ sword OCIStmtFetch2(void* stmtp, void* errhp, ub4 rows, ub2, sb4, ub4) {
         }
     } catch (const orv::engine::OraError& e) {
         err->set(e);
-        return kError;
+        return OCI_ERROR;
     }
-    return s->rowsFetched < rows ? kNoData : kSuccess;
+    return s->rowsFetched < rows ? OCI_NO_DATA : OCI_SUCCESS;
 }
 
 sword OCIParamGet(const void* handle, ub4 type, void* errhp, void** out, ub4 position) {
     auto* s = const_cast<Stmt*>(static_cast<const Stmt*>(handle));
     Error* err = errorOf(errhp);
-    if (!s || type != kStmt || s->type != kStmt || !err || !out) return kInvalidHandle;
+    if (!s || type != OCI_HTYPE_STMT || s->type != OCI_HTYPE_STMT || !err || !out) return OCI_INVALID_HANDLE;
     err->clear();
     if (!s->statement || position < 1 || position > s->statement->columns().size()) {
         err->set(24334, "no descriptor for this position");
-        return kError;
+        return OCI_ERROR;
     }
     *out = s->env->make<Param>(s->statement->columns()[position - 1]);
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 } // extern "C"

@@ -3,6 +3,7 @@
 // objects; every one is owned by its environment and freed with it.
 #pragma once
 
+#include "oci_api.h"
 #include "orv/engine/engine.h"
 
 #include <cstddef>
@@ -15,37 +16,8 @@
 
 namespace testclient {
 
-using ub1 = std::uint8_t;
-using sb1 = std::int8_t;
-using ub2 = std::uint16_t;
-using sb2 = std::int16_t;
-using ub4 = std::uint32_t;
-using sb4 = std::int32_t;
-using oraub8 = std::uint64_t;
-using sword = int;
-using OraText = unsigned char;
-
-enum : sword {
-    kSuccess = 0,
-    kSuccessWithInfo = 1,
-    kNoData = 100,
-    kError = -1,
-    kInvalidHandle = -2,
-};
-
-enum : ub4 {
-    kEnv = 1,
-    kErrorHandle = 2,
-    kSvcCtx = 3,
-    kStmt = 4,
-    kBind = 5,
-    kDefine = 6,
-    kServer = 8,
-    kSession = 9,
-    kLob = 50,
-    kParam = 53,
-    kTimestamp = 68,
-};
+// The types, handle kinds, attributes and codes are the driver's own declarations of the API.
+using namespace orv::access::oci;
 
 struct Env;
 
@@ -57,7 +29,7 @@ struct Handle {
 };
 
 struct Env : Handle {
-    Env() : Handle(kEnv, this) {}
+    Env() : Handle(OCI_HTYPE_ENV, this) {}
     ~Env() override;
     template <typename T, typename... A> T* make(A&&... args) {
         auto* h = new T(this, std::forward<A>(args)...);
@@ -71,7 +43,7 @@ struct Env : Handle {
 };
 
 struct Error : Handle {
-    explicit Error(Env* e) : Handle(kErrorHandle, e) {}
+    explicit Error(Env* e) : Handle(OCI_HTYPE_ERROR, e) {}
     void set(int c, const std::string& message) {
         code = c;
         text = orv::engine::formatError(c, message);
@@ -86,44 +58,44 @@ struct Error : Handle {
 };
 
 struct Server : Handle {
-    explicit Server(Env* e) : Handle(kServer, e) {}
+    explicit Server(Env* e) : Handle(OCI_HTYPE_SERVER, e) {}
     std::string path; // the database file the connect identifier names
     bool attached = false;
 };
 
 struct Session : Handle {
-    explicit Session(Env* e) : Handle(kSession, e) {}
+    explicit Session(Env* e) : Handle(OCI_HTYPE_SESSION, e) {}
     std::string user, password;
     std::unique_ptr<orv::engine::Session> db;
     std::mutex dbMutex; // a break reads db from another thread
 };
 
 struct SvcCtx : Handle {
-    explicit SvcCtx(Env* e) : Handle(kSvcCtx, e) {}
+    explicit SvcCtx(Env* e) : Handle(OCI_HTYPE_SVCCTX, e) {}
     Server* server = nullptr;
     Session* session = nullptr;
 };
 
 struct Lob : Handle {
-    explicit Lob(Env* e) : Handle(kLob, e) {}
+    explicit Lob(Env* e) : Handle(OCI_DTYPE_LOB, e) {}
     bool character = true;
     std::string data; // UTF-8 text or bytes
 };
 
 struct Timestamp : Handle {
-    explicit Timestamp(Env* e) : Handle(kTimestamp, e) {}
+    explicit Timestamp(Env* e) : Handle(OCI_DTYPE_TIMESTAMP, e) {}
     orv::engine::DateTime value;
 };
 
 struct Param : Handle {
-    Param(Env* e, orv::engine::Column c) : Handle(kParam, e), column(std::move(c)) {}
+    Param(Env* e, orv::engine::Column c) : Handle(OCI_DTYPE_PARAM, e), column(std::move(c)) {}
     orv::engine::Column column;
 };
 
 struct Stmt;
 
 struct Bind : Handle {
-    explicit Bind(Env* e) : Handle(kBind, e) {}
+    explicit Bind(Env* e) : Handle(OCI_HTYPE_BIND, e) {}
     std::string name; // upper case, without ':'
     void* value = nullptr;
     sb4 size = 0;
@@ -133,7 +105,7 @@ struct Bind : Handle {
 };
 
 struct Define : Handle {
-    explicit Define(Env* e) : Handle(kDefine, e) {}
+    explicit Define(Env* e) : Handle(OCI_HTYPE_DEFINE, e) {}
     ub4 position = 0;
     void* value = nullptr;
     sb4 size = 0;
@@ -144,7 +116,7 @@ struct Define : Handle {
 };
 
 struct Stmt : Handle {
-    explicit Stmt(Env* e) : Handle(kStmt, e) {}
+    explicit Stmt(Env* e) : Handle(OCI_HTYPE_STMT, e) {}
     SvcCtx* svc = nullptr;
     std::string sql;
     ub2 kind = 0; // as reported after prepare

@@ -82,12 +82,13 @@ ub2 statementKind(const std::string& sql) {
     const auto w = words(sql, 1);
     if (w.empty()) return 0;
     static const std::pair<const char*, ub2> kinds[] = {
-        {"SELECT", 1}, {"UPDATE", 2}, {"DELETE", 3}, {"INSERT", 4}, {"CREATE", 5},
-        {"DROP", 6},   {"ALTER", 7},  {"BEGIN", 8},  {"DECLARE", 9}, {"CALL", 10},
-        {"MERGE", 16}};
+        {"SELECT", OCI_STMT_SELECT}, {"UPDATE", OCI_STMT_UPDATE}, {"DELETE", OCI_STMT_DELETE},
+        {"INSERT", OCI_STMT_INSERT}, {"CREATE", OCI_STMT_CREATE}, {"DROP", OCI_STMT_DROP},
+        {"ALTER", OCI_STMT_ALTER},   {"BEGIN", OCI_STMT_BEGIN},   {"DECLARE", OCI_STMT_DECLARE},
+        {"CALL", OCI_STMT_CALL},     {"MERGE", OCI_STMT_MERGE}};
     for (const auto& [word, kind] : kinds)
         if (w[0] == word) return kind;
-    return 0; // WITH included, as older clients report it
+    return OCI_STMT_UNKNOWN; // WITH included, as older clients report it
 }
 
 std::vector<std::string> bindNames(const std::string& sql) {

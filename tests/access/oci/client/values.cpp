@@ -99,7 +99,7 @@ Value valueOfBind(const Bind& b, int* errorCode) {
     const auto* data = static_cast<const unsigned char*>(b.value);
     const size_t length = b.length ? *b.length : size_t(b.size);
     switch (b.type) {
-    case 3: // integer
+    case SQLT_INT:
         if (b.size == 8) {
             std::int64_t v;
             std::memcpy(&v, data, 8);
@@ -111,27 +111,27 @@ Value valueOfBind(const Bind& b, int* errorCode) {
             return Value(std::int64_t(v));
         }
         break;
-    case 4: // floating point
+    case SQLT_FLT:
         if (b.size == 8) {
             double v;
             std::memcpy(&v, data, 8);
             return Value(v);
         }
         break;
-    case 1:  // VARCHAR2
-    case 8:  // LONG
-    case 96: // CHAR
+    case SQLT_CHR:
+    case SQLT_LNG:
+    case SQLT_AFC:
         if (length == 0) return {}; // an empty text is NULL
         return Value(std::string(reinterpret_cast<const char*>(data), length));
-    case 5:
+    case SQLT_STR:
         return Value(std::string(reinterpret_cast<const char*>(data)));
-    case 23: // RAW
-    case 24: // LONG RAW
+    case SQLT_BIN:
+    case SQLT_LBI:
         if (length == 0) return {};
         return Value(orv::engine::Bytes(data, data + length));
-    case 12:
+    case SQLT_DAT:
         return Value(dateOf(data));
-    case 187: {
+    case SQLT_TIMESTAMP: {
         const Timestamp* ts = nullptr;
         std::memcpy(&ts, data, sizeof ts);
         if (ts) return Value(ts->value);
@@ -164,7 +164,7 @@ bool writeDefine(Define& d, ub4 row, const Value& v) {
         return n;
     };
     switch (d.type) {
-    case 3: { // integer
+    case SQLT_INT: {
         std::int64_t i = 0;
         if (v.v.index() == 1) {
             i = std::get<std::int64_t>(v.v);
@@ -176,21 +176,21 @@ bool writeDefine(Define& d, ub4 row, const Value& v) {
         std::memcpy(cell, &i, sizeof i);
         return true;
     }
-    case 4:
-    case 22: { // floating point, binary double
+    case SQLT_FLT:
+    case SQLT_BDOUBLE: {
         double x = 0;
         if (!numberOf(v, &x)) return false;
         std::memcpy(cell, &x, sizeof x);
         return true;
     }
-    case 5: { // text with a terminating NUL
+    case SQLT_STR: { // text with a terminating NUL
         const size_t n = putBytes(textOf(v), size_t(d.size) - 1);
         cell[n] = 0;
         return true;
     }
-    case 1:
-    case 96:
-    case 23: // RAW: the bytes themselves
+    case SQLT_CHR:
+    case SQLT_AFC:
+    case SQLT_BIN: // RAW: the bytes themselves
         if (v.v.index() == 5) {
             const auto& b = std::get<orv::engine::Bytes>(v.v);
             putBytes(std::string(b.begin(), b.end()), size_t(d.size));
@@ -198,8 +198,8 @@ bool writeDefine(Define& d, ub4 row, const Value& v) {
             putBytes(textOf(v), size_t(d.size));
         }
         return true;
-    case 94:
-    case 95: { // length in front
+    case SQLT_LVC:
+    case SQLT_LVB: { // length in front
         std::string s = v.v.index() == 5 ? std::string(std::get<orv::engine::Bytes>(v.v).begin(),
                                                        std::get<orv::engine::Bytes>(v.v).end())
                                          : textOf(v);
@@ -208,7 +208,7 @@ bool writeDefine(Define& d, ub4 row, const Value& v) {
         std::memcpy(cell + sizeof n, s.data(), size_t(n));
         return true;
     }
-    case 12: {
+    case SQLT_DAT: {
         if (v.v.index() != 4) return false;
         const auto& t = std::get<DateTime>(v.v);
         const unsigned char b[7] = {
@@ -219,7 +219,7 @@ bool writeDefine(Define& d, ub4 row, const Value& v) {
         std::memcpy(cell, b, 7);
         return true;
     }
-    case 187: {
+    case SQLT_TIMESTAMP: {
         if (v.v.index() != 4) return false;
         Timestamp* ts = nullptr;
         std::memcpy(&ts, cell, sizeof ts);
@@ -227,12 +227,12 @@ bool writeDefine(Define& d, ub4 row, const Value& v) {
         ts->value = std::get<DateTime>(v.v);
         return true;
     }
-    case 112:
-    case 113: {
+    case SQLT_CLOB:
+    case SQLT_BLOB: {
         Lob* lob = nullptr;
         std::memcpy(&lob, cell, sizeof lob);
         if (!lob) return false;
-        lob->character = d.type == 112;
+        lob->character = d.type == SQLT_CLOB;
         if (v.v.index() == 5) {
             const auto& b = std::get<orv::engine::Bytes>(v.v);
             lob->data.assign(b.begin(), b.end());
@@ -254,22 +254,22 @@ extern "C" {
 
 sword OCILobGetLength2(void*, void*, void* locator, oraub8* length) {
     auto* lob = static_cast<Lob*>(locator);
-    if (!lob || lob->type != kLob || !length) return kInvalidHandle;
+    if (!lob || lob->type != OCI_DTYPE_LOB || !length) return OCI_INVALID_HANDLE;
     if (!lob->character) {
         *length = lob->data.size();
-        return kSuccess;
+        return OCI_SUCCESS;
     }
     oraub8 units = 0;
     for (unsigned char c : lob->data)
         if ((c & 0xC0) != 0x80) units += utf16Units(c);
     *length = units;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 sword OCILobRead2(void*, void*, void* locator, oraub8* byteAmount, oraub8* charAmount,
                   oraub8 offset, void* buffer, oraub8 capacity, ub1, void*, void*, ub2, ub1) {
     auto* lob = static_cast<Lob*>(locator);
-    if (!lob || lob->type != kLob || !buffer || offset < 1) return kInvalidHandle;
+    if (!lob || lob->type != OCI_DTYPE_LOB || !buffer || offset < 1) return OCI_INVALID_HANDLE;
     const std::string& s = lob->data;
     if (!lob->character) {
         const size_t from = std::min<size_t>(size_t(offset - 1), s.size());
@@ -277,7 +277,7 @@ sword OCILobRead2(void*, void*, void* locator, oraub8* byteAmount, oraub8* charA
                                            s.size() - from, size_t(capacity)});
         std::memcpy(buffer, s.data() + from, n);
         *byteAmount = n;
-        return n == 0 ? kNoData : kSuccess;
+        return n == 0 ? OCI_NO_DATA : OCI_SUCCESS;
     }
     // Offsets and amounts in characters.
     size_t at = 0;
@@ -297,35 +297,35 @@ sword OCILobRead2(void*, void*, void* locator, oraub8* byteAmount, oraub8* charA
     std::memcpy(buffer, s.data() + at, end - at);
     if (byteAmount) *byteAmount = end - at;
     if (charAmount) *charAmount = chars;
-    return end == at ? kNoData : kSuccess;
+    return end == at ? OCI_NO_DATA : OCI_SUCCESS;
 }
 
 sword OCIDateTimeGetDate(void*, void*, const void* datetime, sb2* year, ub1* month, ub1* day) {
     auto* ts = static_cast<const Timestamp*>(datetime);
-    if (!ts || ts->type != kTimestamp) return kInvalidHandle;
+    if (!ts || ts->type != OCI_DTYPE_TIMESTAMP) return OCI_INVALID_HANDLE;
     *year = sb2(ts->value.year);
     *month = ub1(ts->value.month);
     *day = ub1(ts->value.day);
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 sword OCIDateTimeGetTime(void*, void*, void* datetime, ub1* hour, ub1* minute, ub1* second,
                          ub4* fraction) {
     auto* ts = static_cast<const Timestamp*>(datetime);
-    if (!ts || ts->type != kTimestamp) return kInvalidHandle;
+    if (!ts || ts->type != OCI_DTYPE_TIMESTAMP) return OCI_INVALID_HANDLE;
     *hour = ub1(ts->value.hour);
     *minute = ub1(ts->value.minute);
     *second = ub1(ts->value.second);
     *fraction = ub4(ts->value.nanosecond);
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 sword OCIDateTimeConstruct(void*, void*, void* datetime, sb2 year, ub1 month, ub1 day, ub1 hour,
                            ub1 minute, ub1 second, ub4 fraction, OraText*, size_t) {
     auto* ts = static_cast<Timestamp*>(datetime);
-    if (!ts || ts->type != kTimestamp) return kInvalidHandle;
+    if (!ts || ts->type != OCI_DTYPE_TIMESTAMP) return OCI_INVALID_HANDLE;
     ts->value = DateTime{year, month, day, hour, minute, second, int(fraction)};
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 } // extern "C"
