@@ -98,6 +98,23 @@ sword paramAttr(Param* p, void* out, ub4* size, ub4 attr, Error* err) {
     }
 }
 
+sword endTransaction(void* svchp, void* errhp, bool commit) {
+    auto* svc = static_cast<SvcCtx*>(svchp);
+    Error* err = errorOf(errhp);
+    if (!svc || !err || !svc->session || !svc->session->db) return OCI_INVALID_HANDLE;
+    err->clear();
+    try {
+        if (commit)
+            svc->session->db->commit();
+        else
+            svc->session->db->rollback();
+    } catch (const orv::engine::OraError& e) {
+        err->set(e);
+        return OCI_ERROR;
+    }
+    return OCI_SUCCESS;
+}
+
 } // namespace
 
 extern "C" {
@@ -283,31 +300,11 @@ sword OCIServerVersion(void* handle, void* errhp, OraText* buffer, ub4 size, ub1
 }
 
 sword OCITransCommit(void* svchp, void* errhp, ub4) {
-    auto* svc = static_cast<SvcCtx*>(svchp);
-    Error* err = errorOf(errhp);
-    if (!svc || !err || !svc->session || !svc->session->db) return OCI_INVALID_HANDLE;
-    err->clear();
-    try {
-        svc->session->db->commit();
-    } catch (const orv::engine::OraError& e) {
-        err->set(e);
-        return OCI_ERROR;
-    }
-    return OCI_SUCCESS;
+    return endTransaction(svchp, errhp, true);
 }
 
 sword OCITransRollback(void* svchp, void* errhp, ub4) {
-    auto* svc = static_cast<SvcCtx*>(svchp);
-    Error* err = errorOf(errhp);
-    if (!svc || !err || !svc->session || !svc->session->db) return OCI_INVALID_HANDLE;
-    err->clear();
-    try {
-        svc->session->db->rollback();
-    } catch (const orv::engine::OraError& e) {
-        err->set(e);
-        return OCI_ERROR;
-    }
-    return OCI_SUCCESS;
+    return endTransaction(svchp, errhp, false);
 }
 
 // From another thread: the running call ends with ORA-01013.
