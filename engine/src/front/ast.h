@@ -348,6 +348,7 @@ struct CreateIndex {
     std::vector<std::string> expressions; // as written where a key is an expression, else empty
     std::string tablespace;
     Physical phys;
+    bool computeStatistics = false;
     IndexLocality locality = IndexLocality::None;
     int localityOffset = 0;
     std::vector<PartitionDef> localPartitions;  // LOCAL (PARTITION p ..., ...)
@@ -661,6 +662,7 @@ struct AlterIndex {
     std::string newName; // RENAME TO
     int newNameOffset = 0;
     Physical phys;
+    bool computeStatistics = false; // REBUILD ... COMPUTE STATISTICS
     long long extentBytes = 0;
 };
 
