@@ -4,6 +4,7 @@
 #include "front/ast.h"
 #include "catalog/catalog.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,6 +140,8 @@ private:
     bool usesSequences_ = false;
     std::vector<ObjectReference> references_;
     std::vector<int> revalidated_;
+    // tables written through column grants only: the columns the statement may name
+    std::map<int, std::set<std::string>> columnGrants_;
     void addReference(int objId, const std::string& owner, const std::string& name,
                       const std::string& type);
     // factored subqueries (WITH) visible where a query is being compiled, innermost last

@@ -115,6 +115,10 @@ Compiled Compiler::insertStatement(const Insert& ins) {
             target.push_back(found);
         }
     }
+    if (auto g = columnGrants_.find(t.objId); g != columnGrants_.end())
+        for (const ColumnRow* c : target)
+            if (!g->second.count(c->name))
+                throw OraError(1031, "insufficient privileges", ins.table.offset());
     return insertRows(ins, t, target);
 }
 
@@ -191,6 +195,9 @@ Compiled Compiler::updateStatement(const Update& upd) {
             if (col.name == a.column) c = &col;
         if (!c) invalidIdent("\"" + a.column + "\"", a.offset);
         if (t.objId == kViewTextObjId && a.column != "TEXT")
+            throw OraError(1031, "insufficient privileges", a.offset);
+        if (auto g = columnGrants_.find(t.objId);
+            g != columnGrants_.end() && !g->second.count(a.column))
             throw OraError(1031, "insufficient privileges", a.offset);
         if (std::find(seen.begin(), seen.end(), a.column) != seen.end())
             throw OraError(957, "duplicate column name", a.offset);

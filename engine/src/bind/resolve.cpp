@@ -105,6 +105,13 @@ void Compiler::checkTableAccess(const ObjectRow& obj, TableAccess access, int of
     if (s_.has(anyPriv)) return;
     auto held = s_.catalog->objectPrivileges(obj.id, s_.ids);
     if (*objPriv && held.count(objPriv)) return;
+    if (access == TableAccess::Update || access == TableAccess::Insert) {
+        auto cols = s_.catalog->columnPrivileges(obj.id, s_.ids, objPriv);
+        if (!cols.empty()) {
+            columnGrants_[obj.id] = std::move(cols);
+            return;
+        }
+    }
     if (held.empty() && !s_.has("SELECT ANY TABLE"))
         throw OraError(942, "table or view does not exist", off);
     throw OraError(1031, "insufficient privileges", off);

@@ -65,9 +65,14 @@ UserRow readUser(Stmt& s) {
     u.tempTs = int(s.integer(5));
     u.status = s.text(6);
     u.profile = s.text(7);
+    u.failedLogons = int(s.integer(8));
+    u.lockDate = s.text(9);
+    u.expiryDate = s.text(10);
+    u.passwordTime = s.text(11);
     return u;
 }
-const char* kUserCols = "SELECT id,name,type,password,datats,tempts,status,profile FROM orv_user ";
+const char* kUserCols = "SELECT id,name,type,password,datats,tempts,status,profile,lcount,lock_date,"
+                        "expiry_date,ptime FROM orv_user ";
 } // namespace
 
 std::optional<UserRow> Catalog::findUser(const std::string& name) {
@@ -119,6 +124,47 @@ std::set<int> Catalog::enabledIds(int userId) {
         sqlite3_reset(s.handle());
     }
     return ids;
+}
+
+std::set<int> Catalog::sessionIds(int userId, const std::optional<std::set<int>>& roles) {
+    std::set<int> ids{userId, kPublicId};
+    std::vector<int> todo{kPublicId};
+    if (roles) {
+        todo.insert(todo.end(), roles->begin(), roles->end());
+    } else {
+        Stmt d(db_, "SELECT u.id FROM orv_sysauth a JOIN orv_user u ON u.name=a.privilege "
+                    "WHERE a.grantee=? AND a.is_role=1 AND a.default_role=1");
+        d.bind(1, userId);
+        while (d.step())
+            todo.push_back(int(d.integer(0)));
+    }
+    for (int r : todo)
+        ids.insert(r);
+    Stmt s(db_, "SELECT u.id FROM orv_sysauth a JOIN orv_user u ON u.name=a.privilege "
+                "WHERE a.grantee=? AND a.is_role=1");
+    while (!todo.empty()) {
+        int g = todo.back();
+        todo.pop_back();
+        s.bind(1, g);
+        while (s.step()) {
+            int r = int(s.integer(0));
+            if (ids.insert(r).second) todo.push_back(r);
+        }
+        sqlite3_reset(s.handle());
+    }
+    return ids;
+}
+
+std::set<std::string> Catalog::privilegesHeldBy(const std::set<int>& ids) {
+    std::set<std::string> out;
+    Stmt s(db_, "SELECT privilege FROM orv_sysauth WHERE grantee=?");
+    for (int id : ids) {
+        s.bind(1, id);
+        while (s.step())
+            out.insert(s.text(0));
+        sqlite3_reset(s.handle());
+    }
+    return out;
 }
 
 std::set<std::string> Catalog::privilegesOf(int userId) {
@@ -204,6 +250,19 @@ std::vector<ConstraintRow> Catalog::constraintsOf(int objId) {
             b = e + 1;
         }
         out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::set<std::string> Catalog::columnPrivileges(int objId, const std::set<int>& grantees,
+                                                const std::string& privilege) {
+    std::set<std::string> out;
+    Stmt s(db_, "SELECT col FROM orv_colauth WHERE obj=? AND grantee=? AND privilege=?");
+    for (int g : grantees) {
+        s.bind(1, objId).bind(2, g).bind(3, privilege);
+        while (s.step())
+            out.insert(s.text(0));
+        sqlite3_reset(s.handle());
     }
     return out;
 }
