@@ -77,6 +77,8 @@ private slots:
         QCOMPARE(failure(*s, sql).code, without);
         exec(*sys_, "grant " + privilege.toStdString() + " to " + user);
         QCOMPARE(failure(*s, sql).code, 0);
+        s->rollback();
+        s.reset();
         exec(*sys_, "drop user " + user + " cascade");
     }
 
@@ -125,7 +127,7 @@ private slots:
                               "owner = 'OWNER1'"),
                  std::string("0"));
         // only the grantor may revoke
-        exec(*o, "grant select on t to last");
+        exec(*o, "grant select on t to last, mid");
         QCOMPARE(failure(*mid, "revoke select on owner1.t from last").code, 1927);
     }
 

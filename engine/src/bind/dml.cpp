@@ -185,7 +185,12 @@ Compiled Compiler::updateStatement(const Update& upd) {
     Compiled out = dmlResult(CompiledKind::Update, t);
     Scope sc;
     const TableRef ref = targetRef(upd.table, upd.alias);
-    addSource(sc, ref, nullptr);
+    {
+        const TableAccess saved = sourceAccess_;
+        sourceAccess_ = TableAccess::Update;
+        addSource(sc, ref, nullptr);
+        sourceAccess_ = saved;
+    }
     auto& src = sc.sources[0];
     std::string sets;
     std::vector<std::string> seen;
@@ -223,7 +228,12 @@ Compiled Compiler::deleteStatement(const Delete& del) {
     Compiled out = dmlResult(CompiledKind::Delete, t);
     Scope sc;
     const TableRef ref = targetRef(del.table, del.alias);
-    addSource(sc, ref, nullptr);
+    {
+        const TableAccess saved = sourceAccess_;
+        sourceAccess_ = TableAccess::Delete;
+        addSource(sc, ref, nullptr);
+        sourceAccess_ = saved;
+    }
     out.sql = "DELETE FROM " + t.storage + " AS " + quoteIdent(sc.sources[0].sqlAlias) +
               " WHERE ora_alive()";
     if (del.where) {

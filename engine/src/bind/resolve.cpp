@@ -112,7 +112,8 @@ void Compiler::checkTableAccess(const ObjectRow& obj, TableAccess access, int of
             return;
         }
     }
-    if (held.empty() && !s_.has("SELECT ANY TABLE"))
+    if (held.empty() && !s_.has("SELECT ANY TABLE") &&
+        !s_.catalog->hasColumnPrivileges(obj.id, s_.ids))
         throw OraError(942, "table or view does not exist", off);
     throw OraError(1031, "insufficient privileges", off);
 }
@@ -317,7 +318,7 @@ void Compiler::addSource(Scope& sc, const TableRef& ref, Scope* parent) {
         }
         src.alias = ref.alias;
     } else {
-        ResolvedTable t = resolveTable(ref.name, TableAccess::Select);
+        ResolvedTable t = resolveTable(ref.name, sourceAccess_);
         src.fromSql = t.storage;
         src.tableName = t.name;
         src.owner = t.owner;

@@ -154,6 +154,7 @@ public:
     // the columns a privilege (INSERT, UPDATE, REFERENCES) is granted on to any of the ids
     std::set<std::string> columnPrivileges(int objId, const std::set<int>& grantees,
                                            const std::string& privilege);
+    bool hasColumnPrivileges(int objId, const std::set<int>& grantees);
     std::set<int> enabledIds(int userId); // user, PUBLIC and roles reachable from it
     // A session's grantee ids: the user, PUBLIC, the roles it enabled (its default roles when
     // `roles` is empty) and every role those hold.

@@ -155,9 +155,12 @@ std::set<int> Catalog::sessionIds(int userId, const std::optional<std::set<int>>
     return ids;
 }
 
+// the system privileges of the ids, and the names of those ids that are roles: a role granted
+// but not enabled is not held
 std::set<std::string> Catalog::privilegesHeldBy(const std::set<int>& ids) {
     std::set<std::string> out;
-    Stmt s(db_, "SELECT privilege FROM orv_sysauth WHERE grantee=?");
+    Stmt s(db_, "SELECT privilege FROM orv_sysauth WHERE grantee=?1 AND is_role=0 UNION ALL "
+                "SELECT name FROM orv_user WHERE id=?1 AND type=0 AND id<>1");
     for (int id : ids) {
         s.bind(1, id);
         while (s.step())
@@ -165,6 +168,16 @@ std::set<std::string> Catalog::privilegesHeldBy(const std::set<int>& ids) {
         sqlite3_reset(s.handle());
     }
     return out;
+}
+
+bool Catalog::hasColumnPrivileges(int objId, const std::set<int>& grantees) {
+    Stmt s(db_, "SELECT 1 FROM orv_colauth WHERE obj=? AND grantee=? LIMIT 1");
+    for (int g : grantees) {
+        s.bind(1, objId).bind(2, g);
+        if (s.step()) return true;
+        sqlite3_reset(s.handle());
+    }
+    return false;
 }
 
 std::set<std::string> Catalog::privilegesOf(int userId) {

@@ -50,10 +50,19 @@ ObjectRow grantedObject(DdlContext& cx, const ast::GrantSpec& g) {
         if (!u) throw OraError(942, "table or view does not exist", g.object.offset());
         ownerId = u->id;
     }
-    if (auto seq = cx.catalog.findSequence(ownerId, g.object.last())) return *seq;
-    if (auto o = cx.catalog.findObject(ownerId, g.object.last());
-        o && o->type != "TABLE" && o->type != "VIEW" && o->type != "SYNONYM")
-        return *o;
+    // the object itself, without the access a query would need; what the user holds no right
+    // on at all stays hidden (ORA-00942)
+    std::optional<ObjectRow> found = cx.catalog.findSequence(ownerId, g.object.last());
+    if (!found) found = cx.catalog.findObject(ownerId, g.object.last());
+    if (found && found->type != "SYNONYM") {
+        const bool sees = found->ownerId == cx.state.userId || cx.state.sysdba ||
+                          cx.state.has("GRANT ANY OBJECT PRIVILEGE") ||
+                          cx.state.has("SELECT ANY TABLE") ||
+                          !cx.catalog.objectPrivileges(found->id, cx.state.ids).empty() ||
+                          cx.catalog.hasColumnPrivileges(found->id, cx.state.ids);
+        if (!sees) throw OraError(942, "table or view does not exist", g.object.offset());
+        return *found;
+    }
     Compiler comp(cx.state, "");
     ResolvedTable t = comp.resolveTable(g.object, TableAccess::Select);
     if (t.dictionary) {
