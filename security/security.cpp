@@ -1,4 +1,14 @@
 #include "security/security.h"
 
-// Each kind's window adds its registration call here.
-void RegisterSecurityWindows() {}
+#include "security/users/userform.h"
+#include "workspace/dispatcher.h"
+#include "workspace/nodekinds.h"
+
+void RegisterSecurityWindows() {
+    RegisterWindowFactory(NodeKind::Schema, [](const TWindowRequest& r) {
+        return CreateUserWindow(r.database, false, r.name, r.caption);
+    });
+    RegisterWindowFactory(NodeKind::SchemasFolder, [](const TWindowRequest& r) {
+        return CreateUserWindow(r.database, true, QString(), r.caption);
+    });
+}
