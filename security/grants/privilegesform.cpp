@@ -4,6 +4,7 @@
 #include "core/runner.h"
 #include "core/textconv.h"
 #include "orv/access/query.h"
+#include "security/common/secwidgets.h"
 #include "security/grants/grantstatements.h"
 #include "workspace/nodekinds.h"
 
@@ -19,11 +20,7 @@
 namespace {
 
 QTreeWidget* list(QWidget* parent, const char* name, const QString& header) {
-    auto* l = new QTreeWidget(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setHeaderLabels({header});
-    l->setRootIsDecorated(false);
-    return l;
+    return SecList(parent, name, {header});
 }
 
 QToolButton* tool(QWidget* parent, const char* name, const QString& text, const QString& hint) {
@@ -35,8 +32,7 @@ QToolButton* tool(QWidget* parent, const char* name, const QString& text, const 
 }
 
 QString selected(const QTreeWidget* l) {
-    const QTreeWidgetItem* i = l->currentItem();
-    return i ? i->text(0) : QString();
+    return SelectedText(l);
 }
 
 } // namespace

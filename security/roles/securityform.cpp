@@ -5,6 +5,7 @@
 #include "core/runner.h"
 #include "orv/access/query.h"
 #include "security/common/secnames.h"
+#include "security/common/secwidgets.h"
 #include "security/grants/grantstatements.h"
 #include "security/profiles/profilestatements.h"
 #include "security/roles/rolestatements.h"
@@ -28,15 +29,11 @@ template <class W> W* named(W* w, const char* name) {
 }
 
 QTreeWidget* list(QWidget* parent, const char* name, const QStringList& headers) {
-    auto* l = named(new QTreeWidget(parent), name);
-    l->setHeaderLabels(headers);
-    l->setRootIsDecorated(false);
-    return l;
+    return SecList(parent, name, headers);
 }
 
 QString selected(const QTreeWidget* l) {
-    const QTreeWidgetItem* i = l->currentItem();
-    return i ? i->text(0) : QString();
+    return SelectedText(l);
 }
 
 // A key-value editor: the keys fixed, the values editable, empty at first.

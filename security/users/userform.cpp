@@ -5,6 +5,7 @@
 #include "core/runner.h"
 #include "orv/access/query.h"
 #include "security/common/secnames.h"
+#include "security/common/secwidgets.h"
 #include "security/users/userstatements.h"
 
 #include <QCheckBox>
@@ -13,8 +14,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -22,17 +26,11 @@
 namespace {
 
 QTreeWidget* list(QWidget* parent, const char* name, const QString& header) {
-    auto* l = new QTreeWidget(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setHeaderLabels({header});
-    l->setRootIsDecorated(false);
-    return l;
+    return SecList(parent, name, {header});
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
+    return SecButton(parent, name, text);
 }
 
 QLineEdit* edit(QWidget* parent, const char* name, bool readOnly = false) {
@@ -58,8 +56,7 @@ void fill(QTreeWidget* l, const QStringList& rows, const QString& select = QStri
 }
 
 QString selected(const QTreeWidget* l) {
-    const QTreeWidgetItem* i = l->currentItem();
-    return i ? i->text(0) : QString();
+    return SelectedText(l);
 }
 
 // Quota edits take digits and one decimal point only.

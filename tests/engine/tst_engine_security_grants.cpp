@@ -72,6 +72,7 @@ private slots:
         const std::string user = "G_" + QString::number(qHash(privilege) % 100000).toStdString();
         exec(*sys_, "create user " + user + " identified by pw");
         exec(*sys_, "grant create session to " + user);
+        exec(*sys_, "alter user " + user + " quota unlimited on users");
         auto s = as(user.c_str(), "pw");
         const std::string sql = statement.toStdString();
         QCOMPARE(failure(*s, sql).code, without);

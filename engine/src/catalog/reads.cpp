@@ -108,11 +108,13 @@ std::string Catalog::tablespaceName(int id) {
     return s.step() ? s.text(0) : std::string();
 }
 
-std::set<int> Catalog::enabledIds(int userId) {
-    std::set<int> ids{userId, kPublicId};
-    std::vector<int> todo{userId, kPublicId};
-    Stmt s(db_, "SELECT u.id FROM orv_sysauth a JOIN orv_user u ON u.name=a.privilege "
-                "WHERE a.grantee=? AND a.is_role=1");
+namespace {
+
+// The ids and every role granted to them, directly or through other roles.
+std::set<int> withGrantedRoles(sqlite3* db, std::set<int> ids) {
+    std::vector<int> todo(ids.begin(), ids.end());
+    Stmt s(db, "SELECT u.id FROM orv_sysauth a JOIN orv_user u ON u.name=a.privilege "
+               "WHERE a.grantee=? AND a.is_role=1");
     while (!todo.empty()) {
         int g = todo.back();
         todo.pop_back();
@@ -126,32 +128,25 @@ std::set<int> Catalog::enabledIds(int userId) {
     return ids;
 }
 
+} // namespace
+
+std::set<int> Catalog::enabledIds(int userId) {
+    return withGrantedRoles(db_, {userId, kPublicId});
+}
+
 std::set<int> Catalog::sessionIds(int userId, const std::optional<std::set<int>>& roles) {
-    std::set<int> ids{userId, kPublicId};
-    std::vector<int> todo{kPublicId};
+    std::set<int> start{kPublicId};
     if (roles) {
-        todo.insert(todo.end(), roles->begin(), roles->end());
+        start.insert(roles->begin(), roles->end());
     } else {
         Stmt d(db_, "SELECT u.id FROM orv_sysauth a JOIN orv_user u ON u.name=a.privilege "
                     "WHERE a.grantee=? AND a.is_role=1 AND a.default_role=1");
         d.bind(1, userId);
         while (d.step())
-            todo.push_back(int(d.integer(0)));
+            start.insert(int(d.integer(0)));
     }
-    for (int r : todo)
-        ids.insert(r);
-    Stmt s(db_, "SELECT u.id FROM orv_sysauth a JOIN orv_user u ON u.name=a.privilege "
-                "WHERE a.grantee=? AND a.is_role=1");
-    while (!todo.empty()) {
-        int g = todo.back();
-        todo.pop_back();
-        s.bind(1, g);
-        while (s.step()) {
-            int r = int(s.integer(0));
-            if (ids.insert(r).second) todo.push_back(r);
-        }
-        sqlite3_reset(s.handle());
-    }
+    std::set<int> ids = withGrantedRoles(db_, start);
+    ids.insert(userId); // the user's own grants, but not the roles it has not enabled
     return ids;
 }
 

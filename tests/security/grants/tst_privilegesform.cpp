@@ -45,6 +45,7 @@ private slots:
     void initTestCase() {
         QCOMPARE(db_.create({"create user clerk identified by Clerk_pw1",
                              "grant create session to clerk",
+                             "alter user clerk quota unlimited on users",
                              "create user app identified by App_pw1",
                              "grant connect, resource to app", "create table app.emp (id number)"}),
                  QString());
