@@ -144,6 +144,7 @@ private slots:
         QCOMPARE(failure(*c, "update owner1.t set b = 'x' where a = 9").code, 0);
         QCOMPARE(failure(*c, "update owner1.t set a = 2 where a = 9").code, 1031);
         QCOMPARE(failure(*c, "delete from owner1.t where a = 9").code, 1031);
+        c->rollback();
         exec(*o, "revoke update on t from colu");
         QCOMPARE(query(*sys_, "select count(*) from dba_col_privs where grantee = 'COLU'"),
                  std::string("0"));

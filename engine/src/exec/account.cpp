@@ -16,6 +16,15 @@ std::optional<std::string> orNull(const std::string& s) {
     return s;
 }
 
+// The account's counters and states are written at once, outside any transaction; when the
+// file is busy with another session's writes the logon goes on without them rather than fail.
+template <class F> void bestEffort(F&& write) {
+    try {
+        write();
+    } catch (const OraError&) {
+    }
+}
+
 double storedDays(const std::string& s) {
     auto d = dateFromStorage(s);
     return d ? dateToDays(*d) : 0;
@@ -30,7 +39,7 @@ std::string admitAccount(sqlite3* db, UserRow& u, const LogonCheck& check) {
     AccountState st = parseAccountStatus(u.status);
     auto save = [&] {
         u.status = accountStatusText(st);
-        write.setAccount(u.id, u.status, orNull(u.lockDate), orNull(u.expiryDate));
+        bestEffort([&] { write.setAccount(u.id, u.status, orNull(u.lockDate), orNull(u.expiryDate)); });
     };
     // a timed lock ends by itself once PASSWORD_LOCK_TIME has passed
     if (st.lock == AccountState::Lock::Timed) {
@@ -39,13 +48,14 @@ std::string admitAccount(sqlite3* db, UserRow& u, const LogonCheck& check) {
             st.lock = AccountState::Lock::None;
             u.lockDate.clear();
             u.failedLogons = 0;
-            write.setFailedLogons(u.id, 0);
+            bestEffort([&] { write.setFailedLogons(u.id, 0); });
             save();
         }
     }
     if (!verifyPassword(check.password, u.passwordHash)) {
         if (check.normal && st.lock == AccountState::Lock::None) {
-            write.setFailedLogons(u.id, ++u.failedLogons);
+            ++u.failedLogons;
+            bestEffort([&] { write.setFailedLogons(u.id, u.failedLogons); });
             auto most = profileLimit(db, u.profile, ProfileResource::FailedLoginAttempts);
             if (most && u.failedLogons >= *most) {
                 st.lock = AccountState::Lock::Timed;
@@ -57,7 +67,7 @@ std::string admitAccount(sqlite3* db, UserRow& u, const LogonCheck& check) {
     }
     if (!check.normal) return {};
     if (st.lock != AccountState::Lock::None) throw OraError(28000, "the account is locked");
-    if (u.failedLogons) write.setFailedLogons(u.id, u.failedLogons = 0);
+    if (u.failedLogons) bestEffort([&] { write.setFailedLogons(u.id, u.failedLogons = 0); });
 
     // the password's life: past EXPIRY_DATE it enters its grace time, then it expires
     std::string warning;
