@@ -37,8 +37,8 @@ QString selected(const QTreeWidget* l) {
 
 } // namespace
 
-TPrivilegesForm::TPrivilegesForm(TOrabase* database, QWidget* parent)
-    : TBaseForm(database, parent) {
+TPrivilegesForm::TPrivilegesForm(TOrabase* db, QWidget* parent)
+    : TBaseForm(db, parent) {
     setObjectName(QStringLiteral("PrivilegesForm"));
     auto* v = new QVBoxLayout(this);
     lPrivHint = new QLabel(QStringLiteral("Grant/revoke system privileges"), this);
