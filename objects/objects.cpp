@@ -1,4 +1,10 @@
 #include "objects/objects.h"
 
+#include "objects/indexes/indexform.h"
+#include "objects/views/viewform.h"
+
 // Each kind's window adds its registration call here.
-void RegisterObjectWindows() {}
+void RegisterObjectWindows() {
+    RegisterIndexWindows();
+    RegisterViewWindows();
+}
