@@ -4,6 +4,7 @@
 #include "front/ast.h"
 #include "catalog/catalog.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,6 +142,11 @@ private:
     std::set<int> drawnSequences_;
     std::vector<ObjectReference> references_;
     std::vector<int> revalidated_;
+    // tables written through column grants only: the columns the statement may name
+    std::map<int, std::set<std::string>> columnGrants_;
+    // the right a FROM source is read with: UPDATE and DELETE read their target's columns
+    // without SELECT on it, as 10g does while SQL92_SECURITY is FALSE
+    TableAccess sourceAccess_ = TableAccess::Select;
     void addReference(int objId, const std::string& owner, const std::string& name,
                       const std::string& type);
     // factored subqueries (WITH) visible where a query is being compiled, innermost last

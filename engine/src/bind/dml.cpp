@@ -115,6 +115,10 @@ Compiled Compiler::insertStatement(const Insert& ins) {
             target.push_back(found);
         }
     }
+    if (auto g = columnGrants_.find(t.objId); g != columnGrants_.end())
+        for (const ColumnRow* c : target)
+            if (!g->second.count(c->name))
+                throw OraError(1031, "insufficient privileges", ins.table.offset());
     return insertRows(ins, t, target);
 }
 
@@ -181,7 +185,12 @@ Compiled Compiler::updateStatement(const Update& upd) {
     Compiled out = dmlResult(CompiledKind::Update, t);
     Scope sc;
     const TableRef ref = targetRef(upd.table, upd.alias);
-    addSource(sc, ref, nullptr);
+    {
+        const TableAccess saved = sourceAccess_;
+        sourceAccess_ = TableAccess::Update;
+        addSource(sc, ref, nullptr);
+        sourceAccess_ = saved;
+    }
     auto& src = sc.sources[0];
     std::string sets;
     std::vector<std::string> seen;
@@ -191,6 +200,9 @@ Compiled Compiler::updateStatement(const Update& upd) {
             if (col.name == a.column) c = &col;
         if (!c) invalidIdent("\"" + a.column + "\"", a.offset);
         if (t.objId == kViewTextObjId && a.column != "TEXT")
+            throw OraError(1031, "insufficient privileges", a.offset);
+        if (auto g = columnGrants_.find(t.objId);
+            g != columnGrants_.end() && !g->second.count(a.column))
             throw OraError(1031, "insufficient privileges", a.offset);
         if (std::find(seen.begin(), seen.end(), a.column) != seen.end())
             throw OraError(957, "duplicate column name", a.offset);
@@ -216,7 +228,12 @@ Compiled Compiler::deleteStatement(const Delete& del) {
     Compiled out = dmlResult(CompiledKind::Delete, t);
     Scope sc;
     const TableRef ref = targetRef(del.table, del.alias);
-    addSource(sc, ref, nullptr);
+    {
+        const TableAccess saved = sourceAccess_;
+        sourceAccess_ = TableAccess::Delete;
+        addSource(sc, ref, nullptr);
+        sourceAccess_ = saved;
+    }
     out.sql = "DELETE FROM " + t.storage + " AS " + quoteIdent(sc.sources[0].sqlAlias) +
               " WHERE ora_alive()";
     if (del.where) {

@@ -105,7 +105,15 @@ void Compiler::checkTableAccess(const ObjectRow& obj, TableAccess access, int of
     if (s_.has(anyPriv)) return;
     auto held = s_.catalog->objectPrivileges(obj.id, s_.ids);
     if (*objPriv && held.count(objPriv)) return;
-    if (held.empty() && !s_.has("SELECT ANY TABLE"))
+    if (access == TableAccess::Update || access == TableAccess::Insert) {
+        auto cols = s_.catalog->columnPrivileges(obj.id, s_.ids, objPriv);
+        if (!cols.empty()) {
+            columnGrants_[obj.id] = std::move(cols);
+            return;
+        }
+    }
+    if (held.empty() && !s_.has("SELECT ANY TABLE") &&
+        !s_.catalog->hasColumnPrivileges(obj.id, s_.ids))
         throw OraError(942, "table or view does not exist", off);
     throw OraError(1031, "insufficient privileges", off);
 }
@@ -310,7 +318,7 @@ void Compiler::addSource(Scope& sc, const TableRef& ref, Scope* parent) {
         }
         src.alias = ref.alias;
     } else {
-        ResolvedTable t = resolveTable(ref.name, TableAccess::Select);
+        ResolvedTable t = resolveTable(ref.name, sourceAccess_);
         src.fromSql = t.storage;
         src.tableName = t.name;
         src.owner = t.owner;

@@ -71,6 +71,8 @@ struct UserRow {
     int defaultTs = 0, tempTs = 0;
     std::string status;
     std::string profile;
+    int failedLogons = 0;                             // since the last good logon
+    std::string lockDate, expiryDate, passwordTime; // storage dates, empty when NULL
 };
 
 struct ColumnRow {
@@ -102,7 +104,20 @@ struct ConstraintRow {
 };
 
 // The system privileges GRANT knows, SYSDBA and SYSOPER included.
+struct SystemPrivilege {
+    int number; // SYSTEM_PRIVILEGE_MAP.PRIVILEGE (negative) or TABLE_PRIVILEGE_MAP's
+    const char* name;
+};
+const std::vector<SystemPrivilege>& systemPrivilegeMap();
+const std::vector<SystemPrivilege>& tablePrivilegeMap();
 const std::vector<std::string>& systemPrivileges();
+// What the predefined roles of a new database hold (DBA's roles WITH ADMIN OPTION come apart).
+struct RoleGrant {
+    const char* role;
+    std::string privilege;
+    bool isRole;
+};
+const std::vector<RoleGrant>& predefinedRoleGrants();
 bool isSystemPrivilege(const std::string& p);
 
 std::string hashPassword(const std::string& password);
@@ -136,7 +151,22 @@ public:
 
     // Every system privilege and role held directly or through roles, for one user.
     std::set<std::string> privilegesOf(int userId);
+    // the columns a privilege (INSERT, UPDATE, REFERENCES) is granted on to any of the ids
+    std::set<std::string> columnPrivileges(int objId, const std::set<int>& grantees,
+                                           const std::string& privilege);
+    bool hasColumnPrivileges(int objId, const std::set<int>& grantees);
     std::set<int> enabledIds(int userId); // user, PUBLIC and roles reachable from it
+    // A session's grantee ids: the user, PUBLIC, the roles it enabled (its default roles when
+    // `roles` is empty) and every role those hold.
+    std::set<int> sessionIds(int userId, const std::optional<std::set<int>>& roles);
+    // The system privileges and roles granted to any of the ids.
+    std::set<std::string> privilegesHeldBy(const std::set<int>& ids);
+    // Definer's rights (views, stored code): what was granted to the owner itself or to PUBLIC;
+    // roles do not count there.
+    std::set<int> definerIds(int userId) const { return {userId, kPublicId}; }
+    std::set<std::string> definerPrivileges(int userId) {
+        return privilegesHeldBy(definerIds(userId));
+    }
     bool holdsDirect(int granteeId, const std::string& privOrRole);
 
     std::optional<ObjectRow> findObject(int ownerId, const std::string& name);

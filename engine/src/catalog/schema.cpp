@@ -1,6 +1,7 @@
 // The catalog's tables: a new database's catalog with its first rows, and the tables and
 // indexes added to databases made by earlier versions.
 #include "catalog/catalog.h"
+#include "catalog/profiles.h"
 #include "catalog/segments.h"
 
 namespace orv::engine {
@@ -155,6 +156,7 @@ void Catalog::create(const std::string& password, const std::string& version,
               "(1,'UNDOTBS1','UNDO'),(2,'SYSAUX','PERMANENT'),(3,'TEMP','TEMPORARY'),"
               "(4,'USERS','PERMANENT')");
     createStorageCatalog(db_);
+    ensureSecurityCatalog(db_);
     {
         Stmt u(db_, "INSERT INTO orv_user(id,name,type,password,datats,tempts,ctime,ptime,"
                     "password_required) VALUES(?,?,?,?,?,?,?,?,?)");
@@ -196,13 +198,14 @@ void Catalog::create(const std::string& password, const std::string& version,
             g.bind(1, to).bind(2, what).bind(3, role ? 1 : 0).bind(4, admin ? 1 : 0).run();
             sqlite3_reset(g.handle());
         };
-        grant(2, "CREATE SESSION", false, false);
-        for (const char* p :
-             {"CREATE TABLE", "CREATE SEQUENCE", "CREATE PROCEDURE", "CREATE TRIGGER",
-              "CREATE TYPE", "CREATE CLUSTER", "CREATE INDEXTYPE", "CREATE OPERATOR"})
-            grant(3, p, false, false);
-        for (const auto& p : systemPrivileges())
-            if (p != "SYSDBA" && p != "SYSOPER") grant(4, p, false, true);
+        for (const auto& g : predefinedRoleGrants()) {
+            const int role = std::string(g.role) == "CONNECT"             ? 2
+                             : std::string(g.role) == "RESOURCE"          ? 3
+                             : std::string(g.role) == "DBA"               ? 4
+                             : std::string(g.role) == "EXP_FULL_DATABASE" ? 9
+                                                                          : 10;
+            grant(role, g.privilege, g.isRole, role == 4);
+        }
         for (const char* r : {"SELECT_CATALOG_ROLE", "EXECUTE_CATALOG_ROLE", "DELETE_CATALOG_ROLE",
                               "EXP_FULL_DATABASE", "IMP_FULL_DATABASE"})
             grant(4, r, true, true);
@@ -298,6 +301,7 @@ void Catalog::upgrade() {
 void Catalog::upgradeTables() {
     // each step only writes when its table is missing: opening never needs the write lock
     upgradeStorageCatalog(db_);
+    ensureSecurityCatalog(db_);
     {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_dep'");
         s.step();

@@ -197,6 +197,27 @@ public:
     // false when there was no such grant
     bool revokeSystem(int granteeId, const std::string& privOrRole);
     bool revokeObject(int objId, int granteeId, const std::string& privilege);
+    // column grants (INSERT, UPDATE, REFERENCES on named columns)
+    void grantColumn(int objId, const std::string& column, int granteeId,
+                     const std::string& privilege, int grantorId, bool grantable);
+    int revokeColumns(int objId, int granteeId, const std::string& privilege);
+
+    // ---- profiles and account state (writes_profiles.cpp)
+    // every resource of a new profile says DEFAULT until a limit is given
+    void addProfile(const std::string& name);
+    void setProfileLimit(const std::string& profile, const std::string& resource,
+                         const std::string& text, std::optional<double> amount);
+    void dropProfile(const std::string& name); // its users go to DEFAULT
+    void setUserProfile(int userId, const std::string& profile);
+    // the old hash joins the history PASSWORD_REUSE_TIME/MAX read
+    void rememberPassword(int userId, const std::string& hash, const std::string& now);
+    void setFailedLogons(int userId, int count);
+    // status with the dates it shows (LOCK_DATE, EXPIRY_DATE); NULL clears a date
+    void setAccount(int userId, const std::string& status, const std::optional<std::string>& lockDate,
+                    const std::optional<std::string>& expiryDate);
+    // how default roles are chosen (1 ALL, 0 NONE, 2 named, 3 ALL EXCEPT) and which ones are
+    void setDefaultRoles(int userId, int mode, const std::vector<std::string>& flagged);
+    void setRolePassword(int roleId, const std::optional<std::string>& hash);
 
 private:
     sqlite3* db_;

@@ -48,6 +48,7 @@ void CatalogWriter::forgetObject(int objId) {
           "DELETE FROM orv_col WHERE obj=?",
           "DELETE FROM orv_con WHERE obj=?",
           "DELETE FROM orv_objauth WHERE obj=?",
+          "DELETE FROM orv_colauth WHERE obj=?",
           "DELETE FROM orv_ind WHERE obj=?",
           "DELETE FROM orv_icol WHERE obj=?",
           "DELETE FROM orv_view WHERE obj=?",

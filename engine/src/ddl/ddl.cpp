@@ -103,6 +103,10 @@ const Executor kExecutors[] = {
     {ast::StmtKind::CreateRole, typed<ast::CreateRole, createRole>, true},
     {ast::StmtKind::DropRole, typed<ast::DropRole, dropRole>, true},
     {ast::StmtKind::Grant, typed<ast::Grant, grant>, true},
+    {ast::StmtKind::AlterRole, typed<ast::AlterRole, alterRole>, true},
+    {ast::StmtKind::CreateProfile, typed<ast::CreateProfile, createProfile>},
+    {ast::StmtKind::AlterProfile, typed<ast::AlterProfile, alterProfile>},
+    {ast::StmtKind::DropProfile, typed<ast::DropProfile, dropProfile>},
 };
 
 const Executor* executorFor(ast::StmtKind kind) {

@@ -127,6 +127,12 @@ void alterUser(DdlContext& cx, const ast::UserSpec& u);
 void dropUser(DdlContext& cx, const ast::UserSpec& u);
 void createRole(DdlContext& cx, const ast::UserSpec& u);
 void dropRole(DdlContext& cx, const ast::UserSpec& u);
+void alterRole(DdlContext& cx, const ast::UserSpec& u);
 void grant(DdlContext& cx, const ast::GrantSpec& g);
+
+// ---- profiles (profiles.cpp)
+void createProfile(DdlContext& cx, const ast::ProfileSpec& p);
+void alterProfile(DdlContext& cx, const ast::ProfileSpec& p);
+void dropProfile(DdlContext& cx, const ast::ProfileSpec& p);
 
 } // namespace orv::engine::ddl

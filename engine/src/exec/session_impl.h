@@ -242,7 +242,9 @@ public:
         return std::make_unique<StatementImpl>(this, core_, sql);
     }
 
-    void logon(const std::string& user, const std::string& password, ConnectMode mode);
+    void logon(const std::string& user, const std::string& password, ConnectMode mode,
+               const std::string& newPassword);
+    std::string logonWarning() const override { return logonWarning_; }
     void beginWrite();
     bool inTransaction() const { return inTxn_; }
     // INVALID views a statement used without errors become VALID (when the lock is free now)
@@ -273,6 +275,8 @@ private:
     std::unique_ptr<TempTables> temp_;
     std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
     bool killNoticed_ = false;
+    std::string logonWarning_;
+    std::optional<std::set<int>> enabledRoles_; // set by SET ROLE; else the default roles
     bool killed() const { return registration_ && registration_->isKilled(); }
 
     void refreshPrivileges(bool force);

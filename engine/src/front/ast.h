@@ -121,6 +121,10 @@ enum class StmtKind {
     AlterStorage,
     Ignored,
     ExplainPlan,
+    CreateProfile,
+    AlterProfile,
+    DropProfile,
+    AlterRole,
 };
 
 // The words the catalog and the dictionary show for these kinds ("PACKAGE BODY", "P", "RANGE" ...).
@@ -475,6 +479,30 @@ struct UserSpec {
         int offset = 0;
     };
     std::vector<Quota> quotas;
+    // DEFAULT ROLE role { , role } | ALL [EXCEPT role { , role }] | NONE
+    struct DefaultRoles {
+        enum class Which { Named, All, None } which = Which::Named;
+        std::vector<std::string> roles; // ALL: the roles excepted
+        std::vector<int> offsets;
+    };
+    std::optional<DefaultRoles> defaultRoles;
+    bool notIdentified = false; // ALTER ROLE ... NOT IDENTIFIED
+};
+
+// CREATE | ALTER PROFILE name LIMIT { resource value }, DROP PROFILE name [CASCADE]
+struct ProfileSpec {
+    std::string name;
+    int nameOffset = 0;
+    struct Limit {
+        std::string resource; // as written, upper case
+        int offset = 0;
+        std::string value;   // UNLIMITED, DEFAULT, NULL or a function name; empty for a number
+        double amount = 0;   // the number (an expression such as 1/24 evaluated)
+        std::string unit;    // K or M after a number (PRIVATE_SGA)
+        int valueOffset = 0;
+    };
+    std::vector<Limit> limits;
+    bool cascade = false;
 };
 
 struct GrantSpec {
@@ -485,6 +513,9 @@ struct GrantSpec {
     std::vector<std::string> grantees;
     std::vector<int> granteeOffsets;
     bool adminOption = false;
+    std::vector<std::vector<std::string>> columns; // per privilege: its column list, if any
+    std::vector<int> columnOffsets;                // per privilege: its first column
+    bool cascadeConstraints = false;               // REVOKE REFERENCES ... CASCADE CONSTRAINTS
 };
 
 // A data or temporary file in ALTER TABLESPACE ... ADD and ALTER DATABASE DATAFILE ...
@@ -701,6 +732,19 @@ struct ExplainPlan {
     std::shared_ptr<Statement> statement; // a SELECT, INSERT, UPDATE or DELETE
 };
 
+struct CreateProfile : ProfileSpec {
+    static constexpr StmtKind kind = StmtKind::CreateProfile;
+};
+struct AlterProfile : ProfileSpec {
+    static constexpr StmtKind kind = StmtKind::AlterProfile;
+};
+struct DropProfile : ProfileSpec {
+    static constexpr StmtKind kind = StmtKind::DropProfile;
+};
+struct AlterRole : UserSpec { // [NOT] IDENTIFIED [BY password]
+    static constexpr StmtKind kind = StmtKind::AlterRole;
+};
+
 using StatementNode =
     std::variant<Query, Insert, Update, Delete, Merge, CreateTable, DropTable, TruncateTable,
                  CreateIndex, DropIndex, CreateView, DropView, CreateSequence, DropSequence,
@@ -708,7 +752,8 @@ using StatementNode =
                  CreateSynonym, DropSynonym, Comment, CreateUser, AlterUser, DropUser, CreateRole,
                  DropRole, Grant, Commit, Rollback, Savepoint, AlterSession, SetRole, CreateCode,
                  DropCode, AlterCode, Block, AlterTable, Rename, Analyze, AlterIndex, AlterSystem,
-                 AlterStorage, Ignored, ExplainPlan>;
+                 AlterStorage, Ignored, ExplainPlan, CreateProfile, AlterProfile,
+                 DropProfile, AlterRole>;
 
 struct Statement {
     int offset = 0; // the first token

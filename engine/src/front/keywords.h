@@ -129,6 +129,7 @@ namespace orv::engine {
     X(Less, "LESS", false)                                                                         \
     X(Library, "LIBRARY", false)                                                                   \
     X(Like, "LIKE", true)                                                                          \
+    X(Limit, "LIMIT", false)                                                                       \
     X(List, "LIST", false)                                                                         \
     X(Local, "LOCAL", false)                                                                       \
     X(Lock, "LOCK", false)                                                                         \

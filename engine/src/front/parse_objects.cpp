@@ -254,6 +254,7 @@ ast::Statement Parser::dropStatement(int start) {
         finish();
         return {start, std::move(st)};
     }
+    if (accept(Kw::Profile)) return profileStatement(start, StmtKind::DropProfile);
     fail(950, "invalid DROP option");
 }
 

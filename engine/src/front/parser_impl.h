@@ -210,6 +210,10 @@ private:
     ast::Statement alterUser(int start);
     ast::Statement grantStatement(int start, bool revoke);
     void userClauses(UserSpec& u, bool create);
+    ast::Statement profileStatement(int start, StmtKind kind);
+    ast::Statement alterRole(int start);
+    double limitNumber();
+    void defaultRoles(UserSpec& u);
     void setRoleList(SetRole& st);
     std::string password();
 
