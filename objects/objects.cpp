@@ -1,4 +1,10 @@
 #include "objects/objects.h"
 
+#include "objects/code/code.h"
+#include "objects/triggers/triggers.h"
+
 // Each kind's window adds its registration call here.
-void RegisterObjectWindows() {}
+void RegisterObjectWindows() {
+    RegisterCodeWindows();
+    RegisterTriggerWindows();
+}
