@@ -93,9 +93,8 @@ void TstProcFuncForm::newProcedureCompilesAndShowsServerSource() {
     QVERIFY(form->FSource.Found);
     QCOMPARE(form->FSource.Name, QStringLiteral("RAISE_SAL"));
     QCOMPARE(statusOf(form->MainProcFrame), QStringLiteral("Status: VALID"));
-    QCOMPARE(source("RAISE_SAL"),
-             (QStringList{"procedure raise_sal (p number) is", "begin",
-                          "  update emp set sal = sal + p;", "end;"}));
+    QCOMPARE(source("RAISE_SAL"), (QStringList{"procedure raise_sal (p number) is", "begin",
+                                               "  update emp set sal = sal + p;", "end;"}));
     // The editor now holds the server's source, qualified with the owner.
     QCOMPARE(form->MainProcFrame->reSource->text(),
              QStringLiteral("CREATE OR REPLACE procedure APP.raise_sal (p number) is\nbegin\n  "
@@ -219,7 +218,8 @@ void TstProcFuncForm::packageWithBodyAndBodyDroppedAlone() {
 void TstProcFuncForm::saveAndOpenFile() {
     QTemporaryDir dir;
     auto form = window(TCodeKind::Procedure, true, "filed");
-    const QString text = QStringLiteral("create or replace procedure filed is\nbegin\n  null;\nend;");
+    const QString text =
+        QStringLiteral("create or replace procedure filed is\nbegin\n  null;\nend;");
     form->MainProcFrame->reSource->setText(text);
     fx_->dialogs->answerFile(dir.filePath("filed"));
     form->MainProcFrame->ToolButton2->click();
