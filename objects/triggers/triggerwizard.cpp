@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -149,7 +150,10 @@ TTriggerWizard::TTriggerWizard(TOrabase* database, QWidget* parent)
 
     HCreateTrigger = new TSourceFrame(this);
     HCreateTrigger->setObjectName(QStringLiteral("HCreateTrigger"));
-    HCreateTrigger->tbDrop->setVisible(false);
+    // Nothing to drop before the trigger exists: the button's tool-bar entry goes.
+    for (QAction* action : HCreateTrigger->ToolBar1->actions())
+        if (HCreateTrigger->ToolBar1->widgetForAction(action) == HCreateTrigger->tbDrop)
+            action->setVisible(false);
     HCreateTrigger->tbCompile->setText(QStringLiteral("Create/Compile"));
     HCreateTrigger->tbCompile->setToolTip(QStringLiteral("Create/Compile (Ctrl + F9)"));
     layout->addWidget(HCreateTrigger, 2);
