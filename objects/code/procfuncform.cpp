@@ -14,18 +14,12 @@
 
 namespace {
 
+// "Procedure", "Function", "Package", "Package Body": the kind's words as tab captions.
 QString kindName(TCodeKind kind) {
-    switch (kind) {
-    case TCodeKind::Procedure:
-        return QStringLiteral("Procedure");
-    case TCodeKind::Function:
-        return QStringLiteral("Function");
-    case TCodeKind::Package:
-        return QStringLiteral("Package");
-    case TCodeKind::PackageBody:
-        break;
-    }
-    return QStringLiteral("Package Body");
+    QString name = CodeTypeWord(kind).toLower();
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (i == 0 || name[i - 1] == u' ') name[i] = name[i].toUpper();
+    return name;
 }
 
 int folderOf(TCodeKind kind) {
