@@ -5,7 +5,6 @@
 #include "workspace/nodekinds.h"
 
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
@@ -68,12 +67,4 @@ void RefreshObjectFolder(TMainForm* main, TOrabase* database, int folderKind, co
             }
         }
     }
-}
-
-void CloseObjectWindow(QWidget* window) {
-    if (!window) return;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        sub->close();
-    else
-        window->close();
 }

@@ -1,5 +1,5 @@
-// What the stored-code and trigger windows share: the source frame's status panel and caret,
-// refreshing the object tree's folder after a change, and closing a window with its sub-window.
+// What the stored-code and trigger windows share: the source frame's status panel and caret, and
+// refreshing the object tree's folder after a change (closing is objects/common's).
 #pragma once
 
 #include "objects/code/codetext.h"
@@ -26,6 +26,3 @@ void SetSourceText(TSourceFrame* frame, const QString& text);
 // selecting the named object (or the folder). No main window: nothing.
 void RefreshObjectFolder(TMainForm* main, TOrabase* database, int folderKind, const QString& owner,
                          const QString& name = QString());
-
-// Closes the window; inside the main window's area its sub-window goes with it.
-void CloseObjectWindow(QWidget* window);

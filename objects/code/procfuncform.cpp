@@ -5,6 +5,7 @@
 #include "editor/textframes.h"
 #include "objects/code/codeops.h"
 #include "objects/code/objectwindow.h"
+#include "objects/common/objectwindow.h"
 #include "workspace/nodekinds.h"
 
 #include <QTabWidget>

@@ -5,6 +5,8 @@
 #include "core/outputlog.h"
 #include "editor/textframes.h"
 #include "objects/code/objectwindow.h"
+#include "objects/common/objectwindow.h"
+#include "objects/dependencies/dependencyframe.h"
 #include "objects/triggers/triggerops.h"
 #include "objects/triggers/triggerwizard.h"
 #include "workspace/mainform.h"
@@ -32,11 +34,6 @@ QWidget* page(QTabWidget* tabs, const char* name, const QString& caption) {
 }
 
 } // namespace
-
-TTriggerForm::TDependencyFiller& TTriggerForm::dependencyFiller() {
-    static TDependencyFiller filler;
-    return filler;
-}
 
 TTriggerForm::TTriggerForm(TOrabase* database, TMainForm* main, QWidget* parent)
     : TBaseForm(database, parent), main_(main) {
@@ -102,9 +99,11 @@ TTriggerForm::TTriggerForm(TOrabase* database, TMainForm* main, QWidget* parent)
     DDLFr->setObjectName(QStringLiteral("DDLFr"));
     ddlLayout->addWidget(DDLFr);
 
-    // The dependency frame is put on tsDeps by dependencyFiller() when the page is chosen.
     auto* depsLayout = new QVBoxLayout(tsDeps);
-    depsLayout->setContentsMargins(0, 0, 0, 0);
+    DepFr = new TDependencyFrame(tsDeps);
+    DepFr->setObjectName(QStringLiteral("DepFr"));
+    DepFr->setDatabase(database);
+    depsLayout->addWidget(DepFr);
 
     connect(HTriggerBody->tbCompile, &QToolButton::clicked, this,
             &TTriggerForm::TriggerBodytbCompileClick);
@@ -240,9 +239,9 @@ void TTriggerForm::PageChanged(int index) {
     if (current == tsDDL) {
         DDLFr->reDDL->clear();
         DDLFr->reDDL->setText(GetTriggerDDL(database()->Triggers(), FTrigger));
-    } else if (current == tsDeps && dependencyFiller() && FTrigger.Found) {
-        dependencyFiller()(tsDeps, database(), FTrigger.Owner, FTrigger.TriggerName,
-                           QStringLiteral("TRIGGER"));
+    } else if (current == tsDeps && FTrigger.Found) {
+        TriggerDependencies(database()->Triggers(), FTrigger.Owner, FTrigger.TriggerName,
+                            DepFr->tvDependency);
     }
 }
 

@@ -5,13 +5,12 @@
 #include "core/managers/triggers.h"
 #include "workspace/baseform.h"
 
-#include <functional>
-
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TDDLFrame;
+class TDependencyFrame;
 class TMainForm;
 class TOutputLog;
 class TSourceFrame;
@@ -59,6 +58,7 @@ public:
     QPushButton* spbnDisableEnable;
     TTriggerWizard* Wizard;
     TDDLFrame* DDLFr;
+    TDependencyFrame* DepFr;
     TOutputLog* reTriggerErrors;
 
     void TriggerBodytbCompileClick();

@@ -5,6 +5,7 @@
 #include "core/orabase.h"
 #include "editor/textframes.h"
 #include "objects/code/codetext.h"
+#include "objects/common/objectwindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -158,8 +159,8 @@ TTriggerWizard::TTriggerWizard(TOrabase* database, QWidget* parent)
     HCreateTrigger->tbCompile->setToolTip(QStringLiteral("Create/Compile (Ctrl + F9)"));
     layout->addWidget(HCreateTrigger, 2);
 
-    cbTriggerOwner->onDropDown = [this] { fillOwners(cbTriggerOwner); };
-    cbParentOwner->onDropDown = [this] { fillOwners(cbParentOwner); };
+    ReloadOwnersOnDropDown(cbTriggerOwner, database_);
+    ReloadOwnersOnDropDown(cbParentOwner, database_);
     cbParentName->onDropDown = [this] { fillParents(); };
     connect(cbParentOwner, &QComboBox::currentTextChanged, this,
             &TTriggerWizard::ParentOwnerChanged);
@@ -185,14 +186,6 @@ QList<QCheckBox*> TTriggerWizard::objectEvents() const {
 
 QList<QCheckBox*> TTriggerWizard::databaseEvents() const {
     return {cbCreate, cbAlter, cbDrop, cbServerError, cbLogOn, cbLogOff, cbStartUp, cbShutDown};
-}
-
-void TTriggerWizard::fillOwners(QComboBox* combo) {
-    if (!database_) return;
-    QStringList users;
-    database_->Users()->LoadUsers(&users);
-    combo->clear();
-    combo->addItems(users);
 }
 
 void TTriggerWizard::fillParents() {

@@ -41,9 +41,9 @@ public:
     QRadioButton* rbBefore;
     QRadioButton* rbAfter;
     QRadioButton* rbInsteadOf;
-    TDropDownCombo* cbTriggerOwner;
+    QComboBox* cbTriggerOwner;
     QLineEdit* CrTriggerName;
-    TDropDownCombo* cbParentOwner;
+    QComboBox* cbParentOwner;
     TDropDownCombo* cbParentName;
     QGroupBox* gbObjectEvents;
     QCheckBox* cbInsert;
@@ -92,7 +92,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fillOwners(QComboBox* combo);
     void fillParents();
     void fitColumns();
     QList<QCheckBox*> objectEvents() const;

@@ -19,6 +19,7 @@ namespace orv::engine {
     X(Alter, "ALTER", false)                                                                       \
     X(Analyze, "ANALYZE", false)                                                                   \
     X(And, "AND", true)                                                                            \
+    X(Any, "ANY", true)                                                                            \
     X(As, "AS", true)                                                                              \
     X(Asc, "ASC", true)                                                                            \
     X(Autoextend, "AUTOEXTEND", false)                                                             \
@@ -52,6 +53,7 @@ namespace orv::engine {
     X(Context, "CONTEXT", false)                                                                   \
     X(Create, "CREATE", false)                                                                     \
     X(Cross, "CROSS", true)                                                                        \
+    X(Current, "CURRENT", false)                                                                   \
     X(Cycle, "CYCLE", false)                                                                       \
     X(Database, "DATABASE", false)                                                                 \
     X(Datafile, "DATAFILE", false)                                                                 \
@@ -82,6 +84,7 @@ namespace orv::engine {
     X(Extent, "EXTENT", false)                                                                     \
     X(Externally, "EXTERNALLY", false)                                                             \
     X(First, "FIRST", false)                                                                       \
+    X(Following, "FOLLOWING", false)                                                               \
     X(For, "FOR", true)                                                                            \
     X(Force, "FORCE", false)                                                                       \
     X(Foreign, "FOREIGN", false)                                                                   \
@@ -197,6 +200,7 @@ namespace orv::engine {
     X(Pctused, "PCTUSED", false)                                                                   \
     X(Percent, "PERCENT", false)                                                                   \
     X(Plan, "PLAN", false)                                                                         \
+    X(Preceding, "PRECEDING", false)                                                               \
     X(Precision, "PRECISION", false)                                                               \
     X(Preserve, "PRESERVE", false)                                                                 \
     X(Primary, "PRIMARY", true)                                                                    \
@@ -236,6 +240,7 @@ namespace orv::engine {
     X(Set, "SET", true)                                                                            \
     X(Settings, "SETTINGS", false)                                                                 \
     X(Size, "SIZE", false)                                                                         \
+    X(Some, "SOME", false)                                                                         \
     X(Specification, "SPECIFICATION", false)                                                       \
     X(Start, "START", true)                                                                        \
     X(StatementId, "STATEMENT_ID", false)                                                          \
@@ -261,6 +266,7 @@ namespace orv::engine {
     X(Trigger, "TRIGGER", false)                                                                   \
     X(Truncate, "TRUNCATE", false)                                                                 \
     X(Type, "TYPE", false)                                                                         \
+    X(Unbounded, "UNBOUNDED", false)                                                               \
     X(Union, "UNION", true)                                                                        \
     X(Unique, "UNIQUE", true)                                                                      \
     X(Unlimited, "UNLIMITED", false)                                                               \

@@ -5,6 +5,7 @@
 #include "core/outputlog.h"
 #include "editor/textframes.h"
 #include "objects/code/objectwindow.h"
+#include "objects/dependencies/dependencyframe.h"
 #include "objects/triggers/triggerform.h"
 #include "objects/triggers/triggerwizard.h"
 
@@ -214,6 +215,9 @@ void TstTriggerForm::shownTriggerInformationAndDDL() {
     QCOMPARE(StatusPanelOf(form->HTriggerBody)->text(), QStringLiteral("Status: VALID"));
     QCOMPARE(form->HTriggerBody->reSource->text(), kBody);
     QCOMPARE(form->spbnDisableEnable->text(), QStringLiteral("Disable trigger"));
+    form->pcTriggers->setCurrentWidget(form->tsDeps);
+    QVERIFY(!form->DepFr->tvDependency->findItems("EMP", Qt::MatchContains | Qt::MatchRecursive)
+                 .isEmpty());
 
     form->pcTriggers->setCurrentWidget(form->tsDDL);
     QCOMPARE(form->DDLFr->reDDL->text(),
