@@ -34,11 +34,18 @@ void grantObjectPrivileges(DdlContext& cx, const ast::GrantSpec& g,
     Compiler comp(cx.state, "");
     ResolvedTable t;
     std::optional<ObjectRow> seq;
+    bool code = false; // a procedure, function or package: EXECUTE on it
     {
         int ownerId = cx.state.schemaId;
         if (g.object.parts.size() == 2)
             if (auto u = cx.catalog.findUser(g.object.parts[0])) ownerId = u->id;
         seq = cx.catalog.findSequence(ownerId, g.object.last());
+        if (!seq)
+            if (auto o = cx.catalog.findObject(ownerId, g.object.last());
+                o && (o->type == "PROCEDURE" || o->type == "FUNCTION" || o->type == "PACKAGE")) {
+                seq = o;
+                code = true;
+            }
     }
     if (seq) {
         t.objId = seq->id;
@@ -53,7 +60,12 @@ void grantObjectPrivileges(DdlContext& cx, const ast::GrantSpec& g,
     std::vector<std::string> privs;
     for (size_t i = 0; i < g.privileges.size(); ++i) {
         const std::string& p = g.privileges[i];
-        if (p == "ALL" || p == "ALL PRIVILEGES") {
+        if (code) {
+            if (p != "EXECUTE" && p != "ALL" && p != "ALL PRIVILEGES" && p != "DEBUG")
+                throw OraError(2225, "only EXECUTE and DEBUG privileges are valid for procedures",
+                               g.privOffsets[i]);
+            privs.push_back(p == "DEBUG" ? p : "EXECUTE");
+        } else if (p == "ALL" || p == "ALL PRIVILEGES") {
             for (const char* x :
                  {"ALTER", "DELETE", "INDEX", "INSERT", "SELECT", "UPDATE", "REFERENCES"})
                 privs.push_back(x);

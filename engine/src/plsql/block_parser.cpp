@@ -429,6 +429,13 @@ private:
     std::vector<std::string> intoList() {
         std::vector<std::string> v;
         do {
+            if (cur().kind == Tok::Bind) { // :NEW.column in a trigger
+                std::string n = ":" + cur().text;
+                ++pos_;
+                expectOp(".");
+                v.push_back(n + "." + ident());
+                continue;
+            }
             std::string n = ident();
             if (acceptOp(".")) n += "." + ident();
             v.push_back(n);

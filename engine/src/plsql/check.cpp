@@ -29,6 +29,10 @@ void Interpreter::report(const OraError& e, size_t tok, Ignored what) {
     const char* ignored = what == Ignored::SqlStatement ? "PL/SQL: SQL Statement ignored"
                           : what == Ignored::Item       ? "PL/SQL: Item ignored"
                                                         : "PL/SQL: Statement ignored";
+    // listed by position; at the same one the statement comes before what was wrong in it (a
+    // bad bind variable is found before statements are)
+    if (!(e.code() == 6550 && plsText(e).rfind("PLS-00049", 0) == 0))
+        errors_.emplace_back(toks_[tok].offset, ignored);
     if (e.code() == 6550) {
         errors_.emplace_back(at, plsText(e));
     } else if (what != Ignored::SqlStatement && e.code() == 904) {
@@ -42,7 +46,6 @@ void Interpreter::report(const OraError& e, size_t tok, Ignored what) {
     } else {
         errors_.emplace_back(at, "PL/SQL: ORA-" + fiveDigits(e.code()) + ": " + e.text());
     }
-    errors_.emplace_back(toks_[tok].offset, ignored);
 }
 
 void Interpreter::checkUnit(const ParsedUnit& pu) {
@@ -89,13 +92,16 @@ void Interpreter::checkUnit(const ParsedUnit& pu) {
 void Interpreter::checkSub(const Subprogram& sp) {
     struct Saved {
         Interpreter& in;
-        size_t barrier;
+        size_t barrier, lexical;
         const Subprogram* sub;
         ~Saved() {
             in.barrier_ = barrier;
+            in.lexical_ = lexical;
             in.currentSub_ = sub;
         }
-    } saved{*this, barrier_, currentSub_};
+    } saved{*this, barrier_, lexical_, currentSub_};
+    const auto declared = subScope_.find(&sp);
+    lexical_ = declared == subScope_.end() ? globals_ : declared->second + 1;
     barrier_ = scopes_.size();
     currentSub_ = &sp;
     ScopeGuard g(*this);
@@ -299,15 +305,23 @@ void Interpreter::checkStatement(const Node& n) {
 // ------------------------------------------------------------------ the runtime's side
 
 std::vector<CompileError> CodeRuntime::check(const std::string& type, const std::string& owner,
-                                             const std::string& source, size_t triggerBodyOffset,
-                                             const std::string& newName,
-                                             const std::string& oldName) {
+                                             const std::string& source,
+                                             const TriggerInfo* trigger) {
+    const size_t triggerBodyOffset = trigger ? trigger->bodyOffset : 0;
     RuntimeState& rt = *impl_;
     struct Depth {
         RuntimeState& rt;
         ~Depth() { --rt.depth; }
     } depth{rt};
     if (++rt.depth == 1) rt.seen.clear();
+    std::function<void()> leave;
+    if (rt.cat.enter) leave = rt.cat.enter(owner); // names resolve in the owner's schema
+    struct Leave {
+        std::function<void()>& f;
+        ~Leave() {
+            if (f) f();
+        }
+    } leaving{leave};
     auto pu = std::make_shared<ParsedUnit>();
     pu->info.owner = owner;
     pu->info.type = type;
@@ -368,7 +382,10 @@ std::vector<CompileError> CodeRuntime::check(const std::string& type, const std:
     Interpreter in(pu->text, pu->toks, rt.noBinds, rt.host, rt.sqlOutput);
     in.setUnit(&rt, pu.get(), &rt.errStack, pu->label, pu->bodyOffset);
     in.setChecking();
-    if (type == "TRIGGER") in.setTrigger(nullptr, DmlEvent::Insert, newName, oldName);
+    if (trigger) {
+        in.setTrigger(nullptr, DmlEvent::Insert, trigger->newName, trigger->oldName);
+        in.setTriggerColumns({trigger->columns.begin(), trigger->columns.end()});
+    }
     try {
         in.checkUnit(*pu);
     } catch (const OraError& e) {

@@ -196,7 +196,7 @@ public:
         pushScope();
         declare(b);
         globals_ = scopes_.size();
-        barrier_ = globals_;
+        barrier_ = lexical_ = globals_;
     }
     void runInitialisation(const Block& b) {
         if (b.body.empty()) return;
@@ -237,7 +237,7 @@ public:
         for (size_t i = scopes_.size(); i > barrier_; --i)
             consider(scopes_[i - 1]);
         if (best) return best;
-        for (size_t i = 0; i < std::min(globals_, barrier_); ++i)
+        for (size_t i = 0; i < std::min(lexical_, barrier_); ++i)
             consider(scopes_[i]);
         return best;
     }
@@ -248,6 +248,7 @@ public:
     Target resolveTarget(const std::string& name, size_t argc);
 
     // Trigger context: the rows and the event.
+    void setTriggerColumns(std::set<std::string> cols) { triggerColumns_ = std::move(cols); }
     void setTrigger(TriggerRows* row, DmlEvent event, const std::string& newName,
                     const std::string& oldName) {
         trigRow_ = row;
@@ -276,6 +277,8 @@ private:
     std::vector<Scope> scopes_;
     size_t globals_ = 0; // scopes every call sees (a package's declarations)
     size_t barrier_ = 0; // the first scope of the running call
+    size_t lexical_ = 0; // below the call, the scopes its subprogram was declared in
+    std::map<const Subprogram*, size_t> subScope_; // the scope each one was declared in
     int bindSeq_ = 0;
     // the exception being handled, for SQLCODE / SQLERRM and RAISE;
     std::vector<std::pair<int, std::string>> handling_;
@@ -288,6 +291,7 @@ private:
     DmlEvent event_ = DmlEvent::Insert;
     std::string newName_ = "NEW", oldName_ = "OLD";
     bool inTrigger_ = false;
+    std::set<std::string> triggerColumns_; // the table's, for the check of :NEW and :OLD
     bool checking_ = false;
     const Subprogram* currentSub_ = nullptr; // the function whose RETURN gives a value
     std::vector<std::pair<int, std::string>> errors_; // (offset, text) found by the check
@@ -324,7 +328,7 @@ private:
     template <class F> auto lookup(F&& f) -> decltype(f(scopes_[0])) {
         for (size_t i = scopes_.size(); i > barrier_; --i)
             if (auto r = f(scopes_[i - 1])) return r;
-        for (size_t i = std::min(globals_, barrier_); i > 0; --i)
+        for (size_t i = std::min(lexical_, barrier_); i > 0; --i)
             if (auto r = f(scopes_[i - 1])) return r;
         return {};
     }
@@ -556,9 +560,12 @@ private:
                     auto& row = t.text == newName_ ? trigRow_->newRow : trigRow_->oldRow;
                     auto f = row.find(at(i + 2).text);
                     if (f == row.end() && !row.empty())
-                        compileError(i + 2, "PLS-00049: bad bind variable '" + t.text + "." +
-                                                at(i + 2).text + "'");
+                        compileError(i, "PLS-00049: bad bind variable '" + t.text + "." +
+                                            at(i + 2).text + "'");
                     if (f != row.end()) v = f->second;
+                } else if (!triggerColumns_.empty() && !triggerColumns_.count(at(i + 2).text)) {
+                    compileError(i, "PLS-00049: bad bind variable '" + t.text + "." +
+                                        at(i + 2).text + "'");
                 }
                 repl = bindFor(g, v);
                 last = i + 2;
@@ -804,6 +811,10 @@ private:
                                     "FETCH statement");
         for (size_t i = 0; i < into.size(); ++i) {
             const std::string& n = into[i];
+            if (n[0] == ':') {
+                setTriggerField(n, row[i], tok);
+                continue;
+            }
             if (auto dot = n.find('.'); dot != std::string::npos) {
                 Var* v = findVar(n.substr(0, dot));
                 if (!v || !v->record)
@@ -861,8 +872,10 @@ private:
     }
 
     void declare(const Block& b) {
-        for (const auto& sp : b.subprograms)
+        for (const auto& sp : b.subprograms) {
             scopes_.back().subs.emplace(sp->name, sp.get());
+            subScope_[sp.get()] = scopes_.size() - 1;
+        }
         for (const auto& d : b.decls) {
             if (checking_) {
                 try {
@@ -914,7 +927,10 @@ private:
             vars_.push_back(varOf(d.name, d.type));
             const bool boolean = vars_.back().boolean;
             Var& nv = vars_.back();
-            if (checking_) {
+            if (nv.collection && !d.init.empty()) {
+                if (!construct(nv, d.init))
+                    compileError(d.tok, "PLS-00382: expression is of wrong type");
+            } else if (checking_) {
                 if (!d.init.empty()) checkRange(d.init, boolean ? 'B' : 'E');
             } else if (!d.init.empty()) {
                 if (boolean) {
@@ -1086,18 +1102,27 @@ private:
         return n.body;
     }
 
+    // :NEW.column := value in a trigger (only NEW may be written)
+    void setTriggerField(const std::string& name, const Value& v, size_t tok) {
+        const auto dot = name.find('.');
+        const std::string rec = name.substr(1, dot - 1), col = name.substr(dot + 1);
+        if (!inTrigger_ || rec != newName_)
+            compileError(tok, "PLS-00049: bad bind variable '" + name.substr(1) + "'");
+        if (!trigRow_) {
+            if (!triggerColumns_.empty() && !triggerColumns_.count(col))
+                compileError(tok, "PLS-00049: bad bind variable '" + name.substr(1) + "'");
+            return;
+        }
+        if (!trigRow_->newRow.count(col))
+            compileError(tok, "PLS-00049: bad bind variable '" + name.substr(1) + "'");
+        trigRow_->newRow[col] = v;
+    }
+
     [[gnu::noinline]] void runAssign(const Node& n) {
         const int off = toks_[n.tok].offset;
         if (n.name[0] == ':') { // :NEW.column in a trigger
-            const auto dot = n.name.find('.');
-            const std::string rec = n.name.substr(1, dot - 1), col = n.name.substr(dot + 1);
-            if (!inTrigger_ || rec != newName_)
-                compileError(n.tok, "PLS-00049: bad bind variable '" + n.name.substr(1) + "'");
             Value v = evaluate(n.a);
-            if (!trigRow_) return;
-            if (event_ == DmlEvent::Delete || !trigRow_->newRow.count(col))
-                compileError(n.tok, "PLS-00049: bad bind variable '" + n.name.substr(1) + "'");
-            if (trigRow_->newRow.count(col)) trigRow_->newRow[col] = v;
+            setTriggerField(n.name, v, n.tok);
             return;
         }
         if (!n.b.empty()) { // coll(i) [.field] := value
@@ -1143,7 +1168,8 @@ private:
             v->value = c ? Value(*c ? 1 : 0) : Value();
             return;
         }
-        if (v->collection) { // a := b between collections
+        if (v->collection) { // a := b between collections, or a := type(values ...)
+            if (construct(*v, n.a)) return;
             Var* from = findVar(toks_[n.a.from].text);
             if (n.a.to == n.a.from + 1 && from && from->collection) {
                 v->elements = from->elements;
@@ -1283,6 +1309,7 @@ private:
                 row.push_back(st.value(int(k)));
             if (st.fetch()) rows = 2;
         });
+        if (checking_) return checkTargets(n.into, n.tok);
         if (rows == 0) throw OraError(1403, "no data found", off);
         if (rows > 1)
             throw OraError(1422, "exact fetch returns more than requested number of rows", off);
@@ -1467,6 +1494,23 @@ private:
             scopes_.back().vars[(*c.params)[i].name] = vars_.size() - 1;
         }
         query(c.query, cols, rows);
+    }
+
+    // type(value, ...) for a collection type: its elements numbered from 1
+    bool construct(Var& v, Range r) {
+        const Token& t = toks_[r.from];
+        if (t.kind != Tok::Ident || !isOpTok(r.from + 1, "(")) return false;
+        const Decl* ty = findType(t.text);
+        if (!ty || !ty->type.collection) return false;
+        const size_t close = closing(r.from + 1, r.to);
+        if (close + 1 != r.to) return false;
+        std::vector<std::string> names;
+        const auto args = splitArgs(r.from + 1, close, names);
+        v.elements.clear();
+        std::int64_t i = 0;
+        for (const auto& a : args)
+            v.elements[Value(++i)].value = evaluate(a);
+        return true;
     }
 
     Var& collectionVar(const std::string& name, size_t tok) {

@@ -38,6 +38,8 @@ struct CodeCatalog {
     std::function<std::string()> schema;
     // an INVALID unit about to run is compiled again; false when it still has errors
     std::function<bool(int id)> revalidate;
+    // a unit's code runs with its owner's rights: the returned function goes back
+    std::function<std::function<void()>(const std::string& owner)> enter;
 };
 
 // One compile error, as ALL_ERRORS shows it.
@@ -60,6 +62,9 @@ struct TriggerRows {
 };
 enum class DmlEvent { Insert, Update, Delete };
 
+// Where a trigger's action (its block, or CALL) starts in its stored source.
+size_t triggerActionOffset(const std::string& source, const std::string& body);
+
 // The stored code of one session: units parsed once, package variables kept for the session.
 class CodeRuntime {
 public:
@@ -70,15 +75,25 @@ public:
     std::optional<std::string> functionKey(const std::vector<std::string>& parts);
     Value callFunction(const std::string& key, const std::vector<Value>& args);
 
+    // What the check of a trigger needs: where its action starts in the source, the names of
+    // :NEW and :OLD, and the columns of its table.
+    struct TriggerInfo {
+        size_t bodyOffset = 0;
+        std::string newName = "NEW", oldName = "OLD";
+        std::vector<std::string> columns;
+    };
     // Checks a unit's source: syntax, then names, SQL and calls. No errors: it compiles.
     std::vector<CompileError> check(const std::string& type, const std::string& owner,
-                                    const std::string& source, size_t triggerBodyOffset = 0,
-                                    const std::string& newName = "NEW",
-                                    const std::string& oldName = "OLD");
+                                    const std::string& source,
+                                    const TriggerInfo* trigger = nullptr);
 
     // Runs a trigger's action on a row (or once for a statement trigger).
     void fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlEvent event,
                      TriggerRows* row, const std::string& newName, const std::string& oldName);
+
+    // A row trigger's WHEN condition (NEW.x and OLD.x name the row's values) holds.
+    bool whenHolds(const std::string& when, const TriggerRows& row, const std::string& newName,
+                   const std::string& oldName);
 
     // A unit changed or went: its parsed tree and package state are dropped.
     void forget(int id);

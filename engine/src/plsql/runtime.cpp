@@ -249,21 +249,35 @@ Value Interpreter::callSub(const Subprogram& sp, CallArgs& ca, int callOffset) {
     if (stackLeft() < kStackReserve) throw OraError(6500, "PL/SQL: storage error", callOffset);
     struct Saved {
         Interpreter& in;
-        size_t barrier;
+        size_t barrier, lexical;
         std::vector<std::pair<int, std::string>> handling;
         std::optional<std::int64_t> rowCount;
         const Subprogram* sub;
         const OraError* rethrowing;
         ~Saved() {
             in.barrier_ = barrier;
+            in.lexical_ = lexical;
             in.handling_ = std::move(handling);
             in.sqlRowCount_ = rowCount;
             in.currentSub_ = sub;
             in.rethrowing_ = rethrowing;
         }
-    } saved{*this, barrier_, std::move(handling_), sqlRowCount_, currentSub_, rethrowing_};
+    } saved{*this,       barrier_,    lexical_,   std::move(handling_),
+            sqlRowCount_, currentSub_, rethrowing_};
     handling_.clear();
     rethrowing_ = nullptr;
+    // the unit runs with its owner's rights
+    std::function<void()> leave;
+    if (unit_ && rt_ && rt_->cat.enter) leave = rt_->cat.enter(unit_->info.owner);
+    struct Leave {
+        std::function<void()>& f;
+        ~Leave() {
+            if (f) f();
+        }
+    } leaving{leave};
+    // the subprogram sees the scopes it was declared in, not its caller's
+    const auto declared = subScope_.find(&sp);
+    lexical_ = declared == subScope_.end() ? globals_ : declared->second + 1;
     barrier_ = scopes_.size();
     currentSub_ = &sp;
     ScopeGuard guard(*this);

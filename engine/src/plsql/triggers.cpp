@@ -6,6 +6,13 @@ namespace orv::engine {
 
 using namespace plsql;
 
+size_t triggerActionOffset(const std::string& source, const std::string& body) {
+    std::string b = body;
+    b.erase(std::remove(b.begin(), b.end(), '\r'), b.end());
+    const auto at = source.rfind(b);
+    return at == std::string::npos ? 0 : at;
+}
+
 void CodeRuntime::fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlEvent event,
                               TriggerRows* row, const std::string& newName,
                               const std::string& oldName) {
@@ -15,6 +22,14 @@ void CodeRuntime::fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlE
         ~Depth() { --rt.depth; }
     } depth{rt};
     if (++rt.depth == 1) rt.seen.clear();
+    std::function<void()> leave;
+    if (rt.cat.enter) leave = rt.cat.enter(trigger.owner);
+    struct Leave {
+        std::function<void()>& f;
+        ~Leave() {
+            if (f) f();
+        }
+    } leaving{leave};
     const std::string key = "#" + std::to_string(trigger.id);
     auto& slot = rt.instances[key];
     if (!slot || slot->unit->info.source != trigger.source) {
@@ -56,6 +71,34 @@ void CodeRuntime::fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlE
         text += "\nORA-04088: error during execution of trigger '" + u.unit->label + "'";
         throw OraError(e.code(), text);
     }
+}
+
+bool CodeRuntime::whenHolds(const std::string& when, const TriggerRows& row,
+                            const std::string& newName, const std::string& oldName) {
+    const auto toks = tokenize(when);
+    std::string sql = "SELECT CASE WHEN (";
+    std::vector<Value> binds;
+    size_t copied = 0;
+    for (size_t i = 0; i + 2 < toks.size(); ++i) {
+        const Token& t = toks[i];
+        if (t.kind != Tok::Ident || (t.text != newName && t.text != oldName)) continue;
+        if (toks[i + 1].kind != Tok::Op || toks[i + 1].text != "." ||
+            toks[i + 2].kind != Tok::Ident)
+            continue;
+        const auto& values = t.text == newName ? row.newRow : row.oldRow;
+        auto f = values.find(toks[i + 2].text);
+        binds.push_back(f == values.end() ? Value() : f->second);
+        sql += when.substr(copied, size_t(t.offset) - copied) + ":W" +
+               std::to_string(binds.size());
+        copied = size_t(toks[i + 2].offset + toks[i + 2].length);
+        i += 2;
+    }
+    sql += when.substr(copied) + ") THEN 1 ELSE 0 END FROM DUAL";
+    auto st = impl_->host.prepare(sql);
+    for (size_t i = 0; i < binds.size(); ++i)
+        st->bind(int(i) + 1, binds[i]);
+    st->execute();
+    return st->fetch() && st->value(0) == Value(1);
 }
 
 } // namespace orv::engine
