@@ -242,6 +242,7 @@ void SessionImpl::refreshPrivileges(bool force) {
     }
     if (!force && dv == dataVersion_) return;
     dataVersion_ = dv;
+    ++codeGeneration_;
     if (mode_ == ConnectMode::SysOper) return;
     state_.ids = catalog_->enabledIds(state_.userId);
     state_.privileges = catalog_->privilegesOf(state_.userId);
@@ -399,7 +400,7 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
         inTxn_ = false;
         throw;
     }
-    if (code_) code_->forget(-1);
+    ++codeGeneration_;
     if (ddl::changesPrivileges(st.kind())) refreshPrivileges(true);
     // the unit is stored, INVALID, with its errors in ALL_ERRORS
     if (compileErrors) throw OraError(24344, "success with compilation error");

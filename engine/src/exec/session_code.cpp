@@ -117,6 +117,7 @@ void SessionImpl::startCode() {
     cat.schema = [this] { return state_.schema; };
     cat.revalidate = [this](int id) { return revalidateCode(id); };
     cat.enter = [this](const std::string& owner) { return enterDefiner(owner); };
+    cat.generation = [this] { return codeGeneration_; };
     code_ = std::make_unique<CodeRuntime>(host, cat);
     core_->code = code_.get();
     state_.storedFunction = [this](const std::vector<std::string>& parts) {

@@ -290,6 +290,7 @@ private:
     std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
     std::unique_ptr<CodeRuntime> code_;
     int definerId_ = -1; // the owner of the stored code running
+    long long codeGeneration_ = 0; // bumped by DDL here and by other sessions' commits
     bool killNoticed_ = false;
     bool killed() const { return registration_ && registration_->isKilled(); }
 

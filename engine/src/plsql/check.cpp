@@ -313,7 +313,7 @@ std::vector<CompileError> CodeRuntime::check(const std::string& type, const std:
         RuntimeState& rt;
         ~Depth() { --rt.depth; }
     } depth{rt};
-    if (++rt.depth == 1) rt.seen.clear();
+    ++rt.depth;
     std::function<void()> leave;
     if (rt.cat.enter) leave = rt.cat.enter(owner); // names resolve in the owner's schema
     struct Leave {

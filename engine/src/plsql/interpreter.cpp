@@ -39,7 +39,7 @@ void runBlock(const std::string& text, const std::map<std::string, Value>& binds
         }
     } depth{rt, rt ? rt->current : nullptr};
     if (rt) {
-        if (++rt->depth == 1) rt->seen.clear(); // units may have changed since the last call
+        ++rt->depth;
         in.setUnit(rt, nullptr, &rt->errStack);
         rt->current = in.sink();
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plsql/block_tree.h"
+#include "plsql/fast_expr.h"
 #include "plsql/plsql.h"
 #include "plsql/stack.h"
 
@@ -509,6 +510,11 @@ private:
             args = splitArgs(k + 1, close, names);
             last = close;
         }
+        if (auto memo = callMemo_.find(i); memo != callMemo_.end()) {
+            Value v = memo->second; // called already by the fast path
+            callMemo_.erase(memo);
+            return v;
+        }
         Value result = invoke(name, args, names, i, true);
         lastBoolean_ = lastCallBoolean_;
         return result;
@@ -705,7 +711,59 @@ private:
     }
     static constexpr size_t kCacheMax = 256;
 
+    // Simple expressions run here, the rest as SQL.
+    FastExpr* fastFor(Range r) {
+        const std::uint64_t key = (std::uint64_t(r.from) << 32) | r.to;
+        auto it = fast_.find(key);
+        if (it == fast_.end()) {
+            auto fe = std::make_unique<FastExpr>();
+            if (!fe->compile(toks_, r.from, r.to, hooks())) fe.reset();
+            it = fast_.emplace(key, std::move(fe)).first;
+        }
+        return it->second.get();
+    }
+    const FastHooks& hooks() {
+        if (!hooks_.variable) {
+            hooks_.variable = [this](const std::string& name, bool& boolean) -> const Value* {
+                Var* v = findVar(name);
+                if (!v || v->record || v->collection) return nullptr;
+                boolean = v->boolean;
+                return &v->value;
+            };
+            hooks_.callable = [this](size_t tok, size_t) {
+                return !findVar(toks_[tok].text) && isCallable(toks_[tok].text, true);
+            };
+            hooks_.call = [this](size_t tok, size_t end, bool& boolean) {
+                std::vector<std::string> names;
+                std::vector<Range> args;
+                if (end > tok + 1) args = splitArgs(tok + 1, end - 1, names);
+                Value v = invoke(toks_[tok].text, args, names, tok, true);
+                boolean = lastCallBoolean_;
+                callMemo_[tok] = v; // SQL, if it takes over, uses this result
+                return v;
+            };
+        }
+        return hooks_;
+    }
+    FastHooks hooks_;
+    std::map<std::uint64_t, std::unique_ptr<FastExpr>> fast_;
+    std::map<size_t, Value> callMemo_; // calls made by the fast path before it gave up
+
+    // Each evaluation has its own calls' results, also when nested in another's call.
+    struct MemoScope {
+        std::map<size_t, Value>& memo;
+        std::map<size_t, Value> saved;
+        explicit MemoScope(std::map<size_t, Value>& m) : memo(m), saved(std::move(m)) {
+            memo.clear();
+        }
+        ~MemoScope() { memo = std::move(saved); }
+    };
+
     Value evaluate(Range r) {
+        MemoScope memo(callMemo_);
+        if (!checking_ && !r.empty())
+            if (FastExpr* fe = fastFor(r))
+                if (auto v = fe->eval(hooks())) return *v;
         Generated g = generate(r, "SELECT ", " FROM DUAL");
         Value out;
         runSql(g, 7, [&](Statement& st) {
@@ -715,6 +773,14 @@ private:
     }
     // true, false, or unknown (NULL)
     std::optional<bool> condition(Range r) {
+        MemoScope memo(callMemo_);
+        if (!checking_ && !r.empty())
+            if (FastExpr* fe = fastFor(r); fe && fe->isCondition()) {
+                if (auto v = fe->eval(hooks())) {
+                    if (v->isNull()) return std::nullopt;
+                    return *v == Value(1);
+                }
+            }
         Generated inner = generate(r);
         Generated g = inner;
         const std::string pre = "SELECT CASE WHEN (";

@@ -40,6 +40,8 @@ struct CodeCatalog {
     std::function<bool(int id)> revalidate;
     // a unit's code runs with its owner's rights: the returned function goes back
     std::function<std::function<void()>(const std::string& owner)> enter;
+    // changes whenever the catalog may have: what was found must be looked up again
+    std::function<long long()> generation;
 };
 
 // One compile error, as ALL_ERRORS shows it.
@@ -94,10 +96,6 @@ public:
     // A row trigger's WHEN condition (NEW.x and OLD.x name the row's values) holds.
     bool whenHolds(const std::string& when, const TriggerRows& row, const std::string& newName,
                    const std::string& oldName);
-
-    // A unit changed or went: its parsed tree and package state are dropped.
-    void forget(int id);
-    void resetPackages();
 
     struct Impl;
     Impl& impl() { return *impl_; }

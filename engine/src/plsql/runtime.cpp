@@ -66,6 +66,14 @@ std::shared_ptr<ParsedUnit> parse(const StoredUnit& spec, const std::optional<St
 } // namespace
 
 UnitInstance* instanceOf(RuntimeState& rt, const std::string& owner, const std::string& name) {
+    // names found stay found until the catalog changes (DDL here or in another session)
+    if (rt.cat.generation) {
+        const long long g = rt.cat.generation();
+        if (g != rt.generation) {
+            rt.seen.clear();
+            rt.generation = g;
+        }
+    }
     const std::string key = (owner.empty() ? rt.cat.schema() : owner) + "." + name;
     if (auto it = rt.seen.find(key); it != rt.seen.end()) return it->second;
     auto spec = rt.cat.find(owner, name, false);
@@ -371,15 +379,6 @@ CodeRuntime::CodeRuntime(BlockHost host, CodeCatalog catalog) : impl_(std::make_
 
 CodeRuntime::~CodeRuntime() = default;
 
-void CodeRuntime::forget(int) {
-    impl_->seen.clear();
-}
-
-void CodeRuntime::resetPackages() {
-    impl_->seen.clear();
-    impl_->instances.clear();
-}
-
 std::optional<std::string> CodeRuntime::functionKey(const std::vector<std::string>& parts) {
     RuntimeState& rt = *impl_;
     if (parts.empty() || parts.size() > 3) return std::nullopt;
@@ -421,7 +420,6 @@ Value CodeRuntime::callFunction(const std::string& key, const std::vector<Value>
         int& d;
         ~Depth() { --d; }
     } depth{++rt.depth};
-    if (rt.depth == 1) rt.seen.clear();
     UnitInstance* u = instanceOf(rt, parts[0], parts[1]);
     if (!u) throw OraError(904, "\"" + parts.back() + "\": invalid identifier");
     const Subprogram* sp = parts.size() == 3 ? u->in->packageSub(parts[2], args.size())

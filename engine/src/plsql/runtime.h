@@ -38,8 +38,9 @@ struct RuntimeState {
     OutputSink sink;                 // output of calls made from SQL outside any block
     OutputSink* current = nullptr;   // the running block's output, for triggers and SQL calls
     std::vector<std::string> sqlOutput;
-    int depth = 0;   // calls under way; names are looked up again when a new one starts
-    std::map<std::string, UnitInstance*> seen; // names found during the current outer call
+    int depth = 0;   // calls under way
+    std::map<std::string, UnitInstance*> seen; // names found since the catalog last changed
+    long long generation = -1;
 };
 
 // The unit a call names, made ready (its package initialised), or null.

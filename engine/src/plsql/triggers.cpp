@@ -21,7 +21,7 @@ void CodeRuntime::fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlE
         RuntimeState& rt;
         ~Depth() { --rt.depth; }
     } depth{rt};
-    if (++rt.depth == 1) rt.seen.clear();
+    ++rt.depth;
     std::function<void()> leave;
     if (rt.cat.enter) leave = rt.cat.enter(trigger.owner);
     struct Leave {
