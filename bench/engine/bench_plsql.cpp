@@ -44,9 +44,8 @@ int main(int argc, char** argv) {
     const long loops = argc > 1 ? std::atol(argv[1]) : 1000000;
     const long calls = argc > 2 ? std::atol(argv[2]) : 100000;
     const auto dir = std::filesystem::temp_directory_path() /
-                     ("bench_plsql_" + std::to_string(std::chrono::system_clock::now()
-                                                          .time_since_epoch()
-                                                          .count()));
+                     ("bench_plsql_" +
+                      std::to_string(std::chrono::system_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(dir);
     try {
         OpenOptions o;
@@ -65,9 +64,11 @@ int main(int argc, char** argv) {
         // the row source: two generated sets joined, as CONNECT BY alone stops short of a million
         auto rowSource = [](long count, const std::string& value) {
             const std::string side = std::to_string(long(std::sqrt(double(count))) + 1);
-            return "select sum(" + value + ") from (select level - 1 a from dual connect by level "
-                   "<= " + side + ") x, (select level - 1 b from dual connect by level <= " +
-                   side + ") y where x.a * " + side + " + y.b < " + std::to_string(count);
+            return "select sum(" + value +
+                   ") from (select level - 1 a from dual connect by level "
+                   "<= " +
+                   side + ") x, (select level - 1 b from dual connect by level <= " + side +
+                   ") y where x.a * " + side + " + y.b < " + std::to_string(count);
         };
         auto index = [](long count) {
             return "(x.a * " + std::to_string(long(std::sqrt(double(count))) + 1) + " + y.b + 1)";

@@ -55,8 +55,7 @@ private slots:
         auto row = [](const char* name, const char* ddl, const char* errors) {
             QTest::newRow(name) << QString(ddl) << QString(errors);
         };
-        row("missing semicolon",
-            "create or replace procedure e1 is\nbegin\n  null\nend;",
+        row("missing semicolon", "create or replace procedure e1 is\nbegin\n  null\nend;",
             "4|1|PLS-00103: Encountered the symbol \"END\"");
         row("unknown identifier",
             "create or replace procedure e2 is\n  x number;\nbegin\n  x := y + 1;\nend;",
@@ -101,7 +100,8 @@ private slots:
         if (word == "BODY") word = ddl.section(' ', 5, 5).toUpper();
         const std::string name = word.section('(', 0, 0).toStdString();
         std::string got = query(*dev_, "select line, position, text from user_errors where name "
-                                       "= '" + name + "' order by sequence");
+                                       "= '" +
+                                           name + "' order by sequence");
         std::string want = errors.toStdString();
         std::replace(want.begin(), want.end(), '#', '\n');
         // a syntax error's text goes on with what was expected; the start is what counts
@@ -167,46 +167,39 @@ private slots:
             "create or replace function fact(n number) return number is begin if n <= 1 then "
             "return 1; end if; return n * fact(n - 1); end;",
             "begin dbms_output.put_line(fact(10)); end;", "3628800");
-        row("local subprograms",
-            "",
+        row("local subprograms", "",
             "declare function sq(x number) return number is begin return x * x; end; "
             "procedure show(x number) is begin dbms_output.put_line(sq(x)); end; "
             "begin show(7); end;",
             "49");
-        row("%TYPE, %ROWTYPE and records",
-            "",
+        row("%TYPE, %ROWTYPE and records", "",
             "declare r acct%rowtype; o acct.owner%type; begin select * into r from acct where "
             "id = 2; o := r.owner; dbms_output.put_line(o || ' ' || r.bal); end;",
             "bob 50");
-        row("explicit cursor with a parameter",
-            "",
+        row("explicit cursor with a parameter", "",
             "declare cursor c(minbal number) is select owner from acct where bal >= minbal "
             "order by id; v varchar2(20); begin open c(60); loop fetch c into v; exit when "
             "c%notfound; dbms_output.put_line(v || ' ' || c%rowcount); end loop; close c; "
             "for r in c(0) loop dbms_output.put_line(r.owner); end loop; end;",
             "ann 1|ann|bob");
-        row("index-by table methods",
-            "",
+        row("index-by table methods", "",
             "declare type t is table of varchar2(10) index by pls_integer; v t; i pls_integer; "
             "begin v(3) := 'c'; v(1) := 'a'; v(7) := 'g'; v.delete(3); i := v.first; "
             "while i is not null loop dbms_output.put(v(i)); i := v.next(i); end loop; "
             "dbms_output.put_line(' ' || v.count || ' ' || v.last); "
             "if v.exists(3) then dbms_output.put_line('3?'); end if; end;",
             "ag 2 7");
-        row("nested table, EXTEND, BULK COLLECT and FORALL",
-            "create table copy_t (n number)",
+        row("nested table, EXTEND, BULK COLLECT and FORALL", "create table copy_t (n number)",
             "declare type nt is table of number; v nt := nt(); ids nt; begin v.extend(2); "
             "v(1) := 5; v(2) := 6; select id bulk collect into ids from acct order by id; "
             "forall i in 1 .. ids.count insert into copy_t values (ids(i) * 10); "
             "dbms_output.put_line(v.count || ' ' || ids.count || ' ' || sql%rowcount); end;",
             "2 2 2");
-        row("EXECUTE IMMEDIATE with USING and INTO",
-            "",
+        row("EXECUTE IMMEDIATE with USING and INTO", "",
             "declare n number; begin execute immediate 'select bal from acct where id = :1' "
             "into n using 1; dbms_output.put_line(n); end;",
             "100");
-        row("user exception, PRAGMA EXCEPTION_INIT, SQLCODE",
-            "",
+        row("user exception, PRAGMA EXCEPTION_INIT, SQLCODE", "",
             "declare bad exception; neg exception; pragma exception_init(neg, -20001); "
             "begin begin raise bad; exception when bad then dbms_output.put_line('bad'); end; "
             "raise_application_error(-20001, 'x'); exception when neg then "
@@ -239,8 +232,7 @@ private slots:
                             "dbms_output.put_line(counter.n); end;"),
                  std::string("7"));
         auto second = openDb(dir_.filePath("units.db"), "dev", "Dev_pw1");
-        QCOMPARE(run(*second, "begin dbms_output.put_line(counter.value); end;"),
-                 std::string("0"));
+        QCOMPARE(run(*second, "begin dbms_output.put_line(counter.value); end;"), std::string("0"));
     }
 
     void functionsFromSql() {

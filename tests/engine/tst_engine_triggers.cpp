@@ -82,11 +82,10 @@ private slots:
         exec(*s_, "insert into item (id, name, qty) values (10, 'nut', 7)");
         QCOMPARE(query(*s_, "select id, name, qty, changed from item order by id"),
                  std::string("1|BOLT|5|2020-01-02 00:00:00\n10|NUT|7|2020-01-02 00:00:00"));
-        exec(*s_, "update item set qty = -1 where id = 1");  // WHEN holds: kept at 5
-        exec(*s_, "update item set qty = 9 where id = 10");  // WHEN fails: 9
+        exec(*s_, "update item set qty = -1 where id = 1");   // WHEN holds: kept at 5
+        exec(*s_, "update item set qty = 9 where id = 10");   // WHEN fails: 9
         exec(*s_, "update item set name = 'x' where id = 1"); // not OF qty: no trigger
-        QCOMPARE(query(*s_, "select id, qty from item order by id"),
-                 std::string("1|5\n10|9"));
+        QCOMPARE(query(*s_, "select id, qty from item order by id"), std::string("1|5\n10|9"));
         exec(*s_, "delete from item where id = 10");
         QCOMPARE(query(*s_, "select id, nvl(old_qty, -9), nvl(new_qty, -9), op from item_hist "
                             "order by rowid"),

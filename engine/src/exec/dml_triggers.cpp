@@ -138,8 +138,7 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st) {
                 continue;
             const std::string label = t.unit.owner + "." + t.unit.name;
             if (t.unit.status != "VALID" && !revalidateCode(t.unit.id))
-                throw OraError(4098,
-                               "trigger '" + label + "' is invalid and failed re-validation");
+                throw OraError(4098, "trigger '" + label + "' is invalid and failed re-validation");
             StoredUnit u{t.unit.id, t.unit.owner, t.unit.name, "TRIGGER", "VALID", t.unit.source};
             code_->fireTrigger(u, triggerActionOffset(t.unit.source, t.body), ev, r, t.newName,
                                t.oldName);
@@ -225,7 +224,8 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st) {
         } else {
             for (size_t i = 0; i < cols.size(); ++i)
                 bindColumn(write.get(), int(i) + 1, r.newRow[cols[i].name], cols[i]);
-            if (ev == DmlEvent::Update) sqlite3_bind_int64(write.get(), int(cols.size()) + 1, rowid);
+            if (ev == DmlEvent::Update)
+                sqlite3_bind_int64(write.get(), int(cols.size()) + 1, rowid);
         }
         const int rc = sqlite3_step(write.get());
         if (rc != SQLITE_DONE) {

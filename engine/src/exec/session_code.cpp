@@ -139,9 +139,9 @@ std::function<void()> SessionImpl::enterDefiner(const std::string& owner) {
         std::set<std::string> privileges;
         std::set<int> ids;
     };
-    auto saved = std::make_shared<Saved>(Saved{state_.user, state_.schema, state_.userId,
-                                               state_.schemaId, definerId_, state_.sysdba,
-                                               state_.privileges, state_.ids});
+    auto saved =
+        std::make_shared<Saved>(Saved{state_.user, state_.schema, state_.userId, state_.schemaId,
+                                      definerId_, state_.sysdba, state_.privileges, state_.ids});
     state_.user = state_.schema = u->name;
     state_.userId = state_.schemaId = u->id;
     state_.sysdba = u->id == kSysId;

@@ -153,8 +153,8 @@ void Interpreter::checkTargets(const std::vector<std::string>& into, size_t tok)
 }
 
 void Interpreter::checkNode(const Node& n) {
-    const bool sqlKind = n.kind == NK::Sql || n.kind == NK::SelectInto ||
-                         (n.kind == NK::ForQuery && n.into.empty());
+    const bool sqlKind =
+        n.kind == NK::Sql || n.kind == NK::SelectInto || (n.kind == NK::ForQuery && n.into.empty());
     try {
         checkStatement(n);
     } catch (const OraError& e) {
@@ -246,16 +246,7 @@ void Interpreter::checkStatement(const Node& n) {
     case NK::SelectInto:
         checkTargets(n.into, n.tok);
         if (n.reverse) {
-            Generated head = generate(n.a, "", "", true);
-            Generated tail = generate(n.b, "", "", true, int(head.binds.size()));
-            Generated g;
-            g.sql = head.sql + " " + tail.sql;
-            g.binds = head.binds;
-            g.binds.insert(g.binds.end(), tail.binds.begin(), tail.binds.end());
-            g.map = head.map;
-            for (auto [gen, o] : tail.map)
-                g.map.emplace_back(gen + int(head.sql.size()) + 1, o);
-            prepared(g, 0);
+            prepared(selectWithoutInto(n), 0);
             return;
         }
         return runSelectInto(n);
@@ -309,19 +300,7 @@ std::vector<CompileError> CodeRuntime::check(const std::string& type, const std:
                                              const TriggerInfo* trigger) {
     const size_t triggerBodyOffset = trigger ? trigger->bodyOffset : 0;
     RuntimeState& rt = *impl_;
-    struct Depth {
-        RuntimeState& rt;
-        ~Depth() { --rt.depth; }
-    } depth{rt};
-    ++rt.depth;
-    std::function<void()> leave;
-    if (rt.cat.enter) leave = rt.cat.enter(owner); // names resolve in the owner's schema
-    struct Leave {
-        std::function<void()>& f;
-        ~Leave() {
-            if (f) f();
-        }
-    } leaving{leave};
+    OwnerScope scope(rt, owner); // names resolve in the owner's schema
     auto pu = std::make_shared<ParsedUnit>();
     pu->info.owner = owner;
     pu->info.type = type;
@@ -363,10 +342,10 @@ std::vector<CompileError> CodeRuntime::check(const std::string& type, const std:
         if (type == "TRIGGER")
             while (first + 1 < pu->toks.size() && size_t(pu->toks[first].offset) < base)
                 ++first;
-        const UnitKind kind = type == "FUNCTION"   ? UnitKind::Function
-                              : type == "TRIGGER"  ? UnitKind::Trigger
+        const UnitKind kind = type == "FUNCTION"    ? UnitKind::Function
+                              : type == "TRIGGER"   ? UnitKind::Trigger
                               : type == "PROCEDURE" ? UnitKind::Procedure
-                                                   : UnitKind::Package;
+                                                    : UnitKind::Package;
         pu->spec = parseUnit(pu->text, pu->toks, kind, first, type != "PACKAGE BODY");
         if (type == "PACKAGE BODY")
             pu->body = parseUnit(pu->text, pu->toks, UnitKind::PackageBody, pu->spec->endTok);

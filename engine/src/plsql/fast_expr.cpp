@@ -13,9 +13,7 @@ struct FastExpr::Parser {
     std::vector<Step>& out;
     int depth = 0;
 
-    bool op(const char* o) const {
-        return pos < end && t[pos].kind == Tok::Op && t[pos].text == o;
-    }
+    bool op(const char* o) const { return pos < end && t[pos].kind == Tok::Op && t[pos].text == o; }
     bool word(const char* w) const {
         return pos < end && t[pos].kind == Tok::Ident && !t[pos].quoted && t[pos].text == w;
     }
@@ -59,10 +57,9 @@ struct FastExpr::Parser {
             emit(neg ? Op::IsNotNull : Op::IsNull);
             return true;
         }
-        static const std::pair<const char*, Op> ops[] = {{"=", Op::Eq},  {"<>", Op::Ne},
-                                                         {"!=", Op::Ne}, {"^=", Op::Ne},
-                                                         {"<=", Op::Le}, {">=", Op::Ge},
-                                                         {"<", Op::Lt},  {">", Op::Gt}};
+        static const std::pair<const char*, Op> ops[] = {
+            {"=", Op::Eq},  {"<>", Op::Ne}, {"!=", Op::Ne}, {"^=", Op::Ne},
+            {"<=", Op::Le}, {">=", Op::Ge}, {"<", Op::Lt},  {">", Op::Gt}};
         for (const auto& [text, o] : ops)
             if (op(text)) {
                 ++pos;
@@ -135,9 +132,8 @@ struct FastExpr::Parser {
         }
         if (k.kind != Tok::Ident) return false;
         if (!k.quoted && (k.text == "NULL" || k.text == "TRUE" || k.text == "FALSE")) {
-            out.push_back(Step{Op::Const,
-                               k.text == "NULL" ? Value() : Value(k.text == "TRUE" ? 1 : 0),
-                               {}});
+            out.push_back(
+                Step{Op::Const, k.text == "NULL" ? Value() : Value(k.text == "TRUE" ? 1 : 0), {}});
             ++pos;
             return true;
         }
@@ -298,12 +294,24 @@ std::optional<Value> FastExpr::eval(const FastHooks& hooks) const {
             if (!c) return std::nullopt;
             bool r = false;
             switch (s.op) {
-            case Op::Eq: r = *c == 0; break;
-            case Op::Ne: r = *c != 0; break;
-            case Op::Lt: r = *c < 0; break;
-            case Op::Le: r = *c <= 0; break;
-            case Op::Gt: r = *c > 0; break;
-            default: r = *c >= 0; break;
+            case Op::Eq:
+                r = *c == 0;
+                break;
+            case Op::Ne:
+                r = *c != 0;
+                break;
+            case Op::Lt:
+                r = *c < 0;
+                break;
+            case Op::Le:
+                r = *c <= 0;
+                break;
+            case Op::Gt:
+                r = *c > 0;
+                break;
+            default:
+                r = *c >= 0;
+                break;
             }
             a = Value(r ? 1 : 0);
             continue;

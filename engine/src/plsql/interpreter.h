@@ -13,9 +13,9 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <optional>
 #include <set>
-#include <map>
 
 namespace orv::engine::plsql {
 
@@ -227,8 +227,8 @@ public:
                 size_t need = 0;
                 for (const auto& p : ps)
                     if (p.def.empty()) ++need;
-                const int score = (argc >= need && argc <= ps.size() ? 2 : 0) +
-                                  (a->second->body ? 1 : 0);
+                const int score =
+                    (argc >= need && argc <= ps.size() ? 2 : 0) + (a->second->body ? 1 : 0);
                 if (score > bestScore) {
                     best = a->second;
                     bestScore = score;
@@ -285,8 +285,8 @@ private:
     std::vector<std::pair<int, std::string>> handling_;
     std::optional<std::int64_t> sqlRowCount_;
     RuntimeState* rt_ = nullptr;
-    std::string label_;      // OWNER.NAME of a stored unit
-    size_t bodyOffset_ = 0;  // a package: where its body's text starts
+    std::string label_;     // OWNER.NAME of a stored unit
+    size_t bodyOffset_ = 0; // a package: where its body's text starts
     const ParsedUnit* unit_ = nullptr;
     TriggerRows* trigRow_ = nullptr;
     DmlEvent event_ = DmlEvent::Insert;
@@ -294,7 +294,7 @@ private:
     bool inTrigger_ = false;
     std::set<std::string> triggerColumns_; // the table's, for the check of :NEW and :OLD
     bool checking_ = false;
-    const Subprogram* currentSub_ = nullptr; // the function whose RETURN gives a value
+    const Subprogram* currentSub_ = nullptr;          // the function whose RETURN gives a value
     std::vector<std::pair<int, std::string>> errors_; // (offset, text) found by the check
     // prepared statements by their SQL text: an expression is compiled once, run many times
     std::map<std::string, std::unique_ptr<Statement>> cache_;
@@ -426,99 +426,7 @@ private:
     // What a name in an expression stands for, when it is not a SQL name: a collection's
     // element or method, a call, a package's variable. Sets `last` to the last token used.
     bool lastBoolean_ = false, lastCallBoolean_ = false;
-    std::optional<Value> special(size_t i, size_t end, size_t& last, bool sql) {
-        lastBoolean_ = false;
-        const Token& t = toks_[i];
-        const bool paren = i + 1 < end && isOpTok(i + 1, "(");
-        const bool dot = i + 2 < end && isOpTok(i + 1, ".") && at(i + 2).kind == Tok::Ident;
-        if (Var* v = findVar(t.text); v && v->collection) {
-            if (paren) { // v(i) or v(i).field
-                const size_t close = closing(i + 1, end);
-                Value key = evaluate(Range{i + 2, close});
-                if (checking_) {
-                    last = close;
-                    if (close + 2 < end && isOpTok(close + 1, ".")) last = close + 2;
-                    return Value();
-                }
-                auto it = v->elements.find(key);
-                if (it == v->elements.end())
-                    throw OraError(v->indexBy ? 1403 : 6533,
-                                   v->indexBy ? "no data found" : "Subscript beyond count",
-                                   t.offset);
-                if (close + 2 < end && isOpTok(close + 1, ".")) {
-                    last = close + 2;
-                    return it->second.fields[at(close + 2).text];
-                }
-                last = close;
-                return it->second.value;
-            }
-            if (dot) {
-                const std::string& m = at(i + 2).text;
-                last = i + 2;
-                auto& el = v->elements;
-                auto arg = [&]() -> Value {
-                    if (!(last + 1 < end && isOpTok(last + 1, "("))) return Value();
-                    const size_t close = closing(last + 1, end);
-                    Value a = evaluate(Range{last + 2, close});
-                    last = close;
-                    return a;
-                };
-                if (m == "COUNT") return Value(std::int64_t(el.size()));
-                if (m == "LIMIT") return Value();
-                if (m == "FIRST") return el.empty() ? Value() : el.begin()->first;
-                if (m == "LAST") return el.empty() ? Value() : el.rbegin()->first;
-                if (m == "EXISTS") {
-                    Value k = arg();
-                    return Value(el.count(k) ? 1 : 0);
-                }
-                if (m == "NEXT") {
-                    Value k = arg();
-                    auto it = el.upper_bound(k);
-                    return it == el.end() ? Value() : it->first;
-                }
-                if (m == "PRIOR") {
-                    Value k = arg();
-                    auto it = el.lower_bound(k);
-                    return it == el.begin() ? Value() : std::prev(it)->first;
-                }
-            }
-            return std::nullopt;
-        }
-        if (findVar(t.text)) return std::nullopt;
-        if (sql) return std::nullopt; // names in SQL are SQL's: columns, its own functions
-        // a call: name(args), pkg.name(args), schema.pkg.name(args), or a function without
-        // arguments; pkg.variable
-        std::string name = t.text;
-        size_t k = i;
-        while (k + 2 < end && isOpTok(k + 1, ".") && at(k + 2).kind == Tok::Ident) {
-            name += "." + at(k + 2).text;
-            k += 2;
-        }
-        const bool called = k + 1 < end && isOpTok(k + 1, "(");
-        if (name.find('.') != std::string::npos && !called) {
-            if (auto pv = packageValue(name)) {
-                last = k;
-                return pv;
-            }
-        }
-        if (!isCallable(name, true)) return std::nullopt;
-        std::vector<Range> args;
-        std::vector<std::string> names;
-        last = k;
-        if (called) {
-            const size_t close = closing(k + 1, end);
-            args = splitArgs(k + 1, close, names);
-            last = close;
-        }
-        if (auto memo = callMemo_.find(i); memo != callMemo_.end()) {
-            Value v = memo->second; // called already by the fast path
-            callMemo_.erase(memo);
-            return v;
-        }
-        Value result = invoke(name, args, names, i, true);
-        lastBoolean_ = lastCallBoolean_;
-        return result;
-    }
+    std::optional<Value> special(size_t i, size_t end, size_t& last, bool sql);
     std::optional<Value> packageValue(const std::string& name);
 
     // SQL text of a token range with the block's variables turned into binds. In `sql` text
@@ -922,8 +830,7 @@ private:
                 v.boolean = ty->type.boolean;
                 v.maxLen = ty->type.maxLen;
                 if (v.collection) v.record = false;
-            } else if (t.anchor.find('.') == std::string::npos && !findVar(t.anchor) &&
-                       checking_) {
+            } else if (t.anchor.find('.') == std::string::npos && !findVar(t.anchor) && checking_) {
                 compileError(t.tok, "PLS-00201: identifier '" + t.anchor + "' must be declared");
             } else if (Var* like = findVar(t.anchor)) {
                 v.record = like->record;
@@ -1283,12 +1190,7 @@ private:
         };
         const std::int64_t a = toInt(lo), b = toInt(hi);
         ScopeGuard guard(*this);
-        Var v;
-        v.name = n.name;
-        v.cls = 'N';
-        vars_.push_back(v);
-        scopes_.back().vars[n.name] = vars_.size() - 1;
-        const size_t idx = vars_.size() - 1;
+        const size_t idx = declareIndex(n.name);
         for (std::int64_t i = n.reverse ? b : a; n.reverse ? i >= a : i <= b;
              n.reverse ? --i : ++i) {
             checkCancel();
@@ -1335,9 +1237,8 @@ private:
         });
     }
 
-    [[gnu::noinline]] void runSelectInto(const Node& n) {
-        const int off = toks_[n.tok].offset;
-        // the query without its INTO list
+    // SELECT ... INTO's query: the text before INTO and from FROM on, as one statement
+    Generated selectWithoutInto(const Node& n) {
         Generated head = generate(n.a, "", "", true);
         Generated tail = generate(n.b, "", "", true, int(head.binds.size()));
         Generated g;
@@ -1347,6 +1248,23 @@ private:
         g.map = head.map;
         for (auto [gen, o] : tail.map)
             g.map.emplace_back(gen + int(head.sql.size()) + 1, o);
+        return g;
+    }
+
+    // A loop's index in a scope of its own (the caller holds the scope); its slot.
+    size_t declareIndex(const std::string& name) {
+        Var v;
+        v.name = name;
+        v.cls = 'N';
+        vars_.push_back(v);
+        scopes_.back().vars[name] = vars_.size() - 1;
+        return vars_.size() - 1;
+    }
+
+    [[gnu::noinline]] void runSelectInto(const Node& n) {
+        const int off = toks_[n.tok].offset;
+        // the query without its INTO list
+        Generated g = selectWithoutInto(n);
         std::vector<Value> row;
         std::vector<std::string> names;
         int rows = 0;
@@ -1564,128 +1482,15 @@ private:
     }
 
     // type(value, ...) for a collection type: its elements numbered from 1
-    bool construct(Var& v, Range r) {
-        const Token& t = toks_[r.from];
-        if (t.kind != Tok::Ident || !isOpTok(r.from + 1, "(")) return false;
-        const Decl* ty = findType(t.text);
-        if (!ty || !ty->type.collection) return false;
-        const size_t close = closing(r.from + 1, r.to);
-        if (close + 1 != r.to) return false;
-        std::vector<std::string> names;
-        const auto args = splitArgs(r.from + 1, close, names);
-        v.elements.clear();
-        std::int64_t i = 0;
-        for (const auto& a : args)
-            v.elements[Value(++i)].value = evaluate(a);
-        return true;
-    }
-
-    Var& collectionVar(const std::string& name, size_t tok) {
-        Var* v = findVar(name);
-        if (!v) compileError(tok, "PLS-00201: identifier '" + name + "' must be declared");
-        if (!v->collection)
-            compileError(tok, "PLS-00302: component must be declared");
-        return *v;
-    }
-    static std::int64_t asIndex(const Value& v, int off) {
-        if (auto* i = std::get_if<std::int64_t>(&v.v)) return *i;
-        if (auto* d = std::get_if<double>(&v.v)) return std::int64_t(std::llround(*d));
-        throw OraError(6502, "PL/SQL: numeric or value error", off);
-    }
-
+    bool construct(Var& v, Range r);
+    Var& collectionVar(const std::string& name, size_t tok);
+    static std::int64_t asIndex(const Value& v, int off);
     // rows into collections, element by element (records take their fields by name)
     void storeBulk(const std::vector<std::string>& into, const std::vector<std::string>& cols,
-                   const std::vector<std::vector<Value>>& rows, size_t tok, bool append) {
-        std::vector<Var*> targets;
-        for (const auto& n : into)
-            targets.push_back(&collectionVar(n, tok));
-        if (targets.size() != 1 && targets.size() != cols.size())
-            compileError(tok, "PLS-00394: wrong number of values in the INTO list of a FETCH "
-                              "statement");
-        for (Var* t : targets)
-            if (!append) t->elements.clear();
-        for (const auto& row : rows) {
-            for (size_t k = 0; k < targets.size(); ++k) {
-                Var& t = *targets[k];
-                const std::int64_t at = t.elements.empty()
-                                            ? 1
-                                            : asIndex(t.elements.rbegin()->first, -1) + 1;
-                Element& e = t.elements[Value(at)];
-                if (targets.size() == 1 && cols.size() > 1) {
-                    for (size_t c = 0; c < cols.size(); ++c)
-                        e.fields[cols[c]] = row[c];
-                } else {
-                    e.value = row[targets.size() == 1 ? 0 : k];
-                    if (targets.size() == 1 && !cols.empty()) e.fields[cols[0]] = row[0];
-                }
-            }
-        }
-    }
-
-    [[gnu::noinline]] void runBulkFetch(const Node& n) {
-        Cursor* c = findCursor(n.name);
-        if (!c) compileError(n.tok, "PLS-00201: identifier '" + n.name + "' must be declared");
-        if (!c->open) throw OraError(1001, "invalid cursor", toks_[n.tok].offset);
-        size_t limit = c->rows.size();
-        if (!n.b.empty()) limit = size_t(std::max<std::int64_t>(0, asIndex(evaluate(n.b), -1)));
-        std::vector<std::vector<Value>> part;
-        while (c->next < c->rows.size() && part.size() < limit)
-            part.push_back(c->rows[c->next++]);
-        c->fetched += std::int64_t(part.size());
-        c->found = !part.empty();
-        storeBulk(n.into, c->columns, part, n.tok, false);
-    }
-
-    [[gnu::noinline]] void runForAll(const Node& n) {
-        const std::int64_t a = asIndex(evaluate(n.a), toks_[n.tok].offset);
-        const std::int64_t b = asIndex(evaluate(n.b), toks_[n.tok].offset);
-        ScopeGuard guard(*this);
-        Var v;
-        v.name = n.name;
-        v.cls = 'N';
-        vars_.push_back(v);
-        scopes_.back().vars[n.name] = vars_.size() - 1;
-        const size_t idx = vars_.size() - 1;
-        std::int64_t total = 0;
-        for (std::int64_t i = a; i <= b; ++i) {
-            checkCancel();
-            vars_[idx].value = Value(i);
-            run(*n.body[0]);
-            total += sqlRowCount_.value_or(0);
-        }
-        sqlRowCount_ = total;
-    }
-
-    [[gnu::noinline]] void runCollectionCall(const Node& n) {
-        Var& v = collectionVar(n.name, n.tok);
-        const std::string& m = n.into[0];
-        const int off = toks_[n.tok].offset;
-        if (m == "DELETE") {
-            if (n.list.empty())
-                v.elements.clear();
-            else if (n.list.size() == 1)
-                v.elements.erase(evaluate(n.list[0]));
-            else {
-                auto lo = v.elements.lower_bound(evaluate(n.list[0]));
-                auto hi = v.elements.upper_bound(evaluate(n.list[1]));
-                if (lo != v.elements.end() && (hi == v.elements.end() ||
-                                               KeyLess()(lo->first, hi->first)))
-                    v.elements.erase(lo, hi);
-            }
-        } else if (m == "EXTEND") {
-            const std::int64_t count = n.list.empty() ? 1 : asIndex(evaluate(n.list[0]), off);
-            std::int64_t at =
-                v.elements.empty() ? 0 : asIndex(v.elements.rbegin()->first, off);
-            for (std::int64_t i = 0; i < count; ++i)
-                v.elements[Value(++at)];
-        } else { // TRIM
-            std::int64_t count = n.list.empty() ? 1 : asIndex(evaluate(n.list[0]), off);
-            if (count > std::int64_t(v.elements.size()))
-                throw OraError(6533, "Subscript beyond count", off);
-            while (count-- > 0)
-                v.elements.erase(std::prev(v.elements.end()));
-        }
-    }
+                   const std::vector<std::vector<Value>>& rows, size_t tok, bool append);
+    [[gnu::noinline]] void runBulkFetch(const Node& n);
+    [[gnu::noinline]] void runForAll(const Node& n);
+    [[gnu::noinline]] void runCollectionCall(const Node& n);
 
     // All rows of a query, read before the loop body runs (the body may change the tables).
     void query(Range q, std::vector<std::string>& cols, std::vector<std::vector<Value>>& rows) {

@@ -90,8 +90,8 @@ public:
                                     const TriggerInfo* trigger = nullptr);
 
     // Runs a trigger's action on a row (or once for a statement trigger).
-    void fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlEvent event,
-                     TriggerRows* row, const std::string& newName, const std::string& oldName);
+    void fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlEvent event, TriggerRows* row,
+                     const std::string& newName, const std::string& oldName);
 
     // A row trigger's WHEN condition (NEW.x and OLD.x name the row's values) holds.
     bool whenHolds(const std::string& when, const TriggerRows& row, const std::string& newName,

@@ -77,8 +77,7 @@ UnitInstance* instanceOf(RuntimeState& rt, const std::string& owner, const std::
     const std::string key = (owner.empty() ? rt.cat.schema() : owner) + "." + name;
     if (auto it = rt.seen.find(key); it != rt.seen.end()) return it->second;
     auto spec = rt.cat.find(owner, name, false);
-    if (!spec || (spec->type != "PROCEDURE" && spec->type != "FUNCTION" &&
-                  spec->type != "PACKAGE"))
+    if (!spec || (spec->type != "PROCEDURE" && spec->type != "FUNCTION" && spec->type != "PACKAGE"))
         return nullptr;
     std::optional<StoredUnit> body;
     if (spec->type == "PACKAGE") {
@@ -93,8 +92,8 @@ UnitInstance* instanceOf(RuntimeState& rt, const std::string& owner, const std::
         auto inst = std::make_unique<UnitInstance>();
         inst->unit = parse(s, body);
         const ParsedUnit& pu = *inst->unit;
-        inst->in = std::make_unique<Interpreter>(pu.text, pu.toks, rt.noBinds, rt.host,
-                                                 rt.sqlOutput);
+        inst->in =
+            std::make_unique<Interpreter>(pu.text, pu.toks, rt.noBinds, rt.host, rt.sqlOutput);
         inst->in->setUnit(&rt, inst->unit.get(), &rt.errStack, pu.label, pu.bodyOffset);
         inst->in->setSink(rt.current ? rt.current : &rt.sink);
         slot.reset();
@@ -167,21 +166,20 @@ bool Interpreter::isCallable(const std::string& name, bool function) {
 }
 
 Value Interpreter::invoke(const std::string& name, const std::vector<Range>& args,
-                          const std::vector<std::string>& names, size_t tok, bool function,
-                          bool*) {
+                          const std::vector<std::string>& names, size_t tok, bool function, bool*) {
     const int off = toks_[tok].offset;
     Target t = resolveTarget(name, args.size());
     const std::string shortName = name.substr(name.rfind('.') + 1);
     if (!t.sp) compileError(tok, "PLS-00201: identifier '" + name + "' must be declared");
     if (function && !t.sp->function)
-        compileError(tok, "PLS-00222: no function with name '" + shortName +
-                              "' exists in this scope");
+        compileError(tok,
+                     "PLS-00222: no function with name '" + shortName + "' exists in this scope");
     if (!function && t.sp->function)
         compileError(tok, "PLS-00221: '" + shortName + "' is not a procedure or is undefined");
     const auto& params = t.sp->params;
     auto wrongArgs = [&] {
-        compileError(tok, "PLS-00306: wrong number or types of arguments in call to '" +
-                              shortName + "'");
+        compileError(tok, "PLS-00306: wrong number or types of arguments in call to '" + shortName +
+                              "'");
     };
     CallArgs ca;
     ca.in.resize(params.size());
@@ -201,14 +199,14 @@ Value Interpreter::invoke(const std::string& name, const std::vector<Range>& arg
         if (params[idx].out) {
             // an OUT argument names a variable
             const Range& r = args[i];
-            const bool single = r.to == r.from + 1 ||
-                                (r.to == r.from + 3 && isOpTok(r.from + 1, "."));
+            const bool single =
+                r.to == r.from + 1 || (r.to == r.from + 3 && isOpTok(r.from + 1, "."));
             if (!single || toks_[r.from].kind != Tok::Ident)
                 compileError(r.from, "PLS-00363: expression '" + toks_[r.from].text +
                                          "' cannot be used as an assignment target");
             if (!findVar(toks_[r.from].text) && !checking_)
-                compileError(r.from, "PLS-00201: identifier '" + toks_[r.from].text +
-                                         "' must be declared");
+                compileError(r.from,
+                             "PLS-00201: identifier '" + toks_[r.from].text + "' must be declared");
         }
         if (params[idx].in)
             ca.in[idx] = evaluate(args[i]);
@@ -270,7 +268,7 @@ Value Interpreter::callSub(const Subprogram& sp, CallArgs& ca, int callOffset) {
             in.currentSub_ = sub;
             in.rethrowing_ = rethrowing;
         }
-    } saved{*this,       barrier_,    lexical_,   std::move(handling_),
+    } saved{*this,        barrier_,    lexical_,   std::move(handling_),
             sqlRowCount_, currentSub_, rethrowing_};
     handling_.clear();
     rethrowing_ = nullptr;
@@ -354,8 +352,8 @@ bool Interpreter::setPackageValue(const std::string& name, const Value& value, s
     Interpreter* in = nullptr;
     if (unit_ && parts[0] == unit_->info.name) {
         in = this;
-    } else if (UnitInstance* u = instanceOf(*rt_, unit_ ? unit_->info.owner : std::string(),
-                                            parts[0]);
+    } else if (UnitInstance* u =
+                   instanceOf(*rt_, unit_ ? unit_->info.owner : std::string(), parts[0]);
                u && !u->unit->spec->sub) {
         in = u->in.get();
     }
@@ -422,12 +420,12 @@ Value CodeRuntime::callFunction(const std::string& key, const std::vector<Value>
     } depth{++rt.depth};
     UnitInstance* u = instanceOf(rt, parts[0], parts[1]);
     if (!u) throw OraError(904, "\"" + parts.back() + "\": invalid identifier");
-    const Subprogram* sp = parts.size() == 3 ? u->in->packageSub(parts[2], args.size())
-                                             : u->unit->spec->sub.get();
+    const Subprogram* sp =
+        parts.size() == 3 ? u->in->packageSub(parts[2], args.size()) : u->unit->spec->sub.get();
     if (!sp) throw OraError(904, "\"" + parts.back() + "\": invalid identifier");
     if (args.size() > sp->params.size())
-        throw OraError(6553, "PLS-306: wrong number or types of arguments in call to '" +
-                                 sp->name + "'");
+        throw OraError(6553,
+                       "PLS-306: wrong number or types of arguments in call to '" + sp->name + "'");
     CallArgs ca;
     for (const auto& a : args)
         ca.in.emplace_back(a);

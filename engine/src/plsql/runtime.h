@@ -35,12 +35,31 @@ struct RuntimeState {
     std::map<std::string, Value> noBinds;
     std::map<std::string, std::unique_ptr<UnitInstance>> instances; // by OWNER.NAME
     std::vector<std::string> errStack;
-    OutputSink sink;                 // output of calls made from SQL outside any block
-    OutputSink* current = nullptr;   // the running block's output, for triggers and SQL calls
+    OutputSink sink;               // output of calls made from SQL outside any block
+    OutputSink* current = nullptr; // the running block's output, for triggers and SQL calls
     std::vector<std::string> sqlOutput;
-    int depth = 0;   // calls under way
+    int depth = 0;                             // calls under way
     std::map<std::string, UnitInstance*> seen; // names found since the catalog last changed
     long long generation = -1;
+};
+
+// Work done for a unit of this owner: counted as a call under way, with the owner's rights.
+class OwnerScope {
+public:
+    OwnerScope(RuntimeState& rt, const std::string& owner) : rt_(rt) {
+        ++rt_.depth;
+        if (rt_.cat.enter) leave_ = rt_.cat.enter(owner);
+    }
+    ~OwnerScope() {
+        if (leave_) leave_();
+        --rt_.depth;
+    }
+    OwnerScope(const OwnerScope&) = delete;
+    OwnerScope& operator=(const OwnerScope&) = delete;
+
+private:
+    RuntimeState& rt_;
+    std::function<void()> leave_;
 };
 
 // The unit a call names, made ready (its package initialised), or null.

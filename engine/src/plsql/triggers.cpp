@@ -17,19 +17,7 @@ void CodeRuntime::fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlE
                               TriggerRows* row, const std::string& newName,
                               const std::string& oldName) {
     RuntimeState& rt = *impl_;
-    struct Depth {
-        RuntimeState& rt;
-        ~Depth() { --rt.depth; }
-    } depth{rt};
-    ++rt.depth;
-    std::function<void()> leave;
-    if (rt.cat.enter) leave = rt.cat.enter(trigger.owner);
-    struct Leave {
-        std::function<void()>& f;
-        ~Leave() {
-            if (f) f();
-        }
-    } leaving{leave};
+    OwnerScope scope(rt, trigger.owner);
     const std::string key = "#" + std::to_string(trigger.id);
     auto& slot = rt.instances[key];
     if (!slot || slot->unit->info.source != trigger.source) {
@@ -49,8 +37,8 @@ void CodeRuntime::fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlE
             throw OraError(4098, "trigger '" + pu->label + "' is invalid and failed re-validation");
         }
         inst->unit = pu;
-        inst->in = std::make_unique<Interpreter>(pu->text, pu->toks, rt.noBinds, rt.host,
-                                                 rt.sqlOutput);
+        inst->in =
+            std::make_unique<Interpreter>(pu->text, pu->toks, rt.noBinds, rt.host, rt.sqlOutput);
         inst->in->setUnit(&rt, pu.get(), &rt.errStack, pu->label, bodyOffset);
         slot = std::move(inst);
     }
@@ -88,8 +76,7 @@ bool CodeRuntime::whenHolds(const std::string& when, const TriggerRows& row,
         const auto& values = t.text == newName ? row.newRow : row.oldRow;
         auto f = values.find(toks[i + 2].text);
         binds.push_back(f == values.end() ? Value() : f->second);
-        sql += when.substr(copied, size_t(t.offset) - copied) + ":W" +
-               std::to_string(binds.size());
+        sql += when.substr(copied, size_t(t.offset) - copied) + ":W" + std::to_string(binds.size());
         copied = size_t(toks[i + 2].offset + toks[i + 2].length);
         i += 2;
     }
