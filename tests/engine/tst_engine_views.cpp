@@ -158,8 +158,9 @@ private slots:
         exec(*s_, "create sequence app.s");
         exec(*s_, "create view app.v1 as select id, name from app.t");
         exec(*s_, "create view app.v2 as select v.name, d.dummy from app.v1 v, dual d");
-        exec(*s_, "create procedure app.p is n number; begin select count(*) into n from v1; "
-                  "insert into t values (app.s.nextval, 'p'); dbms_output.put_line(n); end;");
+        exec(*s_,
+             "create procedure app.p is n number; begin select count(*) into n from v1; "
+             "insert into t (id, name) values (app.s.nextval, 'p'); dbms_output.put_line(n); end;");
         const std::string deps =
             "select name || '>' || referenced_owner || '.' || referenced_name || ':' || "
             "referenced_type || ':' || dependency_type || ':' || nvl(referenced_link_name, '-') "

@@ -5,6 +5,8 @@
 #include "catalog/catalog.h"
 
 #include <map>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ struct SessionState {
     int viewDepth = 0;                // views being expanded, nested
     std::vector<int> viewChain;       // their object ids, against circular definitions
     bool has(const std::string& p) const { return sysdba || privileges.count(p) > 0; }
+    // a stored function SQL may call, by its name's parts: the key the call passes to
+    // ora_plsql(), or nothing (the session's stored code answers)
+    std::function<std::optional<std::string>(const std::vector<std::string>&)> storedFunction;
 };
 
 // What a compiled statement does, for the cursor and EXPLAIN PLAN.
@@ -54,6 +59,11 @@ struct Compiled {
     };
     CompiledKind firstStep = CompiledKind::Query;
     std::vector<Step> then;
+    // INSERT, UPDATE, DELETE on a table: the same work as a query of its rows, for when
+    // triggers must see each row: the new values (INSERT), the rowid and the new values of the
+    // columns set (UPDATE), the rowid (DELETE); rowColumns names the values' columns
+    std::string rowsSql;
+    std::vector<std::string> rowColumns;
 };
 
 enum class TableAccess { Select, Insert, Update, Delete, Alter, Drop };
@@ -190,6 +200,7 @@ private:
     std::string caseExpr(const ast::Expr& e, Scope& sc, VType& t);
     struct CallArgs;
     std::string func(const ast::Expr& e, Scope& sc, VType& t);
+    std::string storedCall(const ast::Expr& e, Scope& sc, VType& t);
     std::string aggregateCall(const ast::Expr& e, const Builtin& row, CallArgs& a,
                               VType& t);
     std::string decodeCall(CallArgs& a, VType& t);

@@ -161,6 +161,11 @@ Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
         for (const auto& d : defaultSql)
             vals += (vals.empty() ? "" : ", ") + d;
         out.sql = "INSERT INTO " + t.storage + " (" + cols + ") VALUES (" + vals + ")";
+        out.rowsSql = "SELECT " + vals;
+        for (const ColumnRow* c : target)
+            out.rowColumns.push_back(c->name);
+        for (const ColumnRow* c : defaults)
+            out.rowColumns.push_back(c->name);
         return out;
     }
     std::vector<OutColumn> sc;
@@ -176,6 +181,11 @@ Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
         list += ", " + d;
     out.sql = "INSERT INTO " + t.storage + " (" + cols + ") SELECT " + list + " FROM (" + sub +
               ") AS s WHERE ora_alive()";
+    out.rowsSql = "SELECT " + list + " FROM (" + sub + ") AS s WHERE ora_alive()";
+    for (const ColumnRow* c : target)
+        out.rowColumns.push_back(c->name);
+    for (const ColumnRow* c : defaults)
+        out.rowColumns.push_back(c->name);
     return out;
 }
 
@@ -192,7 +202,7 @@ Compiled Compiler::updateStatement(const Update& upd) {
         sourceAccess_ = saved;
     }
     auto& src = sc.sources[0];
-    std::string sets;
+    std::string sets, values;
     std::vector<std::string> seen;
     for (const auto& a : upd.sets) {
         const ColumnRow* c = nullptr;
@@ -210,15 +220,21 @@ Compiled Compiler::updateStatement(const Update& upd) {
         VType vt;
         std::string x = expr(*a.value, sc, vt);
         std::string q = "\"" + t.owner + "\".\"" + t.name + "\".\"" + c->name + "\"";
-        sets += (sets.empty() ? "" : ", ") + quoteIdent(c->name) + " = " +
-                convertForColumn(x, vt, *c, q, a.value->offset);
+        const std::string value = convertForColumn(x, vt, *c, q, a.value->offset);
+        sets += (sets.empty() ? "" : ", ") + quoteIdent(c->name) + " = " + value;
+        values += ", " + value;
+        out.rowColumns.push_back(c->name);
     }
-    out.sql = "UPDATE " + t.storage + " AS " + quoteIdent(src.sqlAlias) + " SET " + sets +
-              " WHERE ora_alive()";
+    const std::string alias = quoteIdent(src.sqlAlias);
+    out.sql = "UPDATE " + t.storage + " AS " + alias + " SET " + sets + " WHERE ora_alive()";
+    std::string where;
     if (upd.where) {
         VType vt;
-        out.sql += " AND " + expr(*upd.where, sc, vt);
+        where = " AND " + expr(*upd.where, sc, vt);
     }
+    out.sql += where;
+    out.rowsSql = "SELECT " + alias + ".rowid" + values + " FROM " + t.storage + " AS " + alias +
+                  " WHERE ora_alive()" + where;
     return out;
 }
 
@@ -234,12 +250,15 @@ Compiled Compiler::deleteStatement(const Delete& del) {
         addSource(sc, ref, nullptr);
         sourceAccess_ = saved;
     }
-    out.sql = "DELETE FROM " + t.storage + " AS " + quoteIdent(sc.sources[0].sqlAlias) +
-              " WHERE ora_alive()";
+    const std::string alias = quoteIdent(sc.sources[0].sqlAlias);
+    std::string where;
     if (del.where) {
         VType vt;
-        out.sql += " AND " + expr(*del.where, sc, vt);
+        where = " AND " + expr(*del.where, sc, vt);
     }
+    out.sql = "DELETE FROM " + t.storage + " AS " + alias + " WHERE ora_alive()" + where;
+    out.rowsSql = "SELECT " + alias + ".rowid FROM " + t.storage + " AS " + alias +
+                  " WHERE ora_alive()" + where;
     return out;
 }
 

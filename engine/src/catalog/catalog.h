@@ -96,6 +96,23 @@ struct ObjectRow {
     std::vector<ColumnRow> columns;
 };
 
+struct CodeUnitRow {
+    int id = -1;
+    std::string owner, name, type, status, source;
+};
+
+struct TableTrigger {
+    CodeUnitRow unit;
+    std::string timing;       // BEFORE, AFTER, INSTEAD OF
+    bool row = false;         // FOR EACH ROW
+    std::string event;        // INSERT OR UPDATE ...
+    std::vector<std::string> updateColumns;
+    std::string newName = "NEW", oldName = "OLD";
+    std::string when;
+    bool enabled = true;
+    std::string body;
+};
+
 struct ConstraintRow {
     int id = 0;
     std::string owner, name, type; // P U R C
@@ -182,6 +199,14 @@ public:
 
     // Object privileges of one set of grantees on an object.
     std::set<std::string> objectPrivileges(int objId, const std::set<int>& grantees);
+
+    // A stored unit by owner, name and namespace (1 procedures, functions and packages, 2
+    // package bodies, 3 triggers), with its source joined (reads_code.cpp).
+    std::optional<CodeUnitRow> codeUnit(int ownerId, const std::string& name, int ns);
+    // The triggers on a table or view, in the order they were created.
+    std::vector<TableTrigger> triggersOn(int tableId);
+    // Whether any trigger is defined on the table (cheap; asked for every DML statement).
+    bool hasTriggers(int tableId);
 
     sqlite3* db() const { return db_; }
 

@@ -20,6 +20,13 @@ CREATE TABLE IF NOT EXISTS orv_trigger(obj INTEGER PRIMARY KEY, trigger_type TEX
   action_type TEXT NOT NULL, body TEXT NOT NULL);
 )SQL";
 
+// compile errors of stored code; databases made before them get this table on opening
+const char* kErrorTable = R"SQL(
+CREATE TABLE IF NOT EXISTS orv_error(obj INTEGER NOT NULL, seq INTEGER NOT NULL,
+  line INTEGER NOT NULL, position INTEGER NOT NULL, text TEXT NOT NULL,
+  attribute TEXT NOT NULL, message_number INTEGER NOT NULL, PRIMARY KEY(obj, seq));
+)SQL";
+
 // dependencies of views and stored code (ref_obj NULL for the dictionary's views), expressions
 // of function-based indexes, a view's own column list, and VIEW$'s OBJ# column; databases made
 // before them get these on opening
@@ -136,6 +143,7 @@ void Catalog::create(const std::string& password, const std::string& version,
     exec(db_, kCodeTables);
     exec(db_, kSegTables);
     exec(db_, kArgTable);
+    exec(db_, kErrorTable);
     exec(db_, kPartTables);
     exec(db_, kCatalogIndexes);
     const std::string now = dateToStorage(nowLocal());
@@ -321,6 +329,11 @@ void Catalog::upgradeTables() {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_arg'");
         s.step();
         if (s.integer(0) == 0) exec(db_, kArgTable);
+    }
+    {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_error'");
+        s.step();
+        if (s.integer(0) == 0) exec(db_, kErrorTable);
     }
     {
         Stmt s(db_,

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -153,6 +154,8 @@ public:
     // ---- stored code and dependencies (writes_code.cpp)
     // the source lines, arguments and trigger header of a unit being replaced
     void clearCode(int objId);
+    // the errors of a unit's last compile (none: the rows go)
+    void setErrors(int objId, const std::vector<std::tuple<int, int, std::string>>& errors);
     void addSource(int objId, const std::string& source);
     void addArguments(int objId, const std::vector<CodeArgument>& args);
     void addTrigger(int objId, const TriggerRow& t);

@@ -58,6 +58,7 @@ void CatalogWriter::forgetObject(int objId) {
           "DELETE FROM orv_source WHERE obj=?",
           "DELETE FROM orv_trigger WHERE obj=?",
           "DELETE FROM orv_arg WHERE obj=?",
+          "DELETE FROM orv_error WHERE obj=?",
           "DELETE FROM orv_syn WHERE obj=?",
           "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_part WHERE obj=?1)",
           "DELETE FROM orv_seg WHERE obj=?",

@@ -160,6 +160,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     s->catalog_->temp = s->temp_.get();
     s->state_.catalog = s->catalog_.get();
     s->logon(logonName, password, mode, options.newPassword);
+    s->startCode();
     if (creating && options.withDemo) {
         try {
             fillDemo(*s, core->db);
@@ -243,6 +244,7 @@ void SessionImpl::refreshPrivileges(bool force) {
     }
     if (!force && dv == dataVersion_) return;
     dataVersion_ = dv;
+    ++codeGeneration_;
     if (mode_ == ConnectMode::SysOper) return;
     state_.ids = catalog_->sessionIds(state_.userId, enabledRoles_);
     state_.privileges = catalog_->privilegesHeldBy(state_.ids);
@@ -395,7 +397,8 @@ DdlContext SessionImpl::ddlContext(const std::string& text) {
                       CatalogWriter(core_->db),
                       *temp_,
                       text,
-                      [this](const std::string& sql) { return prepare(sql); }};
+                      [this](const std::string& sql) { return prepare(sql); },
+                      code_.get()};
 }
 
 void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
@@ -403,9 +406,11 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
     for (auto* open : core_->statements)
         open->endCursor();
     beginWrite();
+    bool compileErrors = false;
     try {
         DdlContext cx = ddlContext(sql);
         ddl::execute(cx, st);
+        compileErrors = cx.compiledWithErrors;
         exec(core_->db, "COMMIT");
         inTxn_ = false;
     } catch (...) {
@@ -413,7 +418,10 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
         inTxn_ = false;
         throw;
     }
+    ++codeGeneration_;
     if (ddl::changesPrivileges(st.kind())) refreshPrivileges(true);
+    // the unit is stored, INVALID, with its errors in ALL_ERRORS
+    if (compileErrors) throw OraError(24344, "success with compilation error");
 }
 
 void SessionImpl::revalidateOnUse(const std::vector<int>& views) {
@@ -457,6 +465,7 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
     BlockHost host;
     host.prepare = [this](const std::string& sql) { return prepare(sql); };
     host.cancelled = [this] { return core_->interrupted.load(); };
+    host.code = code_.get();
     try {
         runBlock(text, binds, host, output);
     } catch (...) {

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -50,6 +51,8 @@ struct Core {
     SessionContext ctx;
     std::atomic<bool> interrupted{false};
     std::atomic<bool> runningDml{false}; // cancelled through ora_alive(), not sqlite3_interrupt
+    CodeRuntime* code = nullptr;         // the session's stored code, for ora_plsql()
+    std::exception_ptr pendingError;     // what a stored function called from SQL raised
     int callDepth = 0;                   // executions under way, nested ones included
     bool noWait = false;                 // busy: give up at once
     std::chrono::steady_clock::time_point busySince;
@@ -144,6 +147,9 @@ private:
     CompiledKind compiledKind_ = CompiledKind::Query;
     CompiledKind firstStep_ = CompiledKind::Query; // what st_ does
     int targetObjId_ = -1;                         // DML: the table written
+    std::string targetStorage_;
+    std::string rowsSql_; // DML: the rows it writes, for triggers (Compiled::rowsSql)
+    std::vector<std::string> rowColumns_;
     std::vector<Column> columns_;
     std::vector<VType> vtypes_;
     StmtHandle st_;
@@ -176,6 +182,7 @@ public:
     SessionImpl(std::shared_ptr<Core> core, const std::string& version)
         : core_(std::move(core)), version_(version) {}
     ~SessionImpl() override {
+        core_->code = nullptr;
         try {
             // a killed session's work is undone, as the server does
             if (inTxn_) exec(core_->db, killed() ? "ROLLBACK" : "COMMIT");
@@ -250,7 +257,8 @@ public:
     // INVALID views a statement used without errors become VALID (when the lock is free now)
     void revalidateOnUse(const std::vector<int>& views);
     void afterDml() {
-        if (autoCommit_) commit();
+        // statements run inside another (a trigger's, a function's called from SQL) wait for it
+        if (autoCommit_ && core_->callDepth <= 1) commit();
     }
     void syncTxnState() {
         // SQLite may end a transaction on its own (interrupt, I/O error)
@@ -260,6 +268,14 @@ public:
     void runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
                   std::vector<std::string>& output);
     void runTransactionControl(const ast::Statement& st);
+    // stored code (session_code.cpp)
+    void startCode();
+    bool revalidateCode(int id);
+    std::function<void()> enterDefiner(const std::string& owner);
+    CodeRuntime* code() { return code_.get(); }
+    // DML on a table whose triggers fire, row by row (dml_triggers.cpp)
+    bool triggersFire(int tableId) { return code_ && catalog_->hasTriggers(tableId); }
+    std::int64_t runTriggeredDml(StatementImpl& st);
     void setRole(const ast::SetRole& st);
 
     SessionState state_;
@@ -274,6 +290,9 @@ private:
     std::unique_ptr<Catalog> catalog_;
     std::unique_ptr<TempTables> temp_;
     std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
+    std::unique_ptr<CodeRuntime> code_;
+    int definerId_ = -1; // the owner of the stored code running
+    long long codeGeneration_ = 0; // bumped by DDL here and by other sessions' commits
     bool killNoticed_ = false;
     std::string logonWarning_;
     std::optional<std::set<int>> enabledRoles_; // set by SET ROLE; else the default roles

@@ -81,6 +81,9 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     compiledKind_ = c.kind;
     firstStep_ = c.kind == CompiledKind::Merge ? c.firstStep : c.kind;
     targetObjId_ = c.targetObjId;
+    targetStorage_ = c.targetStorage;
+    rowsSql_ = c.rowsSql;
+    rowColumns_ = c.rowColumns;
     thenSteps_ = c.then;
     binds_ = comp.binds();
     usesSequences_ = comp.usesSequences();
@@ -182,6 +185,11 @@ void StatementImpl::bindTo(sqlite3_stmt* st) {
 
 [[noreturn]] void StatementImpl::fail(int rc, CompiledKind step) {
     session_->syncTxnState();
+    if (core_->pendingError) { // a stored function the statement called failed
+        auto e = core_->pendingError;
+        core_->pendingError = nullptr;
+        std::rethrow_exception(e);
+    }
     FailureContext what;
     what.kind = compiledKind_;
     what.step = step;
@@ -384,9 +392,13 @@ void StatementImpl::execute() {
     };
     try {
         Running running(core_->runningDml);
-        while (step()) {
+        if (!rowsSql_.empty() && session_->triggersFire(targetObjId_)) {
+            rowsAffected_ = session_->runTriggeredDml(*this);
+        } else {
+            while (step()) {
+            }
+            rowsAffected_ = sqlite3_changes(core_->db);
         }
-        rowsAffected_ = sqlite3_changes(core_->db);
         for (size_t i = 0; i < then_.size(); ++i) {
             while (stepOf(then_[i].get(), thenSteps_[i].kind)) {
             }

@@ -642,9 +642,12 @@ struct CodeTarget {
 struct DropCode : CodeTarget {
     static constexpr StmtKind kind = StmtKind::DropCode;
 };
+enum class CompilePart { All, Specification, Body }; // ALTER PACKAGE ... COMPILE [BODY|...]
+
 struct AlterCode : CodeTarget { // Compile, or Enable / Disable for a trigger
     static constexpr StmtKind kind = StmtKind::AlterCode;
     AlterAction alterAction = AlterAction::Compile;
+    CompilePart part = CompilePart::All;
 };
 
 struct Block { // anonymous PL/SQL block, run from its text

@@ -535,9 +535,13 @@ ast::Statement Parser::alterCode(int start) {
     } else if (accept(Kw::Compile)) {
         st.alterAction = AlterAction::Compile;
         accept(Kw::Debug);
-        if (st.objectType == ObjectKind::Package &&
-            (accept(Kw::Body) || accept(Kw::Specification) || accept(Kw::Package))) {
-            // one part or both: both are only ever found valid here
+        if (st.objectType == ObjectKind::Package) {
+            if (accept(Kw::Body))
+                st.part = CompilePart::Body;
+            else if (accept(Kw::Specification))
+                st.part = CompilePart::Specification;
+            else
+                accept(Kw::Package);
         }
         if (accept(Kw::Reuse)) expect(Kw::Settings, 922, "missing or invalid option");
     } else {
