@@ -89,44 +89,77 @@ void Parser::physical(ast::Physical& p) {
             p.tablespace = ident(2216, "tablespace name expected");
         } else if (w == Kw::Storage) {
             advance();
-            if (isOp("(") && peek().kind == Tok::Op && peek().text == ")")
-                fail(2143, "invalid STORAGE option value");
-            expectOp("(");
-            while (!acceptOp(")")) {
-                if (atEnd()) fail(907, "missing right parenthesis");
-                if (accept(Kw::Initial)) {
-                    p.initial = size();
-                } else if (accept(Kw::Next)) {
-                    p.next = size();
-                } else if (accept(Kw::Minextents)) {
-                    p.minExtents = bounded(1, 2147483645, 2143, "invalid STORAGE option value");
-                } else if (accept(Kw::Maxextents)) {
-                    if (accept(Kw::Unlimited))
-                        p.maxExtents = 2147483645;
-                    else
-                        p.maxExtents = bounded(1, 2147483645, 2143, "invalid STORAGE option value");
-                } else if (accept(Kw::Pctincrease)) {
-                    p.pctIncrease = number();
-                } else if (accept(Kw::Freelists)) {
-                    p.freelists = bounded(1, 255, 2143, "invalid STORAGE option value");
-                } else if (accept(Kw::Freelist)) {
-                    expect(Kw::Groups, 2143, "invalid STORAGE option value");
-                    p.freelistGroups = bounded(1, 255, 2143, "invalid STORAGE option value");
-                } else if (accept(Kw::BufferPool)) {
-                    if (!(is(Kw::Keep) || is(Kw::Recycle) || is(Kw::Default)))
-                        fail(2143, "invalid STORAGE option value");
-                    p.bufferPool = cur().text;
-                    advance();
-                } else if (accept(Kw::Maxsize)) {
-                    if (!accept(Kw::Unlimited)) size();
-                } else if (accept(Kw::Optimal)) {
-                    if (!accept(Kw::Null) && cur().kind == Tok::Number) size();
-                } else {
-                    fail(2143, "invalid STORAGE option value");
-                }
-            }
+            storageOptions(p);
         } else {
             return;
+        }
+    }
+}
+
+// storage: ( { INITIAL size | NEXT size | MINEXTENTS n | MAXEXTENTS ( n | UNLIMITED )
+//          | PCTINCREASE n | FREELISTS n | FREELIST GROUPS n | BUFFER_POOL pool
+//          | MAXSIZE ... | OPTIMAL ... } ), after the word STORAGE
+void Parser::storageOptions(ast::Physical& p) {
+    auto number = [&]() -> long long {
+        const auto v = integerToken();
+        if (!v || *v < 0) fail(2143, "invalid STORAGE option value");
+        advance();
+        return *v;
+    };
+    auto size = [&]() -> long long {
+        long long v = number();
+        long long unit = 1;
+        if (accept(Kw::K))
+            unit = 1024;
+        else if (accept(Kw::M))
+            unit = 1024 * 1024;
+        else if (accept(Kw::G))
+            unit = 1024LL * 1024 * 1024;
+        else if (accept(Kw::T))
+            unit = 1024LL * 1024 * 1024 * 1024;
+        if (v > (1LL << 50) / unit) fail(2143, "invalid STORAGE option value");
+        return v * unit;
+    };
+    auto bounded = [&](long long lo, long long hi, int code, const char* text) {
+        int off = cur().offset;
+        long long v = number();
+        if (v < lo || v > hi) throw OraError(code, text, off);
+        return v;
+    };
+    if (isOp("(") && peek().kind == Tok::Op && peek().text == ")")
+        fail(2143, "invalid STORAGE option value");
+    expectOp("(");
+    while (!acceptOp(")")) {
+        if (atEnd()) fail(907, "missing right parenthesis");
+        if (accept(Kw::Initial)) {
+            p.initial = size();
+        } else if (accept(Kw::Next)) {
+            p.next = size();
+        } else if (accept(Kw::Minextents)) {
+            p.minExtents = bounded(1, 2147483645, 2143, "invalid STORAGE option value");
+        } else if (accept(Kw::Maxextents)) {
+            if (accept(Kw::Unlimited))
+                p.maxExtents = 2147483645;
+            else
+                p.maxExtents = bounded(1, 2147483645, 2143, "invalid STORAGE option value");
+        } else if (accept(Kw::Pctincrease)) {
+            p.pctIncrease = number();
+        } else if (accept(Kw::Freelists)) {
+            p.freelists = bounded(1, 255, 2143, "invalid STORAGE option value");
+        } else if (accept(Kw::Freelist)) {
+            expect(Kw::Groups, 2143, "invalid STORAGE option value");
+            p.freelistGroups = bounded(1, 255, 2143, "invalid STORAGE option value");
+        } else if (accept(Kw::BufferPool)) {
+            if (!(is(Kw::Keep) || is(Kw::Recycle) || is(Kw::Default)))
+                fail(2143, "invalid STORAGE option value");
+            p.bufferPool = cur().text;
+            advance();
+        } else if (accept(Kw::Maxsize)) {
+            if (!accept(Kw::Unlimited)) size();
+        } else if (accept(Kw::Optimal)) {
+            if (!accept(Kw::Null) && cur().kind == Tok::Number) size();
+        } else {
+            fail(2143, "invalid STORAGE option value");
         }
     }
 }

@@ -160,6 +160,7 @@ private:
     void addColumns(AlterTable& st, bool parenthesised);
     ast::Statement truncateStatement(int start);
     void physical(ast::Physical& p);
+    void storageOptions(ast::Physical& p); // ( ... ) after STORAGE
     void skipPhysical() {
         ast::Physical ignored;
         physical(ignored);
@@ -215,6 +216,8 @@ private:
     ast::Statement alterSession(int start);
     ast::Statement alterSystem(int start);
     ast::Statement alterTablespace(int start);
+    ast::Statement createTablespace(int start, ast::TablespaceContents contents);
+    ast::Statement dropTablespace(int start);
     ast::Statement alterDatabase(int start);
     FileSpec fileSpec(bool adding);
     void autoextendClause(FileSpec& f);
