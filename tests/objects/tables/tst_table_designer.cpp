@@ -150,7 +150,7 @@ private slots:
             }
         w.rgLogging->setItemIndex(1);
         w.spbnCreateTable->click();
-        QCOMPARE(w.reTabErrors->colour(), clGreen);
+        QVERIFY2(w.reTabErrors->colour() == clGreen, qPrintable(w.reTabErrors->text()));
         QCOMPARE(w.TabFrame->lvAddColumn->topLevelItemCount(), 0);
         QCOMPARE(orv::test::rowsOf(*sys_, "select column_name, data_type, data_precision, "
                                           "data_scale, nullable, data_default from "
@@ -171,6 +171,10 @@ private slots:
         QCOMPARE(orv::test::scalar(*sys_, "select count(*) from dba_tab_columns where "
                                           "table_name = 'ALL_KINDS'"),
                  Q_INT64_C(13));
+        QCOMPARE(orv::test::rowsOf(*sys_, "select data_type, data_length from dba_tab_columns "
+                                          "where table_name = 'ALL_KINDS' and column_name in "
+                                          "('DOC', 'NNOTES', 'OLD') order by column_id"),
+                 QStringList({"VARCHAR2 | 10", "NCLOB | 4000", "BFILE | 530"}));
     }
 
     // The CREATE fails: its error stays, no comment is written, the columns stay for correction.
