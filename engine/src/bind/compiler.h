@@ -137,6 +137,8 @@ private:
     std::vector<std::string> binds_;
     int aliasCounter_ = 0;
     bool usesSequences_ = false;
+    // sequences whose NEXTVAL this statement already draws: later references in the row reuse it
+    std::set<int> drawnSequences_;
     std::vector<ObjectReference> references_;
     std::vector<int> revalidated_;
     void addReference(int objId, const std::string& owner, const std::string& name,
@@ -203,6 +205,12 @@ private:
     std::string commaFrom(Block& b);
     void numberRowsFirst(Block& b);
     std::string groupingSql(Block& b);
+    // ORA-00937/ORA-00979: what a grouped block shows must be grouped or aggregated
+    void checkGrouping(Block& b);
+    // ORA-01791: a DISTINCT block sorts only by what it selects
+    void checkDistinctOrder(Block& b);
+    void checkGrouped(const ast::Expr& e, Block& b, const std::vector<std::string>& grouped,
+                      int code, const char* text);
     std::string orderSql(Block& b);
     static int aggregateOffset(const ast::Expr& e);
     int sourceOfOuterColumn(const ast::Expr& col, Scope& sc);

@@ -3,6 +3,57 @@
 
 namespace orv::engine::front {
 
+namespace {
+
+bool isConditionFunction(const std::string& name) {
+    return name == "LNNVL" || name == "REGEXP_LIKE";
+}
+
+// Whether e yields a truth value; AND/OR/NOT chains are walked without recursion.
+bool isCondition(const Expr& root) {
+    std::vector<const Expr*> todo{&root};
+    while (!todo.empty()) {
+        const Expr* e = todo.back();
+        todo.pop_back();
+        switch (e->kind) {
+        case ExprKind::IsNull:
+        case ExprKind::Between:
+        case ExprKind::InList:
+        case ExprKind::InSelect:
+        case ExprKind::Exists:
+            break;
+        case ExprKind::Unary:
+            if (e->text != "NOT") return false;
+            todo.push_back(e->args[0].get());
+            break;
+        case ExprKind::Binary:
+            if (e->text == "AND" || e->text == "OR") {
+                todo.push_back(e->args[0].get());
+                todo.push_back(e->args[1].get());
+            } else if (e->text == "+" || e->text == "-" || e->text == "*" || e->text == "/" ||
+                       e->text == "||") {
+                return false;
+            }
+            break;
+        case ExprKind::Func:
+            if (!isConditionFunction(e->text))
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ExprPtr Parser::condition() {
+    auto e = orExpr();
+    if (!isCondition(*e)) fail(920, "invalid relational operator");
+    return e;
+}
+
 // condition: and_condition { OR and_condition }
 ExprPtr Parser::orExpr() {
     auto l = andExpr();
@@ -299,7 +350,7 @@ ExprPtr Parser::caseExpr(int off) {
     }
     if (!is(Kw::When)) fail(905, "missing keyword");
     while (accept(Kw::When)) {
-        e->args.push_back(expr());
+        e->args.push_back(e->hasOperand ? expr() : condition());
         expect(Kw::Then, 905, "missing keyword");
         e->args.push_back(expr());
     }
@@ -327,6 +378,18 @@ ExprPtr Parser::functionCall(Name n, int off) {
         ColumnDef cd;
         auto ty = make(ExprKind::String, cur().offset);
         ty->text = typeName(cd);
+        // the size of the target: NUMBER's precision and scale, CHAR's length
+        auto size = [&](int v) {
+            auto n = make(ExprKind::Number, ty->offset);
+            n->text = std::to_string(v);
+            ty->args.push_back(std::move(n));
+        };
+        if (ty->text == "NUMBER" && cd.hasScale) {
+            size(cd.hasPrecision ? cd.precision : 0);
+            size(cd.scale);
+        } else if (ty->text == "CHAR" || ty->text == "NCHAR") {
+            size(cd.length);
+        }
         e->args.push_back(std::move(ty));
     } else if (fname == "EXTRACT") {
         auto what = make(ExprKind::String, cur().offset);

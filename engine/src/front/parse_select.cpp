@@ -151,18 +151,18 @@ std::shared_ptr<Select> Parser::queryBlock() {
     } while (acceptOp(","));
     if (!accept(Kw::From)) fail(923, "FROM keyword not found where expected");
     fromClause(*s);
-    if (accept(Kw::Where)) s->where = expr();
+    if (accept(Kw::Where)) s->where = condition();
     for (int k = 0; k < 2; ++k) {
         if (is(Kw::Start) && isAt(1, Kw::With)) {
             advance();
             advance();
-            s->startWith = expr();
+            s->startWith = condition();
         }
         if (is(Kw::Connect) && isAt(1, Kw::By)) {
             advance();
             advance();
             accept(Kw::Nocycle);
-            s->connectBy = expr();
+            s->connectBy = condition();
         }
     }
     if (is(Kw::Group)) {
@@ -172,7 +172,7 @@ std::shared_ptr<Select> Parser::queryBlock() {
             s->groupBy.push_back(expr());
         } while (acceptOp(","));
     }
-    if (accept(Kw::Having)) s->having = expr();
+    if (accept(Kw::Having)) s->having = condition();
     return s;
 }
 
@@ -206,7 +206,7 @@ void Parser::fromClause(Select& s) {
         r.join = jk;
         if (jk != JoinKind::Cross) {
             if (accept(Kw::On)) {
-                r.on = expr();
+                r.on = condition();
             } else if (accept(Kw::Using)) {
                 expectOp("(");
                 do {
