@@ -2,7 +2,6 @@
 // files and segments, made for the run, and prints the time of each step. Asserts nothing.
 //   bench_tablespace_info [tablespaces] [files per tablespace] [tables]
 //   (default 20, 10 and 10000: 200 files, 20,000 segments as every table has a key index)
-#include "core/dialogs.h"
 #include "core/orabase.h"
 #include "orv/access/query.h"
 #include "storage/tablespaces/storageform.h"
@@ -15,19 +14,6 @@
 #include <cstdio>
 
 namespace {
-
-class ConsoleDialogs : public Dialogs {
-public:
-    bool askYesNo(const QString&, const QString&, Icon) override { return false; }
-    void inform(const QString& text, const QString&) override { print(text); }
-    void showError(const QString& text) override { print(text); }
-    bool askText(const QString&, const QString&, QString&) override { return false; }
-    QString pickOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString pickSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-
-private:
-    static void print(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-};
 
 void run(orv::access::Session& s, const QString& sql) {
     orv::access::Query q(&s);
@@ -51,8 +37,6 @@ int main(int argc, char** argv) {
     const int tables = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10000;
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
-    ConsoleDialogs console;
-    setDialogs(&console);
     TConnectResult params;
     params.userName = QStringLiteral("sys");
     params.password = QStringLiteral("Bench_pw1");
@@ -108,6 +92,5 @@ int main(int argc, char** argv) {
                     "information page (query, texts, chart, fields) %.1f ms\n",
                     round + 1, load, static_cast<long long>(files.size()), query, page);
     }
-    setDialogs(nullptr);
     return 0;
 }

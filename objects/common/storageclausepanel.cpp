@@ -1,38 +1,13 @@
 #include "objects/common/storageclausepanel.h"
 
+#include "objects/common/widgetmakers.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QSpinBox>
 
 #include <algorithm>
-
-namespace {
-
-QSpinBox* spin(QWidget* parent, const char* name) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(0, 99999999);
-    return s;
-}
-
-QComboBox* units(QWidget* parent, const char* name) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->addItems({QStringLiteral("K"), QStringLiteral("M")});
-    return c;
-}
-
-QWidget* withUnit(QWidget* parent, QSpinBox* s, QComboBox* u) {
-    auto* w = new QWidget(parent);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(s, 1);
-    l->addWidget(u);
-    return w;
-}
-
-} // namespace
 
 bool BytesToKilobytes(const QString& bytes, qint64& kilobytes) {
     bool ok = false;
@@ -45,15 +20,15 @@ bool BytesToKilobytes(const QString& bytes, qint64& kilobytes) {
 TStorageClausePanel::TStorageClausePanel(bool bufferPoolEmpty, QWidget* parent)
     : QWidget(parent), bufferPoolEmpty_(bufferPoolEmpty) {
     setObjectName(QStringLiteral("StoragePanel"));
-    seInitial = spin(this, "seInitial");
-    cbInitialKM = units(this, "cbInitialKM");
-    seNext = spin(this, "seNext");
-    cbNextKM = units(this, "cbNextKM");
-    seMinExtents = spin(this, "seMinExtents");
-    seMaxExtents = spin(this, "seMaxExtents");
-    sePctIncrease = spin(this, "sePctIncrease");
-    seFreeLists = spin(this, "seFreeLists");
-    seFreelistsGroup = spin(this, "seFreelistsGroup");
+    seInitial = MakeSpin(this, "seInitial");
+    cbInitialKM = MakeUnitBox(this, "cbInitialKM");
+    seNext = MakeSpin(this, "seNext");
+    cbNextKM = MakeUnitBox(this, "cbNextKM");
+    seMinExtents = MakeSpin(this, "seMinExtents");
+    seMaxExtents = MakeSpin(this, "seMaxExtents");
+    sePctIncrease = MakeSpin(this, "sePctIncrease");
+    seFreeLists = MakeSpin(this, "seFreeLists");
+    seFreelistsGroup = MakeSpin(this, "seFreelistsGroup");
     cbBufferPool = new QComboBox(this);
     cbBufferPool->setObjectName(QStringLiteral("cbBufferPool"));
     if (bufferPoolEmpty) cbBufferPool->addItem(QString());
@@ -61,8 +36,8 @@ TStorageClausePanel::TStorageClausePanel(bool bufferPoolEmpty, QWidget* parent)
         {QStringLiteral("DEFAULT"), QStringLiteral("KEEP"), QStringLiteral("RECYCLE")});
     auto* form = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
-    form->addRow(QStringLiteral("INITIAL"), withUnit(this, seInitial, cbInitialKM));
-    form->addRow(QStringLiteral("NEXT"), withUnit(this, seNext, cbNextKM));
+    form->addRow(QStringLiteral("INITIAL"), MakeRow(this, {seInitial, cbInitialKM}));
+    form->addRow(QStringLiteral("NEXT"), MakeRow(this, {seNext, cbNextKM}));
     form->addRow(QStringLiteral("MINEXTENTS"), seMinExtents);
     form->addRow(QStringLiteral("MAXEXTENTS"), seMaxExtents);
     form->addRow(QStringLiteral("PCTINCREASE"), sePctIncrease);

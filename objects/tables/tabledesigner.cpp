@@ -8,6 +8,7 @@
 #include "objects/common/radiogroup.h"
 #include "objects/common/storageclausepanel.h"
 #include "objects/common/tablespacepicker.h"
+#include "objects/common/widgetmakers.h"
 #include "objects/tables/tableframe.h"
 #include "workspace/dispatcher.h"
 #include "workspace/mainform.h"
@@ -22,23 +23,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QSpinBox* spin(QWidget* parent, const char* name) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(0, 99999999);
-    return s;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-} // namespace
 
 TTableDesigner::TTableDesigner(TOrabase* database, const QString& owner, QWidget* parent)
     : TBaseForm(database, parent) {
@@ -57,8 +41,8 @@ TTableDesigner::TTableDesigner(TOrabase* database, const QString& owner, QWidget
     tsCreateTable = new QWidget(PageTable);
     tsCreateTable->setObjectName(QStringLiteral("tsCreateTable"));
     TabFrame = new TTableFrameF(QStringLiteral("TabFrame"), tsCreateTable);
-    spbnCreateTable = button(tsCreateTable, "spbnCreateTable", QStringLiteral("Create Table"));
-    spbnShowSQL = button(tsCreateTable, "spbnShowSQL", QStringLiteral("Show SQL"));
+    spbnCreateTable = MakeButton(tsCreateTable, "spbnCreateTable", QStringLiteral("Create Table"));
+    spbnShowSQL = MakeButton(tsCreateTable, "spbnShowSQL", QStringLiteral("Show SQL"));
     auto* createButtons = new QHBoxLayout;
     createButtons->addStretch(1);
     createButtons->addWidget(spbnShowSQL);
@@ -70,10 +54,10 @@ TTableDesigner::TTableDesigner(TOrabase* database, const QString& owner, QWidget
 
     tsStorage = new QWidget(PageTable);
     tsStorage->setObjectName(QStringLiteral("tsStorage"));
-    sePctFree = spin(tsStorage, "sePctFree");
-    sePctUsed = spin(tsStorage, "sePctUsed");
-    seInitrans = spin(tsStorage, "seInitrans");
-    seMaxTrans = spin(tsStorage, "seMaxTrans");
+    sePctFree = MakeSpin(tsStorage, "sePctFree");
+    sePctUsed = MakeSpin(tsStorage, "sePctUsed");
+    seInitrans = MakeSpin(tsStorage, "seInitrans");
+    seMaxTrans = MakeSpin(tsStorage, "seMaxTrans");
     StoragePanel = new TStorageClausePanel(false, tsStorage);
     TablespacePicker = new TTablespacePicker(database, 2, tsStorage);
     rgLogging = new TRadioGroup(QStringLiteral("rgLogging"), QStringLiteral("Logging/Nologging"),
@@ -97,7 +81,7 @@ TTableDesigner::TTableDesigner(TOrabase* database, const QString& owner, QWidget
     tsSQLDDL->setObjectName(QStringLiteral("tsSQLDDL"));
     CrTabDDL = new TDDLFrame(tsSQLDDL);
     CrTabDDL->setObjectName(QStringLiteral("CrTabDDL"));
-    spbnCreateTableSQL = button(tsSQLDDL, "spbnCreateTableSQL", QStringLiteral("Create Table"));
+    spbnCreateTableSQL = MakeButton(tsSQLDDL, "spbnCreateTableSQL", QStringLiteral("Create Table"));
     auto* sqlLayout = new QVBoxLayout(tsSQLDDL);
     sqlLayout->addWidget(CrTabDDL, 1);
     sqlLayout->addWidget(spbnCreateTableSQL, 0, Qt::AlignRight);

@@ -1,6 +1,7 @@
 #include "storage/tablespaces/datafiledialog.h"
 
 #include "core/dialogs.h"
+#include "objects/common/widgetmakers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,34 +14,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
-
-namespace {
-
-QComboBox* units(QWidget* parent, const char* name, int current) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->addItems({QStringLiteral("K"), QStringLiteral("M")});
-    c->setCurrentIndex(current);
-    return c;
-}
-
-QSpinBox* spin(QWidget* parent, const char* name) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(0, 999999);
-    return s;
-}
-
-QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets) {
-    auto* w = new QWidget(parent);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* x : widgets)
-        l->addWidget(x);
-    return w;
-}
-
-} // namespace
 
 std::function<void(TAddDataFileForm&)>& TAddDataFileForm::showHook() {
     static std::function<void(TAddDataFileForm&)> hook;
@@ -56,8 +29,8 @@ TAddDataFileForm::TAddDataFileForm(QWidget* parent) : QDialog(parent) {
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("..."));
-    seSize = spin(this, "seSize");
-    cbSizeKM = units(this, "cbSizeKM", 1);
+    seSize = MakeSpin(this, "seSize", 999999);
+    cbSizeKM = MakeUnitBox(this, "cbSizeKM", 1);
     cbReuse = new QCheckBox(QStringLiteral("Reuse"), this);
     cbReuse->setObjectName(QStringLiteral("cbReuse"));
     auto* rgAutoextend = new QGroupBox(QStringLiteral("Autoextend"), this);
@@ -70,27 +43,27 @@ TAddDataFileForm::TAddDataFileForm(QWidget* parent) : QDialog(parent) {
     group->addButton(rbAutoextendOn, 1);
     cbNext = new QCheckBox(QStringLiteral("Next"), rgAutoextend);
     cbNext->setObjectName(QStringLiteral("cbNext"));
-    seNext = spin(rgAutoextend, "seNext");
-    cbDatNext = units(rgAutoextend, "cbDatNext", 0);
+    seNext = MakeSpin(rgAutoextend, "seNext", 999999);
+    cbDatNext = MakeUnitBox(rgAutoextend, "cbDatNext", 0);
     cbMaxsize = new QCheckBox(QStringLiteral("Maxsize"), rgAutoextend);
     cbMaxsize->setObjectName(QStringLiteral("cbMaxsize"));
-    seMaxsize = spin(rgAutoextend, "seMaxsize");
-    cbDatMaxsize = units(rgAutoextend, "cbDatMaxsize", 0);
+    seMaxsize = MakeSpin(rgAutoextend, "seMaxsize", 999999);
+    cbDatMaxsize = MakeUnitBox(rgAutoextend, "cbDatMaxsize", 0);
     auto* auto_ = new QFormLayout(rgAutoextend);
-    auto_->addRow(row(rgAutoextend, {rbAutoextendOff, rbAutoextendOn}));
-    auto_->addRow(cbNext, row(rgAutoextend, {seNext, cbDatNext}));
-    auto_->addRow(cbMaxsize, row(rgAutoextend, {seMaxsize, cbDatMaxsize}));
+    auto_->addRow(MakeRow(rgAutoextend, {rbAutoextendOff, rbAutoextendOn}));
+    auto_->addRow(cbNext, MakeRow(rgAutoextend, {seNext, cbDatNext}));
+    auto_->addRow(cbMaxsize, MakeRow(rgAutoextend, {seMaxsize, cbDatMaxsize}));
     spbnDataOK = new QPushButton(QStringLiteral("OK"), this);
     spbnDataOK->setObjectName(QStringLiteral("spbnDataOK"));
     spbnDataCancel = new QPushButton(QStringLiteral("Cancel"), this);
     spbnDataCancel->setObjectName(QStringLiteral("spbnDataCancel"));
 
     auto* form = new QFormLayout(this);
-    form->addRow(QStringLiteral("Datafile name"), row(this, {ledDataFileName, SpeedButton1}));
-    form->addRow(QStringLiteral("Size"), row(this, {seSize, cbSizeKM}));
+    form->addRow(QStringLiteral("Datafile name"), MakeRow(this, {ledDataFileName, SpeedButton1}));
+    form->addRow(QStringLiteral("Size"), MakeRow(this, {seSize, cbSizeKM}));
     form->addRow(cbReuse);
     form->addRow(rgAutoextend);
-    form->addRow(row(this, {spbnDataOK, spbnDataCancel}));
+    form->addRow(MakeRow(this, {spbnDataOK, spbnDataCancel}));
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
         const QString name = dialogs().pickSaveFile(

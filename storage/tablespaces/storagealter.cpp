@@ -7,6 +7,7 @@
 #include "core/outputlog.h"
 #include "core/runner.h"
 #include "objects/common/radiogroup.h"
+#include "objects/common/widgetmakers.h"
 #include "storage/datafiles/datafilesql.h"
 #include "storage/tablespaces/datafiledialog.h"
 #include "storage/tablespaces/storageform.h"
@@ -23,12 +24,6 @@
 
 namespace {
 constexpr int kFileIcon = 25;
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 } // namespace
 
 QWidget* TStorageForm::buildAlterPage() {
@@ -40,19 +35,19 @@ QWidget* TStorageForm::buildAlterPage() {
                                 QStringLiteral("Offline temporary"),
                                 QStringLiteral("Offline immediate")},
                                0, page);
-    spbnChangeStatus = button(page, "spbnChangeStatus", QStringLiteral("Change status"));
+    spbnChangeStatus = MakeButton(page, "spbnChangeStatus", QStringLiteral("Change status"));
     rgReadWrite = new TRadioGroup(QStringLiteral("rgReadWrite"), QString(),
                                   {QStringLiteral("Read only"), QStringLiteral("Read write")}, 0,
                                   page);
-    spbnReadWrite = button(page, "spbnReadWrite", QStringLiteral("Set ReadWrite/ReadOnly"));
+    spbnReadWrite = MakeButton(page, "spbnReadWrite", QStringLiteral("Set ReadWrite/ReadOnly"));
     rgAlterPerma = new TRadioGroup(QStringLiteral("rgAlterPerma"), QString(),
                                    {QStringLiteral("Permanent"), QStringLiteral("Temporary")}, 0,
                                    page);
-    spbnPermanent = button(page, "spbnPermanent", QStringLiteral("Set Permanent/Temporary"));
+    spbnPermanent = MakeButton(page, "spbnPermanent", QStringLiteral("Set Permanent/Temporary"));
     rgLogging = new TRadioGroup(QStringLiteral("rgLogging"), QString(),
                                 {QStringLiteral("Logging"), QStringLiteral("Nologging")}, 0, page);
-    spbnAlterLogging = button(page, "spbnAlterLogging", QStringLiteral("Set Logging/Nologging"));
-    spbnCoalesce = button(page, "spbnCoalesce", QStringLiteral("Coalesce"));
+    spbnAlterLogging = MakeButton(page, "spbnAlterLogging", QStringLiteral("Set Logging/Nologging"));
+    spbnCoalesce = MakeButton(page, "spbnCoalesce", QStringLiteral("Coalesce"));
     auto* options = new QGridLayout;
     const std::pair<TRadioGroup*, QPushButton*> groups[] = {{rgOnline, spbnChangeStatus},
                                                             {rgReadWrite, spbnReadWrite},
@@ -76,7 +71,7 @@ QWidget* TStorageForm::buildAlterPage() {
     rgAddfile = new TRadioGroup(QStringLiteral("rgAddfile"), QString(),
                                 {QStringLiteral("Add datafile"), QStringLiteral("Add tempfile")}, 0,
                                 page);
-    spbnAddFile = button(page, "spbnAddFile", QStringLiteral("Add file"));
+    spbnAddFile = MakeButton(page, "spbnAddFile", QStringLiteral("Add file"));
     seNewSize = new QSpinBox(page);
     seNewSize->setObjectName(QStringLiteral("seNewSize"));
     seNewSize->setRange(1, 99999999);
@@ -84,7 +79,7 @@ QWidget* TStorageForm::buildAlterPage() {
     cbSizeKM->setObjectName(QStringLiteral("cbSizeKM"));
     cbSizeKM->addItems({QStringLiteral("K"), QStringLiteral("M")});
     cbSizeKM->setCurrentIndex(1);
-    spbnResize = button(page, "spbnResize", QStringLiteral("Resize selected file to"));
+    spbnResize = MakeButton(page, "spbnResize", QStringLiteral("Resize selected file to"));
     auto* fileButtons = new QVBoxLayout;
     fileButtons->addWidget(rgAddfile);
     fileButtons->addWidget(spbnAddFile);

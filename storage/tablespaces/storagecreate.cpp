@@ -7,6 +7,7 @@
 #include "editor/textframes.h"
 #include "objects/common/radiogroup.h"
 #include "objects/common/storageclausepanel.h"
+#include "objects/common/widgetmakers.h"
 #include "storage/tablespaces/datafiledialog.h"
 #include "storage/tablespaces/storageform.h"
 
@@ -28,29 +29,6 @@
 namespace {
 
 constexpr int kFileIcon = 25;
-
-QComboBox* units(QWidget* parent, const char* name) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->addItems({QStringLiteral("K"), QStringLiteral("M")});
-    return c;
-}
-
-QSpinBox* spin(QWidget* parent, const char* name) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(0, 999999);
-    return s;
-}
-
-QWidget* pair(QWidget* parent, QWidget* a, QWidget* b) {
-    auto* w = new QWidget(parent);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(a, 1);
-    l->addWidget(b);
-    return w;
-}
 
 QToolButton* tool(QWidget* parent, const char* name, const QString& text, const QString& hint) {
     auto* t = new QToolButton(parent);
@@ -137,9 +115,9 @@ QWidget* TStorageForm::buildCreateGeneral() {
     cbOverrideStorage->setObjectName(QStringLiteral("cbOverrideStorage"));
     cbOverrideExtent = new QCheckBox(QStringLiteral("Override default extent management"), p);
     cbOverrideExtent->setObjectName(QStringLiteral("cbOverrideExtent"));
-    seMinimumExtent = spin(p, "seMinimumExtent");
-    cbMinExKM = units(p, "cbMinExKM");
-    seBlockSize = spin(p, "seBlockSize");
+    seMinimumExtent = MakeSpin(p, "seMinimumExtent", 999999);
+    cbMinExKM = MakeUnitBox(p, "cbMinExKM");
+    seBlockSize = MakeSpin(p, "seBlockSize", 999999);
     rgTablespaceLogging = new TRadioGroup(
         QStringLiteral("rgTablespaceLogging"), QStringLiteral("Tablespace logging option"),
         {QStringLiteral("Default"), QStringLiteral("Logging"), QStringLiteral("Nologging")}, 0, p);
@@ -153,7 +131,7 @@ QWidget* TStorageForm::buildCreateGeneral() {
     form->addRow(rgTablespaceKind);
     form->addRow(cbOverrideStorage);
     form->addRow(cbOverrideExtent);
-    form->addRow(QStringLiteral("MINIMUM EXTENT"), pair(p, seMinimumExtent, cbMinExKM));
+    form->addRow(QStringLiteral("MINIMUM EXTENT"), MakeRow(p, {seMinimumExtent, cbMinExKM}));
     form->addRow(QStringLiteral("BLOCKSIZE"), seBlockSize);
     form->addRow(rgTablespaceLogging);
     form->addRow(cbForceLogging);
@@ -190,11 +168,11 @@ QWidget* TStorageForm::buildCreateExtent() {
         QStringLiteral("rgLocal"), QStringLiteral("Local options"),
         {QStringLiteral("Default"), QStringLiteral("Autoallocate"), QStringLiteral("Uniform")}, 0,
         LocalPan);
-    seUniformSize = spin(LocalPan, "seUniformSize");
-    cbUniKM = units(LocalPan, "cbUniKM");
+    seUniformSize = MakeSpin(LocalPan, "seUniformSize", 999999);
+    cbUniKM = MakeUnitBox(LocalPan, "cbUniKM");
     auto* local = new QFormLayout(LocalPan);
     local->addRow(rgLocal);
-    local->addRow(QStringLiteral("UNIFORM SIZE"), pair(LocalPan, seUniformSize, cbUniKM));
+    local->addRow(QStringLiteral("UNIFORM SIZE"), MakeRow(LocalPan, {seUniformSize, cbUniKM}));
     auto* l = new QHBoxLayout(tsExtentManag);
     l->addWidget(rgExtentManag);
     l->addWidget(LocalPan, 1);

@@ -165,6 +165,12 @@ private slots:
         QTest::newRow("table in a read-only tablespace")
             << data + ";alter tablespace data read only"
             << "create table dev.t1 (a number) tablespace data" << 1647 << "data";
+        QTest::newRow("insert into a read-only tablespace")
+            << data + ";create table dev.t1 (a number) tablespace data;alter tablespace data read only"
+            << "insert into dev.t1 values (1)" << 372 << "dev.t1";
+        QTest::newRow("query of an offline tablespace")
+            << data + ";create table dev.t1 (a number) tablespace data;alter tablespace data offline"
+            << "select * from dev.t1" << 376 << "dev.t1";
         QTest::newRow("table in an offline tablespace")
             << data + ";alter tablespace data offline"
             << "create table dev.t1 (a number) tablespace data" << 1542 << "data";
@@ -318,6 +324,15 @@ private slots:
         QCOMPARE(query(*sys_, "select bytes from dba_free_space where file_id = (select file_id "
                               "from dba_data_files where file_name like '%data02.dbf')"),
                  std::to_string(1024 * 1024 - 8 * 8192));
+        // the extents make up each segment
+        QCOMPARE(query(*sys_, "select s.segment_name, s.extents, s.bytes from dba_segments s "
+                              "where s.tablespace_name = 'DATA' minus select e.segment_name, "
+                              "count(*), sum(e.bytes) from dba_extents e where e.tablespace_name "
+                              "= 'DATA' group by e.segment_name"),
+                 std::string());
+        QCOMPARE(query(*dev_, "select count(*) from user_extents where segment_name = 'BIG' and "
+                              "extent_id < 16 and bytes = 65536"),
+                 std::string("16"));
         exec(*dev_, "drop table big");
     }
 };

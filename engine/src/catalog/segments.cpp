@@ -406,6 +406,21 @@ void alterStorage(sqlite3* db, const ast::AlterStorage& st) {
     }
 }
 
+void checkTablespaceAccess(sqlite3* db, int objId, bool write, int offset) {
+    // only a tablespace taken offline or made read only gives a row
+    Stmt q(db, "SELECT t.status, (SELECT min(f.file_no) FROM orv_file f WHERE f.ts = t.ts AND "
+               "f.kind = 'DATA') FROM orv_obj o JOIN orv_ts t ON t.ts = coalesce(o.ts, 4) LEFT "
+               "JOIN orv_tsattr a ON a.ts = t.ts WHERE o.id = ? AND (t.status = 'OFFLINE' OR "
+               "(? AND a.read_only = 1)) AND NOT EXISTS (SELECT 1 FROM orv_seg g WHERE g.obj = "
+               "o.id AND g.temporary = 'Y')");
+    q.bind(1, objId).bind(2, write ? 1 : 0);
+    if (!q.step()) return;
+    const std::string file = std::to_string(q.integer(1));
+    if (q.text(0) == "OFFLINE")
+        throw OraError(376, "file " + file + " cannot be read at this time", offset);
+    throw OraError(372, "file " + file + " cannot be modified at this time", offset);
+}
+
 void switchLogfile(sqlite3* db) {
     long long current = 0;
     {

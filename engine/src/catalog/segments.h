@@ -70,6 +70,10 @@ void alterStorage(sqlite3* db, const ast::AlterStorage& st);
 void addFiles(sqlite3* db, long long ts, ast::FileKind kind,
               const std::vector<ast::FileSpec>& files);
 
+// A table's rows in an offline tablespace cannot be read (ORA-00376), in a read-only one not
+// written (ORA-00372); the error names the tablespace's first data file.
+void checkTablespaceAccess(sqlite3* db, int objId, bool write, int offset);
+
 // ALTER SYSTEM SWITCH LOGFILE: the next redo group becomes CURRENT with the next sequence.
 void switchLogfile(sqlite3* db);
 

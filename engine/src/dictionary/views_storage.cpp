@@ -242,6 +242,28 @@ void segmentViews(std::vector<DictView>& v) {
             {"RELATIVE_FNO", CT::Number, 22, headerFileOf("o.ts")},
             {"BUFFER_POOL", CT::Varchar2, 7, "o.buffer_pool"}},
            segmentsFrom());
+
+    // one row per extent: 64 KB ones up to 1 MB, then 1 MB ones up to 64 MB, then 8 MB ones,
+    // laid out one after the other from the segment's header block
+    const std::string size = "CASE WHEN n.i < 16 THEN 65536 WHEN n.i < 79 THEN 1048576 ELSE "
+                             "8388608 END";
+    const std::string offset = "CASE WHEN n.i < 16 THEN n.i * 8 WHEN n.i < 79 THEN 128 + (n.i - "
+                               "16) * 128 ELSE 8192 + (n.i - 79) * 1024 END";
+    family(v, "EXTENTS",
+           {{"OWNER", CT::Varchar2, 30, "o.owner_name"},
+            {"SEGMENT_NAME", CT::Varchar2, 81, "o.segment_name"},
+            {"PARTITION_NAME", CT::Varchar2, 30, "o.partition_name"},
+            {"SEGMENT_TYPE", CT::Varchar2, 18, "o.segment_type"},
+            {"TABLESPACE_NAME", CT::Varchar2, 30, "(SELECT name FROM orv_ts WHERE ts = o.ts)"},
+            {"EXTENT_ID", CT::Number, 22, "n.i"},
+            {"FILE_ID", CT::Number, 22, headerFileOf("o.ts")},
+            {"BLOCK_ID", CT::Number, 22, "o.header_block + " + offset},
+            {"BYTES", CT::Number, 22, size},
+            {"BLOCKS", CT::Number, 22, "(" + size + ") / 8192"},
+            {"RELATIVE_FNO", CT::Number, 22, headerFileOf("o.ts")}},
+           segmentsFrom() +
+               " JOIN (WITH RECURSIVE e(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM e WHERE i < "
+               "65535) SELECT i FROM e) n ON n.i < o.extents");
 }
 
 } // namespace orv::engine::dict

@@ -164,6 +164,9 @@ private:
     ast::Statement truncateStatement(int start);
     void physical(ast::Physical& p);
     void storageOptions(ast::Physical& p); // ( ... ) after STORAGE
+    long long attributeNumber();
+    long long attributeSize();
+    long long attributeBounded(long long lo, long long hi, int code, const char* text);
     void skipPhysical() {
         ast::Physical ignored;
         physical(ignored);
