@@ -18,6 +18,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -85,6 +86,7 @@ TStorageForm::TStorageForm(TOrabase* database, QWidget* parent) : TBaseForm(data
     split->addWidget(lvTablespaces);
     split->addWidget(pcTablespace);
     split->setStretchFactor(1, 3);
+    split->setSizes({170, 700});
     auto* infoLayout = new QVBoxLayout(tsTabspaceInfo);
     infoLayout->addWidget(split);
 
@@ -263,7 +265,9 @@ void TStorageForm::drawChart(const QList<TFileSpace>& files) {
     for (const TFileSpace& f : files) {
         *used << f.UsedMb;
         *size << f.AllMb;
-        names << f.FileName;
+        // the file's own name marks its bars; the folder only where two names are alike
+        const QString shortName = QFileInfo(f.FileName).fileName();
+        names << (names.contains(shortName) ? f.FileName : shortName);
         bars_.append({f.FileName, f.UsedMb, f.AllMb});
     }
     auto* series = new QHorizontalBarSeries;

@@ -106,7 +106,7 @@ private slots:
                  std::string("TGROUP|TMP2"));
         QCOMPARE(query(*sys_, "select included_in_database_backup from v$tablespace where name "
                               "= 'TMP2'"),
-                 std::string("NO"));
+                 std::string("YES"));
     }
 
     void errors_data() {
@@ -296,6 +296,22 @@ private slots:
         QCOMPARE(query(*sys_, "select count(*) from dba_tablespaces where tablespace_name = "
                               "'GONE'"),
                  std::string("0"));
+    }
+
+    // The demo database: a second user tablespace of two files, one growing, holding a table and
+    // an index, and a temporary tablespace in a group of its own.
+    void demoStorage() {
+        auto demo = openDb(dir_.filePath("demo.db"), "sys", "Change_me1", ConnectMode::SysDba,
+                           true, true);
+        QCOMPARE(query(*demo, "select substr(file_name, instr(file_name, '/', -1) + 1), "
+                              "autoextensible from dba_data_files where tablespace_name = "
+                              "'EXAMPLE' order by file_id"),
+                 std::string("example01.dbf|YES\nexample02.dbf|NO"));
+        QCOMPARE(query(*demo, "select segment_name from dba_segments where tablespace_name = "
+                              "'EXAMPLE' order by 1"),
+                 std::string("ORDER_ARCHIVE\nORDER_ARCHIVE_DATE_IX"));
+        QCOMPARE(query(*demo, "select group_name, tablespace_name from dba_tablespace_groups"),
+                 std::string("TEMP_GRP|TEMP_OE"));
     }
 
     // The file sizes are the segments, the free space and each file's header blocks; the

@@ -378,17 +378,19 @@ void objectKinds(Session& s) {
     run(s, "CREATE PUBLIC SYNONYM regions FOR hr.regions");
 }
 
-// A second user tablespace of two files, one autoextensible, holding an archive table and an
-// index, and a temporary tablespace in a group of its own for OE.
+// A second user tablespace of two files, one autoextensible, holding an archive table and its
+// index (kept by SYSTEM, so that the sample schemas stay as they are), and a temporary
+// tablespace in a group of its own.
 void storageKinds(Session& s) {
     run(s, "CREATE TABLESPACE EXAMPLE DATAFILE 'example01.dbf' SIZE 20M AUTOEXTEND ON NEXT 5M "
            "MAXSIZE 200M, 'example02.dbf' SIZE 10M EXTENT MANAGEMENT LOCAL AUTOALLOCATE");
     run(s, "CREATE TEMPORARY TABLESPACE TEMP_OE TEMPFILE 'temp_oe01.dbf' SIZE 10M "
            "TABLESPACE GROUP TEMP_GRP");
-    run(s, "ALTER USER oe TEMPORARY TABLESPACE TEMP_OE QUOTA UNLIMITED ON EXAMPLE");
-    run(s, "ALTER USER hr QUOTA UNLIMITED ON EXAMPLE");
-    run(s, "CREATE TABLE oe.orders_archive TABLESPACE EXAMPLE AS SELECT * FROM oe.orders");
-    run(s, "CREATE INDEX hr.emp_name_ex_ix ON hr.employees (last_name, first_name) "
+    run(s, "CREATE TABLE system.order_archive (order_id NUMBER(12), order_date DATE, "
+           "order_total NUMBER(8,2)) TABLESPACE EXAMPLE");
+    run(s, "INSERT INTO system.order_archive SELECT order_id, order_date, order_total FROM "
+           "oe.orders");
+    run(s, "CREATE INDEX system.order_archive_date_ix ON system.order_archive (order_date) "
            "TABLESPACE EXAMPLE");
 }
 
