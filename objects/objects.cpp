@@ -1,8 +1,12 @@
 #include "objects/objects.h"
 
+#include "objects/indexes/indexform.h"
 #include "objects/tables/tabledesigner.h"
+#include "objects/views/viewform.h"
 
 // Each kind's window adds its registration call here.
 void RegisterObjectWindows() {
+    RegisterIndexWindows();
+    RegisterViewWindows();
     RegisterTableWindows();
 }

@@ -4,6 +4,7 @@
 #include "core/outputlog.h"
 #include "core/runner.h"
 #include "editor/textframes.h"
+#include "objects/common/objectwindow.h"
 #include "objects/common/ownercombo.h"
 #include "objects/common/radiogroup.h"
 #include "objects/common/storageclausepanel.h"
@@ -189,11 +190,9 @@ void TTableDesigner::DoCreateTable(bool show) {
 
 void TTableDesigner::afterCreate(const QString& owner, const QString& table, bool openWindow) {
     database()->Tables()->LoadTables();
+    RefreshSelectedNode(owner, table);
     TMainForm* main = TMainForm::instance();
-    if (!main) return;
-    if (QTreeWidgetItem* node = main->tvObjects->currentItem())
-        main->RefreshImmediate(node, owner, table);
-    if (openWindow && HasWindowFactory(NodeKind::Table))
+    if (main && openWindow && HasWindowFactory(NodeKind::Table))
         main->OpenObject(owner, table, NodeKind::Table, database());
 }
 

@@ -28,6 +28,7 @@ private slots:
         auto text = [](int r) {
             // Mostly short, sometimes empty, now and then larger than a pool.
             if (r % 97 == 0) return QString(70000 + r, QChar(u'a' + r % 26));
+            if (r == 1) return QString(40000, QChar(u'x')); // more than a new pool's first size
             if (r % 10 == 0) return QString();
             return QStringLiteral("värde %1").arg(r);
         };

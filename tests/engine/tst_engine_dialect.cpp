@@ -156,6 +156,26 @@ private slots:
     }
     void queries() { checkRows(); }
 
+    void quantifiedAndRows_data() {
+        rowTable();
+        row("any, some and all over subqueries",
+            "select ename from emp where sal > all (select sal from emp where deptno = 30) or "
+            "sal = any (select 800 from dual) or sal < some (select 1000 from dual) order by 1",
+            "KING\nSMITH");
+        row("all of nothing holds, unknown fails",
+            "select (select count(*) from emp where sal > all (select sal from emp where 1 = 0)), "
+            "(select count(*) from emp where sal < all (select comm from emp where deptno = 30)) "
+            "from dual",
+            "6|0");
+        row("quantified lists", "select count(*) from emp where sal >= all (800, '1250') and "
+            "deptno != any (10, 20)", "4");
+        row("row values in IN",
+            "select ename from emp where (deptno, sal) in (select deptno, max(sal) from emp group "
+            "by deptno) and (deptno, ename) not in ((10, 'X'), (30, 'WARD')) order by 1",
+            "BLAKE\nKING\nSMITH");
+    }
+    void quantifiedAndRows() { checkRows(); }
+
     // SQL has no boolean values: a plain value where a condition belongs is a parse error at the
     // token where the relational operator was due.
     void conditionsAreNotValues() {
@@ -174,6 +194,9 @@ private slots:
             {"delete from emp where sal + 1", 920, ""},
             {"update emp set sal = 1 where not ename", 920, ""},
             {"select ename from emp where", 936, ""},
+            {"select (1, 2) from dual", 907, ", 2) from dual"},
+            {"select 1 from dual where (1, 2) in ((1, 2, 3))", 913, "(1, 2, 3))"},
+            {"select 1 from dual where (1, 2) in (select 1 from dual)", 947, "select 1 from dual)"},
             // conditions in every form still parse
             {"select count(*) from emp where (sal > 1 or comm is null) and not exists (select 1 "
              "from dual) and ename like 'K%' and sal between 1 and 9999 and deptno in (10, 20) "
@@ -264,6 +287,69 @@ private slots:
         QCOMPARE(failure(*sys_, "select coalesce(comm, 'x') from emp where empno = 1").code, 1722);
         QCOMPARE(failure(*sys_, "select decode('a', 1, 'x') from dual").code, 1722);
         QCOMPARE(failure(*sys_, "select cast(123.4 as number(2)) from dual").code, 1438);
+    }
+
+    // Analytic functions over the emp rows: ranks, running sums, neighbours, windows.
+    void analytics_data() {
+        rowTable();
+        row("ranks with ties and partitions",
+            "select ename, row_number() over (partition by deptno order by sal desc, ename) rn, "
+            "rank() over (order by deptno) r, dense_rank() over (order by deptno) dr from emp "
+            "where deptno in (10, 30) order by ename",
+            "ALLEN|2|2|2\nBLAKE|1|2|2\nKING|1|1|1\nWARD|3|2|2");
+        row("running and partition totals, ratio",
+            "select ename, sum(sal) over (order by sal) run, sum(sal) over (partition by deptno) "
+            "dept, count(*) over () n, round(ratio_to_report(sal) over (partition by deptno), 4) "
+            "ratio from emp where deptno = 30 order by sal",
+            "WARD|1250|5700|3|0.2193\nALLEN|2850|5700|3|0.2807\nBLAKE|5700|5700|3|0.5");
+        row("neighbours and frame edges",
+            "select ename, lag(sal) over (order by sal) prev, lead(ename, 1, '-') over (order "
+            "by sal) nxt, first_value(ename) over (order by sal rows between unbounded "
+            "preceding and unbounded following) lo, last_value(ename) over (order by sal rows "
+            "between 1 preceding and 1 following) win from emp where deptno = 30 order by sal",
+            "WARD|<null>|ALLEN|WARD|ALLEN\nALLEN|1250|BLAKE|WARD|BLAKE\nBLAKE|1600|-|WARD|BLAKE");
+        row("nulls sort last ascending, ntile, percent rank",
+            "select ename, rank() over (order by comm) r, ntile(2) over (order by sal) t, "
+            "percent_rank() over (order by sal) p, round(cume_dist() over (order by sal), 3) c "
+            "from emp where deptno = 30 order by sal",
+            "WARD|2|1|0|0.333\nALLEN|1|1|0.5|0.667\nBLAKE|3|2|1|1");
+        row("analytics over groups",
+            "select deptno, sum(sal), rank() over (order by sum(sal) desc) from emp group by "
+            "deptno order by 3",
+            "30|5700|1\n10|5000|2\n<null>|1300|3\n20|800|4");
+        row("statistics as aggregates and over a window",
+            "select variance(sal), round(var_pop(sal), 4), round(stddev(sal), 6), median(sal), "
+            "var_samp(comm), round(stddev(comm), 6) from emp where deptno = 30",
+            "707500|471666.6667|841.130192|1600|20000|141.421356");
+        row("one row: VARIANCE 0, VAR_SAMP null; median of an even count",
+            "select variance(sal), var_samp(sal), stddev_samp(sal), median(sal) from emp where "
+            "deptno = 10 union all select null, null, null, median(sal) from emp where deptno = 30 "
+            "and ename <> 'ALLEN'",
+            "0|<null>|<null>|5000\n<null>|<null>|<null>|2050");
+        row("sliding variance",
+            "select ename, variance(sal) over (order by sal rows between 1 preceding and current "
+            "row) from emp where deptno = 30 order by sal",
+            "WARD|0\nALLEN|61250\nBLAKE|781250");
+        row("rownum filters before the analytics run",
+            "select count(*) over () from emp where rownum <= 2", "2\n2");
+    }
+    void analytics() { checkRows(); }
+
+    void analyticErrors() {
+        struct Case {
+            const char* sql;
+            int code;
+        };
+        const Case cases[] = {
+            {"select ename from emp where rank() over (order by sal) = 1", 30483},
+            {"select rank() over () from emp", 30485},
+            {"select row_number() from emp", 30484},
+            {"select ratio_to_report(sal) over (order by sal) from emp", 30487},
+            {"select deptno, sum(sal) over () from emp group by deptno", 979},
+            {"select lag(sal, 1, 0, 1) over (order by sal) from emp", 939},
+        };
+        for (const auto& c : cases)
+            QVERIFY2(failure(*sys_, c.sql).code == c.code, c.sql);
     }
 
     // One row draws a sequence once, however often it names NEXTVAL.

@@ -71,6 +71,9 @@ struct Compiler::CallArgs {
 std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
     const std::string& f = e.text;
     const int off = e.offset;
+    if (e.over) return analyticCall(e, sc, t);
+    if (isAnalyticOnly(f))
+        throw OraError(30484, "missing window specification for this function", e.endOffset);
     if (e.starArg && f != "COUNT") throw OraError(936, "missing expression", off);
     if (e.distinct && !isAggregateFunction(f)) throw OraError(936, "missing expression", off);
     const Builtin* row = findBuiltin(f);
@@ -165,6 +168,20 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
     for (size_t i = 0; i < a.sql.size(); ++i)
         s += (i ? ", " : "") + a.sql[i];
     return s + ")";
+}
+
+std::string Compiler::aggregateOf(const Expr& e, const Builtin& row, Scope& sc, VType& t) {
+    if (e.starArg) {
+        t = VType::Number;
+        return "count(*)";
+    }
+    CallArgs a;
+    for (const auto& x : e.args) {
+        VType v;
+        a.sql.push_back(expr(*x, sc, v));
+        a.types.push_back(v);
+    }
+    return aggregateCall(e, row, a, t);
 }
 
 std::string Compiler::aggregateCall(const Expr& e, const Builtin& row, CallArgs& a, VType& t) {

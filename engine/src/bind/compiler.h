@@ -178,6 +178,8 @@ private:
     std::string arithmeticChain(const ast::Expr& e, Scope& sc, VType& t, bool additive);
     std::string comparison(const ast::Expr& e, Scope& sc, VType& t);
     std::string between(const ast::Expr& e, Scope& sc, VType& t);
+    std::string rowSql(const ast::Expr& row, Scope& sc);
+    std::string quantified(const ast::Expr& e, Scope& sc, VType& t);
     std::string inList(const ast::Expr& e, Scope& sc, VType& t);
     std::string caseExpr(const ast::Expr& e, Scope& sc, VType& t);
     struct CallArgs;
@@ -185,6 +187,11 @@ private:
     std::string aggregateCall(const ast::Expr& e, const Builtin& row, CallArgs& a,
                               VType& t);
     std::string decodeCall(CallArgs& a, VType& t);
+    // an aggregate's call with its arguments compiled (also under OVER)
+    std::string aggregateOf(const ast::Expr& e, const Builtin& row, Scope& sc, VType& t);
+    // name (...) OVER (...) (analytic.cpp)
+    std::string analyticCall(const ast::Expr& e, Scope& sc, VType& t);
+    std::string windowSql(const ast::Window& w, Scope& sc, bool frameAllowed);
     std::string castCall(const ast::Expr& e, Scope& sc, VType& t);
     std::string extractCall(const ast::Expr& e, Scope& sc, VType& t);
     std::string userEnvCall(const ast::Expr& e, VType& t);

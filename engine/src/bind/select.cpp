@@ -183,11 +183,14 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
                 throw OraError(918, "column ambiguously defined", srcs[j].offset);
     if (sel.where && hasAggregate(sel.where.get()))
         throw OraError(934, "group function is not allowed here", aggregateOffset(*sel.where));
+    noAnalytic(sel.where.get());
+    for (const auto& g : sel.groupBy)
+        noAnalytic(g.get());
     splitWhere(b);
     selectList(b);
     b.from = b.ansi ? ansiFrom(b) : commaFrom(b);
     if (!b.limit.empty() && !sel.connectBy && !b.from.empty() &&
-        (b.aggregate || sel.distinct || !sel.groupBy.empty() || sel.having ||
+        (b.aggregate || b.analytic || sel.distinct || !sel.groupBy.empty() || sel.having ||
          (withOrder && !sel.orderBy.empty())))
         numberRowsFirst(b);
     // HAVING without GROUP BY makes the block an aggregate; SQLite wants an aggregate in the
@@ -284,6 +287,7 @@ void Compiler::selectList(Block& b) {
             continue;
         }
         if (hasAggregate(&e)) b.aggregate = true;
+        if (hasAnalytic(&e)) b.analytic = true;
         VType vt;
         Column meta;
         std::string sql;

@@ -113,7 +113,7 @@ void Compiler::checkGrouped(const Expr& root, Block& b, const std::vector<std::s
         case ExprKind::Subquery:
             continue;
         case ExprKind::Func:
-            if (isAggregateName(e.text)) continue;
+            if (!e.over && isAggregateName(e.text)) continue;
             break;
         case ExprKind::Column: {
             if (isGrouped(e)) continue;

@@ -173,7 +173,11 @@ enum class ExprKind {
     Exists,
     Subquery,
     Case, // args: [operand?] when/then pairs [else]; hasOperand, hasElse
+    Row,  // (a, b, ...): the left side or an element of IN
+    Quantified, // args[0] op ANY|ALL (select | args[1..]); text op, all for ALL
 };
+
+struct Window;
 
 struct Expr {
     Expr() = default;
@@ -192,9 +196,11 @@ struct Expr {
     bool distinct = false; // COUNT(DISTINCT x)
     bool starArg = false;  // COUNT(*)
     bool hasOperand = false, hasElse = false;
+    bool all = false; // Quantified: ALL rather than ANY/SOME
     std::string escape; // LIKE ... ESCAPE
     std::vector<std::unique_ptr<Expr>> args;
     std::shared_ptr<Select> select; // subqueries
+    std::shared_ptr<Window> over;   // an analytic call's OVER (...)
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -221,6 +227,24 @@ struct OrderItem {
     ExprPtr expr;
     bool desc = false;
     int nulls = 0; // 0 default, 1 first, 2 last
+};
+
+// One end of an analytic window frame.
+struct FrameBound {
+    enum class Kind { UnboundedPreceding, Preceding, CurrentRow, Following, UnboundedFollowing };
+    Kind kind = Kind::CurrentRow;
+    ExprPtr value; // n PRECEDING / n FOLLOWING
+};
+
+// OVER ([PARTITION BY ...] [ORDER BY ... [ROWS|RANGE frame]])
+struct Window {
+    int offset = 0;
+    std::vector<ExprPtr> partitionBy;
+    std::vector<OrderItem> orderBy;
+    bool hasFrame = false;
+    bool rows = false; // ROWS, else RANGE
+    FrameBound start, end;
+    bool between = false; // BETWEEN start AND end; else start alone (end CURRENT ROW)
 };
 
 struct Select {
@@ -340,6 +364,7 @@ struct CreateIndex {
     std::vector<std::string> expressions; // as written where a key is an expression, else empty
     std::string tablespace;
     Physical phys;
+    bool computeStatistics = false;
     IndexLocality locality = IndexLocality::None;
     int localityOffset = 0;
     std::vector<PartitionDef> localPartitions;  // LOCAL (PARTITION p ..., ...)
@@ -653,6 +678,7 @@ struct AlterIndex {
     std::string newName; // RENAME TO
     int newNameOffset = 0;
     Physical phys;
+    bool computeStatistics = false; // REBUILD ... COMPUTE STATISTICS
     long long extentBytes = 0;
 };
 

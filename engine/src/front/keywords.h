@@ -19,6 +19,7 @@ namespace orv::engine {
     X(Alter, "ALTER", false)                                                                       \
     X(Analyze, "ANALYZE", false)                                                                   \
     X(And, "AND", true)                                                                            \
+    X(Any, "ANY", true)                                                                            \
     X(As, "AS", true)                                                                              \
     X(Asc, "ASC", true)                                                                            \
     X(Auto, "AUTO", false)                                                                         \
@@ -56,6 +57,7 @@ namespace orv::engine {
     X(Context, "CONTEXT", false)                                                                   \
     X(Create, "CREATE", false)                                                                     \
     X(Cross, "CROSS", true)                                                                        \
+    X(Current, "CURRENT", false)                                                                   \
     X(Cycle, "CYCLE", false)                                                                       \
     X(Database, "DATABASE", false)                                                                 \
     X(Datafile, "DATAFILE", false)                                                                 \
@@ -88,6 +90,7 @@ namespace orv::engine {
     X(Extent, "EXTENT", false)                                                                     \
     X(Externally, "EXTERNALLY", false)                                                             \
     X(First, "FIRST", false)                                                                       \
+    X(Following, "FOLLOWING", false)                                                               \
     X(For, "FOR", true)                                                                            \
     X(Force, "FORCE", false)                                                                       \
     X(Foreign, "FOREIGN", false)                                                                   \
@@ -212,6 +215,7 @@ namespace orv::engine {
     X(Percent, "PERCENT", false)                                                                   \
     X(Permanent, "PERMANENT", false)                                                               \
     X(Plan, "PLAN", false)                                                                         \
+    X(Preceding, "PRECEDING", false)                                                               \
     X(Precision, "PRECISION", false)                                                               \
     X(Preserve, "PRESERVE", false)                                                                 \
     X(Primary, "PRIMARY", true)                                                                    \
@@ -253,7 +257,11 @@ namespace orv::engine {
     X(Set, "SET", true)                                                                            \
     X(Settings, "SETTINGS", false)                                                                 \
     X(Size, "SIZE", false)                                                                         \
+<<<<<<< HEAD
     X(Space, "SPACE", false)                                                                       \
+=======
+    X(Some, "SOME", false)                                                                         \
+>>>>>>> main
     X(Specification, "SPECIFICATION", false)                                                       \
     X(Start, "START", true)                                                                        \
     X(StatementId, "STATEMENT_ID", false)                                                          \
@@ -279,8 +287,12 @@ namespace orv::engine {
     X(Trigger, "TRIGGER", false)                                                                   \
     X(Truncate, "TRUNCATE", false)                                                                 \
     X(Type, "TYPE", false)                                                                         \
+<<<<<<< HEAD
     X(Undo, "UNDO", false)                                                                         \
     X(Uniform, "UNIFORM", false)                                                                   \
+=======
+    X(Unbounded, "UNBOUNDED", false)                                                               \
+>>>>>>> main
     X(Union, "UNION", true)                                                                        \
     X(Unique, "UNIQUE", true)                                                                      \
     X(Unlimited, "UNLIMITED", false)                                                               \

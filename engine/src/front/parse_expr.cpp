@@ -21,6 +21,7 @@ bool isCondition(const Expr& root) {
         case ExprKind::InList:
         case ExprKind::InSelect:
         case ExprKind::Exists:
+        case ExprKind::Quantified:
             break;
         case ExprKind::Unary:
             if (e->text != "NOT") return false;
@@ -114,7 +115,25 @@ ExprPtr Parser::comparison() {
             std::string op = cur().text;
             if (op == "!=" || op == "^=") op = "<>";
             advance();
-            // = ANY / = ALL / = SOME are not supported yet
+            if (is(Kw::Any) || is(Kw::Some) || is(Kw::All)) {
+                auto q = make(ExprKind::Quantified, l->offset);
+                q->text = op;
+                q->all = is(Kw::All);
+                advance();
+                expectOp("(");
+                q->args.push_back(std::move(l));
+                if (startsSelect()) {
+                    q->select = query();
+                } else {
+                    do {
+                        q->args.push_back(additive());
+                    } while (acceptOp(","));
+                }
+                expectOp(")");
+                q->endOffset = prevEnd();
+                l = std::move(q);
+                continue;
+            }
             l = binary(op, std::move(l), additive());
             continue;
         }
@@ -262,7 +281,14 @@ ExprPtr Parser::primary() {
                 e = expr();
                 if (e->kind == ExprKind::Star) // only a select item or COUNT(*) is a bare *
                     throw OraError(936, "missing expression", e->offset);
-                if (isOp(",")) fail(907, "missing right parenthesis");
+                if (isOp(",")) {
+                    // a row of values; the binder accepts it only beside IN
+                    auto row = make(ExprKind::Row, off);
+                    row->args.push_back(std::move(e));
+                    while (acceptOp(","))
+                        row->args.push_back(expr());
+                    e = std::move(row);
+                }
             }
             expectOp(")");
             e->offset = off;
@@ -421,8 +447,75 @@ ExprPtr Parser::functionCall(Name n, int off) {
         }
     }
     expectOp(")");
-    if (is(Kw::Over)) fail(900, "invalid SQL statement"); // analytic functions: later
+    if (is(Kw::Over)) {
+        advance();
+        e->over = window();
+    }
+    e->endOffset = prevEnd();
     return e;
+}
+
+// window (after OVER): ( [PARTITION BY expr {, expr}] [ORDER BY order_item {, order_item}
+//                        [(ROWS | RANGE) (BETWEEN bound AND bound | bound)]] )
+std::shared_ptr<Window> Parser::window() {
+    auto w = std::make_shared<Window>();
+    w->offset = cur().offset;
+    expectOp("(");
+    if (accept(Kw::Partition)) {
+        expect(Kw::By, 924, "missing BY keyword");
+        do {
+            w->partitionBy.push_back(expr());
+        } while (acceptOp(","));
+    }
+    if (accept(Kw::Order)) {
+        expect(Kw::By, 924, "missing BY keyword");
+        do {
+            w->orderBy.push_back(orderItem());
+        } while (acceptOp(","));
+        if (is(Kw::Rows) || is(Kw::Range)) {
+            w->hasFrame = true;
+            w->rows = is(Kw::Rows);
+            advance();
+            if (accept(Kw::Between)) {
+                w->between = true;
+                w->start = frameBound();
+                expect(Kw::And, 905, "missing keyword");
+                w->end = frameBound();
+            } else {
+                w->start = frameBound();
+            }
+        }
+    }
+    expectOp(")");
+    return w;
+}
+
+// bound: UNBOUNDED (PRECEDING | FOLLOWING) | CURRENT ROW | expr (PRECEDING | FOLLOWING)
+FrameBound Parser::frameBound() {
+    FrameBound b;
+    using K = FrameBound::Kind;
+    if (accept(Kw::Unbounded)) {
+        if (accept(Kw::Preceding))
+            b.kind = K::UnboundedPreceding;
+        else if (accept(Kw::Following))
+            b.kind = K::UnboundedFollowing;
+        else
+            fail(905, "missing keyword");
+        return b;
+    }
+    if (accept(Kw::Current)) {
+        expect(Kw::Row, 905, "missing keyword");
+        b.kind = K::CurrentRow;
+        return b;
+    }
+    b.value = additive();
+    if (accept(Kw::Preceding))
+        b.kind = K::Preceding;
+    else if (accept(Kw::Following))
+        b.kind = K::Following;
+    else
+        fail(905, "missing keyword");
+    return b;
 }
 
 // datatype: NUMBER [( p | * [, s] )] | INTEGER | FLOAT [(p)] | VARCHAR2 (n [BYTE|CHAR])

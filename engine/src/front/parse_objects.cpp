@@ -430,6 +430,7 @@ ast::Statement Parser::createIndex(int start, bool unique, bool bitmap) {
     for (;;) {
         if (accept(Kw::Compute)) {
             expect(Kw::Statistics, 905, "missing keyword");
+            ix.computeStatistics = true;
             continue;
         }
         if ((is(Kw::Local) || is(Kw::Global)) && ix.locality == IndexLocality::None) {
@@ -470,6 +471,7 @@ ast::Statement Parser::alterIndex(int start) {
         for (;;) {
             if (accept(Kw::Compute)) {
                 expect(Kw::Statistics, 905, "missing keyword");
+                st.computeStatistics = true;
                 continue;
             }
             size_t before = pos_;

@@ -88,21 +88,7 @@ std::shared_ptr<Select> Parser::queryChain() {
         advance();
         expect(Kw::By, 924, "missing BY keyword");
         do {
-            OrderItem oi;
-            oi.expr = expr();
-            if (accept(Kw::Desc))
-                oi.desc = true;
-            else
-                accept(Kw::Asc);
-            if (accept(Kw::Nulls)) {
-                if (accept(Kw::First))
-                    oi.nulls = 1;
-                else if (accept(Kw::Last))
-                    oi.nulls = 2;
-                else
-                    fail(933, "SQL command not properly ended");
-            }
-            first->orderBy.push_back(std::move(oi));
+            first->orderBy.push_back(orderItem());
         } while (acceptOp(","));
     }
     if (is(Kw::For) && isAt(1, Kw::Update)) {
@@ -239,6 +225,25 @@ TableRef Parser::tableRef() {
         advance();
     }
     return r;
+}
+
+// order_item: expr [ASC | DESC] [NULLS FIRST | NULLS LAST]
+OrderItem Parser::orderItem() {
+    OrderItem oi;
+    oi.expr = expr();
+    if (accept(Kw::Desc))
+        oi.desc = true;
+    else
+        accept(Kw::Asc);
+    if (accept(Kw::Nulls)) {
+        if (accept(Kw::First))
+            oi.nulls = 1;
+        else if (accept(Kw::Last))
+            oi.nulls = 2;
+        else
+            fail(933, "SQL command not properly ended");
+    }
+    return oi;
 }
 
 } // namespace orv::engine::front

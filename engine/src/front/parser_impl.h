@@ -121,6 +121,9 @@ private:
     ExprPtr primary();
     ExprPtr caseExpr(int off);
     ExprPtr functionCall(Name n, int off);
+    std::shared_ptr<Window> window();
+    FrameBound frameBound();
+    OrderItem orderItem();
     ExprPtr make(ExprKind k, int offset) {
         auto e = std::make_unique<Expr>();
         e->kind = k;
