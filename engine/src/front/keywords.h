@@ -257,11 +257,8 @@ namespace orv::engine {
     X(Set, "SET", true)                                                                            \
     X(Settings, "SETTINGS", false)                                                                 \
     X(Size, "SIZE", false)                                                                         \
-<<<<<<< HEAD
-    X(Space, "SPACE", false)                                                                       \
-=======
     X(Some, "SOME", false)                                                                         \
->>>>>>> main
+    X(Space, "SPACE", false)                                                                       \
     X(Specification, "SPECIFICATION", false)                                                       \
     X(Start, "START", true)                                                                        \
     X(StatementId, "STATEMENT_ID", false)                                                          \
