@@ -284,12 +284,9 @@ namespace orv::engine {
     X(Trigger, "TRIGGER", false)                                                                   \
     X(Truncate, "TRUNCATE", false)                                                                 \
     X(Type, "TYPE", false)                                                                         \
-<<<<<<< HEAD
+    X(Unbounded, "UNBOUNDED", false)                                                               \
     X(Undo, "UNDO", false)                                                                         \
     X(Uniform, "UNIFORM", false)                                                                   \
-=======
-    X(Unbounded, "UNBOUNDED", false)                                                               \
->>>>>>> main
     X(Union, "UNION", true)                                                                        \
     X(Unique, "UNIQUE", true)                                                                      \
     X(Unlimited, "UNLIMITED", false)                                                               \
