@@ -363,9 +363,7 @@ private slots:
         Query q(&s);
         q.setSql(QStringLiteral("create or replace procedure broken_unit is\nbegin\n  nothing_here;\nend;"));
         const DatabaseError e = errorOf([&] { q.execute(); });
-        QEXPECT_FAIL("", "the engine does not compile stored code yet", Continue);
         QCOMPARE(e.code(), 24344);
-        QEXPECT_FAIL("", "the engine does not compile stored code yet", Continue);
         QCOMPARE(orv::test::rowsOf(s, QStringLiteral("select status from user_objects where "
                                                      "object_name = 'BROKEN_UNIT'")),
                  QStringList{QStringLiteral("INVALID")});

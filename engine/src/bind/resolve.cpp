@@ -3,6 +3,7 @@
 #include "bind/bind_util.h"
 #include "bind/compiler.h"
 #include "bind/compiler_scope.h"
+#include "catalog/segments.h"
 
 #include "dictionary/dictionary.h"
 #include "exec/temptables.h"
@@ -237,6 +238,8 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
     if (obj->type != "TABLE" && obj->type != "VIEW")
         throw OraError(942, "table or view does not exist", off);
     checkTableAccess(*obj, access, off);
+    if (obj->type == "TABLE" && access != TableAccess::Alter && access != TableAccess::Drop)
+        checkTablespaceAccess(s_.catalog->db(), obj->id, access != TableAccess::Select, off);
     r.objId = obj->id;
     r.ownerId = obj->ownerId;
     r.owner = obj->owner;

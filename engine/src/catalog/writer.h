@@ -64,6 +64,17 @@ struct TriggerRow {
     std::string description, actionType, body;
 };
 
+// A new tablespace (orv_ts and its attributes in orv_tsattr); sizes in bytes, -1 when not given.
+struct NewTablespace {
+    std::string name, contents, extentManagement, allocationType, logging, forceLogging, group;
+    bool offline = false;
+    long long blockSize = 8192, minExtlen = -1, initial = -1, next = -1, minExtents = -1,
+              maxExtents = -1, pctIncrease = -1;
+};
+
+// The attributes ALTER TABLESPACE changes one at a time.
+enum class TablespaceField { Status, Contents, Logging, ForceLogging, ReadOnly };
+
 class CatalogWriter {
 public:
     explicit CatalogWriter(sqlite3* db) : db_(db) {}
@@ -221,6 +232,13 @@ public:
     // how default roles are chosen (1 ALL, 0 NONE, 2 named, 3 ALL EXCEPT) and which ones are
     void setDefaultRoles(int userId, int mode, const std::vector<std::string>& flagged);
     void setRolePassword(int roleId, const std::optional<std::string>& hash);
+
+    // ---- tablespaces (writes_storage.cpp)
+    int addTablespace(const NewTablespace& t); // the new TS#
+    void setTablespace(int ts, TablespaceField field, const std::string& value);
+    void renameTablespace(int ts, const std::string& name);
+    // the tablespace with its files, attributes and quotas; its users move to the defaults
+    void dropTablespace(int ts, int defaultTs, int defaultTempTs);
 
 private:
     sqlite3* db_;

@@ -97,6 +97,8 @@ const Executor kExecutors[] = {
     {ast::StmtKind::AlterCode, typed<ast::AlterCode, alterCode>},
     {ast::StmtKind::Analyze, typed<ast::Analyze, analyze>},
     {ast::StmtKind::AlterStorage, alterStorage},
+    {ast::StmtKind::CreateTablespace, typed<ast::CreateTablespace, createTablespace>},
+    {ast::StmtKind::DropTablespace, typed<ast::DropTablespace, dropTablespace>},
     {ast::StmtKind::CreateUser, typed<ast::CreateUser, createUser>, true},
     {ast::StmtKind::AlterUser, typed<ast::AlterUser, alterUser>, true},
     {ast::StmtKind::DropUser, typed<ast::DropUser, dropUser>, true},

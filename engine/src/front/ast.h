@@ -69,11 +69,24 @@ enum class AlterAction {
     AddFile,
     Resize,
     Autoextend,
+    // ALTER TABLESPACE (also Coalesce and Rename)
+    Online,
+    Offline,
+    ReadOnly,
+    ReadWrite,
+    MakePermanent,
+    MakeTemporary,
+    Logging,
+    Nologging,
+    ForceLogging,
+    NoForceLogging,
 };
 
 enum class AnalyzeMode { Compute, Estimate, Delete, Validate };
 
 enum class FileKind { Data, Temp };
+
+enum class TablespaceContents { Permanent, Temporary, Undo };
 
 enum class IndexLocality { None, Local, Global };
 
@@ -125,6 +138,8 @@ enum class StmtKind {
     AlterProfile,
     DropProfile,
     AlterRole,
+    CreateTablespace,
+    DropTablespace,
 };
 
 // The words the catalog and the dictionary show for these kinds ("PACKAGE BODY", "P", "RANGE" ...).
@@ -133,6 +148,7 @@ const char* sqlName(ConstraintType t);
 const char* sqlName(PartitionKind k);
 const char* sqlName(AnalyzeMode m);
 const char* sqlName(FileKind k);
+const char* sqlName(TablespaceContents c);
 const char* sqlName(IndexLocality l);
 const char* sqlName(SetOp op);
 
@@ -707,15 +723,17 @@ struct AlterSystem { // KILL SESSION 'sid,serial' | SWITCH LOGFILE
     int sessionIdOffset = 0;
 };
 
-// ALTER TABLESPACE ts ADD DATAFILE|TEMPFILE ..., ALTER DATABASE DATAFILE|TEMPFILE f
-// RESIZE|AUTOEXTEND
+// ALTER TABLESPACE ts ADD DATAFILE|TEMPFILE ... | ONLINE | OFFLINE | READ ONLY | ... ,
+// ALTER DATABASE DATAFILE|TEMPFILE f RESIZE|AUTOEXTEND
 struct AlterStorage {
     static constexpr StmtKind kind = StmtKind::AlterStorage;
     ObjectKind objectType = ObjectKind::Tablespace; // or Database
     Name object;                                    // the tablespace
-    AlterAction alterAction = AlterAction::None;    // AddFile, Resize, Autoextend
+    AlterAction alterAction = AlterAction::None;    // AddFile, Resize, Autoextend, Online ...
     FileKind fileKind = FileKind::Data;
     std::vector<FileSpec> files;
+    std::string newName; // RENAME TO
+    int newNameOffset = 0;
 };
 
 struct Ignored { // accepted and ignored (SET TRANSACTION ...)
@@ -748,6 +766,32 @@ struct AlterRole : UserSpec { // [NOT] IDENTIFIED [BY password]
     static constexpr StmtKind kind = StmtKind::AlterRole;
 };
 
+// CREATE [TEMPORARY | UNDO] TABLESPACE ts DATAFILE|TEMPFILE file {, file} [options]
+struct CreateTablespace {
+    static constexpr StmtKind kind = StmtKind::CreateTablespace;
+    Name object;
+    TablespaceContents contents = TablespaceContents::Permanent;
+    FileKind fileKind = FileKind::Data;
+    std::vector<FileSpec> files;
+    std::optional<long long> minimumExtent, blockSize;
+    std::optional<bool> logging;
+    bool forceLogging = false;
+    bool offline = false;
+    std::optional<Physical> defaultStorage; // DEFAULT [COMPRESS|NOCOMPRESS] STORAGE (...)
+    std::optional<bool> local;              // EXTENT MANAGEMENT LOCAL | DICTIONARY
+    std::optional<long long> uniformSize;   // UNIFORM [SIZE n]; 1 MB when no size is given
+    std::string group;                      // TABLESPACE GROUP of a temporary tablespace
+};
+
+// DROP TABLESPACE ts [INCLUDING CONTENTS [AND DATAFILES]] [CASCADE CONSTRAINTS]
+struct DropTablespace {
+    static constexpr StmtKind kind = StmtKind::DropTablespace;
+    Name object;
+    bool includingContents = false;
+    bool andDatafiles = false;
+    bool cascadeConstraints = false;
+};
+
 using StatementNode =
     std::variant<Query, Insert, Update, Delete, Merge, CreateTable, DropTable, TruncateTable,
                  CreateIndex, DropIndex, CreateView, DropView, CreateSequence, DropSequence,
@@ -756,7 +800,7 @@ using StatementNode =
                  DropRole, Grant, Commit, Rollback, Savepoint, AlterSession, SetRole, CreateCode,
                  DropCode, AlterCode, Block, AlterTable, Rename, Analyze, AlterIndex, AlterSystem,
                  AlterStorage, Ignored, ExplainPlan, CreateProfile, AlterProfile,
-                 DropProfile, AlterRole>;
+                 DropProfile, AlterRole, CreateTablespace, DropTablespace>;
 
 struct Statement {
     int offset = 0; // the first token

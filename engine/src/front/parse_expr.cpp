@@ -595,7 +595,7 @@ std::string Parser::typeName(ColumnDef& c) {
             c.length = 1;
         }
     } else if (t == "DATE" || t == "CLOB" || t == "NCLOB" || t == "BLOB" || t == "LONG" ||
-               t == "LONG RAW" || t == "ROWID" || t == "XMLTYPE") {
+               t == "LONG RAW" || t == "ROWID" || t == "XMLTYPE" || t == "BFILE") {
         if (t == "XMLTYPE") t = "CLOB";
     } else if (t == "TIMESTAMP") {
         c.scale = 6;

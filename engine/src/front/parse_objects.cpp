@@ -208,6 +208,7 @@ ast::Statement Parser::dropStatement(int start) {
         finish();
         return {start, std::move(st)};
     }
+    if (accept(Kw::Tablespace)) return dropTablespace(start);
     if (accept(Kw::Index)) {
         DropIndex st;
         st.object = name(953, "invalid index name");

@@ -62,6 +62,16 @@ ast::Statement Parser::createStatement(int start) {
     else
         accept(Kw::Noforce);
     if (accept(Kw::View)) return createView(start, orReplace, force);
+    if (!orReplace && !force) {
+        if (accept(Kw::Tablespace)) return createTablespace(start, TablespaceContents::Permanent);
+        if (isAt(1, Kw::Tablespace) && (is(Kw::Temporary) || is(Kw::Undo))) {
+            const auto contents =
+                is(Kw::Undo) ? TablespaceContents::Undo : TablespaceContents::Temporary;
+            advance();
+            advance();
+            return createTablespace(start, contents);
+        }
+    }
     if (is(Kw::Synonym) || (is(Kw::Public) && isAt(1, Kw::Synonym)))
         return createSynonym(start, orReplace, force);
     // object kinds this engine does not create yet

@@ -166,6 +166,10 @@ private:
     void addColumns(AlterTable& st, bool parenthesised);
     ast::Statement truncateStatement(int start);
     void physical(ast::Physical& p);
+    void storageOptions(ast::Physical& p); // ( ... ) after STORAGE
+    long long attributeNumber();
+    long long attributeSize();
+    long long attributeBounded(long long lo, long long hi, int code, const char* text);
     void skipPhysical() {
         ast::Physical ignored;
         physical(ignored);
@@ -225,6 +229,8 @@ private:
     ast::Statement alterSession(int start);
     ast::Statement alterSystem(int start);
     ast::Statement alterTablespace(int start);
+    ast::Statement createTablespace(int start, ast::TablespaceContents contents);
+    ast::Statement dropTablespace(int start);
     ast::Statement alterDatabase(int start);
     FileSpec fileSpec(bool adding);
     void autoextendClause(FileSpec& f);

@@ -126,7 +126,6 @@ void TstProcFuncForm::compileErrorShowsLineAndCaret() {
         "CREATE OR REPLACE PROCEDURE APP.broken IS\nBEGIN\n  NULL\nEND;");
     form->MainProcFrame->tbCompile->click();
     const QString log = form->reProcFuncErrors->text();
-    QEXPECT_FAIL("", "the engine does not compile stored code into ALL_ERRORS yet", Abort);
     QCOMPARE(form->reProcFuncErrors->colour(), clRed);
     QVERIFY2(log.startsWith("PLS-00103: Encountered the symbol \"END\""), qPrintable(log));
     QVERIFY(log.endsWith(" (line: 4, pos: 1)"));

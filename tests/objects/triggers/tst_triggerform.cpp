@@ -275,7 +275,6 @@ void TstTriggerForm::recompileFailures() {
     // Kept with compile errors: the first one, with the caret on it.
     form->HTriggerBody->reSource->setText("begin\n  :new.sal := 1\nend;");
     form->HTriggerBody->tbCompile->click();
-    QEXPECT_FAIL("", "the engine does not compile trigger bodies into ALL_ERRORS yet", Abort);
     QCOMPARE(form->reTriggerErrors->colour(), clRed);
     QVERIFY2(form->reTriggerErrors->text().endsWith(" (line: 3, pos: 1)"),
              qPrintable(form->reTriggerErrors->text()));
