@@ -164,6 +164,14 @@ void TTableDesigner::DoCreateTable(bool show) {
     const QString owner = cbOwner->currentText();
     const QString table = edTableName->text();
     if (owner.trimmed().isEmpty() || table.trimmed().isEmpty()) return;
+    // names go between double quotes: one inside would end the name and let the rest run as SQL
+    bool quoteInName = owner.contains(u'"') || table.contains(u'"');
+    for (const TColumnRow& r : rows)
+        quoteInName = quoteInName || r.Name.contains(u'"');
+    if (quoteInName) {
+        reTabErrors->write(QStringLiteral("Names cannot contain a double quote"), clRed);
+        return;
+    }
     const QStringList lines = CreateTableLines(owner, table, rows, storageChoice());
     const QStringList comments = CommentStatements(owner, table, rows);
     if (show) {

@@ -35,6 +35,9 @@ QString ComposeCreateTablespace(const TCreateTablespace& c, QString* error) {
         failure = QStringLiteral("Not defined tablespace name ");
     else if (c.Files.isEmpty())
         failure = QStringLiteral("Not defined datafile(s) for new tablespace ");
+    // the name goes between double quotes: one inside would end it and let the rest run as SQL
+    else if (c.Name.contains(u'"'))
+        failure = QStringLiteral("A tablespace name cannot contain a double quote");
     if (error) *error = failure;
     if (!failure.isEmpty()) return QString();
 

@@ -100,7 +100,13 @@ private:
                 bool stopAtComma = false) {
         Range r{pos_, pos_};
         int depth = 0;
+        int cases = 0; // CASE ... END inside the tokens; any other END closes a block
         while (!atEnd()) {
+            if (isWord("CASE")) ++cases;
+            if (isWord("END")) {
+                if (cases == 0 && depth == 0) break;
+                if (cases > 0) --cases;
+            }
             if (depth == 0) {
                 if (isOp(";")) break;
                 if (stopAtComma && isOp(",")) break;

@@ -941,7 +941,8 @@ private:
             for (const auto& n : h.names) {
                 if (n == "OTHERS") {
                     match = true;
-                } else if (auto ex = findException(n)) {
+                } else if (auto ex = n.find('.') == std::string::npos ? findException(n)
+                                                                       : packageException(n)) {
                     match = (*ex > 0 && user && user->id == *ex) ||
                             (*ex < 0 && !user && e.code() == -*ex);
                 } else if (auto p = predefined().find(n); p != predefined().end()) {
@@ -1162,6 +1163,10 @@ private:
         assign(*v, evaluate(n.a), off);
     }
     bool setPackageValue(const std::string& name, const Value& v, size_t tok);
+    // a package's instance in this session (this one for the unit's own name), or null
+    Interpreter* packageInstance(const std::string& package);
+    // PACKAGE.EXCEPTION declared in a package specification or body
+    std::optional<int> packageException(const std::string& name);
 
     // the compile check (check.cpp)
     enum class Ignored { Statement, SqlStatement, Item };

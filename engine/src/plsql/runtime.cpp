@@ -345,18 +345,19 @@ std::optional<Value> Interpreter::packageValue(const std::string& name) {
     return std::nullopt;
 }
 
+Interpreter* Interpreter::packageInstance(const std::string& package) {
+    if (!rt_) return nullptr;
+    if (unit_ && package == unit_->info.name) return this;
+    if (UnitInstance* u = instanceOf(*rt_, unit_ ? unit_->info.owner : std::string(), package);
+        u && !u->unit->spec->sub)
+        return u->in.get();
+    return nullptr;
+}
+
 bool Interpreter::setPackageValue(const std::string& name, const Value& value, size_t tok) {
-    if (!rt_) return false;
     const auto parts = splitName(name);
     if (parts.size() != 2) return false;
-    Interpreter* in = nullptr;
-    if (unit_ && parts[0] == unit_->info.name) {
-        in = this;
-    } else if (UnitInstance* u =
-                   instanceOf(*rt_, unit_ ? unit_->info.owner : std::string(), parts[0]);
-               u && !u->unit->spec->sub) {
-        in = u->in.get();
-    }
+    Interpreter* in = packageInstance(parts[0]);
     if (!in) return false;
     for (size_t i = 0; i < in->globals_; ++i)
         if (auto it = in->scopes_[i].vars.find(parts[1]); it != in->scopes_[i].vars.end()) {
@@ -364,6 +365,18 @@ bool Interpreter::setPackageValue(const std::string& name, const Value& value, s
             return true;
         }
     return false;
+}
+
+std::optional<int> Interpreter::packageException(const std::string& name) {
+    const auto parts = splitName(name);
+    if (parts.size() != 2) return std::nullopt;
+    Interpreter* in = packageInstance(parts[0]);
+    if (!in) return std::nullopt;
+    for (size_t i = 0; i < in->globals_; ++i)
+        if (auto it = in->scopes_[i].exceptions.find(parts[1]);
+            it != in->scopes_[i].exceptions.end())
+            return it->second;
+    return std::nullopt;
 }
 
 // ------------------------------------------------------------------ the session's runtime

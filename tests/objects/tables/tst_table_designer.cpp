@@ -191,6 +191,19 @@ private slots:
                  QStringList({"kept"}));
     }
 
+    // a double quote in a name would close the quoted identifier: nothing is sent
+    void quoteInNameRefused() {
+        TTableDesigner w(sys_.get(), "DEV");
+        w.edTableName->setText("T\" (a number); drop table \"DEV\".\"TAKEN");
+        addColumn(*w.TabFrame, {"A", "NUMBER", 5, 0, false, "", ""});
+        w.spbnCreateTable->click();
+        QCOMPARE(w.reTabErrors->colour(), clRed);
+        QCOMPARE(w.reTabErrors->text(), QStringLiteral("Names cannot contain a double quote"));
+        QCOMPARE(orv::test::rowsOf(*sys_, "select count(*) from dba_tables where owner = 'DEV' "
+                                          "and table_name = 'TAKEN'"),
+                 QStringList({"1"}));
+    }
+
     void showSqlThenRunIt() {
         TTableDesigner w(sys_.get(), "DEV");
         w.edTableName->setText("SHOWN");

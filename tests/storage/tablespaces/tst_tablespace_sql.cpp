@@ -105,6 +105,10 @@ private slots:
         c.Name = QStringLiteral("X");
         QVERIFY(ComposeCreateTablespace(c, &error).isEmpty());
         QCOMPARE(error, QStringLiteral("Not defined datafile(s) for new tablespace "));
+        c.Name = QStringLiteral("X\" datafile 'a' size 1m; drop user hr cascade; --");
+        c.Files.append(c.Files.value(0));
+        QVERIFY(ComposeCreateTablespace(c, &error).isEmpty());
+        QCOMPARE(error, QStringLiteral("A tablespace name cannot contain a double quote"));
     }
 
     void statements() {
