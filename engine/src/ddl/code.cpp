@@ -227,13 +227,14 @@ void alterCode(DdlContext& cx, const ast::AlterCode& st) {
     const std::string now = dateToStorage(nowLocal());
     if (st.alterAction == ast::AlterAction::Compile) {
         // the code is checked again; errors leave it INVALID and the statement says so
-        auto compileOne = [&](int id) {
+        const int owner = ownerId; // clang 14 cannot capture a structured binding
+        auto compileOne = [&, owner](int id) {
             cx.write.touchObject(id, now);
             if (!compileCode(cx, id)) cx.compiledWithErrors = true;
             Stmt src(cx.db, "SELECT group_concat(text, '') FROM (SELECT text FROM orv_source "
                             "WHERE obj = ? ORDER BY line)");
             src.bind(1, id);
-            if (src.step() && !src.isNull(0)) recordCodeDependencies(cx, id, ownerId, src.text(0));
+            if (src.step() && !src.isNull(0)) recordCodeDependencies(cx, id, owner, src.text(0));
         };
         if (st.part != ast::CompilePart::Body) compileOne(obj.id);
         if (type == "PACKAGE" && st.part != ast::CompilePart::Specification)
