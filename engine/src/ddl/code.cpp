@@ -145,7 +145,7 @@ void createCode(DdlContext& cx, const ast::StoredCode& c) {
         o.status = status;
         cx.write.addObject(o, now);
     }
-    // a package's body was compiled against the specification being replaced
+    // a package's body was compiled against the package header being replaced
     if (type == "PACKAGE") cx.write.setBodyStatus(ownerId, name, existing ? "INVALID" : "VALID");
     cx.write.addSource(id, c.source);
     if (type == "PROCEDURE" || type == "FUNCTION" || type == "PACKAGE")

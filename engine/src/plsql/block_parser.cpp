@@ -382,7 +382,7 @@ private:
                 d.name = ident();
                 d.params = params();
                 if (acceptWord("RETURN")) typeSpec();
-                if (acceptOp(";")) { // declared in a specification, defined in the body
+                if (acceptOp(";")) { // declared in the package header, defined in the body
                     b.decls.push_back(std::move(d));
                     continue;
                 }

@@ -99,7 +99,7 @@ struct Subprogram {
     bool function = false;
     std::vector<Param> params;
     TypeSpec returns;
-    std::unique_ptr<Block> body; // null: declared only (a package specification)
+    std::unique_ptr<Block> body; // null: declared only (in a package header)
 };
 
 struct Handler {
@@ -123,7 +123,7 @@ std::unique_ptr<Block> parseBlock(const std::string& text, const std::vector<Tok
 
 enum class UnitKind { Procedure, Function, Package, PackageBody, Trigger };
 
-// A stored unit. Procedures and functions are `sub`; a package specification is `decls` (its
+// A stored unit. Procedures and functions are `sub`; a package header is `decls` (its
 // subprograms declared only), a body `decls` with the definitions and its initialisation as the
 // block's body; a trigger's action is `decls` as a block.
 struct Unit {

@@ -1,5 +1,5 @@
 // The statement interpreter shared by anonymous blocks, stored units, their compile check and
-// triggers. One Interpreter runs over one text (a block, a unit, a package's specification and
+// triggers. One Interpreter runs over one text (a block, a unit, a package's header and
 // body together); calls into another unit go through the runtime (runtime.cpp).
 #pragma once
 
@@ -882,7 +882,7 @@ private:
                 c.query = d.init;
                 c.params = &d.params;
                 if (auto it = s.cursors.find(d.name); it != s.cursors.end()) {
-                    cursors_[it->second] = std::move(c); // the body defines the spec's cursor
+                    cursors_[it->second] = std::move(c); // the body defines the cursor the header declared
                     return;
                 }
                 cursors_.push_back(std::move(c));
@@ -932,46 +932,7 @@ private:
     }
 
     // The handler that catches e, if any, runs here.
-    bool handle(const Block& b, const OraError& e) {
-        // a cancel is never caught, and compile errors stop the block before it runs
-        if (e.code() == 1013 || e.code() == 6550) return false;
-        const auto* user = dynamic_cast<const UserException*>(&e);
-        for (const auto& h : b.handlers) {
-            bool match = false;
-            for (const auto& n : h.names) {
-                if (n == "OTHERS") {
-                    match = true;
-                } else if (auto ex = n.find('.') == std::string::npos ? findException(n)
-                                                                       : packageException(n)) {
-                    match = (*ex > 0 && user && user->id == *ex) ||
-                            (*ex < 0 && !user && e.code() == -*ex);
-                } else if (auto p = predefined().find(n); p != predefined().end()) {
-                    match = !user && e.code() == p->second;
-                } else {
-                    throw OraError(6550, "PLS-00201: identifier '" + n + "' must be declared",
-                                   e.offset());
-                }
-                if (match) break;
-            }
-            if (!match) continue;
-            errStack_->clear();
-            handling_.emplace_back(user ? 1 : e.code(), formatError(e.code(), e.text()));
-            if (user) handling_.back().second = "User-Defined Exception";
-            struct Pop {
-                std::vector<std::pair<int, std::string>>& h;
-                const OraError*& current;
-                const OraError* saved;
-                ~Pop() {
-                    h.pop_back();
-                    current = saved;
-                }
-            } pop{handling_, rethrowing_, rethrowing_};
-            rethrowing_ = &e;
-            runList(h.body);
-            return true;
-        }
-        return false;
-    }
+    bool handle(const Block& b, const OraError& e);
     const OraError* rethrowing_ = nullptr;
 
     void runList(const std::vector<NodePtr>& list) {
@@ -1165,7 +1126,7 @@ private:
     bool setPackageValue(const std::string& name, const Value& v, size_t tok);
     // a package's instance in this session (this one for the unit's own name), or null
     Interpreter* packageInstance(const std::string& package);
-    // PACKAGE.EXCEPTION declared in a package specification or body
+    // PACKAGE.EXCEPTION declared in a package's header or body
     std::optional<int> packageException(const std::string& name);
 
     // the compile check (check.cpp)

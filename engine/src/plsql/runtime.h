@@ -10,10 +10,10 @@
 
 namespace orv::engine::plsql {
 
-// A unit's text parsed once. A package keeps its specification and body as one text (the body
-// after the specification) so that one interpreter serves both.
+// A unit's text parsed once. A package keeps its declarations and body as one text (the body
+// after the package header) so that one interpreter serves both.
 struct ParsedUnit {
-    StoredUnit info; // the specification's for a package
+    StoredUnit info; // the package header's for a package
     int bodyId = -1;
     std::string bodySource;
     std::string text;
