@@ -421,28 +421,4 @@ void checkTablespaceAccess(sqlite3* db, int objId, bool write, int offset) {
     throw OraError(372, "file " + file + " cannot be modified at this time", offset);
 }
 
-void switchLogfile(sqlite3* db) {
-    long long current = 0;
-    {
-        Stmt c(db, "SELECT grp FROM orv_log WHERE status = 'CURRENT'");
-        if (c.step()) current = c.integer(0);
-    }
-    long long next = 0;
-    {
-        Stmt n(db, "SELECT coalesce((SELECT min(grp) FROM orv_log WHERE grp > ?), (SELECT "
-                   "min(grp) FROM orv_log))");
-        n.bind(1, current);
-        if (n.step() && !n.isNull(0)) next = n.integer(0);
-    }
-    if (next == 0) return;
-    // the group left is still needed until a checkpoint; the one before it no longer
-    exec(db, "UPDATE orv_log SET status = 'INACTIVE' WHERE status = 'ACTIVE'");
-    Stmt a(db, "UPDATE orv_log SET status = 'ACTIVE' WHERE grp = ? AND grp <> ?");
-    a.bind(1, current).bind(2, next).run();
-    Stmt u(db, "UPDATE orv_log SET status = 'CURRENT', sequence = (SELECT max(sequence) + 1 FROM "
-               "orv_log), first_change = (SELECT max(first_change) + 1000 FROM orv_log), "
-               "first_time = ? WHERE grp = ?");
-    u.bind(1, dateToStorage(nowLocal())).bind(2, next).run();
-}
-
 } // namespace orv::engine

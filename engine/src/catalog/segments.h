@@ -74,8 +74,6 @@ void addFiles(sqlite3* db, long long ts, ast::FileKind kind,
 // written (ORA-00372); the error names the tablespace's first data file.
 void checkTablespaceAccess(sqlite3* db, int objId, bool write, int offset);
 
-// ALTER SYSTEM SWITCH LOGFILE: the next redo group becomes CURRENT with the next sequence.
-void switchLogfile(sqlite3* db);
 
 // QUOTA n ON ts (bytes, -1 for UNLIMITED) for a user; a quota of 0 takes the row away.
 void storeQuotas(sqlite3* db, int userId, const std::vector<std::pair<int, long long>>& quotas);

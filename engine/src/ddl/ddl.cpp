@@ -99,6 +99,7 @@ const Executor kExecutors[] = {
     {ast::StmtKind::AlterStorage, alterStorage},
     {ast::StmtKind::CreateTablespace, typed<ast::CreateTablespace, createTablespace>},
     {ast::StmtKind::DropTablespace, typed<ast::DropTablespace, dropTablespace>},
+    {ast::StmtKind::AlterDatabaseLog, alterDatabaseLog},
     {ast::StmtKind::CreateUser, typed<ast::CreateUser, createUser>, true},
     {ast::StmtKind::AlterUser, typed<ast::AlterUser, alterUser>, true},
     {ast::StmtKind::DropUser, typed<ast::DropUser, dropUser>, true},

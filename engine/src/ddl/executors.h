@@ -117,6 +117,8 @@ void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long lon
 void alterStorage(DdlContext& cx, const ast::Statement& st);
 void createTablespace(DdlContext& cx, const ast::CreateTablespace& st);
 void dropTablespace(DdlContext& cx, const ast::DropTablespace& st);
+// redo_logs.cpp
+void alterDatabaseLog(DdlContext& cx, const ast::Statement& st);
 // A tablespace segments may be created in (ORA-00959, ORA-02195, ORA-30022).
 int tablespaceOf(DdlContext& cx, const std::string& name, int offset);
 // QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)

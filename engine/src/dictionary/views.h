@@ -56,6 +56,7 @@ void instanceViews(std::vector<DictView>& v);
 void sessionViews(std::vector<DictView>& v);
 void tablespaceViews(std::vector<DictView>& v);
 void fileViews(std::vector<DictView>& v);
+void redoViews(std::vector<DictView>& v);
 void segmentViews(std::vector<DictView>& v);
 void objectViews(std::vector<DictView>& v);
 void dependencyViews(std::vector<DictView>& v);

@@ -16,7 +16,9 @@ void instanceViews(std::vector<DictView>& v) {
          {"STATUS", CT::Varchar2, 12, "'OPEN'"},
          {"PARALLEL", CT::Varchar2, 3, "'NO'"},
          {"THREAD#", CT::Number, 22, "1"},
-         {"ARCHIVER", CT::Varchar2, 7, "'STOPPED'"},
+         {"ARCHIVER", CT::Varchar2, 7,
+          "CASE (SELECT value FROM orv_db WHERE key = 'log_mode') WHEN 'ARCHIVELOG' THEN 'STARTED' "
+          "ELSE 'STOPPED' END"},
          {"LOG_SWITCH_WAIT", CT::Varchar2, 15, "NULL"},
          {"LOGINS", CT::Varchar2, 10, "'ALLOWED'"},
          {"SHUTDOWN_PENDING", CT::Varchar2, 3, "'NO'"},
@@ -29,7 +31,11 @@ void instanceViews(std::vector<DictView>& v) {
         {{"DBID", CT::Number, 22, "(SELECT CAST(value AS INTEGER) FROM orv_db WHERE key = 'dbid')"},
          {"NAME", CT::Varchar2, 9, "upper(ora_db_name())"},
          {"CREATED", CT::Date, 7, "(SELECT value FROM orv_db WHERE key = 'created')"},
-         {"LOG_MODE", CT::Varchar2, 12, "'NOARCHIVELOG'"},
+         {"LOG_MODE", CT::Varchar2, 12, "(SELECT value FROM orv_db WHERE key = 'log_mode')"},
+         {"CHECKPOINT_CHANGE#", CT::Number, 22,
+          "(SELECT CAST(value AS INTEGER) FROM orv_db WHERE key = 'checkpoint_scn')"},
+         {"CURRENT_SCN", CT::Number, 22,
+          "(SELECT CAST(value AS INTEGER) FROM orv_db WHERE key = 'scn')"},
          {"OPEN_MODE", CT::Varchar2, 10, "'READ WRITE'"},
          {"DATABASE_ROLE", CT::Varchar2, 16, "'PRIMARY'"},
          {"PLATFORM_NAME", CT::Varchar2, 101, "'Linux x86 64-bit'"}},
@@ -44,11 +50,11 @@ void instanceViews(std::vector<DictView>& v) {
          {"NAME", CT::Varchar2, 80, "p.name"},
          {"TYPE", CT::Number, 22, "p.type"},
          {"VALUE", CT::Varchar2, 512,
-          "CASE WHEN p.name IN ('user_dump_dest','background_dump_dest','core_dump_dest') "
-          "THEN ora_dbdir() || '/' || p.value ELSE nullif(p.value, '') END"},
+          "CASE WHEN p.name IN ('user_dump_dest','background_dump_dest','core_dump_dest',"
+          "'utl_file_dir') THEN ora_dbdir() || '/' || p.value ELSE nullif(p.value, '') END"},
          {"DISPLAY_VALUE", CT::Varchar2, 512,
-          "CASE WHEN p.name IN ('user_dump_dest','background_dump_dest','core_dump_dest') "
-          "THEN ora_dbdir() || '/' || p.value ELSE nullif(p.value, '') END"},
+          "CASE WHEN p.name IN ('user_dump_dest','background_dump_dest','core_dump_dest',"
+          "'utl_file_dir') THEN ora_dbdir() || '/' || p.value ELSE nullif(p.value, '') END"},
          {"ISDEFAULT", CT::Varchar2, 9, "p.isdefault"},
          {"ISSES_MODIFIABLE", CT::Varchar2, 5, "'FALSE'"},
          {"ISSYS_MODIFIABLE", CT::Varchar2, 9, "'IMMEDIATE'"},

@@ -1,6 +1,8 @@
 #include "ddl/ddl.h"
 #include "exec/account.h"
 #include "exec/session_impl.h"
+#include "redo/logs.h"
+#include "redo/supplied.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,6 +125,8 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     core->ctx.statementTime = nowLocal();
     core->ctx.cancel = &core->interrupted;
     registerFunctions(core->db, &core->ctx);
+    core->journal = std::make_unique<redo::Journal>(core->db);
+    core->logminer = std::make_unique<redo::LogMiner>(core->db);
     Catalog cat(core->db);
     std::string version = options.versionText.empty() ? "10.2.0.1.0" : options.versionText;
     try {
@@ -132,10 +136,12 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
             exec(core->db, "PRAGMA journal_mode = WAL");
             exec(core->db, "BEGIN IMMEDIATE");
             cat.create(password, version, stem);
+            redo::createRedoCatalog(core->db);
             exec(core->db, "COMMIT");
         } else {
             if (!cat.isDatabase()) throw OraError(1507, "database not mounted");
             cat.upgrade();
+            redo::upgradeRedoCatalog(core->db);
             exec(core->db, "PRAGMA journal_mode = WAL");
             version = cat.fact("version");
         }
@@ -151,7 +157,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     }
     core->ctx.version = version;
     // dump folders the server would keep next to its files
-    for (const char* d : {"udump", "bdump", "cdump"})
+    for (const char* d : {"udump", "bdump", "cdump", "utl"})
         createPrivateFolders(path.parent_path() / (stem + "_dump") / d);
 
     auto s = std::make_unique<SessionImpl>(core, version);
@@ -294,6 +300,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
                                          "' never established in this session or is invalid");
             int rc = sqlite3_exec(core_->db, ("ROLLBACK TO " + quoteIdent(savepoint)).c_str(),
                                   nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) core_->journal->rollbackToSavepoint(savepoint);
             if (rc == SQLITE_OK) keepSequenceNumbers();
             if (rc != SQLITE_OK)
                 throw OraError(1086, "savepoint '" + savepoint +
@@ -304,6 +311,7 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
     case ast::StmtKind::Savepoint:
         beginWrite();
         exec(core_->db, "SAVEPOINT " + quoteIdent(st.as<ast::Savepoint>().savepoint));
+        core_->journal->savepoint(st.as<ast::Savepoint>().savepoint);
         break;
     case ast::StmtKind::AlterSystem: {
         // neither commits the session's transaction
@@ -313,11 +321,11 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
             SessionRegistration::kill(core_->db, sys.sessionId, sys.sessionIdOffset,
                                       registration_.get());
         } else if (inTxn_) {
-            switchLogfile(core_->db);
+            redo::switchLogfile(core_->db);
         } else {
             beginWrite();
             try {
-                switchLogfile(core_->db);
+                redo::switchLogfile(core_->db);
                 exec(core_->db, "COMMIT");
             } catch (...) {
                 sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -409,13 +417,19 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
     bool compileErrors = false;
     try {
         DdlContext cx = ddlContext(sql);
-        ddl::execute(cx, st);
+        {
+            redo::JournalPause pause(core_->journal.get()); // DDL is journaled as its text
+            ddl::execute(cx, st);
+        }
         compileErrors = cx.compiledWithErrors;
+        if (st.kind() != ast::StmtKind::AlterDatabaseLog) core_->journal->ddl(state_.schema, sql);
+        journalCommit();
         exec(core_->db, "COMMIT");
         inTxn_ = false;
     } catch (...) {
         sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
         inTxn_ = false;
+        journalDiscard();
         throw;
     }
     ++codeGeneration_;
@@ -462,8 +476,15 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
     const bool ac = autoCommit_;
     autoCommit_ = false;
     if (hadTxn) exec(core_->db, "SAVEPOINT orv_block");
+    const size_t journalMark = core_->journal->mark();
     BlockHost host;
     host.prepare = [this](const std::string& sql) { return prepare(sql); };
+    host.isSupplied = redo::isSuppliedCall;
+    host.suppliedConstant = redo::suppliedConstant;
+    host.callSupplied = [this](const std::string& name, const std::vector<std::string>& names,
+                               const std::vector<Value>& args, int offset) {
+        redo::callSupplied(*core_->logminer, name, names, args, offset);
+    };
     host.cancelled = [this] { return core_->interrupted.load(); };
     host.code = code_.get();
     try {
@@ -474,6 +495,8 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
             if (!hadTxn || sqlite3_exec(core_->db, "ROLLBACK TO orv_block; RELEASE orv_block",
                                         nullptr, nullptr, nullptr) != SQLITE_OK)
                 rollback();
+            else
+                core_->journal->rollbackTo(journalMark);
         }
         throw;
     }

@@ -19,6 +19,8 @@
 #include "front/parser.h"
 #include "plsql/arguments.h"
 #include "plsql/plsql.h"
+#include "redo/journal.h"
+#include "redo/logminer.h"
 #include "runtime/context.h"
 #include "runtime/values.h"
 
@@ -60,6 +62,8 @@ struct Core {
     // preparing the large SQL of a dictionary query costs far more than running it, and the
     // program reads the same dictionary queries again and again. SQLite prepares a kept statement
     // again by itself when the schema changed.
+    std::unique_ptr<redo::Journal> journal;   // committed changes for the online logs
+    std::unique_ptr<redo::LogMiner> logminer; // this connection's LogMiner session
     std::list<std::pair<std::string, StmtHandle>> idle; // oldest first
     static constexpr size_t kIdleMax = 64;
     StmtHandle takeIdle(const std::string& sql) {
@@ -79,6 +83,8 @@ struct Core {
     }
     ~Core() {
         idle.clear(); // finalized before the connection closes
+        logminer.reset();
+        journal.reset();
         if (db) sqlite3_close_v2(db);
     }
 };
@@ -185,6 +191,7 @@ public:
         core_->code = nullptr;
         try {
             // a killed session's work is undone, as the server does
+            if (inTxn_ && !killed()) journalCommit();
             if (inTxn_) exec(core_->db, killed() ? "ROLLBACK" : "COMMIT");
         } catch (...) {
         }
@@ -199,16 +206,25 @@ public:
     void commit() override {
         if (inTxn_) {
             if (temp_) temp_->endTransaction();
+            journalCommit();
             exec(core_->db, "COMMIT");
             inTxn_ = false;
         }
         core_->ctx.seqAdvance.clear();
+    }
+    // The transaction's changes into the online log, inside it, just before its COMMIT.
+    void journalCommit() {
+        if (core_->journal) core_->journal->commit({state_.user, core_->ctx.sessionId});
+    }
+    void journalDiscard() {
+        if (core_->journal) core_->journal->discard();
     }
     void rollback() override {
         if (inTxn_) {
             exec(core_->db, "ROLLBACK");
             inTxn_ = false;
         }
+        journalDiscard();
         try {
             keepSequenceNumbers();
         } catch (const OraError&) {
@@ -243,6 +259,7 @@ public:
             killNoticed_ = true;
             if (inTxn_) sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
             inTxn_ = false;
+            journalDiscard();
             throw OraError(28, "your session has been killed");
         }
         refreshPrivileges(false);
@@ -262,7 +279,10 @@ public:
     }
     void syncTxnState() {
         // SQLite may end a transaction on its own (interrupt, I/O error)
-        if (inTxn_ && sqlite3_get_autocommit(core_->db)) inTxn_ = false;
+        if (inTxn_ && sqlite3_get_autocommit(core_->db)) {
+            inTxn_ = false;
+            journalDiscard();
+        }
     }
     void runDdl(const ast::Statement& st, const std::string& sql);
     void runPlsql(const std::string& text, const std::map<std::string, Value>& binds,

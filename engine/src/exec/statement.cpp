@@ -385,6 +385,7 @@ void StatementImpl::execute() {
     session_->beginWrite();
     // statement-level rollback on failure, as the server does
     exec(core_->db, "SAVEPOINT orv_stmt");
+    const size_t journalMark = core_->journal->mark();
     struct Running {
         std::atomic<bool>& flag;
         explicit Running(std::atomic<bool>& f) : flag(f) { flag = true; }
@@ -410,6 +411,7 @@ void StatementImpl::execute() {
         session_->syncTxnState();
         sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr, nullptr,
                      nullptr);
+        core_->journal->rollbackTo(journalMark);
         try {
             session_->keepSequenceNumbers();
         } catch (const OraError&) {

@@ -140,6 +140,7 @@ enum class StmtKind {
     AlterRole,
     CreateTablespace,
     DropTablespace,
+    AlterDatabaseLog,
 };
 
 // The words the catalog and the dictionary show for these kinds ("PACKAGE BODY", "P", "RANGE" ...).
@@ -736,6 +737,26 @@ struct AlterStorage {
     int newNameOffset = 0;
 };
 
+// ALTER DATABASE ADD LOGFILE [GROUP n] file | (file, ...) SIZE n [REUSE]
+//              | ADD LOGFILE MEMBER file [REUSE] {, file [REUSE]} TO GROUP n
+//              | DROP LOGFILE GROUP n | DROP LOGFILE MEMBER file
+//              | ARCHIVELOG | NOARCHIVELOG
+//              | BACKUP CONTROLFILE TO ( TRACE [RESETLOGS | NORESETLOGS] | file [REUSE] )
+enum class LogAction { AddGroup, AddMember, DropGroup, DropMember, ArchiveLog, NoArchiveLog,
+                       BackupToTrace, BackupToFile };
+enum class ResetLogs { Both, Resetlogs, Noresetlogs };
+struct AlterDatabaseLog {
+    static constexpr StmtKind kind = StmtKind::AlterDatabaseLog;
+    LogAction action = LogAction::AddGroup;
+    long long group = 0; // 0: none given
+    int groupOffset = 0;
+    std::vector<std::string> files;
+    std::vector<int> fileOffsets;
+    long long bytes = 0; // SIZE; 0: none given
+    bool reuse = false;
+    ResetLogs resetLogs = ResetLogs::Both;
+};
+
 struct Ignored { // accepted and ignored (SET TRANSACTION ...)
     static constexpr StmtKind kind = StmtKind::Ignored;
 };
@@ -800,7 +821,7 @@ using StatementNode =
                  DropRole, Grant, Commit, Rollback, Savepoint, AlterSession, SetRole, CreateCode,
                  DropCode, AlterCode, Block, AlterTable, Rename, Analyze, AlterIndex, AlterSystem,
                  AlterStorage, Ignored, ExplainPlan, CreateProfile, AlterProfile,
-                 DropProfile, AlterRole, CreateTablespace, DropTablespace>;
+                 DropProfile, AlterRole, CreateTablespace, DropTablespace, AlterDatabaseLog>;
 
 struct Statement {
     int offset = 0; // the first token

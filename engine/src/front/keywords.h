@@ -20,11 +20,13 @@ namespace orv::engine {
     X(Analyze, "ANALYZE", false)                                                                   \
     X(And, "AND", true)                                                                            \
     X(Any, "ANY", true)                                                                            \
+    X(Archivelog, "ARCHIVELOG", false)                                                             \
     X(As, "AS", true)                                                                              \
     X(Asc, "ASC", true)                                                                            \
     X(Auto, "AUTO", false)                                                                         \
     X(Autoallocate, "AUTOALLOCATE", false)                                                         \
     X(Autoextend, "AUTOEXTEND", false)                                                             \
+    X(Backup, "BACKUP", false)                                                                     \
     X(Before, "BEFORE", false)                                                                     \
     X(Begin, "BEGIN", false)                                                                       \
     X(Between, "BETWEEN", true)                                                                    \
@@ -55,6 +57,7 @@ namespace orv::engine {
     X(Constraints, "CONSTRAINTS", false)                                                           \
     X(Contents, "CONTENTS", false)                                                                 \
     X(Context, "CONTEXT", false)                                                                   \
+    X(Controlfile, "CONTROLFILE", false)                                                           \
     X(Create, "CREATE", false)                                                                     \
     X(Cross, "CROSS", true)                                                                        \
     X(Current, "CURRENT", false)                                                                   \
@@ -153,6 +156,7 @@ namespace orv::engine {
     X(Maxsize, "MAXSIZE", false)                                                                   \
     X(Maxtrans, "MAXTRANS", false)                                                                 \
     X(Maxvalue, "MAXVALUE", false)                                                                 \
+    X(Member, "MEMBER", false)                                                                     \
     X(Merge, "MERGE", false)                                                                       \
     X(Minextents, "MINEXTENTS", false)                                                             \
     X(Minimum, "MINIMUM", false)                                                                   \
@@ -166,6 +170,7 @@ namespace orv::engine {
     X(New, "NEW", false)                                                                           \
     X(Next, "NEXT", false)                                                                         \
     X(No, "NO", false)                                                                             \
+    X(Noarchivelog, "NOARCHIVELOG", false)                                                         \
     X(Nocache, "NOCACHE", false)                                                                   \
     X(Nocompress, "NOCOMPRESS", false)                                                             \
     X(Nocycle, "NOCYCLE", true)                                                                    \
@@ -178,6 +183,7 @@ namespace orv::engine {
     X(NoneWord, "NONE", false)                                                                     \
     X(Noorder, "NOORDER", false)                                                                   \
     X(Noparallel, "NOPARALLEL", false)                                                             \
+    X(Noresetlogs, "NORESETLOGS", false)                                                           \
     X(Noreverse, "NOREVERSE", false)                                                               \
     X(Normal, "NORMAL", false)                                                                     \
     X(Norowdependencies, "NOROWDEPENDENCIES", false)                                               \
@@ -235,6 +241,7 @@ namespace orv::engine {
     X(Referencing, "REFERENCING", false)                                                           \
     X(Rename, "RENAME", false)                                                                     \
     X(Replace, "REPLACE", false)                                                                   \
+    X(Resetlogs, "RESETLOGS", false)                                                               \
     X(Resize, "RESIZE", false)                                                                     \
     X(Retention, "RETENTION", false)                                                               \
     X(Return, "RETURN", false)                                                                     \
@@ -280,6 +287,7 @@ namespace orv::engine {
     X(Then, "THEN", true)                                                                          \
     X(Timestamp, "TIMESTAMP", false)                                                               \
     X(To, "TO", false)                                                                             \
+    X(Trace, "TRACE", false)                                                                       \
     X(Trailing, "TRAILING", false)                                                                 \
     X(Transaction, "TRANSACTION", false)                                                           \
     X(Trigger, "TRIGGER", false)                                                                   \

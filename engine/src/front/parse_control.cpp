@@ -307,6 +307,86 @@ ast::Statement Parser::alterDatabase(int start) {
     return {start, std::move(st)};
 }
 
+// ALTER DATABASE ( ADD LOGFILE [GROUP n] ( file | ( file {, file} ) ) SIZE size [REUSE]
+//                | ADD LOGFILE MEMBER file [REUSE] {, file [REUSE]} TO GROUP n
+//                | DROP LOGFILE ( GROUP n | MEMBER file ) | ARCHIVELOG | NOARCHIVELOG
+//                | BACKUP CONTROLFILE TO ( TRACE [RESETLOGS | NORESETLOGS] | file [REUSE] ) )
+ast::Statement Parser::alterDatabaseLog(int start) {
+    AlterDatabaseLog st;
+    auto file = [&] {
+        if (cur().kind != Tok::String) fail(1780, "string literal required");
+        st.files.push_back(cur().text);
+        st.fileOffsets.push_back(cur().offset);
+        advance();
+    };
+    auto group = [&] {
+        st.groupOffset = cur().offset;
+        if (cur().kind != Tok::Number) fail(2236, "invalid file name");
+        auto v = textToNumber(cur().text);
+        if (!v || *v < 1 || *v != std::floor(*v) || *v > 1e9) fail(2236, "invalid file name");
+        st.group = static_cast<long long>(*v);
+        advance();
+    };
+    if (accept(Kw::Archivelog)) {
+        st.action = LogAction::ArchiveLog;
+    } else if (accept(Kw::Noarchivelog)) {
+        st.action = LogAction::NoArchiveLog;
+    } else if (accept(Kw::Backup)) {
+        expect(Kw::Controlfile, 905, "missing keyword");
+        expect(Kw::To, 905, "missing keyword");
+        if (accept(Kw::Trace)) {
+            st.action = LogAction::BackupToTrace;
+            if (accept(Kw::Resetlogs))
+                st.resetLogs = ResetLogs::Resetlogs;
+            else if (accept(Kw::Noresetlogs))
+                st.resetLogs = ResetLogs::Noresetlogs;
+        } else {
+            st.action = LogAction::BackupToFile;
+            file();
+            st.reuse = accept(Kw::Reuse);
+        }
+    } else if (accept(Kw::Add)) {
+        expect(Kw::Logfile, 905, "missing keyword");
+        if (accept(Kw::Member)) {
+            st.action = LogAction::AddMember;
+            do {
+                file();
+                if (accept(Kw::Reuse)) st.reuse = true;
+            } while (acceptOp(","));
+            expect(Kw::To, 905, "missing keyword");
+            expect(Kw::Group, 905, "missing keyword");
+            group();
+        } else {
+            st.action = LogAction::AddGroup;
+            if (accept(Kw::Group)) group();
+            if (acceptOp("(")) {
+                do
+                    file();
+                while (acceptOp(","));
+                expectOp(")");
+            } else {
+                file();
+            }
+            if (accept(Kw::Size)) st.bytes = sizeValue(2143, "invalid STORAGE option value");
+            st.reuse = accept(Kw::Reuse);
+        }
+    } else if (accept(Kw::Drop)) {
+        expect(Kw::Logfile, 905, "missing keyword");
+        if (accept(Kw::Member)) {
+            st.action = LogAction::DropMember;
+            file();
+        } else {
+            st.action = LogAction::DropGroup;
+            expect(Kw::Group, 905, "missing keyword");
+            group();
+        }
+    } else {
+        fail(3001, "unimplemented feature");
+    }
+    finish();
+    return {start, std::move(st)};
+}
+
 // ALTER SESSION ( SET name = value { name = value } | ENABLE | DISABLE | CLOSE | ADVISE | FORCE ...
 // )
 ast::Statement Parser::alterSession(int start) {

@@ -112,6 +112,7 @@ ast::Statement Parser::alterStatement(int start) {
     if (accept(Kw::Tablespace)) return alterTablespace(start);
     if (is(Kw::Database) && (isAt(1, Kw::Datafile) || isAt(1, Kw::Tempfile)))
         return alterDatabase(start);
+    if (accept(Kw::Database)) return alterDatabaseLog(start);
     if (accept(Kw::User)) return alterUser(start);
     if (accept(Kw::Role)) return alterRole(start);
     if (accept(Kw::Profile)) return profileStatement(start, StmtKind::AlterProfile);

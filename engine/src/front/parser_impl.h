@@ -232,6 +232,7 @@ private:
     ast::Statement createTablespace(int start, ast::TablespaceContents contents);
     ast::Statement dropTablespace(int start);
     ast::Statement alterDatabase(int start);
+    ast::Statement alterDatabaseLog(int start);
     FileSpec fileSpec(bool adding);
     void autoextendClause(FileSpec& f);
     ast::Statement analyzeStatement(int start);

@@ -6,6 +6,7 @@
 #include "plsql/block_tree.h"
 #include "plsql/fast_expr.h"
 #include "plsql/plsql.h"
+#include "runtime/values.h"
 #include "plsql/stack.h"
 
 #include <algorithm>
@@ -371,8 +372,49 @@ private:
                  bool* found = nullptr);
     bool isCallable(const std::string& name, bool function);
     Value runCallNode(const Node& n) {
+        if (host_.isSupplied && host_.isSupplied(n.name)) {
+            std::vector<Value> args;
+            for (const auto& r : n.list)
+                args.push_back(suppliedArgument(r));
+            host_.callSupplied(n.name, n.into, args, toks_[n.tok].offset);
+            return {};
+        }
         invoke(n.name, n.list, n.into, n.tok, false);
         return {};
+    }
+    // A supplied package's argument: a sum of its constants (DBMS_LOGMNR.NEW +
+    // DBMS_LOGMNR.NO_ROWID_IN_STMT) and numbers, or any expression.
+    Value suppliedArgument(Range r) {
+        long long sum = 0;
+        bool constant = host_.suppliedConstant != nullptr;
+        for (size_t i = r.from; constant && i < r.to;) {
+            std::string nm;
+            size_t j = i;
+            if (toks_[j].kind == Tok::Number) {
+                auto v = textToNumber(toks_[j].text);
+                if (!v) break;
+                sum += (long long)*v;
+                ++j;
+            } else {
+                while (j < r.to && toks_[j].kind == Tok::Ident) {
+                    nm += toks_[j].text;
+                    if (j + 1 < r.to && toks_[j + 1].kind == Tok::Op && toks_[j + 1].text == ".") {
+                        nm += ".";
+                        j += 2;
+                    } else {
+                        ++j;
+                        break;
+                    }
+                }
+                auto c = nm.empty() ? std::nullopt : host_.suppliedConstant(nm);
+                if (!c) constant = false;
+                else sum += *c;
+            }
+            if (j < r.to && !(toks_[j].kind == Tok::Op && toks_[j].text == "+")) constant = false;
+            i = j + 1;
+        }
+        if (constant) return Value(std::int64_t(sum));
+        return evaluate(r);
     }
 
     void checkCancel() {

@@ -21,6 +21,13 @@ struct BlockHost {
     std::function<std::unique_ptr<Statement>(const std::string&)> prepare;
     std::function<bool()> cancelled;
     CodeRuntime* code = nullptr; // stored units; none: calls find nothing
+    // the supplied packages the session serves itself (DBMS_LOGMNR ...): whether it knows the
+    // name, the value of a package constant, and the call with its named and evaluated arguments
+    std::function<bool(const std::string& name)> isSupplied;
+    std::function<std::optional<long long>(const std::string& name)> suppliedConstant;
+    std::function<void(const std::string& name, const std::vector<std::string>& names,
+                       const std::vector<Value>& args, int offset)>
+        callSupplied;
 };
 
 // A stored unit as the catalog holds it.

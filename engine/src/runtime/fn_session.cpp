@@ -168,19 +168,8 @@ ORV_FN(f_dbname) {
 ORV_FN(f_rowid) {
     (void)n;
     if (sqlite3_value_type(a[1]) == SQLITE_NULL) return sqlite3_result_null(c);
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    unsigned long long obj = (unsigned long long)sqlite3_value_int64(a[0]);
-    unsigned long long row = (unsigned long long)sqlite3_value_int64(a[1]);
-    std::string s(18, 'A');
-    for (int k = 5; k >= 0; --k) {
-        s[size_t(k)] = digits[obj & 63];
-        obj >>= 6;
-    }
-    for (int k = 17; k >= 6; --k) {
-        s[size_t(k)] = digits[row & 63];
-        row >>= 6;
-    }
-    setText(c, s);
+    setText(c, rowidText((unsigned long long)sqlite3_value_int64(a[0]),
+                         (unsigned long long)sqlite3_value_int64(a[1])));
 }
 
 // The row number encoded in a ROWID text (NULL for text that is no ROWID of ours).

@@ -808,4 +808,18 @@ const char* charsetName(int id) {
     }
 }
 
+std::string rowidText(unsigned long long obj, unsigned long long row) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string s(18, 'A');
+    for (int k = 5; k >= 0; --k) {
+        s[size_t(k)] = digits[obj & 63];
+        obj >>= 6;
+    }
+    for (int k = 17; k >= 6; --k) {
+        s[size_t(k)] = digits[row & 63];
+        row >>= 6;
+    }
+    return s;
+}
+
 } // namespace orv::engine

@@ -37,6 +37,8 @@ std::optional<double> textToNumber(const std::string& s, bool* integral = nullpt
                                    long long* iv = nullptr);
 
 std::string upperAscii(std::string s);
+// The 18-character ROWID text of row `row` of the object with data object number `obj`.
+std::string rowidText(unsigned long long obj, unsigned long long row);
 
 const char* charsetName(int id); // nullptr for ids with no character set
 

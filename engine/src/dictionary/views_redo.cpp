@@ -1,0 +1,85 @@
+// Dictionary views of the change journal: log history, archived logs and what LogMiner reads
+// (redo/). V$LOG and V$LOGFILE are with the files (views_storage.cpp).
+#include "dictionary/views.h"
+
+namespace orv::engine::dict {
+
+void redoViews(std::vector<DictView>& v) {
+    const std::string dbid = "(SELECT CAST(value AS INTEGER) FROM orv_db WHERE key = 'dbid')";
+    add(v, "V$LOG_HISTORY", D,
+        {{"RECID", CT::Number, 22, "h.sequence"},
+         {"STAMP", CT::Number, 22, "h.sequence"},
+         {"THREAD#", CT::Number, 22, "1"},
+         {"SEQUENCE#", CT::Number, 22, "h.sequence"},
+         {"FIRST_CHANGE#", CT::Number, 22, "h.first_change"},
+         {"FIRST_TIME", CT::Date, 7, "h.first_time"},
+         {"NEXT_CHANGE#", CT::Number, 22, "h.next_change"},
+         {"RESETLOGS_CHANGE#", CT::Number, 22, "1"},
+         {"RESETLOGS_TIME", CT::Date, 7, "(SELECT value FROM orv_db WHERE key = 'created')"}},
+        "orv_loghist h");
+    add(v, "V$ARCHIVED_LOG", D,
+        {{"RECID", CT::Number, 22, "a.sequence"},
+         {"STAMP", CT::Number, 22, "a.sequence"},
+         {"NAME", CT::Varchar2, 513,
+          "CASE WHEN substr(a.name, 1, 1) = '/' THEN a.name ELSE ora_dbdir() || '/' || a.name END"},
+         {"DEST_ID", CT::Number, 22, "1"},
+         {"THREAD#", CT::Number, 22, "1"},
+         {"SEQUENCE#", CT::Number, 22, "a.sequence"},
+         {"RESETLOGS_CHANGE#", CT::Number, 22, "1"},
+         {"RESETLOGS_ID", CT::Number, 22, dbid},
+         {"FIRST_CHANGE#", CT::Number, 22, "a.first_change"},
+         {"FIRST_TIME", CT::Date, 7, "a.first_time"},
+         {"NEXT_CHANGE#", CT::Number, 22, "a.next_change"},
+         {"NEXT_TIME", CT::Date, 7, "a.next_time"},
+         {"BLOCKS", CT::Number, 22, "(a.bytes + 511) / 512"},
+         {"BLOCK_SIZE", CT::Number, 22, "512"},
+         {"CREATOR", CT::Varchar2, 7, "'ARCH'"},
+         {"REGISTRAR", CT::Varchar2, 7, "'ARCH'"},
+         {"STANDBY_DEST", CT::Varchar2, 3, "'NO'"},
+         {"ARCHIVED", CT::Varchar2, 3, "'YES'"},
+         {"APPLIED", CT::Varchar2, 3, "'NO'"},
+         {"DELETED", CT::Varchar2, 3, "'NO'"},
+         {"STATUS", CT::Varchar2, 1, "'A'"},
+         {"COMPLETION_TIME", CT::Date, 7, "a.completion_time"},
+         {"DICTIONARY_BEGIN", CT::Varchar2, 3, "'NO'"},
+         {"DICTIONARY_END", CT::Varchar2, 3, "'NO'"}},
+        "orv_archived a");
+    // the rows of this session's LogMiner session (redo/logminer.cpp), ORA-01306 before one
+    auto j = [](const char* field) { return std::string("json_extract(c.value, '$.") + field + "')"; };
+    add(v, "V$LOGMNR_CONTENTS", D,
+        {{"SCN", CT::Number, 22, j("scn")},
+         {"CSCN", CT::Number, 22, j("cscn")},
+         {"TIMESTAMP", CT::Date, 7, j("time")},
+         {"COMMIT_TIMESTAMP", CT::Date, 7, j("commit_time")},
+         {"THREAD#", CT::Number, 22, "1"},
+         {"XIDUSN", CT::Number, 22, j("xidusn")},
+         {"XIDSLT", CT::Number, 22, j("xidslt")},
+         {"XIDSQN", CT::Number, 22, j("xidsqn")},
+         {"XID", CT::Varchar2, 17, j("xid")},
+         {"OPERATION", CT::Varchar2, 32, j("operation")},
+         {"OPERATION_CODE", CT::Number, 22, j("op_code")},
+         {"ROLLBACK", CT::Number, 22, "0"},
+         {"SEG_OWNER", CT::Varchar2, 32, j("seg_owner")},
+         {"SEG_NAME", CT::Varchar2, 256, j("seg_name")},
+         {"TABLE_NAME", CT::Varchar2, 32, j("seg_name")},
+         {"SEG_TYPE", CT::Number, 22, "CASE WHEN " + j("seg_name") + " IS NULL THEN 0 ELSE 2 END"},
+         {"SEG_TYPE_NAME", CT::Varchar2, 32,
+          "CASE WHEN " + j("seg_name") + " IS NULL THEN NULL ELSE 'TABLE' END"},
+         {"TABLE_SPACE", CT::Varchar2, 32, j("table_space")},
+         {"ROW_ID", CT::Varchar2, 18, j("row_id")},
+         {"SESSION#", CT::Number, 22, j("session")},
+         {"SERIAL#", CT::Number, 22, "1"},
+         {"USERNAME", CT::Varchar2, 30, j("username")},
+         {"SESSION_INFO", CT::Varchar2, 4000, "NULL"},
+         {"ROLLBACK_SEGMENT_NAME", CT::Varchar2, 32, "NULL"},
+         {"SQL_REDO", CT::Varchar2, 4000, j("sql_redo")},
+         {"SQL_UNDO", CT::Varchar2, 4000, j("sql_undo")},
+         {"RS_ID", CT::Varchar2, 32, "NULL"},
+         {"SSN", CT::Number, 22, "0"},
+         {"CSF", CT::Number, 22, "0"},
+         {"INFO", CT::Varchar2, 32, "NULL"},
+         {"STATUS", CT::Number, 22, "0"}},
+        "json_each(ora_logmnr_contents()) c");
+}
+
+} // namespace orv::engine::dict
