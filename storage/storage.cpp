@@ -1,8 +1,10 @@
 #include "storage/storage.h"
 
+#include "storage/redo/redoform.h"
 #include "storage/tablespaces/storageform.h"
 
 // Each kind's window adds its registration call here.
 void RegisterStorageWindows() {
     RegisterTablespaceWindows();
+    RegisterRedoWindows();
 }

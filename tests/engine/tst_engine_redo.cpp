@@ -197,10 +197,15 @@ private slots:
         auto s = sys();
         const std::string from = scn(*s);
         exec(*s, "create table ddl_t (x number)");
+        exec(*s, "alter user app identified by Secret_pw9");
         startMining(*s, from);
-        QCOMPARE(query(*s, "select operation || '|' || seg_owner || '|' || sql_redo from "
-                           "v$logmnr_contents where operation = 'DDL'"),
-                 std::string("DDL|SYS|create table ddl_t (x number);"));
+        const std::string ddl = query(*s, "select operation || '|' || seg_owner || '|' || "
+                                          "sql_redo from v$logmnr_contents where operation = "
+                                          "'DDL' order by scn");
+        QVERIFY2(ddl.rfind("DDL|SYS|create table ddl_t (x number);\nDDL|SYS|alter user app "
+                           "identified by ", 0) == 0,
+                 ddl.c_str());
+        QVERIFY(ddl.find("Secret_pw9") == std::string::npos); // passwords are masked
         exec(*s, "begin dbms_logmnr.end_logmnr; end;");
     }
 

@@ -1,6 +1,7 @@
 #include "ddl/ddl.h"
 #include "exec/account.h"
 #include "exec/session_impl.h"
+#include "orv/engine/secrets.h"
 #include "redo/logs.h"
 #include "redo/supplied.h"
 
@@ -125,7 +126,10 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     core->ctx.statementTime = nowLocal();
     core->ctx.cancel = &core->interrupted;
     registerFunctions(core->db, &core->ctx);
-    core->journal = std::make_unique<redo::Journal>(core->db);
+    // ORV_CHANGE_JOURNAL=off leaves the journal out, only to measure what it costs
+    const char* journal = std::getenv("ORV_CHANGE_JOURNAL");
+    core->journal = std::make_unique<redo::Journal>(
+        core->db, !(journal && std::string(journal) == "off"));
     core->logminer = std::make_unique<redo::LogMiner>(core->db);
     Catalog cat(core->db);
     std::string version = options.versionText.empty() ? "10.2.0.1.0" : options.versionText;
@@ -422,7 +426,9 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             ddl::execute(cx, st);
         }
         compileErrors = cx.compiledWithErrors;
-        if (st.kind() != ast::StmtKind::AlterDatabaseLog) core_->journal->ddl(state_.schema, sql);
+        // passwords never reach the log: LogMiner shows the text
+        if (st.kind() != ast::StmtKind::AlterDatabaseLog)
+            core_->journal->ddl(state_.schema, maskSecrets(sql));
         journalCommit();
         exec(core_->db, "COMMIT");
         inTxn_ = false;

@@ -81,7 +81,9 @@ std::string dictionaryOf(sqlite3* db, const std::set<int>& objects) {
 
 } // namespace
 
-Journal::Journal(sqlite3* db) : db_(db) { sqlite3_preupdate_hook(db_, &Journal::hook, this); }
+Journal::Journal(sqlite3* db, bool recording) : db_(db) {
+    if (recording) sqlite3_preupdate_hook(db_, &Journal::hook, this);
+}
 
 void Journal::rollbackToSavepoint(const std::string& name) {
     for (size_t i = savepoints_.size(); i-- > 0;)

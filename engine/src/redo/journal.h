@@ -19,7 +19,8 @@ struct CommitFacts {
 
 class Journal {
 public:
-    explicit Journal(sqlite3* db);
+    // Without `recording` nothing is taken: every commit writes nothing.
+    Journal(sqlite3* db, bool recording);
     ~Journal() = default; // the hook goes with the connection
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;

@@ -1,0 +1,59 @@
+// What the change journal costs: a 1,000,000-row INSERT ... SELECT committed with and without it,
+// on fresh databases, printed side by side (goal: under 30% slower with it). Asserts nothing.
+//   bench_journal [rows]
+#include "orv/engine/engine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double insertRows(const std::string& path, long rows, bool journal) {
+    orv::engine::OpenOptions o;
+    o.path = path;
+    o.createIfMissing = true;
+    // the engine's measuring switch: sessions opened from here on leave the journal out
+    if (journal)
+        ::unsetenv("ORV_CHANGE_JOURNAL");
+    else
+        ::setenv("ORV_CHANGE_JOURNAL", "off", 1);
+    auto s = orv::engine::Session::open(o, "sys", "Bench_pw1", orv::engine::ConnectMode::SysDba);
+    s->prepare("create table j (id number, name varchar2(40), amount number, created date)")
+        ->execute();
+    const auto t0 = Clock::now();
+    s->prepare("insert into j select level, 'row ' || level, level * 1.5, sysdate from dual "
+               "connect by level <= " + std::to_string(rows))
+        ->execute();
+    s->commit();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("orv_bench_journal_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    try {
+        const double off = insertRows((dir / "off.odb").string(), rows, false);
+        const double on = insertRows((dir / "on.odb").string(), rows, true);
+        std::printf("%ld rows inserted and committed\n", rows);
+        std::printf("  without the journal: %.2f s\n", off);
+        std::printf("  with the journal:    %.2f s\n", on);
+        std::printf("  overhead:            %.1f %% (goal: under 30 %%)\n", (on / off - 1) * 100);
+    } catch (const orv::engine::OraError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        std::filesystem::remove_all(dir);
+        return 1;
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}
