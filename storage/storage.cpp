@@ -1,5 +1,6 @@
 #include "storage/storage.h"
 
+#include "storage/logminer/logminerform.h"
 #include "storage/redo/redoform.h"
 #include "storage/tablespaces/storageform.h"
 
@@ -7,4 +8,5 @@
 void RegisterStorageWindows() {
     RegisterTablespaceWindows();
     RegisterRedoWindows();
+    RegisterLogminerWindows();
 }
