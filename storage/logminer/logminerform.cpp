@@ -10,6 +10,11 @@
 #include "core/textconv.h"
 #include "editor/editframe.h"
 #include "editor/editorform.h"
+#include "editor/logminerpage.h"
+#include "core/appsettings.h"
+#include "storage/logminer/undoredo.h"
+#include <QAbstractItemModel>
+#include <QTableView>
 #include "orv/access/query.h"
 #include "storage/logminer/logminersql.h"
 #include "workspace/dispatcher.h"
@@ -283,7 +288,7 @@ void TLogminerForm::LogMinerResult() {
     TMainForm* main = TMainForm::instance();
     editor_ = ShowNewSQLEditor(main ? main->MDIArea : nullptr);
     TEditFrameF* frame = editor_->EditorFrame;
-    frame->setTag(99);
+    new TLogMinerPage(frame); // LogMiner mode: tag 99 and the page
     frame->FUseSharedSession = true; // V$LOGMNR_CONTENTS has rows only in this session
     frame->reQuerySQL->setText(QStringLiteral("SELECT * FROM V$LOGMNR_CONTENTS"));
     frame->tbRunQueryClick();
@@ -303,7 +308,32 @@ void TLogminerForm::switchClicked() {
     FillArchivelogs();
 }
 
+namespace {
+
+// The generator prepared from the editor's LogMiner rows: the SCN and time of the first and of
+// the last row (times in the statements' fixed format), the script in the output folder.
+void openGenerator(TEditFrameF* frame) {
+    TUndoRedo dialog(frame->tableDatabase());
+    QAbstractItemModel* m = frame->DataGrid->model();
+    if (m && m->rowCount() > 0) {
+        auto at = [&](int row, int column) { return m->index(row, column).data(); };
+        auto date = [](const QVariant& v) {
+            return v.toDateTime().toString(QStringLiteral("MM.dd.yyyy HH:mm"));
+        };
+        const int last = m->rowCount() - 1;
+        dialog.edSCNStart->setText(at(0, 0).toString());
+        dialog.meDateStart->setText(date(at(0, 1)));
+        dialog.edSCNend->setText(at(last, 0).toString());
+        dialog.meDateEnd->setText(date(at(last, 1)));
+    }
+    dialog.edFilename->setText(AppSettings().OutputDir + QStringLiteral("/undoredoscript.sql"));
+    dialog.exec();
+}
+
+} // namespace
+
 void RegisterLogminerWindows() {
+    TLogMinerPage::generator() = openGenerator;
     // the wizard is modal: it runs here and leaves no window behind
     RegisterWindowFactory(NodeKind::LogMiner, [](const TWindowRequest& r) -> QWidget* {
         if (!r.database) return nullptr;
