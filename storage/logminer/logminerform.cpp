@@ -316,15 +316,22 @@ void openGenerator(TEditFrameF* frame) {
     TUndoRedo dialog(frame->tableDatabase());
     QAbstractItemModel* m = frame->DataGrid->model();
     if (m && m->rowCount() > 0) {
-        auto at = [&](int row, int column) { return m->index(row, column).data(); };
+        // the columns by name: SELECT * puts CSCN second
+        auto column = [&](const char* name, int fallback) {
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String(name)) return c;
+            return fallback;
+        };
+        const int scn = column("SCN", 0), time = column("TIMESTAMP", 1);
+        auto at = [&](int row, int c) { return m->index(row, c).data(); };
         auto date = [](const QVariant& v) {
             return v.toDateTime().toString(QStringLiteral("MM.dd.yyyy HH:mm"));
         };
         const int last = m->rowCount() - 1;
-        dialog.edSCNStart->setText(at(0, 0).toString());
-        dialog.meDateStart->setText(date(at(0, 1)));
-        dialog.edSCNend->setText(at(last, 0).toString());
-        dialog.meDateEnd->setText(date(at(last, 1)));
+        dialog.edSCNStart->setText(at(0, scn).toString());
+        dialog.meDateStart->setText(date(at(0, time)));
+        dialog.edSCNend->setText(at(last, scn).toString());
+        dialog.meDateEnd->setText(date(at(last, time)));
     }
     dialog.edFilename->setText(AppSettings().OutputDir + QStringLiteral("/undoredoscript.sql"));
     dialog.exec();
