@@ -107,8 +107,8 @@ void TLogMinerPage::ChangeLogmnr() {
     QTabWidget* pages = frame_->DataPage;
     const int tab = pages->indexOf(frame_->tsLogMiner);
     if (!frame_->reQuerySQL->text().contains(QLatin1Char('*'))) {
-        WriteLog(QStringLiteral("Use SELECT * FROM V$LOGMINER_CONTENTS for formatted view. "),
-                 frame_->reErrors, clBlack);
+        frame_->reErrors->write(
+            QStringLiteral("Use SELECT * FROM V$LOGMINER_CONTENTS for formatted view. "), clBlack);
         pages->setTabVisible(tab, false);
         return;
     }

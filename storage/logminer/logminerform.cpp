@@ -237,7 +237,7 @@ void TLogminerForm::RecheckEditors() {
     }
 }
 
-bool TLogminerForm::exec(const QString& block) {
+bool TLogminerForm::runBlock(const QString& block) {
     return ExecStatement(database_->Users(), block, reLogminer);
 }
 
@@ -254,12 +254,12 @@ bool TLogminerForm::StartLogMiner(QTreeWidget* list, bool byTime) {
         ok = true;
         if (cbNeedDict->isChecked()) {
             reLogminer->write(QStringLiteral("Creating dictionary, please wait..."), clGreen);
-            ok = exec(BuildDictionaryBlock(ledDict->text(), folder));
+            ok = runBlock(BuildDictionaryBlock(ledDict->text(), folder));
         }
         for (int i = 0; ok && i < list->topLevelItemCount(); ++i) {
             const QString file = list->topLevelItem(i)->text(2);
             reLogminer->write(QStringLiteral("Add file ") + file + QLatin1Char(' '), clGreen);
-            ok = exec(AddLogfileBlock(file));
+            ok = runBlock(AddLogfileBlock(file));
         }
         if (ok) {
             reLogminer->write(QStringLiteral("Processing..."), clGreen);
@@ -267,7 +267,7 @@ bool TLogminerForm::StartLogMiner(QTreeWidget* list, bool byTime) {
                 meDateStart->setText(QString::fromLatin1(kFirstDate));
                 meDateEnd->setText(QString::fromLatin1(kLastDate));
             }
-            ok = exec(StartLogminerBlock(DictionaryPath(folder, ledDict->text()), byTime,
+            ok = runBlock(StartLogminerBlock(DictionaryPath(folder, ledDict->text()), byTime,
                                          meDateStart->text(), meDateEnd->text(),
                                          edSCNStart->text(), edSCNend->text())
                           .join(QStringLiteral("\r\n")));

@@ -52,7 +52,7 @@ public:
 private:
     TOrabase* database_;
     TEditorForm* editor_ = nullptr;
-    bool exec(const QString& block);
+    bool runBlock(const QString& block);
     void runClicked();
     void switchClicked();
 };

@@ -4,7 +4,9 @@
 // redo script replaying them on a copy.
 #include "common/connectparams.h"
 #include "common/testdatabase.h"
+#include "core/databaselist.h"
 #include "core/orabase.h"
+#include "core/settings/settingsstore.h"
 #include "core/outputlog.h"
 #include "core/runner.h"
 #include "core/testing/scripteddialogs.h"
@@ -34,7 +36,9 @@
 class TstLogminerWizard : public QObject {
     Q_OBJECT
     orv::test::TempDatabase db_{QStringLiteral("mine")};
-    std::unique_ptr<TOrabase> sys_;
+    // the current database of the list: the editor LogMiner opens works on it
+    std::unique_ptr<DatabaseList> list_;
+    TOrabase* sys_ = nullptr;
     std::unique_ptr<ScriptedDialogs> dialogs_;
 
     QString one(const QString& sql) {
@@ -49,16 +53,18 @@ private slots:
                              "insert into acct values (1, 10)", "insert into acct values (2, 20)",
                              "commit", "create table acct_copy as select * from acct"}),
                  QString());
-        sys_ = std::make_unique<TOrabase>(
+        orv::settings::setStoreFile(db_.filePath("settings.ini"));
+        list_ = std::make_unique<DatabaseList>();
+        sys_ = list_->openDatabase(
             orv::test::connectParams(db_.server(), "sys", db_.sysPassword(), cmSysDBA));
-        QVERIFY(sys_->SuccessCreated());
+        QVERIFY(sys_);
     }
     void init() { dialogs_ = std::make_unique<ScriptedDialogs>(); }
     void cleanup() {
         QVERIFY2(dialogs_->errors().isEmpty(), qPrintable(dialogs_->errors().join('\n')));
         dialogs_.reset();
     }
-    void cleanupTestCase() { sys_.reset(); }
+    void cleanupTestCase() { list_.reset(); }
 
     void texts() {
         QCOMPARE(DictionaryPath("/u01/utl", "d.txt"), QStringLiteral("/u01/utl/d.txt"));
@@ -92,7 +98,7 @@ private slots:
         QVERIFY(run("commit"));
         const QString after = one("select count(*) || ':' || sum(amount) from acct");
 
-        TLogminerForm wizard(sys_.get());
+        TLogminerForm wizard(sys_);
         wizard.FillArchivelogs();
         QVERIFY(wizard.lvArchivelog->topLevelItemCount() >= 3);
         // the current online log: END SCN 0
@@ -137,7 +143,7 @@ private slots:
         const QString script = db_.filePath(QStringLiteral("undo.sql"));
         QString opened;
         TUndoRedo::scriptOpener() = [&](const QString& f) { opened = f; };
-        TUndoRedo gen(sys_.get());
+        TUndoRedo gen(sys_);
         gen.edFilename->setText(script);
         gen.btGenOK->click(); // no range yet: stays open
         QCOMPARE(dialogs_->shown(ScriptedDialogs::Kind::Inform).last().text,
