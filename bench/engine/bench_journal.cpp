@@ -28,8 +28,11 @@ double insertRows(const std::string& path, long rows, bool journal) {
     s->prepare("create table j (id number, name varchar2(40), amount number, created date)")
         ->execute();
     const auto t0 = Clock::now();
-    s->prepare("insert into j select level, 'row ' || level, level * 1.5, sysdate from dual "
-               "connect by level <= " + std::to_string(rows))
+    // a thousand by a thousand: one CONNECT BY of a million rows is past the engine's limit
+    const long outer = (rows + 999) / 1000;
+    s->prepare("insert into j select (x.a - 1) * 1000 + y.b, 'row ' || y.b, y.b * 1.5, sysdate "
+               "from (select level a from dual connect by level <= " + std::to_string(outer) +
+               ") x, (select level b from dual connect by level <= 1000) y")
         ->execute();
     s->commit();
     return std::chrono::duration<double>(Clock::now() - t0).count();

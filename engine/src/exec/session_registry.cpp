@@ -1,4 +1,5 @@
 #include "exec/session_registry.h"
+#include "runtime/json.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -65,23 +66,6 @@ const ProcessFacts& processFacts() {
         return p;
     }();
     return f;
-}
-
-void jsonString(std::string& out, const std::string& s) {
-    out += '"';
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\u%04x", c);
-            out += b;
-        } else {
-            out += char(c);
-        }
-    }
-    out += '"';
 }
 
 // A process's address in V$PROCESS.ADDR and V$SESSION.PADDR; the process number is unique.

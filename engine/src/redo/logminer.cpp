@@ -5,6 +5,7 @@
 #include "redo/logs.h"
 #include "redo/records.h"
 #include "redo/sql_text.h"
+#include "runtime/json.h"
 #include "runtime/values.h"
 
 #include <fcntl.h>
@@ -22,23 +23,6 @@ namespace orv::engine::redo {
 namespace {
 
 const char* kDictionaryHeader = "-- LogMiner dictionary file";
-
-void json(std::string& out, const std::string& s) {
-    out += '"';
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\u%04x", c);
-            out += b;
-        } else {
-            out += char(c);
-        }
-    }
-    out += '"';
-}
 
 std::string localTime(long long epoch) {
     const std::time_t t = std::time_t(epoch);
@@ -67,7 +51,7 @@ void rowJson(std::string& out, const Row& r) {
         if (v.empty() && nullIfEmpty)
             out += "null";
         else
-            json(out, v);
+            jsonString(out, v);
     };
     out += "{\"scn\":" + std::to_string(r.scn) + ",\"cscn\":" + std::to_string(r.cscn) +
            ",\"op_code\":" + std::to_string(r.opCode) + ",\"session\":" +
