@@ -104,7 +104,7 @@ void TUndoRedo::rbSCNClick() {
 void TUndoRedo::userDropDown() {
     const QString current = cbUser->currentText();
     QStringList users;
-    if (database_) database_->LoadUsers(&users);
+    if (database_) database_->Users()->LoadUsers(&users);
     cbUser->clear();
     cbUser->addItem(QStringLiteral("<All>"));
     cbUser->addItems(users);
