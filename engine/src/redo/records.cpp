@@ -6,12 +6,17 @@
 
 namespace orv::engine::redo {
 
+namespace {
+std::uint64_t zigzag(std::int64_t v) { return (std::uint64_t(v) << 1) ^ std::uint64_t(v >> 63); }
+std::int64_t unzigzag(std::uint64_t v) { return std::int64_t(v >> 1) ^ -std::int64_t(v & 1); }
+} // namespace
+
 void putHeader(std::string& b, Op op, int objId, std::int64_t rowid, std::int64_t time,
                std::uint64_t count) {
     b.push_back(char(op));
     putVarint(b, std::uint64_t(objId));
-    putFixed(b, std::uint64_t(rowid));
-    putFixed(b, std::uint64_t(time));
+    putVarint(b, zigzag(rowid));
+    putVarint(b, zigzag(time));
     putVarint(b, count);
 }
 
@@ -19,7 +24,7 @@ void putNull(std::string& b) { b.push_back(char(Tag::Null)); }
 
 void putInt(std::string& b, std::int64_t v) {
     b.push_back(char(Tag::Int));
-    putFixed(b, std::uint64_t(v));
+    putVarint(b, zigzag(v));
 }
 
 void putReal(std::string& b, double v) {
@@ -65,7 +70,7 @@ void RecordReader::field(Field& f) {
     case Tag::Null:
         return;
     case Tag::Int:
-        f.i = std::int64_t(fixed());
+        f.i = unzigzag(varint());
         return;
     case Tag::Real: {
         const std::uint64_t u = fixed();
@@ -88,8 +93,8 @@ bool RecordReader::next(Record& r) {
     if (p_ >= d_.size()) return false;
     r.op = Op(std::uint8_t(d_[p_++]));
     r.objId = int(varint());
-    r.rowid = std::int64_t(fixed());
-    r.time = std::int64_t(fixed());
+    r.rowid = unzigzag(varint());
+    r.time = unzigzag(varint());
     const auto count = varint();
     r.before.clear();
     r.after.clear();

@@ -1,6 +1,7 @@
 // The byte form of journal records: what the pre-update hook appends for each row change and
 // what LogMiner reads back. A record is
-//   op u8 | object id varint | rowid i64 | time i64 | count varint | values (old, then new)
+//   op u8 | object id varint | rowid varint | time varint | count varint | values (old, then
+//   new), integers as zigzag varints: the journal's bytes are most of what it costs
 // with a DDL record holding its owner and text as two text values.
 #pragma once
 
