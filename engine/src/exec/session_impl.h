@@ -62,9 +62,6 @@ struct Core {
     // preparing the large SQL of a dictionary query costs far more than running it, and the
     // program reads the same dictionary queries again and again. SQLite prepares a kept statement
     // again by itself when the schema changed.
-    // A session's calls never overlap (a window and a worker thread sharing it): each call
-    // holds this; interrupt() does not, so it can break a running call.
-    std::recursive_mutex calls;
     std::unique_ptr<redo::Journal> journal;   // committed changes for the online logs
     std::unique_ptr<redo::LogMiner> logminer; // this connection's LogMiner session
     std::list<std::pair<std::string, StmtHandle>> idle; // oldest first
@@ -211,7 +208,6 @@ public:
     bool autoCommit() const override { return autoCommit_; }
     void setAutoCommit(bool on) override { autoCommit_ = on; }
     void commit() override {
-        std::lock_guard<std::recursive_mutex> call(core_->calls);
         if (inTxn_) {
             if (temp_) temp_->endTransaction();
             journalCommit();
@@ -228,7 +224,6 @@ public:
         if (core_->journal) core_->journal->discard();
     }
     void rollback() override {
-        std::lock_guard<std::recursive_mutex> call(core_->calls);
         if (inTxn_) {
             exec(core_->db, "ROLLBACK");
             inTxn_ = false;
@@ -263,7 +258,6 @@ public:
         if (!core_->runningDml) sqlite3_interrupt(core_->db);
     }
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
-        std::lock_guard<std::recursive_mutex> call(core_->calls);
         if (killed()) {
             if (killNoticed_) throw OraError(1012, "not logged on");
             killNoticed_ = true;

@@ -318,7 +318,6 @@ void StatementImpl::readRow() {
 }
 
 void StatementImpl::execute() {
-    std::lock_guard<std::recursive_mutex> serial(core_->calls);
     CallScope call(*core_);
     if (core_->tempSpace) core_->tempSpace->clearExhausted();
     core_->ctx.statementTime = nowLocal();
@@ -425,7 +424,6 @@ void StatementImpl::execute() {
 }
 
 bool StatementImpl::fetch() {
-    std::lock_guard<std::recursive_mutex> serial(core_->calls);
     if (kind_ != StatementKind::Select) return false;
     if (fromBuffer_) {
         if (bufferPos_ >= buffered_.size()) return false;
