@@ -17,6 +17,7 @@
 #include <QTableView>
 #include "orv/access/query.h"
 #include "storage/logminer/logminersql.h"
+#include "storage/redo/listwidgets.h"
 #include "workspace/dispatcher.h"
 #include "workspace/mainform.h"
 #include "workspace/nodekinds.h"
@@ -42,21 +43,6 @@ namespace {
 constexpr int kArchivedIcon = 52;
 constexpr int kOnlineIcon = 55;
 
-QTreeWidget* list(QWidget* parent, const char* name, const QStringList& columns) {
-    auto* l = new QTreeWidget(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setHeaderLabels(columns);
-    l->setRootIsDecorated(false);
-    l->setSelectionMode(QAbstractItemView::SingleSelection);
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
 // The first value of the server parameter, empty when it has none.
 QString GetParameter(TOrabase* database, const QString& name) {
     auto q = OpenQuery(database->Users(),
@@ -75,7 +61,7 @@ TLogminerForm::TLogminerForm(TOrabase* database, QWidget* parent)
     : QDialog(parent), database_(database) {
     setObjectName(QStringLiteral("TLogminerForm"));
     setWindowTitle(QStringLiteral("Log Miner Wizard"));
-    lvArchivelog = list(this, "lvArchivelog",
+    lvArchivelog = RedoReportList(this, "lvArchivelog",
                         {QStringLiteral("START DATE"), QStringLiteral("END DATE"),
                          QStringLiteral("START SCN"), QStringLiteral("END SCN"),
                          QStringLiteral("LOGFILES")});
@@ -83,11 +69,11 @@ TLogminerForm::TLogminerForm(TOrabase* database, QWidget* parent)
     pcExplore->setObjectName(QStringLiteral("pcExplore"));
     tsSCN = new QWidget(pcExplore);
     tsSCN->setObjectName(QStringLiteral("tsSCN"));
-    lvForExploreSCN = list(tsSCN, "lvForExploreSCN",
+    lvForExploreSCN = RedoReportList(tsSCN, "lvForExploreSCN",
                            {QStringLiteral("START SCN"), QStringLiteral("FINISH SCN"),
                             QStringLiteral("LOGFILES FOR EXPLORE")});
-    edSCNStart = edit(tsSCN, "edSCNStart");
-    edSCNend = edit(tsSCN, "edSCNend");
+    edSCNStart = RedoInfoField(tsSCN, "edSCNStart", false);
+    edSCNend = RedoInfoField(tsSCN, "edSCNend", false);
     // digits only: the SCNs go into the start block bare
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     edSCNStart->setValidator(digits);
@@ -102,11 +88,11 @@ TLogminerForm::TLogminerForm(TOrabase* database, QWidget* parent)
 
     tsTime = new QWidget(pcExplore);
     tsTime->setObjectName(QStringLiteral("tsTime"));
-    lvForExploreDate = list(tsTime, "lvForExploreDate",
+    lvForExploreDate = RedoReportList(tsTime, "lvForExploreDate",
                             {QStringLiteral("START DATE"), QStringLiteral("FINISH DATE"),
                              QStringLiteral("LOGFILES FOR EXPLORE")});
-    meDateStart = edit(tsTime, "meDateStart");
-    meDateEnd = edit(tsTime, "meDateEnd");
+    meDateStart = RedoInfoField(tsTime, "meDateStart", false);
+    meDateEnd = RedoInfoField(tsTime, "meDateEnd", false);
     for (QLineEdit* e : {meDateStart, meDateEnd})
         e->setInputMask(QStringLiteral("00.00.0000 00:00"));
     auto* dateFields = new QFormLayout;
@@ -119,7 +105,7 @@ TLogminerForm::TLogminerForm(TOrabase* database, QWidget* parent)
 
     cbNeedDict = new QCheckBox(QStringLiteral("Create dictionary"), this);
     cbNeedDict->setObjectName(QStringLiteral("cbNeedDict"));
-    ledDict = edit(this, "ledDict");
+    ledDict = RedoInfoField(this, "ledDict", false);
     ledDict->setText(QStringLiteral("log_dict.txt"));
     btSwitch = new QPushButton(QStringLiteral("Switch logfile"), this);
     btSwitch->setObjectName(QStringLiteral("btSwitch"));

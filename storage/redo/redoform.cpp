@@ -9,6 +9,7 @@
 #include "objects/common/radiogroup.h"
 #include "orv/access/query.h"
 #include "storage/redo/addredo.h"
+#include "storage/redo/listwidgets.h"
 #include "storage/redo/redosql.h"
 #include "workspace/dispatcher.h"
 #include "workspace/nodekinds.h"
@@ -30,23 +31,6 @@ namespace {
 constexpr int kGroupIcon = 81;
 constexpr int kMemberIcon = 55;
 constexpr int kControlfileIcon = 80;
-
-QLineEdit* infoField(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    return e;
-}
-
-QTreeWidget* list(QWidget* parent, const char* name, const QStringList& columns) {
-    auto* l = new QTreeWidget(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setHeaderLabels(columns);
-    l->setRootIsDecorated(false);
-    l->setSelectionMode(QAbstractItemView::SingleSelection);
-    InstallListFind(l);
-    return l;
-}
 
 QStringList firstColumn(TBaseClass* manager, const char* sql) {
     QStringList out;
@@ -94,8 +78,8 @@ TRedoStorageForm::TRedoStorageForm(TOrabase* database, Mode mode, QWidget* paren
 QWidget* TRedoStorageForm::buildRedoPage() {
     tsRedologs = new QWidget(this);
     tsRedologs->setObjectName(QStringLiteral("tsRedologs"));
-    lvRedogroups = list(tsRedologs, "lvRedogroups", {QStringLiteral("REDOLOG GROUPS")});
-    lvRedologs = list(tsRedologs, "lvRedologs", {QStringLiteral("LOGFILE"), QStringLiteral("GROUP")});
+    lvRedogroups = RedoReportList(tsRedologs, "lvRedogroups", {QStringLiteral("REDOLOG GROUPS")});
+    lvRedologs = RedoReportList(tsRedologs, "lvRedologs", {QStringLiteral("LOGFILE"), QStringLiteral("GROUP")});
     spbnAddLog = new QPushButton(QStringLiteral("Add logfile"), tsRedologs);
     spbnAddLog->setObjectName(QStringLiteral("spbnAddLog"));
     cbNewGroup = new QCheckBox(QStringLiteral("Add into new group"), tsRedologs);
@@ -109,15 +93,15 @@ QWidget* TRedoStorageForm::buildRedoPage() {
 
     gbRedo = new QGroupBox(QStringLiteral("Redolog info"), tsRedologs);
     gbRedo->setObjectName(QStringLiteral("gbRedo"));
-    ledThread = infoField(gbRedo, "ledThread");
-    ledSequence = infoField(gbRedo, "ledSequence");
-    ledRedoSize = infoField(gbRedo, "ledRedoSize");
-    ledFileStatus = infoField(gbRedo, "ledFileStatus");
-    ledGroupStatus = infoField(gbRedo, "ledGroupStatus");
-    ledFiletype = infoField(gbRedo, "ledFiletype");
-    ledArchived = infoField(gbRedo, "ledArchived");
-    ledFirstChange = infoField(gbRedo, "ledFirstChange");
-    ledFirsttime = infoField(gbRedo, "ledFirsttime");
+    ledThread = RedoInfoField(gbRedo, "ledThread");
+    ledSequence = RedoInfoField(gbRedo, "ledSequence");
+    ledRedoSize = RedoInfoField(gbRedo, "ledRedoSize");
+    ledFileStatus = RedoInfoField(gbRedo, "ledFileStatus");
+    ledGroupStatus = RedoInfoField(gbRedo, "ledGroupStatus");
+    ledFiletype = RedoInfoField(gbRedo, "ledFiletype");
+    ledArchived = RedoInfoField(gbRedo, "ledArchived");
+    ledFirstChange = RedoInfoField(gbRedo, "ledFirstChange");
+    ledFirsttime = RedoInfoField(gbRedo, "ledFirsttime");
     auto* info = new QFormLayout(gbRedo);
     info->addRow(QStringLiteral("Thread"), ledThread);
     info->addRow(QStringLiteral("Sequence"), ledSequence);
@@ -158,7 +142,7 @@ QWidget* TRedoStorageForm::buildRedoPage() {
 QWidget* TRedoStorageForm::buildControlPage() {
     tsControlfiles = new QWidget(this);
     tsControlfiles->setObjectName(QStringLiteral("tsControlfiles"));
-    lvControlfiles = list(tsControlfiles, "lvControlfiles", {QStringLiteral("CONTROLFILES")});
+    lvControlfiles = RedoReportList(tsControlfiles, "lvControlfiles", {QStringLiteral("CONTROLFILES")});
     auto* backup = new QGroupBox(QStringLiteral("Backup controlfile"), tsControlfiles);
     rgReset = new TRadioGroup(QStringLiteral("rgReset"), QString(),
                               {QStringLiteral("Default"), QStringLiteral("Resetlogs"),
