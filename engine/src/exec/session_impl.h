@@ -77,8 +77,10 @@ struct Core {
         if (idle.size() >= kIdleMax) idle.pop_front(); // the oldest goes
         idle.emplace_back(sql, std::move(st));
     }
+    StmtHandle spaceGate; // see spaceMayRunShort
     ~Core() {
         idle.clear(); // finalized before the connection closes
+        spaceGate.reset();
         if (db) sqlite3_close_v2(db);
     }
 };

@@ -1,4 +1,5 @@
 #include "exec/session_impl.h"
+#include "exec/space_check.h"
 #include "exec/sqlite_errors.h"
 
 
@@ -407,6 +408,9 @@ void StatementImpl::execute() {
             if (thenSteps_[i].kind != CompiledKind::Delete)
                 rowsAffected_ += sqlite3_changes(core_->db);
         }
+        if (kind_ != StatementKind::Delete && targetObjId_ >= 0 &&
+            spaceMayRunShort(core_->db, core_->spaceGate))
+            checkSpaceAfterWrite(core_->db, targetObjId_);
     } catch (...) {
         session_->syncTxnState();
         sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr, nullptr,
