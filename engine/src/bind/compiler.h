@@ -4,6 +4,7 @@
 #include "front/ast.h"
 #include "catalog/catalog.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ struct SessionState {
     int viewDepth = 0;                // views being expanded, nested
     std::vector<int> viewChain;       // their object ids, against circular definitions
     bool has(const std::string& p) const { return sysdba || privileges.count(p) > 0; }
+    // set by the cursor while it compiles: the user tables a statement reads are collected,
+    // and those another transaction has marks on are read through their consistent form
+    std::set<int>* tablesRead = nullptr;
+    const std::set<int>* consistentFor = nullptr;
+    std::function<std::string(int objId, const std::string& storage)> consistentSource;
 };
 
 // What a compiled statement does, for the cursor and EXPLAIN PLAN.

@@ -2,6 +2,7 @@
 // indexes added to databases made by earlier versions.
 #include "catalog/catalog.h"
 #include "catalog/segments.h"
+#include "catalog/undo.h"
 
 namespace orv::engine {
 
@@ -131,6 +132,7 @@ CREATE TABLE orv_param(num INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, type 
 void Catalog::create(const std::string& password, const std::string& version,
                      const std::string& dbName) {
     exec(db_, kSchema);
+    undo::ensureSchema(db_);
     exec(db_, kViewTables);
     exec(db_, kCodeTables);
     exec(db_, kSegTables);
@@ -291,6 +293,7 @@ void Catalog::upgradeIndexes() {
 }
 
 void Catalog::upgrade() {
+    undo::ensureSchema(db_);
     upgradeTables();
     upgradeIndexes();
 }

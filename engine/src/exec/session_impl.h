@@ -15,6 +15,8 @@
 #include "exec/explain.h"
 #include "exec/session_registry.h"
 #include "exec/temptables.h"
+#include "exec/ddl_locks.h"
+#include "exec/txn.h"
 #include "front/lexer.h"
 #include "front/parser.h"
 #include "plsql/arguments.h"
@@ -47,12 +49,13 @@ struct Core {
     std::unique_ptr<TempSpace> tempSpace;
     bool tempSpaceExhausted() const { return tempSpace && tempSpace->exhausted(); }
     std::set<StatementImpl*> statements; // open cursors, ended before DDL changes tables
+    // one call at a time; the reaper thread hands over the write transaction between calls
+    std::recursive_mutex calls;
+    std::unique_ptr<Txn> txn; // made right after the connection; gone before it closes
     SessionContext ctx;
     std::atomic<bool> interrupted{false};
     std::atomic<bool> runningDml{false}; // cancelled through ora_alive(), not sqlite3_interrupt
     int callDepth = 0;                   // executions under way, nested ones included
-    bool noWait = false;                 // busy: give up at once
-    std::chrono::steady_clock::time_point busySince;
     // Prepared SQLite statements kept after their Statement ended, by generated SQL text:
     // preparing the large SQL of a dictionary query costs far more than running it, and the
     // program reads the same dictionary queries again and again. SQLite prepares a kept statement
@@ -76,6 +79,7 @@ struct Core {
     }
     ~Core() {
         idle.clear(); // finalized before the connection closes
+        txn.reset();
         if (db) sqlite3_close_v2(db);
     }
 };
@@ -110,7 +114,9 @@ class StatementImpl : public Statement {
 public:
     StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql);
     ~StatementImpl() override {
+        std::lock_guard<std::recursive_mutex> call(core_->calls);
         core_->statements.erase(this);
+        if (usingAlt_) swapAlt();
         if (st_ && kind_ == StatementKind::Select && !compiledSql_.empty())
             core_->keepIdle(compiledSql_, std::move(st_));
     }
@@ -144,6 +150,7 @@ private:
     CompiledKind compiledKind_ = CompiledKind::Query;
     CompiledKind firstStep_ = CompiledKind::Query; // what st_ does
     int targetObjId_ = -1;                         // DML: the table written
+    std::string targetStorage_;                    // its SQLite name, quoted
     std::vector<Column> columns_;
     std::vector<VType> vtypes_;
     StmtHandle st_;
@@ -160,7 +167,22 @@ private:
     bool explain_ = false;
     std::int64_t rowsAffected_ = 0;
     std::vector<std::string> output_; // DBMS_OUTPUT lines of a block
+    // the user tables read; while another transaction has marks on some, the statement runs
+    // in a second form that reads their committed rows (alt*)
+    std::set<int> readTables_;
+    std::set<int> altFor_;
+    bool usingAlt_ = false;
+    StmtHandle altSt_;
+    std::vector<StmtHandle> altThen_;
+    std::vector<Compiled::Step> altSteps_;
+    StmtHandle marksSt_; // which of readTables_ others have marks on
 
+    Compiled compileAs(Compiler& comp);
+    std::set<int> othersMarks();
+    void chooseForm(const std::set<int>& foreign);
+    void swapAlt();
+    void runDml();
+    void runOnce(Txn& t);
     void prepareSqlite();
     void bindAll();
     void bindTo(sqlite3_stmt* st);
@@ -177,8 +199,12 @@ public:
         : core_(std::move(core)), version_(version) {}
     ~SessionImpl() override {
         try {
+            std::lock_guard<std::recursive_mutex> call(core_->calls);
             // a killed session's work is undone, as the server does
-            if (inTxn_) exec(core_->db, killed() ? "ROLLBACK" : "COMMIT");
+            if (killed())
+                core_->txn->rollback();
+            else
+                commit();
         } catch (...) {
         }
     }
@@ -190,18 +216,15 @@ public:
     bool autoCommit() const override { return autoCommit_; }
     void setAutoCommit(bool on) override { autoCommit_ = on; }
     void commit() override {
-        if (inTxn_) {
+        std::lock_guard<std::recursive_mutex> call(core_->calls);
+        core_->txn->commit([this] {
             if (temp_) temp_->endTransaction();
-            exec(core_->db, "COMMIT");
-            inTxn_ = false;
-        }
+        });
         core_->ctx.seqAdvance.clear();
     }
     void rollback() override {
-        if (inTxn_) {
-            exec(core_->db, "ROLLBACK");
-            inTxn_ = false;
-        }
+        std::lock_guard<std::recursive_mutex> call(core_->calls);
+        core_->txn->rollback();
         try {
             keepSequenceNumbers();
         } catch (const OraError&) {
@@ -213,16 +236,14 @@ public:
     void keepSequenceNumbers() {
         auto& adv = core_->ctx.seqAdvance;
         if (adv.empty()) return;
-        bool own = !inTxn_;
-        if (own) beginWrite();
+        Txn& t = *core_->txn;
+        const bool own = !t.holding();
+        t.acquire();
         CatalogWriter write(core_->db);
         for (const auto& [id, v] : adv)
             write.keepSequenceNumber(id, v.first, v.second);
-        if (own) {
-            exec(core_->db, "COMMIT");
-            inTxn_ = false;
-            adv.clear();
-        }
+        if (!t.active()) adv.clear();
+        if (own) t.release();
     }
     void interrupt() override {
         core_->interrupted = true;
@@ -231,11 +252,11 @@ public:
         if (!core_->runningDml) sqlite3_interrupt(core_->db);
     }
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
+        std::lock_guard<std::recursive_mutex> call(core_->calls);
         if (killed()) {
             if (killNoticed_) throw OraError(1012, "not logged on");
             killNoticed_ = true;
-            if (inTxn_) sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-            inTxn_ = false;
+            core_->txn->rollback();
             throw OraError(28, "your session has been killed");
         }
         refreshPrivileges(false);
@@ -243,8 +264,8 @@ public:
     }
 
     void logon(const std::string& user, const std::string& password, ConnectMode mode);
-    void beginWrite();
-    bool inTransaction() const { return inTxn_; }
+    void beginWrite() { core_->txn->acquire(); }
+    bool inTransaction() const { return core_->txn->active() || core_->txn->holding(); }
     // INVALID views a statement used without errors become VALID (when the lock is free now)
     void revalidateOnUse(const std::vector<int>& views);
     void afterDml() {
@@ -252,7 +273,7 @@ public:
     }
     void syncTxnState() {
         // SQLite may end a transaction on its own (interrupt, I/O error)
-        if (inTxn_ && sqlite3_get_autocommit(core_->db)) inTxn_ = false;
+        core_->txn->lostHeld();
     }
     void runDdl(const ast::Statement& st, const std::string& sql);
     void runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
@@ -267,7 +288,6 @@ private:
     std::string version_;
     ConnectMode mode_ = ConnectMode::Normal;
     bool autoCommit_ = false;
-    bool inTxn_ = false;
     long long dataVersion_ = -1;
     std::unique_ptr<Catalog> catalog_;
     std::unique_ptr<TempTables> temp_;
