@@ -305,6 +305,9 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
     case ast::StmtKind::SetRole:
         setRole(st.as<ast::SetRole>());
         break;
+    case ast::StmtKind::LockTable:
+        lockTables(st.as<ast::LockTable>());
+        break;
     case ast::StmtKind::AlterSession: {
         const auto& set = st.as<ast::AlterSession>();
         for (size_t i = 0; i < set.settings.size(); ++i) {

@@ -176,6 +176,14 @@ private:
     std::vector<StmtHandle> altThen_;
     std::vector<Compiled::Step> altSteps_;
     StmtHandle marksSt_; // which of readTables_ others have marks on
+    // FOR UPDATE: the statement marking the rows, its binds, the table
+    StmtHandle lockSt_;
+    std::vector<std::string> lockBinds_;
+    int lockTarget_ = -1;
+    std::string lockStorage_;
+    void prepareRowLocks();
+    void lockRows();
+    static void bindValue(sqlite3_stmt* st, int idx, const Value& value);
 
     Compiled compileAs(Compiler& comp);
     std::set<int> othersMarks();
@@ -279,6 +287,7 @@ public:
     void runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
                   std::vector<std::string>& output);
     void runTransactionControl(const ast::Statement& st);
+    void lockTables(const ast::LockTable& st);
     void setRole(const ast::SetRole& st);
 
     SessionState state_;

@@ -58,6 +58,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     case ast::StmtKind::AlterSession:
     case ast::StmtKind::SetRole:
     case ast::StmtKind::Ignored:
+    case ast::StmtKind::LockTable:
         kind_ = StatementKind::Session;
         return;
     case ast::StmtKind::Block:
@@ -96,6 +97,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         vtypes_.push_back(oc.vt);
     }
     prepareSqlite();
+    if (kind_ == StatementKind::Select) prepareRowLocks();
     core_->statements.insert(this);
 }
 
@@ -247,43 +249,46 @@ void StatementImpl::bindTo(sqlite3_stmt* st) {
     sqlite3_clear_bindings(st);
     for (size_t i = 0; i < values_.size(); ++i) {
         if (!bound_[i]) throw OraError(1008, "not all variables bound");
-        const auto& v = values_[i].v;
-        int idx = int(i) + 1;
-        switch (v.index()) {
-        case 0:
-            sqlite3_bind_null(st, idx);
-            break;
-        case 1:
-            sqlite3_bind_int64(st, idx, std::get<1>(v));
-            break;
-        case 2:
-            sqlite3_bind_double(st, idx, std::get<2>(v));
-            break;
-        case 3: {
-            const auto& s = std::get<3>(v);
-            if (s.empty())
-                sqlite3_bind_null(st, idx); // '' is NULL
-            else
-                sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case 4: {
-            const auto& d = std::get<4>(v);
-            if (!validDate(d))
-                throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
-            std::string s = d.nanosecond ? timestampToStorage(d) : dateToStorage(d);
+        bindValue(st, int(i) + 1, values_[i]);
+    }
+}
+
+void StatementImpl::bindValue(sqlite3_stmt* st, int idx, const Value& value) {
+    const auto& v = value.v;
+    switch (v.index()) {
+    case 0:
+        sqlite3_bind_null(st, idx);
+        break;
+    case 1:
+        sqlite3_bind_int64(st, idx, std::get<1>(v));
+        break;
+    case 2:
+        sqlite3_bind_double(st, idx, std::get<2>(v));
+        break;
+    case 3: {
+        const auto& s = std::get<3>(v);
+        if (s.empty())
+            sqlite3_bind_null(st, idx); // '' is NULL
+        else
             sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case 5: {
-            const auto& b = std::get<5>(v);
-            if (b.empty())
-                sqlite3_bind_null(st, idx);
-            else
-                sqlite3_bind_blob(st, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        }
+        break;
+    }
+    case 4: {
+        const auto& d = std::get<4>(v);
+        if (!validDate(d))
+            throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+        std::string s = d.nanosecond ? timestampToStorage(d) : dateToStorage(d);
+        sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case 5: {
+        const auto& b = std::get<5>(v);
+        if (b.empty())
+            sqlite3_bind_null(st, idx);
+        else
+            sqlite3_bind_blob(st, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
     }
 }
 
@@ -481,8 +486,10 @@ void StatementImpl::execute() {
     Txn& t = *core_->txn;
     if (usesSequences_ || ast_.as<ast::Query>().select->forUpdate) {
         // NEXTVAL updates the catalog: take all rows now, under the write transaction
+        lockRows();
         t.acquire();
         chooseForm(othersMarks());
+        if (marksSt_) sqlite3_reset(marksSt_.get());
         bindAll();
         if (usesSequences_) {
             while (step()) {
@@ -550,6 +557,7 @@ void StatementImpl::runOnce(Txn& t) {
     else
         t.pin(); // a temporary table's rows: SQLite undoes them, so the transaction is held
     chooseForm(othersMarks());
+    sqlite3_reset(marksSt_.get()); // the write transaction keeps the snapshot
     bindAll();
     // statement-level rollback on failure, as the server does
     exec(core_->db, "SAVEPOINT orv_stmt");

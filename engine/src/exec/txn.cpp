@@ -31,6 +31,20 @@ Txn::Txn(sqlite3* db, const std::string& dbPath, std::recursive_mutex& calls,
 
 Txn::~Txn() {
     Reaper::get().remove(this);
+    if (probe_) sqlite3_close_v2(probe_);
+}
+
+sqlite3* Txn::probe() {
+    if (!probe_) {
+        const char* file = sqlite3_db_filename(db_, "main");
+        if (sqlite3_open_v2(file, &probe_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(probe_);
+            probe_ = nullptr;
+            return db_;
+        }
+        sqlite3_busy_timeout(probe_, 1000);
+    }
+    return probe_;
 }
 
 // ---------------------------------------------------------------- SQLite's write transaction
@@ -398,7 +412,9 @@ void Txn::waitFor(long long blocker, const WaitPolicy& policy) {
     for (;;) {
         undo::ProcessId owner;
         {
-            Stmt s(db_, "SELECT pid, pstart FROM main.orv_txn WHERE id = ?");
+            // read through a connection of its own: the session's open cursors would keep
+            // its own connection on an older snapshot
+            Stmt s(probe(), "SELECT pid, pstart FROM main.orv_txn WHERE id = ?");
             s.bind(1, blocker);
             if (!s.step()) break;
             owner = {s.integer(0), s.integer(1)};

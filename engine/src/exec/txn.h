@@ -121,6 +121,8 @@ private:
     std::recursive_mutex& calls_;
     const std::atomic<bool>& interrupted_;
     std::string walPath_;
+    sqlite3* probe_ = nullptr; // read-only connection for the state of other transactions
+    sqlite3* probe();
     long long id_ = 0;
     int epoch_ = 0;
     bool holding_ = false;

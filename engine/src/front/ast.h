@@ -121,6 +121,7 @@ enum class StmtKind {
     AlterStorage,
     Ignored,
     ExplainPlan,
+    LockTable,
 };
 
 // The words the catalog and the dictionary show for these kinds ("PACKAGE BODY", "P", "RANGE" ...).
@@ -235,6 +236,7 @@ struct Select {
     };
     std::vector<Factored> with;
     bool forUpdate = false;
+    int forUpdateWait = -1; // FOR UPDATE: -1 waits, 0 NOWAIT, n WAIT n (seconds)
 };
 
 struct ColumnDef {
@@ -675,6 +677,15 @@ struct ExplainPlan {
     std::shared_ptr<Statement> statement; // a SELECT, INSERT, UPDATE or DELETE
 };
 
+// LOCK TABLE name [, name] IN mode MODE [NOWAIT | WAIT n]
+enum class TableLockMode { RowShare = 2, RowExclusive = 3, Share = 4, ShareRowExclusive = 5, Exclusive = 6 };
+struct LockTable {
+    static constexpr StmtKind kind = StmtKind::LockTable;
+    std::vector<Name> tables;
+    TableLockMode mode = TableLockMode::Exclusive;
+    int wait = -1; // -1 waits, 0 NOWAIT, n seconds
+};
+
 using StatementNode =
     std::variant<Query, Insert, Update, Delete, Merge, CreateTable, DropTable, TruncateTable,
                  CreateIndex, DropIndex, CreateView, DropView, CreateSequence, DropSequence,
@@ -682,7 +693,7 @@ using StatementNode =
                  CreateSynonym, DropSynonym, Comment, CreateUser, AlterUser, DropUser, CreateRole,
                  DropRole, Grant, Commit, Rollback, Savepoint, AlterSession, SetRole, CreateCode,
                  DropCode, AlterCode, Block, AlterTable, Rename, Analyze, AlterIndex, AlterSystem,
-                 AlterStorage, Ignored, ExplainPlan>;
+                 AlterStorage, Ignored, ExplainPlan, LockTable>;
 
 struct Statement {
     int offset = 0; // the first token

@@ -76,6 +76,7 @@ namespace orv::engine {
     X(Estimate, "ESTIMATE", false)                                                                 \
     X(Except, "EXCEPT", false)                                                                     \
     X(Exceptions, "EXCEPTIONS", false)                                                             \
+    X(Exclusive, "EXCLUSIVE", false)                                                               \
     X(Exists, "EXISTS", true)                                                                      \
     X(Expire, "EXPIRE", false)                                                                     \
     X(Explain, "EXPLAIN", false)                                                                   \
@@ -143,6 +144,7 @@ namespace orv::engine {
     X(Minextents, "MINEXTENTS", false)                                                             \
     X(Minus, "MINUS", true)                                                                        \
     X(Minvalue, "MINVALUE", false)                                                                 \
+    X(Mode, "MODE", false)                                                                         \
     X(Modify, "MODIFY", false)                                                                     \
     X(Monitoring, "MONITORING", false)                                                             \
     X(Move, "MOVE", false)                                                                         \
@@ -235,6 +237,7 @@ namespace orv::engine {
     X(Session, "SESSION", false)                                                                   \
     X(Set, "SET", true)                                                                            \
     X(Settings, "SETTINGS", false)                                                                 \
+    X(Share, "SHARE", false)                                                                       \
     X(Size, "SIZE", false)                                                                         \
     X(Specification, "SPECIFICATION", false)                                                       \
     X(Start, "START", true)                                                                        \
