@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using namespace orv::engine;
@@ -155,6 +156,193 @@ private slots:
     }
     void queries() { checkRows(); }
 
+    // SQL has no boolean values: a plain value where a condition belongs is a parse error at the
+    // token where the relational operator was due.
+    void conditionsAreNotValues() {
+        struct Case {
+            const char* sql;
+            int code;
+            const char* at; // the text the error points at ("" for the end)
+        };
+        const Case cases[] = {
+            {"select ename from emp where ename", 920, ""},
+            {"select ename from emp where 1 order by 1", 920, "order by 1"},
+            {"select ename from emp e join dept d on e.deptno where 1 = 1", 920, "where 1 = 1"},
+            {"select deptno from emp group by deptno having sum(sal)", 920, ""},
+            {"select ename from emp where sal > 1 and comm", 920, ""},
+            {"select case when sal then 1 end from emp", 920, "then 1 end from emp"},
+            {"delete from emp where sal + 1", 920, ""},
+            {"update emp set sal = 1 where not ename", 920, ""},
+            {"select ename from emp where", 936, ""},
+            // conditions in every form still parse
+            {"select count(*) from emp where (sal > 1 or comm is null) and not exists (select 1 "
+             "from dual) and ename like 'K%' and sal between 1 and 9999 and deptno in (10, 20) "
+             "and (sal >= 0)",
+             0, nullptr},
+            {"select case deptno when 10 then 'x' end from emp", 0, nullptr},
+        };
+        for (const auto& c : cases) {
+            const Failure f = failure(*sys_, c.sql);
+            QVERIFY2(f.code == c.code, c.sql);
+            if (c.at) {
+                const std::string sql = c.sql;
+                QVERIFY2(f.offset == int(sql.size() - std::strlen(c.at)), c.sql);
+            }
+        }
+    }
+
+    // A grouped block shows only what it groups by or aggregates (SQLite would pick any row);
+    // the members of a set operation agree on their columns' datatypes.
+    void groupsAndSetOperations() {
+        struct Case {
+            const char* sql;
+            const char* result; // rows, or the error with what it points at after "@"
+        };
+        const Case cases[] = {
+            {"select ename, count(*) from emp", "ORA-00937@ename, count(*) from emp"},
+            {"select deptno, ename, count(*) from emp group by deptno",
+             "ORA-00979@ename, count(*) from emp group by deptno"},
+            {"select deptno from emp group by deptno having max(sal) > 2000 and ename is not null",
+             "ORA-00979@ename is not null"},
+            {"select deptno, count(*) from emp group by deptno order by sal",
+             "ORA-00979@sal"},
+            {"select e.deptno, upper(d.dname) from emp e, dept d where e.deptno = d.deptno "
+             "group by e.deptno",
+             "ORA-00979@d.dname) from emp e, dept d where e.deptno = d.deptno group by e.deptno"},
+            // the same column however it is named, expressions of grouped columns, aggregates of
+            // anything, outer references and constants are all fine
+            {"select deptno, e.deptno + 1, count(*) from emp e where deptno = 30 group by "
+             "e.deptno",
+             "30|31|3"},
+            {"select to_char(hired, 'YYYY') y, count(*) from emp where deptno = 30 group by "
+             "to_char(hired, 'YYYY') order by y",
+             "1981|3"},
+            {"select d.dname, (select count(*) from emp e where e.deptno = d.deptno group by "
+             "e.deptno) from dept d where d.deptno = 30",
+             "SALES|3"},
+            {"select 'x', sysdate - sysdate, max(ename) from emp where deptno = 30", ""},
+            {"select deptno, count(*) n from emp group by deptno having count(*) > 2 order by n, 1",
+             "30|3"},
+            {"select * from (select deptno, deptno from emp)", "ORA-00918@* from (select deptno, deptno from emp)"},
+            {"select x.* from (select 1 a, 2 a from dual) x", "ORA-00918@x.* from (select 1 a, 2 a from dual) x"},
+            {"select distinct ename from emp order by sal", "ORA-01791@sal"},
+            {"select distinct deptno d, upper(ename) from emp where deptno = 30 order by d, "
+             "upper(ename) desc, 1",
+             "30|WARD\n30|BLAKE\n30|ALLEN"},
+            {"select e.ename from emp e, dept d where e.deptno = d.deptno(+) or d.deptno = 10",
+             "ORA-01719@d.deptno(+) or d.deptno = 10"},
+            {"select e.ename from emp e, dept d where d.deptno(+) in (10, 20)",
+             "ORA-01719@d.deptno(+) in (10, 20)"},
+            // set operations: the columns' datatypes must agree (NULL fits any)
+            {"select 1 from dual union select 'a' from dual", "ORA-01790@'a' from dual"},
+            {"select ename, sal from emp union all select dname, hired from dept, emp",
+             "ORA-01790@hired from dept, emp"},
+            {"select null, 1 from dual union select to_date('2000-01-01', 'YYYY-MM-DD'), null "
+             "from dual minus select null, 1 from dual",
+             "2000-01-01 00:00:00|<null>"},
+        };
+        for (const auto& c : cases) {
+            const std::string expected = c.result;
+            const auto at = expected.find('@');
+            if (at == std::string::npos) {
+                if (expected.empty()) {
+                    QCOMPARE(failure(*sys_, c.sql).code, 0);
+                } else {
+                    QCOMPARE(QString::fromStdString(q(c.sql)), QString::fromStdString(expected));
+                }
+                continue;
+            }
+            const Failure f = failure(*sys_, c.sql);
+            QVERIFY2(f.code == std::stoi(expected.substr(4, at - 4)), c.sql);
+            const std::string sql = c.sql;
+            QVERIFY2(f.offset == int(sql.size() - (expected.size() - at - 1)), c.sql);
+        }
+    }
+
+    void conversionErrors() {
+        QCOMPARE(failure(*sys_, "select nvl(comm, 'none') from emp where empno = 1").code, 1722);
+        QCOMPARE(failure(*sys_, "select coalesce(comm, 'x') from emp where empno = 1").code, 1722);
+        QCOMPARE(failure(*sys_, "select decode('a', 1, 'x') from dual").code, 1722);
+        QCOMPARE(failure(*sys_, "select cast(123.4 as number(2)) from dual").code, 1438);
+    }
+
+    // Analytic functions over the emp rows: ranks, running sums, neighbours, windows.
+    void analytics_data() {
+        rowTable();
+        row("ranks with ties and partitions",
+            "select ename, row_number() over (partition by deptno order by sal desc, ename) rn, "
+            "rank() over (order by deptno) r, dense_rank() over (order by deptno) dr from emp "
+            "where deptno in (10, 30) order by ename",
+            "ALLEN|2|2|2\nBLAKE|1|2|2\nKING|1|1|1\nWARD|3|2|2");
+        row("running and partition totals, ratio",
+            "select ename, sum(sal) over (order by sal) run, sum(sal) over (partition by deptno) "
+            "dept, count(*) over () n, round(ratio_to_report(sal) over (partition by deptno), 4) "
+            "ratio from emp where deptno = 30 order by sal",
+            "WARD|1250|5700|3|0.2193\nALLEN|2850|5700|3|0.2807\nBLAKE|5700|5700|3|0.5");
+        row("neighbours and frame edges",
+            "select ename, lag(sal) over (order by sal) prev, lead(ename, 1, '-') over (order "
+            "by sal) nxt, first_value(ename) over (order by sal rows between unbounded "
+            "preceding and unbounded following) lo, last_value(ename) over (order by sal rows "
+            "between 1 preceding and 1 following) win from emp where deptno = 30 order by sal",
+            "WARD|<null>|ALLEN|WARD|ALLEN\nALLEN|1250|BLAKE|WARD|BLAKE\nBLAKE|1600|-|WARD|BLAKE");
+        row("nulls sort last ascending, ntile, percent rank",
+            "select ename, rank() over (order by comm) r, ntile(2) over (order by sal) t, "
+            "percent_rank() over (order by sal) p, round(cume_dist() over (order by sal), 3) c "
+            "from emp where deptno = 30 order by sal",
+            "WARD|2|1|0|0.333\nALLEN|1|1|0.5|0.667\nBLAKE|3|2|1|1");
+        row("analytics over groups",
+            "select deptno, sum(sal), rank() over (order by sum(sal) desc) from emp group by "
+            "deptno order by 3",
+            "30|5700|1\n10|5000|2\n<null>|1300|3\n20|800|4");
+        row("statistics as aggregates and over a window",
+            "select variance(sal), round(var_pop(sal), 4), round(stddev(sal), 6), median(sal), "
+            "var_samp(comm), round(stddev(comm), 6) from emp where deptno = 30",
+            "707500|471666.6667|841.130192|1600|20000|141.421356");
+        row("one row: VARIANCE 0, VAR_SAMP null; median of an even count",
+            "select variance(sal), var_samp(sal), stddev_samp(sal), median(sal) from emp where "
+            "deptno = 10 union all select null, null, null, median(sal) from emp where deptno = 30 "
+            "and ename <> 'ALLEN'",
+            "0|<null>|<null>|5000\n<null>|<null>|<null>|2050");
+        row("sliding variance",
+            "select ename, variance(sal) over (order by sal rows between 1 preceding and current "
+            "row) from emp where deptno = 30 order by sal",
+            "WARD|0\nALLEN|61250\nBLAKE|781250");
+        row("rownum filters before the analytics run",
+            "select count(*) over () from emp where rownum <= 2", "2\n2");
+    }
+    void analytics() { checkRows(); }
+
+    void analyticErrors() {
+        struct Case {
+            const char* sql;
+            int code;
+        };
+        const Case cases[] = {
+            {"select ename from emp where rank() over (order by sal) = 1", 30483},
+            {"select rank() over () from emp", 30485},
+            {"select row_number() from emp", 30484},
+            {"select ratio_to_report(sal) over (order by sal) from emp", 30487},
+            {"select deptno, sum(sal) over () from emp group by deptno", 979},
+            {"select lag(sal, 1, 0, 1) over (order by sal) from emp", 939},
+        };
+        for (const auto& c : cases)
+            QVERIFY2(failure(*sys_, c.sql).code == c.code, c.sql);
+    }
+
+    // One row draws a sequence once, however often it names NEXTVAL.
+    void nextvalOncePerRow() {
+        exec(*sys_, "create sequence once_seq");
+        QCOMPARE(q("select once_seq.nextval, once_seq.nextval from dual"), std::string("1|1"));
+        exec(*sys_, "create table once_t (a number, b number)");
+        exec(*sys_, "insert into once_t select once_seq.nextval, once_seq.nextval + 100 from emp "
+                    "where deptno = 30");
+        QCOMPARE(q("select count(*), count(distinct a), sum(b - a) / count(*) from once_t"),
+                 std::string("3|3|100"));
+        QCOMPARE(q("select once_seq.currval from dual"), std::string("4"));
+        exec(*sys_, "drop table once_t");
+        exec(*sys_, "drop sequence once_seq");
+    }
+
     // NULLs, DECODE, NVL and the implicit conversions.
     void conversions_data() {
         rowTable();
@@ -166,6 +354,22 @@ private slots:
             "select 'x' || 0.5 || '|' || to_char(-0.25) from dual", "x.5|-.25");
         row("concatenation of a date uses the session format",
             "select 'd=' || date '2021-03-15' from dual", "d=15-MAR-21");
+        row("decode compares as the first search value and returns as the first result",
+            "select decode(1, '01', 'x'), decode(1, '1', 'y'), decode(2, 1, 'a', 2, 3) || '!', "
+            "decode(2, 1, 5, 2, '7') + 1, decode('3', 3, 'n') from dual",
+            "<null>|y|3!|8|n");
+        row("nvl and coalesce take the first argument's type",
+            "select nvl(comm, '7') + 1, coalesce(comm, null, '8') + 1, nvl(ename, 1) from emp "
+            "where empno = 1",
+            "8|9|KING");
+        row("letter case of every alphabet",
+            "select upper('straße ñandú ǆ'), lower('ÀÉÎ ΣΑΣ Жук'), initcap('élan vital-ÜBER o''neil'), "
+            "nls_upper('öl', 'NLS_SORT=BINARY') from dual",
+            "STRAßE ÑANDÚ Ǆ|àéî σασ жук|Élan Vital-Über O'Neil|ÖL");
+        row("cast rounds to the target's scale and pads CHAR",
+            "select cast(12.56 as number(4,1)), cast(2.5 as integer), cast(-2.5 as int), "
+            "cast('1234.5' as number(6,-2)), '[' || cast('ab' as char(4)) || ']' from dual",
+            "12.6|3|-3|1200|[ab  ]");
         row("decode null matches null",
             "select decode(comm, null, 'none', 0, 'zero', 'some') from emp where empno in (1, 5, "
             "3) order by empno",
@@ -212,6 +416,9 @@ private slots:
             "select to_char(to_date('03/15/2021 01:05 PM', 'MM/DD/YYYY HH:MI AM'), "
             "'YYYY-MM-DD HH24:MI') from dual",
             "2021-03-15 13:05");
+        row("julian days", "select to_char(date '2000-01-01', 'J'), to_char(to_date('2451545', "
+            "'J'), 'YYYY-MM-DD'), to_char(date '1970-01-01', 'J') from dual",
+            "2451545|2000-01-01|2440588");
         row("month name on input", "select to_date('15-mar-2021', 'DD-MON-YYYY') from dual",
             "2021-03-15 00:00:00");
         row("input shorter than its mask",

@@ -55,5 +55,11 @@ bool mentionsRownum(const ast::Expr* e);
 // An aggregate call outside the subqueries of the tree.
 bool isAggregateName(const std::string& f);
 bool hasAggregate(const ast::Expr* e);
+// an analytic call (name (...) OVER (...)) anywhere in e
+bool hasAnalytic(const ast::Expr* e);
+// ORA-30483 where analytic functions may not stand (WHERE, GROUP BY)
+void noAnalytic(const ast::Expr* e);
+// functions that exist only with OVER (ROW_NUMBER, RANK as an analytic ...)
+bool isAnalyticOnly(const std::string& name);
 
 } // namespace orv::engine

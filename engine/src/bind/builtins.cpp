@@ -47,6 +47,15 @@ VType notChar(VType t) {
     return t == VType::Char ? VType::Text : t;
 }
 
+// NVL and COALESCE: the later arguments take the first one's type (ORA-01722 when a character
+// value meets a number and is not one).
+std::string likeFirst(const std::string& sql, VType v, VType first) {
+    if (first == VType::Number && (isTextual(v) || v == VType::Unknown))
+        return "ora_num(" + sql + ")";
+    if (isTextual(first) && v == VType::Number) return "ora_to_char_num(" + sql + ")";
+    return sql;
+}
+
 } // namespace
 
 bool isAggregateName(const std::string& f) {
@@ -62,6 +71,9 @@ struct Compiler::CallArgs {
 std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
     const std::string& f = e.text;
     const int off = e.offset;
+    if (e.over) return analyticCall(e, sc, t);
+    if (isAnalyticOnly(f))
+        throw OraError(30484, "missing window specification for this function", e.endOffset);
     if (e.starArg && f != "COUNT") throw OraError(936, "missing expression", off);
     if (e.distinct && !isAggregateFunction(f)) throw OraError(936, "missing expression", off);
     const Builtin* row = findBuiltin(f);
@@ -101,7 +113,7 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
         return decodeCall(a, t);
     case FnForm::Nvl:
         t = notChar(a.types[0] == VType::Null ? a.types[1] : a.types[0]);
-        return "coalesce(" + a.sql[0] + ", " + a.sql[1] + ")";
+        return "coalesce(" + a.sql[0] + ", " + likeFirst(a.sql[1], a.types[1], a.types[0]) + ")";
     case FnForm::Nvl2:
         t = notChar(a.types[1] == VType::Null ? a.types[2] : a.types[1]);
         return "(CASE WHEN " + a.sql[0] + " IS NOT NULL THEN " + a.sql[1] + " ELSE " + a.sql[2] +
@@ -142,6 +154,9 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
         break;
     }
     if (row->form == FnForm::Identity) return a.sql[0];
+    if (row->result == FnResult::FirstNonNull)
+        for (size_t i = 1; i < a.sql.size(); ++i)
+            a.sql[i] = likeFirst(a.sql[i], a.types[i], a.types[0]);
     // arguments past the SQLite function's (NLS parameters) keep their defaults
     if (row->sqlMaxArgs != kVariadic && a.sql.size() > size_t(row->sqlMaxArgs))
         a.sql.resize(size_t(row->sqlMaxArgs));
@@ -153,6 +168,20 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
     for (size_t i = 0; i < a.sql.size(); ++i)
         s += (i ? ", " : "") + a.sql[i];
     return s + ")";
+}
+
+std::string Compiler::aggregateOf(const Expr& e, const Builtin& row, Scope& sc, VType& t) {
+    if (e.starArg) {
+        t = VType::Number;
+        return "count(*)";
+    }
+    CallArgs a;
+    for (const auto& x : e.args) {
+        VType v;
+        a.sql.push_back(expr(*x, sc, v));
+        a.types.push_back(v);
+    }
+    return aggregateCall(e, row, a, t);
 }
 
 std::string Compiler::aggregateCall(const Expr& e, const Builtin& row, CallArgs& a, VType& t) {
@@ -172,23 +201,42 @@ std::string Compiler::aggregateCall(const Expr& e, const Builtin& row, CallArgs&
 std::string Compiler::decodeCall(CallArgs& c, VType& t) {
     auto& a = c.sql;
     auto& ty = c.types;
+    // a number or date compared with or returned as character data becomes its text first
+    auto asChar = [](const std::string& x, VType v) {
+        if (v == VType::Number) return "ora_to_char_num(" + x + ")";
+        if (v == VType::Date) return "ora_to_char_date(" + x + ")";
+        if (v == VType::Timestamp) return "ora_to_char_ts(" + x + ")";
+        return x;
+    };
     std::string s = "(CASE";
     size_t i = 1;
-    t = VType::Null;
-    // the first search value's type decides how the expression is compared
+    // the first search value's type decides how the expression and the others are compared
     if (a.size() > 2 && ty[1] == VType::Number && (isTextual(ty[0]) || ty[0] == VType::Unknown))
         a[0] = "ora_num(" + a[0] + ")", ty[0] = VType::Number;
+    else if (a.size() > 2 && isTextual(ty[1]) && !isTextual(ty[0]))
+        a[0] = asChar(a[0], ty[0]), ty[0] = VType::Text;
+    // and the first result's type is the type of every result
+    const VType first = a.size() > 2 ? ty[2] : VType::Null;
+    auto result = [&](size_t k) {
+        if (isTextual(first) && !isTextual(ty[k])) return asChar(a[k], ty[k]);
+        if (first == VType::Number && (isTextual(ty[k]) || ty[k] == VType::Unknown))
+            return "ora_num(" + a[k] + ")";
+        return a[k];
+    };
+    t = VType::Null;
     for (; i + 1 < a.size(); i += 2) {
         std::string sv = a[i];
         if (ty[0] == VType::Number && (isTextual(ty[i]) || ty[i] == VType::Unknown))
             sv = "ora_num(" + sv + ")";
-        if (isDateish(ty[0]) && (isTextual(ty[i]) || ty[i] == VType::Unknown))
+        else if (isDateish(ty[0]) && (isTextual(ty[i]) || ty[i] == VType::Unknown))
             sv = "ora_as_date(" + sv + ")";
-        s += " WHEN " + a[0] + " IS " + sv + " THEN " + a[i + 1];
+        else if (isTextual(ty[0]))
+            sv = asChar(sv, ty[i]);
+        s += " WHEN " + a[0] + " IS " + sv + " THEN " + result(i + 1);
         if (t == VType::Null) t = ty[i + 1];
     }
     if (i < a.size()) {
-        s += " ELSE " + a[i];
+        s += " ELSE " + result(i);
         if (t == VType::Null) t = ty[i];
     }
     t = notChar(t);
@@ -201,17 +249,24 @@ std::string Compiler::castCall(const Expr& e, Scope& sc, VType& t) {
     const std::string target = e.args[1]->text;
     VType tt = typeOf(target);
     t = notChar(tt);
+    const auto& size = e.args[1]->args;
     if (tt == VType::Number) {
         if (isDateish(v)) inconsistent(VType::Number, v, e.offset);
-        return "ora_num(" + x + ")";
+        x = v == VType::Number ? x : "ora_num(" + x + ")";
+        // NUMBER(p,s) and INTEGER round to their scale (ORA-01438 past the precision)
+        if (size.size() == 2) x = "ora_num_fit(" + x + ", " + size[0]->text + ", " + size[1]->text + ")";
+        return x;
     }
     if (tt == VType::Date) {
         if (v == VType::Number) inconsistent(VType::Date, v, e.offset);
         return "ora_as_date(" + x + ")";
     }
     if (tt == VType::Timestamp) return "ora_to_timestamp(" + x + ")";
-    if (isDateish(v)) return "ora_to_char_date(" + x + ")";
-    if (v == VType::Number) return "ora_to_char_num(" + x + ")";
+    if (isDateish(v))
+        x = "ora_to_char_date(" + x + ")";
+    else if (v == VType::Number)
+        x = "ora_to_char_num(" + x + ")";
+    if (tt == VType::Char && size.size() == 1) x = "ora_charpad(" + x + ", " + size[0]->text + ")";
     return x;
 }
 

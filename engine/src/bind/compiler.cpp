@@ -167,6 +167,19 @@ std::string callGrouped(const std::string& fn, const std::vector<std::string>& a
     return callRange(fn, args, 0, args.size());
 }
 
+namespace {
+
+// The expressions of an analytic call's window, which are part of the call's expression.
+void pushWindow(const Expr* x, std::vector<const Expr*>& todo) {
+    if (!x->over) return;
+    for (const auto& p : x->over->partitionBy)
+        todo.push_back(p.get());
+    for (const auto& o : x->over->orderBy)
+        todo.push_back(o.expr.get());
+}
+
+} // namespace
+
 bool anyNode(const Expr* e, const std::function<bool(const Expr&)>& pred) {
     std::vector<const Expr*> todo;
     if (e) todo.push_back(e);
@@ -176,6 +189,7 @@ bool anyNode(const Expr* e, const std::function<bool(const Expr&)>& pred) {
         if (pred(*x)) return true;
         for (const auto& a : x->args)
             if (a) todo.push_back(a.get());
+        pushWindow(x, todo);
     }
     return false;
 }
@@ -187,6 +201,7 @@ void eachNode(const Expr* e, const std::function<void(const Expr&)>& visit) {
         const Expr* x = todo.back();
         todo.pop_back();
         visit(*x);
+        pushWindow(x, todo);
         for (auto it = x->args.rbegin(); it != x->args.rend(); ++it)
             if (*it) todo.push_back(it->get());
     }
@@ -233,7 +248,13 @@ bool mentionsRownum(const Expr* e) {
 }
 
 bool hasAggregate(const Expr* e) {
-    return anyNode(e, [](const Expr& x) { return x.kind == ExprKind::Func && isAggregateName(x.text); });
+    return anyNode(e, [](const Expr& x) {
+        return x.kind == ExprKind::Func && !x.over && isAggregateName(x.text);
+    });
+}
+
+bool hasAnalytic(const Expr* e) {
+    return anyNode(e, [](const Expr& x) { return x.kind == ExprKind::Func && x.over; });
 }
 
 VType Compiler::typeOf(const std::string& t) {

@@ -143,6 +143,8 @@ private:
     std::vector<std::string> binds_;
     int aliasCounter_ = 0;
     bool usesSequences_ = false;
+    // sequences whose NEXTVAL this statement already draws: later references in the row reuse it
+    std::set<int> drawnSequences_;
     std::vector<ObjectReference> references_;
     std::vector<int> revalidated_;
     void addReference(int objId, const std::string& owner, const std::string& name,
@@ -189,6 +191,11 @@ private:
     std::string aggregateCall(const ast::Expr& e, const Builtin& row, CallArgs& a,
                               VType& t);
     std::string decodeCall(CallArgs& a, VType& t);
+    // an aggregate's call with its arguments compiled (also under OVER)
+    std::string aggregateOf(const ast::Expr& e, const Builtin& row, Scope& sc, VType& t);
+    // name (...) OVER (...) (analytic.cpp)
+    std::string analyticCall(const ast::Expr& e, Scope& sc, VType& t);
+    std::string windowSql(const ast::Window& w, Scope& sc, bool frameAllowed);
     std::string castCall(const ast::Expr& e, Scope& sc, VType& t);
     std::string extractCall(const ast::Expr& e, Scope& sc, VType& t);
     std::string userEnvCall(const ast::Expr& e, VType& t);
@@ -209,6 +216,12 @@ private:
     std::string commaFrom(Block& b);
     void numberRowsFirst(Block& b);
     std::string groupingSql(Block& b);
+    // ORA-00937/ORA-00979: what a grouped block shows must be grouped or aggregated
+    void checkGrouping(Block& b);
+    // ORA-01791: a DISTINCT block sorts only by what it selects
+    void checkDistinctOrder(Block& b);
+    void checkGrouped(const ast::Expr& e, Block& b, const std::vector<std::string>& grouped,
+                      int code, const char* text);
     std::string orderSql(Block& b);
     static int aggregateOffset(const ast::Expr& e);
     int sourceOfOuterColumn(const ast::Expr& col, Scope& sc);

@@ -55,6 +55,7 @@ struct Compiler::Block {
     std::vector<OutColumn> cols;
     std::vector<std::string> headings;
     bool aggregate = false;                    // the select list calls an aggregate
+    bool analytic = false;                     // the select list calls an analytic function
     std::string from;
     std::string hierarchyOrder;                // CONNECT BY: the pre-order of the rows
 };

@@ -413,7 +413,9 @@ std::string Compiler::sequence(const Expr& e, VType& t) {
     addReference(seq->id, seq->owner, seq->name, "SEQUENCE");
     const std::string id = std::to_string(seq->id);
     const std::string shown = quoteLiteral(seq->owner + "." + seq->name);
-    if (p.back() == "NEXTVAL") {
+    // Oracle increments a sequence once per row however often the row names its NEXTVAL; a row's
+    // expressions run left to right, so the first reference draws and the others read it back.
+    if (p.back() == "NEXTVAL" && drawnSequences_.insert(seq->id).second) {
         usesSequences_ = true;
         return "ora_nextval(" + id + ", " + shown + ")";
     }

@@ -27,6 +27,29 @@ std::string nullsOrder(const OrderItem& oi) {
     return (oi.nulls == 1 || (oi.nulls == 0 && oi.desc)) ? " NULLS FIRST" : " NULLS LAST";
 }
 
+// The datatype families a set operation's columns must agree on; 0 for those that fit any
+// (NULL, binds, values of unknown type) or that are not compared here.
+char typeFamily(VType t) {
+    switch (t) {
+    case VType::Number:
+        return 'N';
+    case VType::Text:
+    case VType::Char:
+        return 'C';
+    case VType::Date:
+    case VType::Timestamp:
+        return 'D';
+    default:
+        return 0;
+    }
+}
+
+int itemOffset(const Select& b, size_t column) {
+    for (const auto& it : b.items)
+        if (it.expr->kind == ExprKind::Star) return b.offset;
+    return column < b.items.size() ? b.items[column].expr->offset : b.offset;
+}
+
 const char* sqlSetOp(ast::SetOp op) {
     return op == ast::SetOp::Minus ? "EXCEPT" : ast::sqlName(op);
 }
@@ -63,6 +86,7 @@ std::string Compiler::compileCompound(const Select& sel, Scope* parent,
                                       std::vector<OutColumn>* out) {
     std::vector<std::string> headings, parts, ops;
     std::vector<OutColumn> first;
+    std::vector<char> families; // per column, the first family a member showed
     for (const Select* b = &sel; b; b = b->next.get()) {
         std::vector<OutColumn> cols;
         parts.push_back(compileBlock(*b, parent, &cols, b == &sel ? &headings : nullptr, false));
@@ -70,6 +94,15 @@ std::string Compiler::compileCompound(const Select& sel, Scope* parent,
             first = cols;
         else if (cols.size() != first.size())
             throw OraError(1789, "query block has incorrect number of result columns", b->offset);
+        families.resize(cols.size(), 0);
+        for (size_t k = 0; k < cols.size(); ++k) {
+            const char f = typeFamily(cols[k].vt);
+            if (!families[k]) families[k] = f;
+            else if (f && f != families[k])
+                throw OraError(1790,
+                               "expression must have same datatype as corresponding expression",
+                               itemOffset(*b, k));
+        }
         if (b->next) ops.push_back(sqlSetOp(b->setOp));
     }
     std::string sql = compoundSql(parts, ops);
@@ -150,11 +183,14 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
                 throw OraError(918, "column ambiguously defined", srcs[j].offset);
     if (sel.where && hasAggregate(sel.where.get()))
         throw OraError(934, "group function is not allowed here", aggregateOffset(*sel.where));
+    noAnalytic(sel.where.get());
+    for (const auto& g : sel.groupBy)
+        noAnalytic(g.get());
     splitWhere(b);
     selectList(b);
     b.from = b.ansi ? ansiFrom(b) : commaFrom(b);
     if (!b.limit.empty() && !sel.connectBy && !b.from.empty() &&
-        (b.aggregate || sel.distinct || !sel.groupBy.empty() || sel.having ||
+        (b.aggregate || b.analytic || sel.distinct || !sel.groupBy.empty() || sel.having ||
          (withOrder && !sel.orderBy.empty())))
         numberRowsFirst(b);
     // HAVING without GROUP BY makes the block an aggregate; SQLite wants an aggregate in the
@@ -172,6 +208,8 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
         sql += " WHERE " + joinTerms(w, "AND");
     }
     sql += groupingSql(b);
+    checkGrouping(b);
+    if (withOrder) checkDistinctOrder(b);
     if (withOrder) sql += orderSql(b);
     if (!b.limit.empty()) {
         sql += " LIMIT max(" + b.limit + ", 0)";
@@ -233,6 +271,12 @@ void Compiler::selectList(Block& b) {
                     if (!match) continue;
                 }
                 any = true;
+                // an inline view may name two columns alike; * cannot tell them apart
+                if (!src.isTable)
+                    for (size_t i = 0; i < src.cols.size(); ++i)
+                        for (size_t j = i + 1; j < src.cols.size(); ++j)
+                            if (src.cols[i].name == src.cols[j].name)
+                                throw OraError(918, "column ambiguously defined", e.offset);
                 for (const auto& c : src.cols)
                     addOut(c.sqlOverride.empty()
                                ? quoteIdent(src.sqlAlias) + "." + quoteIdent(c.sqlName)
@@ -243,6 +287,7 @@ void Compiler::selectList(Block& b) {
             continue;
         }
         if (hasAggregate(&e)) b.aggregate = true;
+        if (hasAnalytic(&e)) b.analytic = true;
         VType vt;
         Column meta;
         std::string sql;

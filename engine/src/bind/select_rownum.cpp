@@ -48,6 +48,16 @@ void Compiler::splitWhere(Block& b) {
         std::vector<const Expr*> oc;
         outerColumns(c, oc);
         if (!oc.empty()) {
+            // a (+) under OR or IN would join differently per row: Oracle refuses it
+            bool mixed = false;
+            eachNode(c, [&](const Expr& x) {
+                if ((x.kind == ExprKind::Binary && x.text == "OR") || x.kind == ExprKind::InList ||
+                    x.kind == ExprKind::InSelect)
+                    mixed = true;
+            });
+            if (mixed)
+                throw OraError(1719, "outer join operator (+) not allowed in operand of OR or IN",
+                               oc[0]->offset);
             if (b.ansi)
                 throw OraError(25156, "old style outer join (+) cannot be used with ANSI joins",
                                oc[0]->offset);

@@ -160,6 +160,8 @@ enum class ExprKind {
     Case, // args: [operand?] when/then pairs [else]; hasOperand, hasElse
 };
 
+struct Window;
+
 struct Expr {
     Expr() = default;
     Expr(Expr&&) = default;
@@ -180,6 +182,7 @@ struct Expr {
     std::string escape; // LIKE ... ESCAPE
     std::vector<std::unique_ptr<Expr>> args;
     std::shared_ptr<Select> select; // subqueries
+    std::shared_ptr<Window> over;   // an analytic call's OVER (...)
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -206,6 +209,24 @@ struct OrderItem {
     ExprPtr expr;
     bool desc = false;
     int nulls = 0; // 0 default, 1 first, 2 last
+};
+
+// One end of an analytic window frame.
+struct FrameBound {
+    enum class Kind { UnboundedPreceding, Preceding, CurrentRow, Following, UnboundedFollowing };
+    Kind kind = Kind::CurrentRow;
+    ExprPtr value; // n PRECEDING / n FOLLOWING
+};
+
+// OVER ([PARTITION BY ...] [ORDER BY ... [ROWS|RANGE frame]])
+struct Window {
+    int offset = 0;
+    std::vector<ExprPtr> partitionBy;
+    std::vector<OrderItem> orderBy;
+    bool hasFrame = false;
+    bool rows = false; // ROWS, else RANGE
+    FrameBound start, end;
+    bool between = false; // BETWEEN start AND end; else start alone (end CURRENT ROW)
 };
 
 struct Select {

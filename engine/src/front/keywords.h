@@ -52,6 +52,7 @@ namespace orv::engine {
     X(Context, "CONTEXT", false)                                                                   \
     X(Create, "CREATE", false)                                                                     \
     X(Cross, "CROSS", true)                                                                        \
+    X(Current, "CURRENT", false)                                                                   \
     X(Cycle, "CYCLE", false)                                                                       \
     X(Database, "DATABASE", false)                                                                 \
     X(Datafile, "DATAFILE", false)                                                                 \
@@ -83,6 +84,7 @@ namespace orv::engine {
     X(Extent, "EXTENT", false)                                                                     \
     X(Externally, "EXTERNALLY", false)                                                             \
     X(First, "FIRST", false)                                                                       \
+    X(Following, "FOLLOWING", false)                                                               \
     X(For, "FOR", true)                                                                            \
     X(Force, "FORCE", false)                                                                       \
     X(Foreign, "FOREIGN", false)                                                                   \
@@ -199,6 +201,7 @@ namespace orv::engine {
     X(Pctused, "PCTUSED", false)                                                                   \
     X(Percent, "PERCENT", false)                                                                   \
     X(Plan, "PLAN", false)                                                                         \
+    X(Preceding, "PRECEDING", false)                                                               \
     X(Precision, "PRECISION", false)                                                               \
     X(Preserve, "PRESERVE", false)                                                                 \
     X(Primary, "PRIMARY", true)                                                                    \
@@ -264,6 +267,7 @@ namespace orv::engine {
     X(Trigger, "TRIGGER", false)                                                                   \
     X(Truncate, "TRUNCATE", false)                                                                 \
     X(Type, "TYPE", false)                                                                         \
+    X(Unbounded, "UNBOUNDED", false)                                                               \
     X(Union, "UNION", true)                                                                        \
     X(Unique, "UNIQUE", true)                                                                      \
     X(Unlimited, "UNLIMITED", false)                                                               \

@@ -62,7 +62,7 @@ ast::Statement Parser::updateStatement(int start) {
     }
     expect(Kw::Set, 971, "missing SET keyword");
     up.sets = assignments();
-    if (accept(Kw::Where)) up.where = expr();
+    if (accept(Kw::Where)) up.where = condition();
     finish();
     return {start, std::move(st)};
 }
@@ -76,7 +76,7 @@ ast::Statement Parser::deleteStatement(int start) {
         st.alias = cur().text;
         advance();
     }
-    if (accept(Kw::Where)) st.where = expr();
+    if (accept(Kw::Where)) st.where = condition();
     finish();
     return {start, std::move(st)};
 }
@@ -98,7 +98,7 @@ ast::Statement Parser::mergeStatement(int start) {
     m.source = tableRef();
     expect(Kw::On, 969, "missing ON keyword");
     expectOp("(");
-    m.on = expr();
+    m.on = condition();
     expectOp(")");
     while (accept(Kw::When)) {
         const bool notMatched = accept(Kw::Not);
@@ -109,10 +109,10 @@ ast::Statement Parser::mergeStatement(int start) {
             expect(Kw::Update, 905, "missing keyword");
             expect(Kw::Set, 971, "missing SET keyword");
             m.sets = assignments();
-            if (accept(Kw::Where)) m.updateWhere = expr();
+            if (accept(Kw::Where)) m.updateWhere = condition();
             if (accept(Kw::Delete)) {
                 expect(Kw::Where, 905, "missing keyword");
-                m.deleteWhere = expr();
+                m.deleteWhere = condition();
             }
         } else if (notMatched && !m.notMatched) {
             m.notMatched = true;
@@ -131,7 +131,7 @@ ast::Statement Parser::mergeStatement(int start) {
                 m.values.push_back(expr());
             } while (acceptOp(","));
             expectOp(")");
-            if (accept(Kw::Where)) m.insertWhere = expr();
+            if (accept(Kw::Where)) m.insertWhere = condition();
         } else {
             fail(905, "missing keyword");
         }

@@ -3,6 +3,57 @@
 
 namespace orv::engine::front {
 
+namespace {
+
+bool isConditionFunction(const std::string& name) {
+    return name == "LNNVL" || name == "REGEXP_LIKE";
+}
+
+// Whether e yields a truth value; AND/OR/NOT chains are walked without recursion.
+bool isCondition(const Expr& root) {
+    std::vector<const Expr*> todo{&root};
+    while (!todo.empty()) {
+        const Expr* e = todo.back();
+        todo.pop_back();
+        switch (e->kind) {
+        case ExprKind::IsNull:
+        case ExprKind::Between:
+        case ExprKind::InList:
+        case ExprKind::InSelect:
+        case ExprKind::Exists:
+            break;
+        case ExprKind::Unary:
+            if (e->text != "NOT") return false;
+            todo.push_back(e->args[0].get());
+            break;
+        case ExprKind::Binary:
+            if (e->text == "AND" || e->text == "OR") {
+                todo.push_back(e->args[0].get());
+                todo.push_back(e->args[1].get());
+            } else if (e->text == "+" || e->text == "-" || e->text == "*" || e->text == "/" ||
+                       e->text == "||") {
+                return false;
+            }
+            break;
+        case ExprKind::Func:
+            if (!isConditionFunction(e->text))
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ExprPtr Parser::condition() {
+    auto e = orExpr();
+    if (!isCondition(*e)) fail(920, "invalid relational operator");
+    return e;
+}
+
 // condition: and_condition { OR and_condition }
 ExprPtr Parser::orExpr() {
     auto l = andExpr();
@@ -299,7 +350,7 @@ ExprPtr Parser::caseExpr(int off) {
     }
     if (!is(Kw::When)) fail(905, "missing keyword");
     while (accept(Kw::When)) {
-        e->args.push_back(expr());
+        e->args.push_back(e->hasOperand ? expr() : condition());
         expect(Kw::Then, 905, "missing keyword");
         e->args.push_back(expr());
     }
@@ -327,6 +378,18 @@ ExprPtr Parser::functionCall(Name n, int off) {
         ColumnDef cd;
         auto ty = make(ExprKind::String, cur().offset);
         ty->text = typeName(cd);
+        // the size of the target: NUMBER's precision and scale, CHAR's length
+        auto size = [&](int v) {
+            auto n = make(ExprKind::Number, ty->offset);
+            n->text = std::to_string(v);
+            ty->args.push_back(std::move(n));
+        };
+        if (ty->text == "NUMBER" && cd.hasScale) {
+            size(cd.hasPrecision ? cd.precision : 0);
+            size(cd.scale);
+        } else if (ty->text == "CHAR" || ty->text == "NCHAR") {
+            size(cd.length);
+        }
         e->args.push_back(std::move(ty));
     } else if (fname == "EXTRACT") {
         auto what = make(ExprKind::String, cur().offset);
@@ -358,8 +421,75 @@ ExprPtr Parser::functionCall(Name n, int off) {
         }
     }
     expectOp(")");
-    if (is(Kw::Over)) fail(900, "invalid SQL statement"); // analytic functions: later
+    if (is(Kw::Over)) {
+        advance();
+        e->over = window();
+    }
+    e->endOffset = prevEnd();
     return e;
+}
+
+// window (after OVER): ( [PARTITION BY expr {, expr}] [ORDER BY order_item {, order_item}
+//                        [(ROWS | RANGE) (BETWEEN bound AND bound | bound)]] )
+std::shared_ptr<Window> Parser::window() {
+    auto w = std::make_shared<Window>();
+    w->offset = cur().offset;
+    expectOp("(");
+    if (accept(Kw::Partition)) {
+        expect(Kw::By, 924, "missing BY keyword");
+        do {
+            w->partitionBy.push_back(expr());
+        } while (acceptOp(","));
+    }
+    if (accept(Kw::Order)) {
+        expect(Kw::By, 924, "missing BY keyword");
+        do {
+            w->orderBy.push_back(orderItem());
+        } while (acceptOp(","));
+        if (is(Kw::Rows) || is(Kw::Range)) {
+            w->hasFrame = true;
+            w->rows = is(Kw::Rows);
+            advance();
+            if (accept(Kw::Between)) {
+                w->between = true;
+                w->start = frameBound();
+                expect(Kw::And, 905, "missing keyword");
+                w->end = frameBound();
+            } else {
+                w->start = frameBound();
+            }
+        }
+    }
+    expectOp(")");
+    return w;
+}
+
+// bound: UNBOUNDED (PRECEDING | FOLLOWING) | CURRENT ROW | expr (PRECEDING | FOLLOWING)
+FrameBound Parser::frameBound() {
+    FrameBound b;
+    using K = FrameBound::Kind;
+    if (accept(Kw::Unbounded)) {
+        if (accept(Kw::Preceding))
+            b.kind = K::UnboundedPreceding;
+        else if (accept(Kw::Following))
+            b.kind = K::UnboundedFollowing;
+        else
+            fail(905, "missing keyword");
+        return b;
+    }
+    if (accept(Kw::Current)) {
+        expect(Kw::Row, 905, "missing keyword");
+        b.kind = K::CurrentRow;
+        return b;
+    }
+    b.value = additive();
+    if (accept(Kw::Preceding))
+        b.kind = K::Preceding;
+    else if (accept(Kw::Following))
+        b.kind = K::Following;
+    else
+        fail(905, "missing keyword");
+    return b;
 }
 
 // datatype: NUMBER [( p | * [, s] )] | INTEGER | FLOAT [(p)] | VARCHAR2 (n [BYTE|CHAR])

@@ -88,21 +88,7 @@ std::shared_ptr<Select> Parser::queryChain() {
         advance();
         expect(Kw::By, 924, "missing BY keyword");
         do {
-            OrderItem oi;
-            oi.expr = expr();
-            if (accept(Kw::Desc))
-                oi.desc = true;
-            else
-                accept(Kw::Asc);
-            if (accept(Kw::Nulls)) {
-                if (accept(Kw::First))
-                    oi.nulls = 1;
-                else if (accept(Kw::Last))
-                    oi.nulls = 2;
-                else
-                    fail(933, "SQL command not properly ended");
-            }
-            first->orderBy.push_back(std::move(oi));
+            first->orderBy.push_back(orderItem());
         } while (acceptOp(","));
     }
     if (is(Kw::For) && isAt(1, Kw::Update)) {
@@ -149,18 +135,18 @@ std::shared_ptr<Select> Parser::queryBlock() {
     } while (acceptOp(","));
     if (!accept(Kw::From)) fail(923, "FROM keyword not found where expected");
     fromClause(*s);
-    if (accept(Kw::Where)) s->where = expr();
+    if (accept(Kw::Where)) s->where = condition();
     for (int k = 0; k < 2; ++k) {
         if (is(Kw::Start) && isAt(1, Kw::With)) {
             advance();
             advance();
-            s->startWith = expr();
+            s->startWith = condition();
         }
         if (is(Kw::Connect) && isAt(1, Kw::By)) {
             advance();
             advance();
             accept(Kw::Nocycle);
-            s->connectBy = expr();
+            s->connectBy = condition();
         }
     }
     if (is(Kw::Group)) {
@@ -170,7 +156,7 @@ std::shared_ptr<Select> Parser::queryBlock() {
             s->groupBy.push_back(expr());
         } while (acceptOp(","));
     }
-    if (accept(Kw::Having)) s->having = expr();
+    if (accept(Kw::Having)) s->having = condition();
     return s;
 }
 
@@ -204,7 +190,7 @@ void Parser::fromClause(Select& s) {
         r.join = jk;
         if (jk != JoinKind::Cross) {
             if (accept(Kw::On)) {
-                r.on = expr();
+                r.on = condition();
             } else if (accept(Kw::Using)) {
                 expectOp("(");
                 do {
@@ -237,6 +223,25 @@ TableRef Parser::tableRef() {
         advance();
     }
     return r;
+}
+
+// order_item: expr [ASC | DESC] [NULLS FIRST | NULLS LAST]
+OrderItem Parser::orderItem() {
+    OrderItem oi;
+    oi.expr = expr();
+    if (accept(Kw::Desc))
+        oi.desc = true;
+    else
+        accept(Kw::Asc);
+    if (accept(Kw::Nulls)) {
+        if (accept(Kw::First))
+            oi.nulls = 1;
+        else if (accept(Kw::Last))
+            oi.nulls = 2;
+        else
+            fail(933, "SQL command not properly ended");
+    }
+    return oi;
 }
 
 } // namespace orv::engine::front

@@ -108,6 +108,9 @@ private:
 
     // ------------------------------------------------------------- parse_expr.cpp
     ExprPtr expr() { return orExpr(); }
+    // WHERE, HAVING, ON, START WITH, CONNECT BY, WHEN: SQL has no boolean values, so the
+    // expression must be a condition (ORA-00920 at the token where an operator was due).
+    ExprPtr condition();
     ExprPtr orExpr();
     ExprPtr andExpr();
     ExprPtr notExpr();
@@ -118,6 +121,9 @@ private:
     ExprPtr primary();
     ExprPtr caseExpr(int off);
     ExprPtr functionCall(Name n, int off);
+    std::shared_ptr<Window> window();
+    FrameBound frameBound();
+    OrderItem orderItem();
     ExprPtr make(ExprKind k, int offset) {
         auto e = std::make_unique<Expr>();
         e->kind = k;

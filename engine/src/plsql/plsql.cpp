@@ -305,7 +305,8 @@ private:
         Generated inner = generate(r);
         Generated g = inner;
         const std::string pre = "SELECT CASE WHEN (";
-        g.sql = pre + inner.sql + ") THEN 1 WHEN NOT (" + inner.sql + ") THEN 0 END FROM DUAL";
+        // compared with 1 and 0 so that SQL accepts a boolean variable or NULL as the condition
+        g.sql = pre + inner.sql + ") = 1 THEN 1 WHEN (" + inner.sql + ") = 0 THEN 0 END FROM DUAL";
         for (auto& m : g.map)
             m.first += int(pre.size());
         Value out;

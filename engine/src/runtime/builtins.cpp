@@ -2,6 +2,7 @@
 // function (several when the first argument's type picks the SQLite function), then the
 // internal functions the binder's generated SQL calls.
 #include "runtime/builtins.h"
+#include "runtime/fn_aggregate.h"
 
 #include "catalog/segments.h"
 #include "exec/session_registry.h"
@@ -33,6 +34,13 @@ const Builtin kBuiltins[] = {
     {"AVG",                   1, 1,  A::Any,       F::Aggregate,   R::Number,    "avg",                  1,      Det, nullptr},
     {"MIN",                   1, 1,  A::Any,       F::Aggregate,   R::FirstArg,  "min",                  1,      Det, nullptr},
     {"MAX",                   1, 1,  A::Any,       F::Aggregate,   R::FirstArg,  "max",                  1,      Det, nullptr},
+    {"VARIANCE",              1, 1,  A::Any,       F::Aggregate,   R::Number,    "ora_variance",         1,      Det, nullptr},
+    {"VAR_SAMP",              1, 1,  A::Any,       F::Aggregate,   R::Number,    "ora_var_samp",         1,      Det, nullptr},
+    {"VAR_POP",               1, 1,  A::Any,       F::Aggregate,   R::Number,    "ora_var_pop",          1,      Det, nullptr},
+    {"STDDEV",                1, 1,  A::Any,       F::Aggregate,   R::Number,    "ora_stddev",           1,      Det, nullptr},
+    {"STDDEV_SAMP",           1, 1,  A::Any,       F::Aggregate,   R::Number,    "ora_stddev_samp",      1,      Det, nullptr},
+    {"STDDEV_POP",            1, 1,  A::Any,       F::Aggregate,   R::Number,    "ora_stddev_pop",       1,      Det, nullptr},
+    {"MEDIAN",                1, 1,  A::Any,       F::Aggregate,   R::Number,    "ora_median",           1,      Det, nullptr},
     {"CAST",                  2, 2,  A::Any,       F::Cast,        R::Special,   nullptr,                0,      Det, nullptr},
     {"EXTRACT",               2, 2,  A::Any,       F::Extract,     R::Number,    nullptr,                0,      Det, nullptr},
     {"DECODE",                3, 255, A::Any,      F::Decode,      R::Special,   nullptr,                0,      Det, nullptr},
@@ -50,6 +58,9 @@ const Builtin kBuiltins[] = {
     {"UPPER",                 1, 1,  A::Any,       F::Call,        R::Text,      "ora_upper",            1,      Det, f_upper},
     {"LOWER",                 1, 1,  A::Any,       F::Call,        R::Text,      "ora_lower",            1,      Det, f_lower},
     {"INITCAP",               1, 1,  A::Any,       F::Call,        R::Text,      "ora_initcap",          1,      Det, f_initcap},
+    {"NLS_UPPER",             1, 2,  A::Any,       F::Call,        R::Text,      "ora_upper",            1,      Det, f_upper},
+    {"NLS_LOWER",             1, 2,  A::Any,       F::Call,        R::Text,      "ora_lower",            1,      Det, f_lower},
+    {"NLS_INITCAP",           1, 2,  A::Any,       F::Call,        R::Text,      "ora_initcap",          1,      Det, f_initcap},
     {"LENGTH",                1, 1,  A::Any,       F::Call,        R::Number,    "ora_length",           1,      Det, f_length},
     {"LENGTHB",               1, 1,  A::Any,       F::Call,        R::Number,    "ora_lengthb",          1,      Det, f_lengthb},
     {"SUBSTR",                2, 3,  A::Any,       F::Call,        R::Text,      "ora_substr",           3,      Det, f_substr},
@@ -166,6 +177,7 @@ bool isAggregateFunction(const std::string& oracleName) {
 void registerFunctions(sqlite3* db, SessionContext* ctx) {
     registerStorageFunctions(db);
     registerSessionFunctions(db, ctx);
+    fn::registerAggregateFunctions(db);
     if (ctx->sessionId == 0) {
         // unique enough between the processes and sessions that share a database file
         static std::atomic<long long> counter{0};

@@ -1,6 +1,7 @@
 // SQL functions on text and raw values: SUBSTR, INSTR, TRIM, PAD, REPLACE ..., the || operator,
 // and the checks of values stored into character and RAW columns.
 #include "runtime/fn_common.h"
+#include "runtime/casing.h"
 #include "runtime/fn_impl.h"
 
 #include <atomic>
@@ -83,31 +84,19 @@ ORV_FN(f_lengthb) {
 ORV_FN(f_upper) {
     (void)n;
     if (isNull(a[0])) return sqlite3_result_null(c);
-    setText(c, upperAscii(str(a[0])));
+    setText(c, upperText(str(a[0])));
 }
 
 ORV_FN(f_lower) {
     (void)n;
     if (isNull(a[0])) return sqlite3_result_null(c);
-    std::string s = str(a[0]);
-    for (auto& ch : s)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-    setText(c, s);
+    setText(c, lowerText(str(a[0])));
 }
 
 ORV_FN(f_initcap) {
     (void)n;
     if (isNull(a[0])) return sqlite3_result_null(c);
-    std::string s = str(a[0]);
-    bool start = true;
-    for (auto& ch : s) {
-        bool alnum = std::isalnum(static_cast<unsigned char>(ch));
-        if (alnum)
-            ch = start ? char(std::toupper(static_cast<unsigned char>(ch)))
-                       : char(std::tolower(static_cast<unsigned char>(ch)));
-        start = !alnum;
-    }
-    setText(c, s);
+    setText(c, initcapText(str(a[0])));
 }
 
 namespace {

@@ -45,6 +45,8 @@ void civilFromDays(long long z, int& y, int& m, int& d) {
 }
 
 const long long kEpochOffset = daysFromCivil(1, 1, 1);
+// Julian day numbers: 2000-01-01 is day 2451545 (days are counted on the Gregorian calendar)
+const long long kJulianOffset = 2451545 - daysFromCivil(2000, 1, 1);
 
 std::string caseLike(const std::string& word, const std::string& model) {
     // "MON" -> JAN, "Mon" -> Jan, "mon" -> jan
@@ -296,7 +298,7 @@ std::string formatDate(const DateTime& d, const std::string& model) {
             out += d.hour < 12 ? "A.M." : "P.M.";
             i += 4;
         } else if (matchElem(up, i, "J")) {
-            num(daysFromCivil(d.year, d.month, d.day) - daysFromCivil(-4712, 1, 1) + 1, 7);
+            num(daysFromCivil(d.year, d.month, d.day) + kJulianOffset, 7);
             i += 1;
         } else if (matchElem(up, i, "Q")) {
             num((d.month - 1) / 3 + 1, 1);
@@ -506,7 +508,7 @@ DateTime parseDate(const std::string& text, const std::string& model) {
             while (j < tx.size() && std::isdigit((unsigned char)tx[j]))
                 v = v * 10 + (tx[j++] - '0');
             if (j == start) mismatch();
-            DateTime t = daysToDate(double(v - 1 + daysFromCivil(-4712, 1, 1) - kEpochOffset));
+            DateTime t = daysToDate(double(v - kJulianOffset - kEpochOffset));
             d.year = t.year;
             d.month = t.month;
             d.day = t.day;

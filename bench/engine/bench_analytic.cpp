@@ -1,0 +1,77 @@
+// Analytic functions against the plain ORDER BY of the same rows, and an aggregate over them:
+// a table of n rows (default 1,000,000) is read sorted, then with ROW_NUMBER, a running SUM
+// and LAG over partitions, then grouped. Prints the times and their ratios; asserts nothing.
+//   bench_analytic [n]
+#include "orv/engine/engine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+using namespace orv::engine;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Seconds to run a query and fetch every row.
+double timed(Session& s, const std::string& sql, long* rows) {
+    const auto t0 = Clock::now();
+    auto q = s.prepare(sql);
+    q->execute();
+    *rows = 0;
+    while (q->fetch())
+        ++*rows;
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
+    auto dir = std::filesystem::temp_directory_path() / ("orv-analytic-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    int rc = 0;
+    try {
+        OpenOptions o;
+        o.path = (dir / "bench.db").string();
+        o.createIfMissing = true;
+        auto s = Session::open(o, "system", "Bench_pw1", ConnectMode::Normal);
+        s->prepare("create table t (id number, grp number, amount number(10,2))")->execute();
+        s->prepare("insert into t select level, mod(level, 100), mod(level * 7919, 100000) / 100 "
+                   "from dual connect by level <= " + std::to_string(n))
+            ->execute();
+        s->commit();
+        long rows = 0;
+        const double plain = timed(*s, "select id, grp, amount from t order by grp, amount", &rows);
+        std::printf("plain ORDER BY           %8.3f s  %ld rows\n", plain, rows);
+        const struct {
+            const char* name;
+            const char* sql;
+        } runs[] = {
+            {"ROW_NUMBER by partition",
+             "select id, row_number() over (partition by grp order by amount) from t"},
+            {"running SUM",
+             "select id, sum(amount) over (partition by grp order by amount rows between "
+             "unbounded preceding and current row) from t"},
+            {"LAG",
+             "select id, lag(amount) over (partition by grp order by amount) from t"},
+            {"GROUP BY with VARIANCE",
+             "select grp, sum(amount), variance(amount) from t group by grp"},
+        };
+        for (const auto& r : runs) {
+            const double secs = timed(*s, r.sql, &rows);
+            std::printf("%-24s %8.3f s  %ld rows  x%.2f of the plain ORDER BY\n", r.name, secs,
+                        rows, secs / (plain > 0 ? plain : 1e-9));
+        }
+    } catch (const OraError& e) {
+        std::fprintf(stderr, "ORA-%05d: %s\n", e.code(), e.text().c_str());
+        rc = 1;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return rc;
+}

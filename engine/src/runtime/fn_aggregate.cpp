@@ -1,0 +1,124 @@
+// Aggregates SQLite lacks: VARIANCE, STDDEV and their _SAMP/_POP forms (also as analytic
+// functions, so they can leave a sliding window), and MEDIAN.
+#include "runtime/fn_aggregate.h"
+#include "runtime/fn_common.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace orv::engine::fn {
+
+namespace {
+
+// Sums of the values less the first one seen, so large values with a small spread keep their
+// precision.
+struct Moments {
+    long long n = 0;
+    bool shifted = false;
+    long double shift = 0, sum = 0, sumSq = 0;
+};
+
+enum class Spread { Variance, VarSamp, VarPop, Stddev, StddevSamp, StddevPop };
+
+template <Spread S>
+void momentsStep(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return;
+    auto* m = static_cast<Moments*>(sqlite3_aggregate_context(c, sizeof(Moments)));
+    if (!m) return sqlite3_result_error_nomem(c);
+    GUARD_BEGIN
+    const long double x = num(a[0]).d;
+    if (!m->shifted) m->shift = x, m->shifted = true;
+    const long double d = x - m->shift;
+    ++m->n;
+    m->sum += d;
+    m->sumSq += d * d;
+    GUARD_END
+}
+
+template <Spread S>
+void momentsInverse(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return;
+    auto* m = static_cast<Moments*>(sqlite3_aggregate_context(c, sizeof(Moments)));
+    if (!m) return sqlite3_result_error_nomem(c);
+    GUARD_BEGIN
+    const long double d = num(a[0]).d - m->shift;
+    --m->n;
+    m->sum -= d;
+    m->sumSq -= d * d;
+    GUARD_END
+}
+
+template <Spread S>
+void momentsValue(sqlite3_context* c) {
+    auto* m = static_cast<Moments*>(sqlite3_aggregate_context(c, 0));
+    if (!m || m->n == 0) return sqlite3_result_null(c);
+    const bool sample = S == Spread::VarSamp || S == Spread::StddevSamp;
+    const bool population = S == Spread::VarPop || S == Spread::StddevPop;
+    if (sample && m->n == 1) return sqlite3_result_null(c);
+    // VARIANCE and STDDEV are the sample figures, but 0 for a single row
+    if (m->n == 1) return sqlite3_result_int64(c, 0);
+    const long double n = (long double)m->n;
+    long double v = (m->sumSq - m->sum * m->sum / n) / (population ? n : n - 1);
+    if (v < 0) v = 0; // rounding of the sums
+    const bool root = S == Spread::Stddev || S == Spread::StddevSamp || S == Spread::StddevPop;
+    GUARD_BEGIN
+    setNumber(c, double(root ? std::sqrt(v) : v));
+    GUARD_END
+}
+
+template <Spread S>
+void addSpread(sqlite3* db, const char* name) {
+    sqlite3_create_window_function(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   momentsStep<S>, momentsValue<S>, momentsValue<S>,
+                                   momentsInverse<S>, nullptr);
+}
+
+// MEDIAN keeps its values; the context holds a pointer to them, freed in the final call.
+struct Values {
+    std::vector<double>* v;
+};
+
+void medianStep(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return;
+    auto* h = static_cast<Values*>(sqlite3_aggregate_context(c, sizeof(Values)));
+    if (!h) return sqlite3_result_error_nomem(c);
+    GUARD_BEGIN
+    if (!h->v) h->v = new std::vector<double>();
+    h->v->push_back(num(a[0]).d);
+    GUARD_END
+}
+
+void medianFinal(sqlite3_context* c) {
+    auto* h = static_cast<Values*>(sqlite3_aggregate_context(c, 0));
+    if (!h || !h->v || h->v->empty()) {
+        if (h) delete h->v;
+        return sqlite3_result_null(c);
+    }
+    std::vector<double>& v = *h->v;
+    const size_t mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + long(mid), v.end());
+    double m = v[mid];
+    if (v.size() % 2 == 0) m = (m + *std::max_element(v.begin(), v.begin() + long(mid))) / 2;
+    delete h->v;
+    h->v = nullptr;
+    GUARD_BEGIN
+    setNumber(c, m);
+    GUARD_END
+}
+
+} // namespace
+
+void registerAggregateFunctions(sqlite3* db) {
+    addSpread<Spread::Variance>(db, "ora_variance");
+    addSpread<Spread::VarSamp>(db, "ora_var_samp");
+    addSpread<Spread::VarPop>(db, "ora_var_pop");
+    addSpread<Spread::Stddev>(db, "ora_stddev");
+    addSpread<Spread::StddevSamp>(db, "ora_stddev_samp");
+    addSpread<Spread::StddevPop>(db, "ora_stddev_pop");
+    sqlite3_create_function_v2(db, "ora_median", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               nullptr, medianStep, medianFinal, nullptr);
+}
+
+} // namespace orv::engine::fn

@@ -1,0 +1,1 @@
+select deptno, ename, row_number() over (partition by deptno order by sal desc nulls last) rn, sum(sal) over (order by hired rows between 2 preceding and current row), lag(sal, 1, 0) over (order by sal), ratio_to_report(sal) over () from emp
