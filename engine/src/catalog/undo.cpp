@@ -72,17 +72,17 @@ std::string markingBody(int id, const std::vector<ColumnDecl>& cols, int op) {
     return s;
 }
 
-// Refuses a change to a row another transaction holds; orv_blocker() tells the session whom
-// it waits for. Only armed while another transaction has marks on the table.
+// A row another transaction inserted is not there for this statement: skipped, as a
+// consistent read would not see it. A row another transaction changed is refused; orv_blocker()
+// tells the session whom it waits for. Only armed while another transaction has marks on the
+// table.
 std::string lockCheckBody(int id) {
     const std::string n = std::to_string(id);
-    return "SELECT RAISE(ABORT, 'orv-row-locked') WHERE orv_blocker((SELECT txn FROM "
+    return "SELECT RAISE(IGNORE) WHERE EXISTS(SELECT 1 FROM main.orv_insrange WHERE obj = " + n +
+           " AND txn <> orv_txn() AND lo <= old.rowid AND hi >= old.rowid); "
+           "SELECT RAISE(ABORT, 'orv-row-locked') WHERE orv_blocker((SELECT txn FROM "
            "main.orv_rowlock WHERE obj = " +
-           n +
-           " AND rid = old.rowid AND txn <> orv_txn() AND op = 2 UNION ALL SELECT txn FROM "
-           "main.orv_insrange WHERE obj = " +
-           n + " AND txn <> orv_txn() AND lo <= old.rowid AND hi >= old.rowid LIMIT 1)) "
-               "IS NOT NULL;";
+           n + " AND rid = old.rowid AND txn <> orv_txn() AND op = 2 LIMIT 1)) IS NOT NULL;";
 }
 
 struct TriggerDef {
@@ -94,18 +94,19 @@ std::vector<TriggerDef> triggersFor(int id, const std::string& storage,
     const std::string n = std::to_string(id);
     const std::string on = " ON main." + q(storage) + " WHEN orv_marking()";
     std::vector<TriggerDef> out;
+    // SQLite fires the triggers of an event newest first: the check is made after the marking
     for (const char* ev : {"UPDATE", "DELETE"}) {
         const bool upd = ev[0] == 'U';
         const std::string tag = upd ? "u" : "d";
-        out.push_back({"orv_l" + tag + "_" + n,
-                       "CREATE TEMP TRIGGER " + q("orv_l" + tag + "_" + n) + " BEFORE " + ev + on +
-                           " AND orv_contended(" + n + ") BEGIN " + lockCheckBody(id) + " END"});
         // SQLite reads the WHERE clause of an UPDATE or DELETE with BEFORE triggers in a pass
         // of its own: the row-by-row cancel check (ora_alive) is made here too
         out.push_back({"orv_m" + tag + "_" + n,
                        "CREATE TEMP TRIGGER " + q("orv_m" + tag + "_" + n) + " BEFORE " + ev + on +
                            " BEGIN SELECT ora_alive(); " + markingBody(id, cols, upd ? 2 : 3) +
                            " END"});
+        out.push_back({"orv_l" + tag + "_" + n,
+                       "CREATE TEMP TRIGGER " + q("orv_l" + tag + "_" + n) + " BEFORE " + ev + on +
+                           " AND orv_contended(" + n + ") BEGIN " + lockCheckBody(id) + " END"});
     }
     return out;
 }
@@ -182,14 +183,19 @@ bool prepareTable(sqlite3* db, int objId, const std::string& storage) {
         def += ", PRIMARY KEY(\"rowid\", \"orv$txn\", \"orv$ep\")) WITHOUT ROWID";
         exec(db, def);
     }
-    for (const auto& t : triggersFor(objId, storage, cols)) {
+    // all made again when one differs, so that they keep their order
+    const auto wanted = triggersFor(objId, storage, cols);
+    bool current = true;
+    for (const auto& t : wanted) {
         Stmt s(db, "SELECT sql FROM temp.sqlite_master WHERE type = 'trigger' AND name = ?");
         s.bind(1, t.name);
-        const bool found = s.step();
-        if (found && s.text(0) == t.sql) continue;
-        if (found) exec(db, "DROP TRIGGER temp." + q(t.name));
-        exec(db, t.sql);
+        current = current && s.step() && s.text(0) == t.sql;
     }
+    if (current) return true;
+    for (const auto& t : wanted)
+        exec(db, "DROP TRIGGER IF EXISTS temp." + q(t.name));
+    for (const auto& t : wanted)
+        exec(db, t.sql);
     return true;
 }
 
