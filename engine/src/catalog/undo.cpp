@@ -66,6 +66,7 @@ std::string markingBody(int id, const std::vector<ColumnDecl>& cols, int op) {
                     " = 0 AND NOT EXISTS(SELECT 1 FROM main.orv_rowlock WHERE obj = " + n +
                     " AND rid = old.rowid AND txn = orv_txn())" + columnList(cols, "old.") +
                     " WHERE " + own + " <> 1;";
+    if (op == 3) s += "SELECT orv_unrange(" + n + ", old.rowid) WHERE " + own + " = 1;";
     s += "INSERT INTO orv_rowlock(obj, rid, txn, ep, op) SELECT " + n +
          ", old.rowid, orv_txn(), orv_epoch(), " + std::to_string(op) + " WHERE " + own +
          " = 0 ON CONFLICT DO " + (op == 3 ? "UPDATE SET op = 3" : "NOTHING") + ";";

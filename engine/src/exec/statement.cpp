@@ -560,10 +560,12 @@ void StatementImpl::runOnce(Txn& t) {
     sqlite3_reset(marksSt_.get()); // the write transaction keeps the snapshot
     bindAll();
     // statement-level rollback on failure, as the server does
+    Txn::RangeState ranges = t.saveRanges();
     exec(core_->db, "SAVEPOINT orv_stmt");
     auto undoStatement = [&] {
         sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr, nullptr,
                      nullptr);
+        t.restoreRanges(std::move(ranges));
     };
     std::vector<std::pair<long long, long long>> inserted;
     auto noteInsert = [&](CompiledKind kind, long long changes) {

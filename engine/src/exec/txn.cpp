@@ -211,8 +211,38 @@ int Txn::ownInsert(int objId, long long rowid) const {
     return it->second.ep == epoch_ ? 1 : 2;
 }
 
+void Txn::unrange(int objId, long long rowid) {
+    auto t = ranges_.find(objId);
+    if (t == ranges_.end()) return;
+    auto it = t->second.upper_bound(rowid);
+    if (it == t->second.begin()) return;
+    --it;
+    const long long lo = it->first;
+    const Range r = it->second;
+    if (rowid > r.hi) return;
+    t->second.erase(it);
+    staleLo_[objId].insert(lo);
+    if (lo < rowid) t->second[lo] = Range{rowid - 1, r.ep, true};
+    if (rowid < r.hi) t->second[rowid + 1] = Range{r.hi, r.ep, true};
+}
+
+Txn::RangeState Txn::saveRanges() const {
+    return RangeState{ranges_, staleLo_};
+}
+
+void Txn::restoreRanges(RangeState s) {
+    ranges_ = std::move(s.ranges);
+    staleLo_ = std::move(s.stale);
+}
+
 void Txn::flushRanges() {
     if (!id_) return;
+    for (auto& [obj, los] : staleLo_)
+        for (long long lo : los) {
+            Stmt d(db_, "DELETE FROM main.orv_insrange WHERE obj = ? AND txn = ? AND lo = ?");
+            d.bind(1, obj).bind(2, id_).bind(3, lo).run();
+        }
+    staleLo_.clear();
     for (auto& [obj, rs] : ranges_)
         for (auto& [lo, r] : rs) {
             if (!r.dirty) continue;
@@ -273,6 +303,7 @@ void Txn::endTransaction() {
     epoch_ = 0;
     locks_.clear();
     ranges_.clear();
+    staleLo_.clear();
     savepoints_.clear();
     if (had) hub_->transactionEnded();
 }
@@ -473,6 +504,10 @@ void fnContended(sqlite3_context* c, int, sqlite3_value** v) {
 void fnOwn(sqlite3_context* c, int, sqlite3_value** v) {
     sqlite3_result_int(c, self(c)->ownInsert(sqlite3_value_int(v[0]), sqlite3_value_int64(v[1])));
 }
+void fnUnrange(sqlite3_context* c, int, sqlite3_value** v) {
+    self(c)->unrange(sqlite3_value_int(v[0]), sqlite3_value_int64(v[1]));
+    sqlite3_result_null(c);
+}
 void fnBlocker(sqlite3_context* c, int, sqlite3_value** v) {
     if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(c);
     self(c)->blocker = sqlite3_value_int64(v[0]);
@@ -489,7 +524,8 @@ void registerTxnFunctions(sqlite3* db, Txn* txn) {
     };
     static const Fn fns[] = {{"orv_txn", 0, fnTxn},         {"orv_epoch", 0, fnEpoch},
                              {"orv_marking", 0, fnMarking}, {"orv_contended", 1, fnContended},
-                             {"orv_own", 2, fnOwn},         {"orv_blocker", 1, fnBlocker}};
+                             {"orv_own", 2, fnOwn},         {"orv_blocker", 1, fnBlocker},
+                             {"orv_unrange", 2, fnUnrange}};
     for (const auto& f : fns)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8, txn, f.f,
                                    nullptr, nullptr, nullptr);

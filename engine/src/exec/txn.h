@@ -41,6 +41,7 @@ struct Blocked {
 
 class Txn {
 public:
+    struct RangeState;
     Txn(sqlite3* db, const std::string& dbPath, std::recursive_mutex& calls,
         const std::atomic<bool>& interrupted);
     ~Txn();
@@ -81,6 +82,13 @@ public:
     void recordInsert(int objId, long long lo, long long hi);
     // 0: not inserted by this transaction; 1: in the current savepoint epoch; 2: earlier
     int ownInsert(int objId, long long rowid) const;
+    // a row this transaction inserted in the current epoch is deleted again: its rowid leaves
+    // the ranges, as another session may be given it next
+    void unrange(int objId, long long rowid);
+    // the in-memory ranges around one statement, put back when it is undone
+    struct RangeState;
+    RangeState saveRanges() const;
+    void restoreRanges(RangeState s);
     // the transaction a marking trigger found holding a row
     long long blocker = 0;
     bool marking = true;
@@ -133,6 +141,7 @@ private:
     std::set<int> prepared_;                      // tables with marking triggers
     std::map<int, std::vector<long long>> others_; // per held write transaction
     std::map<int, std::map<long long, Range>> ranges_; // inserted rowids by table, by lo
+    std::map<int, std::set<long long>> staleLo_;       // range rows written that were split
     struct Savepoint {
         int epoch = 0;          // changes after it carry a greater epoch
         unsigned long gen = 0;  // the pinned write transaction it was also set in, or 0
@@ -152,6 +161,11 @@ private:
     void setWaitsFor(long long txn);
     void commitSqlite(bool sync);
     friend struct WriteHub;
+};
+
+struct Txn::RangeState {
+    std::map<int, std::map<long long, Range>> ranges;
+    std::map<int, std::set<long long>> stale;
 };
 
 // SQL functions the marking triggers and consistent reads call: orv_txn(), orv_epoch(),
