@@ -13,7 +13,11 @@ namespace orv::engine {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kHoldFor = std::chrono::milliseconds(20);
+// a busy session hands the write transaction over to other processes at least this often
+constexpr auto kHoldFor = std::chrono::milliseconds(250);
+// and to a session of this process that waits for it after holding it this long: handing
+// over after every statement would cost a SQLite commit per statement
+constexpr auto kBatch = std::chrono::milliseconds(2);
 
 [[noreturn]] void busy() {
     throw OraError(54, "resource busy and acquire with NOWAIT specified");
@@ -120,7 +124,8 @@ void Txn::durableCommit() {
 void Txn::releaseIfWanted() {
     lastUse = Clock::now();
     if (!holding_ || pinned_) return;
-    if (hub_->wanted() || lastUse - heldSince_ > kHoldFor) release();
+    const auto held = lastUse - heldSince_;
+    if ((held >= kBatch && hub_->wanted()) || held > kHoldFor) release();
 }
 
 void Txn::lostHeld() {
