@@ -368,6 +368,7 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
     Txn& t = *core_->txn;
     t.acquire();
     try {
+        t.dropTriggers();
         DdlLockCheck locks(core_->db, t);
         DdlContext cx = ddlContext(sql);
         ddl::execute(cx, st);

@@ -130,14 +130,30 @@ void Txn::releaseIfWanted() {
 
 void Txn::lostHeld() {
     if (!holding_ || !sqlite3_get_autocommit(db_)) return;
-    holding_ = false;
-    pinned_ = false;
+    discardHeld();
+}
+
+void Txn::discardHeld() {
+    holding_ = pinned_ = false;
+    hub_->released();
     // what was written under it is gone, and the transaction's row perhaps with it
     for (auto& [obj, rs] : ranges_)
         for (auto it = rs.begin(); it != rs.end();)
             it = it->second.dirty ? rs.erase(it) : std::next(it);
     if (id_ && !undo::exists(db_, id_)) endTransaction();
-    hub_->released();
+}
+
+void Txn::dropTriggers() {
+    std::vector<std::string> names;
+    {
+        Stmt s(db_, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name LIKE "
+                    "'orv\\_%' ESCAPE '\\'");
+        while (s.step())
+            names.push_back(s.text(0));
+    }
+    for (const auto& n : names)
+        exec(db_, "DROP TRIGGER IF EXISTS temp.\"" + n + "\"");
+    prepared_.clear();
 }
 
 void Txn::rollbackHeld() {
@@ -350,12 +366,7 @@ void Txn::rollback() {
     if (pinned_ && holding_) {
         // a temporary table was written: SQLite undoes what it holds
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        holding_ = pinned_ = false;
-        hub_->released();
-        for (auto& [obj, rs] : ranges_)
-            for (auto it = rs.begin(); it != rs.end();)
-                it = it->second.dirty ? rs.erase(it) : std::next(it);
-        if (id_ && !undo::exists(db_, id_)) id_ = 0;
+        discardHeld();
     }
     if (id_) {
         undo(-1);
@@ -382,15 +393,7 @@ bool Txn::rollbackTo(const std::string& name) {
         if (pinned_ && holding_) {
             // everything SQLite holds came after the savepoint
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            holding_ = pinned_ = false;
-            hub_->released();
-            for (auto& [obj, rs] : ranges_)
-                for (auto it = rs.begin(); it != rs.end();)
-                    it = it->second.dirty ? rs.erase(it) : std::next(it);
-            if (id_ && !undo::exists(db_, id_)) {
-                id_ = 0;
-                locks_.clear();
-            }
+            discardHeld();
         }
         if (id_) undo(e);
     }

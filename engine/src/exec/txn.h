@@ -64,6 +64,8 @@ public:
     void pin() { pinned_ = holding_; }
     // SQLite ended the write transaction by itself (interrupt, I/O error)
     void lostHeld();
+    // DDL may change a table's columns: the marking triggers are made again on the next write
+    void dropTriggers();
     // gives up what the write transaction holds (a failed DDL statement)
     void rollbackHeld();
     // SQLite commit with the file synced (user commit, DDL)
@@ -155,6 +157,7 @@ private:
     friend struct Reaper;
 
     void flushRanges();
+    void discardHeld(); // SQLite rolled back what the write transaction held
     void endTransaction(); // forgets the in-memory state of the user's transaction
     void undo(int toEpoch);
     bool deadlockFrom(long long blocker);
