@@ -8,6 +8,7 @@
 #include "storage/storage.h"
 #include "workspace/mainform.h"
 #include "workspace/reginfo.h"
+#include "oracleclients.h"
 
 #include <QApplication>
 
@@ -22,6 +23,8 @@ int main(int argc, char* argv[]) {
     setBusyIndicator(&waitCursor);
     orv::settings::KeychainSecretStore keychain;
     orv::settings::setSecretStore(&keychain);
+
+    ApplyOracleClientFolders();
 
     RegisterObjectWindows();
     RegisterStorageWindows();

@@ -46,6 +46,20 @@ bool IsVersion9or10(const QString& versionText) {
     return versionText.startsWith(QLatin1Char('9')) || versionText.startsWith(QLatin1String("10"));
 }
 
+int MajorVersion(const QString& versionText) {
+    bool ok = false;
+    const int major = versionText.section(QLatin1Char('.'), 0, 0).trimmed().toInt(&ok);
+    return ok ? major : 0;
+}
+
+bool IsVersion9OrLater(const QString& versionText) {
+    return MajorVersion(versionText) >= 9;
+}
+
+bool IsVersion9OrLater(const orv::access::Session* session) {
+    return session && IsVersion9OrLater(session->serverVersion());
+}
+
 bool IsVersion8(const orv::access::Session* session) {
     return session && IsVersion8(session->serverVersion());
 }

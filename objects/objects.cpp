@@ -1,4 +1,16 @@
 #include "objects/objects.h"
 
+#include "objects/code/code.h"
+#include "objects/indexes/indexform.h"
+#include "objects/triggers/triggers.h"
+#include "objects/tables/tabledesigner.h"
+#include "objects/views/viewform.h"
+
 // Each kind's window adds its registration call here.
-void RegisterObjectWindows() {}
+void RegisterObjectWindows() {
+    RegisterIndexWindows();
+    RegisterViewWindows();
+    RegisterCodeWindows();
+    RegisterTriggerWindows();
+    RegisterTableWindows();
+}

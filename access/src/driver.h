@@ -53,7 +53,16 @@ public:
     virtual QList<ColumnInfo> columns() const = 0;
     virtual qint64 rowsAffected() const = 0;
     virtual QStringList takeOutput() { return {}; }
+    // The code of the warning the last execute succeeded with (a client library's "success with
+    // info"), 0 when none.
+    virtual int successInfo() const { return 0; }
 };
+
+// ORA-24344: a CREATE or ALTER of stored code that the server kept but could not compile.
+inline constexpr int kCompilationErrorCode = 24344;
+// Throws the failure a successful execute stands for: a unit created with compilation errors
+// counts as failed whichever driver ran it, so callers show the errors, never a success.
+void failOnCompilationWarning(const Cursor& cursor);
 
 class Driver {
 public:

@@ -13,6 +13,13 @@ QString formatOraMessage(int code, const QString& text) {
     return QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text);
 }
 
+void failOnCompilationWarning(const Cursor& cursor) {
+    if (cursor.successInfo() != kCompilationErrorCode) return;
+    throw DatabaseError(kCompilationErrorCode,
+                        formatOraMessage(kCompilationErrorCode,
+                                         QStringLiteral("success with compilation error")));
+}
+
 quint64 Driver::nextSerial() {
     static std::atomic<quint64> counter{0};
     return ++counter;

@@ -147,6 +147,7 @@ void Query::execute() {
     if (d->debug) qDebug().noquote() << StatementMonitor::maskSecrets(d->sql);
 
     c.execute();
+    failOnCompilationWarning(c);
     d->rowsAffected = c.rowsAffected();
     d->output = c.takeOutput();
     if (d->type != StatementType::Select) return;

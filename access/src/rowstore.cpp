@@ -115,7 +115,8 @@ void RowStore::setBlob(int column, CellKind kind, const void* data, qsizetype si
         pools_.insert(pools_.empty() ? pools_.end() : pools_.end() - 1, std::move(own));
     } else {
         if (poolUsed_ + need > poolSize_) {
-            poolSize_ = std::clamp<qsizetype>(poolSize_ * 2, 4096, kMaxPoolBytes);
+            // Doubling alone may fall short of a value up to a quarter of the largest pool.
+            poolSize_ = std::clamp<qsizetype>(std::max(poolSize_ * 2, need), 4096, kMaxPoolBytes);
             pools_.push_back(std::make_unique_for_overwrite<char[]>(size_t(poolSize_)));
             poolUsed_ = 0;
         }

@@ -4,6 +4,7 @@
 #include "orv/access/query.h"
 #include "orv/access/session.h"
 #include "orv/engine/engine.h"
+#include "common/fetch5.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -33,26 +34,8 @@ int main(int argc, char** argv) {
     std::string table;
     try {
         // fill through the engine in one transaction
-        orv::engine::OpenOptions o;
-        o.path = path;
-        o.createIfMissing = true;
-        auto s =
-            orv::engine::Session::open(o, "system", "Bench_pw1", orv::engine::ConnectMode::Normal);
-        s->prepare("create table fetch5 (id number(10) primary key, name varchar2(40), "
-                   "amount number(12,2), created date, note varchar2(20))")
-            ->execute();
         auto t0 = Clock::now();
-        auto ins = s->prepare("insert into fetch5 values (:1, :2, :3, :4, :5)");
-        for (long i = 0; i < rows; ++i) {
-            ins->bind(1, orv::engine::Value(std::int64_t(i)));
-            ins->bind(2, orv::engine::Value("name number " + std::to_string(i)));
-            ins->bind(3, orv::engine::Value(double(i % 1000) + 0.25));
-            ins->bind(4, orv::engine::Value(orv::engine::DateTime{
-                             2000 + int(i % 20), 1 + int(i % 12), 1 + int(i % 28), 12, 0, 0, 0}));
-            ins->bind(5, i % 3 ? orv::engine::Value("note") : orv::engine::Value());
-            ins->execute();
-        }
-        s->commit();
+        auto s = orv::bench::fillFetch5(path, rows);
         std::printf("filled %ld rows in %.2f s\n", rows, seconds(t0));
         auto id = s->prepare("select object_id from user_objects where object_name = 'FETCH5'");
         id->execute();

@@ -6,7 +6,7 @@
 
 QString TOTablespaces::LoadTablespacesSql(const QString& serverVersion) {
     // Servers before 9 have no backup column in V$TABLESPACE.
-    const QString backup = IsVersion9or10(serverVersion)
+    const QString backup = IsVersion9OrLater(serverVersion)
                                ? QStringLiteral("v.included_in_database_backup")
                                : QUOTE(QStringLiteral("N"));
     return QStringLiteral("select v.name, %1, t.contents, t.extent_management, t.logging, "

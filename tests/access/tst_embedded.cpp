@@ -356,6 +356,20 @@ private slots:
         QVERIFY(!q.isOpen());
     }
 
+    // A procedure that does not compile is kept, INVALID, and its CREATE fails with ORA-24344.
+    void createWithCompilationErrorsFails() {
+        Session s;
+        logon(s);
+        Query q(&s);
+        q.setSql(QStringLiteral("create or replace procedure broken_unit is\nbegin\n  nothing_here;\nend;"));
+        const DatabaseError e = errorOf([&] { q.execute(); });
+        QCOMPARE(e.code(), 24344);
+        QCOMPARE(orv::test::rowsOf(s, QStringLiteral("select status from user_objects where "
+                                                     "object_name = 'BROKEN_UNIT'")),
+                 QStringList{QStringLiteral("INVALID")});
+        exec(s, QStringLiteral("drop procedure broken_unit"));
+    }
+
     void editableTable() {
         Session s;
         logon(s);

@@ -28,6 +28,7 @@ private slots:
         auto text = [](int r) {
             // Mostly short, sometimes empty, now and then larger than a pool.
             if (r % 97 == 0) return QString(70000 + r, QChar(u'a' + r % 26));
+            if (r == 1) return QString(40000, QChar(u'x')); // more than a new pool's first size
             if (r % 10 == 0) return QString();
             return QStringLiteral("värde %1").arg(r);
         };
@@ -449,6 +450,34 @@ private slots:
         QCOMPARE(Driver::charOffset(utf8, 0), 0);
         QCOMPARE(Driver::charOffset(utf8, -1), -1);
         QCOMPARE(Driver::charOffset(utf8, 9), 8); // inside "Ä": the character's own position
+    }
+
+    // A stored unit kept with compilation errors is a failure with the server's code, whichever
+    // driver reported it as a success with info; other infos leave the execute successful.
+    void compilationWarningFails() {
+        struct InfoCursor : Cursor {
+            int info = 0;
+            StatementType type() const override { return StatementType::Ddl; }
+            QStringList parameterNames() const override { return {}; }
+            void bind(const QString&, const QVariant&) override {}
+            void execute() override {}
+            int fetch(RowStore&, int) override { return 0; }
+            QList<ColumnInfo> columns() const override { return {}; }
+            qint64 rowsAffected() const override { return 0; }
+            int successInfo() const override { return info; }
+        } cursor;
+        for (int info : {0, 1403, 24347}) {
+            cursor.info = info;
+            failOnCompilationWarning(cursor);
+        }
+        cursor.info = 24344;
+        try {
+            failOnCompilationWarning(cursor);
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.code(), 24344);
+            QCOMPARE(e.message(), QStringLiteral("ORA-24344: success with compilation error"));
+        }
     }
 };
 

@@ -98,8 +98,13 @@ QByteArray readFile(const QString& path) {
 }
 
 TempDatabase::TempDatabase(const QString& name, Place place) : place_(place) {
-    server_ = QStringLiteral("embedded:") +
-              (place == Place::File ? dir_.filePath(name + QStringLiteral(".odb")) : name);
+    const QString file = dir_.filePath(name + QStringLiteral(".odb"));
+    embedded_ = QStringLiteral("embedded:") + (place == Place::File ? file : name);
+    server_ = embedded_;
+    if (place == Place::File && qEnvironmentVariableIsSet("ORV_TEST_THROUGH_CLIENT"))
+        server_ = QStringLiteral("(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=localhost)"
+                                 "(PORT=1521))(CONNECT_DATA=(SERVICE_NAME=%1)))")
+                      .arg(file);
 }
 
 QString TempDatabase::create(const QStringList& statements, const QString& sysPassword) {
@@ -113,7 +118,7 @@ QString TempDatabase::create(const QStringList& statements, const QString& sysPa
     } else {
         QStandardPaths::setTestModeEnabled(true);
     }
-    return createDatabase(server_, sysPassword_, statements);
+    return createDatabase(embedded_, sysPassword_, statements);
 }
 
 QString TempDatabase::runAsSys(const QStringList& statements) const {

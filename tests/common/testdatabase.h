@@ -40,7 +40,9 @@ void useFoldersIn(const QString& folder);
 // A file's bytes, "<missing>" when it cannot be read.
 QByteArray readFile(const QString& path);
 
-// One embedded database in a temporary folder of its own.
+// One embedded database in a temporary folder of its own. With ORV_TEST_THROUGH_CLIENT set, a
+// File database is made as usual but reached through the Oracle client library (the tests' own
+// client over the engine), by a connect descriptor naming the file.
 class TempDatabase {
 public:
     enum class Place {
@@ -65,7 +67,8 @@ public:
 private:
     QTemporaryDir dir_;
     Place place_;
-    QString server_;
+    QString embedded_; // the name the database is made through
+    QString server_;   // the name it is reached through
     QString sysPassword_ = kSysPassword;
 };
 

@@ -76,6 +76,8 @@ private slots:
         auto row = [](const char* name, const char* block) { QTest::newRow(name) << block; };
         row("null", "begin loop null; end loop; end;");
         row("expressions", "declare n number := 0; begin loop n := n + 1; end loop; end;");
+        row("calls", "declare n number := 0; function f(x number) return number is begin "
+                     "return x + 1; end; begin loop n := f(n); end loop; end;");
         row("select into",
             "declare n number; begin loop select count(*) into n from t; end loop; end;");
         row("dml", "begin loop update t set n = n + 1 where id = 1; end loop; end;");
@@ -97,7 +99,8 @@ private slots:
         const std::string text = block.toStdString();
         int lost = 0, otherCodes = 0;
         for (int i = 0; i < 50; ++i) {
-            const BreakOutcome o = executeWithBreak(*s_, text, std::chrono::milliseconds(2 + i % 7));
+            const BreakOutcome o =
+                executeWithBreak(*s_, text, std::chrono::milliseconds(2 + i % 7));
             if (o.lost) ++lost;
             if (o.code != 1013) ++otherCodes;
         }

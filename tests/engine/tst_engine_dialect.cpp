@@ -156,6 +156,26 @@ private slots:
     }
     void queries() { checkRows(); }
 
+    void quantifiedAndRows_data() {
+        rowTable();
+        row("any, some and all over subqueries",
+            "select ename from emp where sal > all (select sal from emp where deptno = 30) or "
+            "sal = any (select 800 from dual) or sal < some (select 1000 from dual) order by 1",
+            "KING\nSMITH");
+        row("all of nothing holds, unknown fails",
+            "select (select count(*) from emp where sal > all (select sal from emp where 1 = 0)), "
+            "(select count(*) from emp where sal < all (select comm from emp where deptno = 30)) "
+            "from dual",
+            "6|0");
+        row("quantified lists", "select count(*) from emp where sal >= all (800, '1250') and "
+            "deptno != any (10, 20)", "4");
+        row("row values in IN",
+            "select ename from emp where (deptno, sal) in (select deptno, max(sal) from emp group "
+            "by deptno) and (deptno, ename) not in ((10, 'X'), (30, 'WARD')) order by 1",
+            "BLAKE\nKING\nSMITH");
+    }
+    void quantifiedAndRows() { checkRows(); }
+
     // SQL has no boolean values: a plain value where a condition belongs is a parse error at the
     // token where the relational operator was due.
     void conditionsAreNotValues() {
@@ -174,6 +194,9 @@ private slots:
             {"delete from emp where sal + 1", 920, ""},
             {"update emp set sal = 1 where not ename", 920, ""},
             {"select ename from emp where", 936, ""},
+            {"select (1, 2) from dual", 907, ", 2) from dual"},
+            {"select 1 from dual where (1, 2) in ((1, 2, 3))", 913, "(1, 2, 3))"},
+            {"select 1 from dual where (1, 2) in (select 1 from dual)", 947, "select 1 from dual)"},
             // conditions in every form still parse
             {"select count(*) from emp where (sal > 1 or comm is null) and not exists (select 1 "
              "from dual) and ename like 'K%' and sal between 1 and 9999 and deptno in (10, 20) "

@@ -425,9 +425,11 @@ private slots:
             const std::string name = text.section('\'', 1, 1).toLower().toStdString();
             QCOMPARE(f.offset, int(sql.toStdString().find(name)));
         }
-        // the session goes on with its roles
+        // a refused SET ROLE leaves the roles as they were; one that runs enables what it names
+        const bool connectOn = code != 0 || sql == "set role all" ||
+                               (sql.contains("connect") && !sql.contains("except"));
         QCOMPARE(query(*app, "select count(*) from session_roles where role = 'CONNECT'"),
-                 std::string("1"));
+                 std::string(connectOn ? "1" : "0"));
     }
 };
 

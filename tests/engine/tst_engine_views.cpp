@@ -158,8 +158,9 @@ private slots:
         exec(*s_, "create sequence app.s");
         exec(*s_, "create view app.v1 as select id, name from app.t");
         exec(*s_, "create view app.v2 as select v.name, d.dummy from app.v1 v, dual d");
-        exec(*s_, "create procedure app.p is n number; begin select count(*) into n from v1; "
-                  "insert into t values (app.s.nextval, 'p'); dbms_output.put_line(n); end;");
+        exec(*s_,
+             "create procedure app.p is n number; begin select count(*) into n from v1; "
+             "insert into t (id, name) values (app.s.nextval, 'p'); dbms_output.put_line(n); end;");
         const std::string deps =
             "select name || '>' || referenced_owner || '.' || referenced_name || ':' || "
             "referenced_type || ':' || dependency_type || ':' || nvl(referenced_link_name, '-') "
@@ -289,6 +290,41 @@ private slots:
         exec(*s_, "drop table app.e");
         QCOMPARE(query(*s_, "select count(*) from dba_ind_expressions where table_name = 'E'"),
                  std::string("0"));
+    }
+
+    // COMPUTE STATISTICS on CREATE INDEX and on REBUILD fills the figures ALL_INDEXES shows; an
+    // index of one's own on another user's table needs the INDEX privilege on it.
+    void indexStatisticsAndIndexPrivilege() {
+        exec(*s_, "create table app.pts (id number, tag varchar2(5))");
+        for (int i = 0; i < 20; ++i)
+            exec(*s_, "insert into app.pts values (" + std::to_string(i) + ", '" +
+                          (i % 4 ? "a" : "b") + "')");
+        s_->commit();
+        const std::string stats = "select num_rows, distinct_keys, nvl2(last_analyzed, 'dated', "
+                                  "'never') from dba_indexes where index_name = ";
+        exec(*s_, "create index app.pts_tag on app.pts (tag)");
+        QCOMPARE(query(*s_, stats + "'PTS_TAG'"), std::string("<null>|<null>|never"));
+        exec(*s_, "create index app.pts_id on app.pts (id) nologging compute statistics");
+        QCOMPARE(query(*s_, stats + "'PTS_ID'"), std::string("20|20|dated"));
+        exec(*s_, "alter index app.pts_tag rebuild online compute statistics");
+        QCOMPARE(query(*s_, stats + "'PTS_TAG'"), std::string("20|2|dated"));
+
+        exec(*s_, "create user ix identified by Ix_pw1");
+        exec(*s_, "grant create session, create table to ix");
+        auto ix = openDb(dir_.filePath("views.db"), "ix", "Ix_pw1");
+        exec(*s_, "grant select on app.pts to ix");
+        const Failure denied = failure(*ix, "create index pts_x on app.pts (tag, id)");
+        QCOMPARE(denied.code, 1031);
+        QCOMPARE(denied.offset, 13);
+        exec(*s_, "grant index on app.pts to ix");
+        exec(*ix, "create index pts_x on app.pts (tag, id)");
+        QCOMPARE(query(*s_, "select owner || '.' || table_owner || '.' || table_name from "
+                            "dba_indexes where index_name = 'PTS_X'"),
+                 std::string("IX.APP.PTS"));
+        // another schema's index still needs CREATE ANY INDEX
+        QCOMPARE(failure(*ix, "create index app.pts_y on app.pts (id, tag, id + 1)").code, 1031);
+        exec(*s_, "drop table app.pts");
+        exec(*s_, "drop user ix cascade");
     }
 };
 

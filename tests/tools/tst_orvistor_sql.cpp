@@ -374,6 +374,42 @@ private slots:
 
     // A second schema script: q-quoted strings holding ";" and "/", views with a check option
     // and read only, a MERGE, an error the script chose to pass over.
+    // An application schema with packages, procedures and triggers runs as written, and what
+    // the triggers did is in the tables afterwards.
+    void applicationSchemaScript() {
+        const QString logon =
+            QStringLiteral("system/Secret_1@embedded:") + tmp_.filePath(QStringLiteral("app.odb"));
+        Run r = run({QStringLiteral("--create"), logon,
+                     QStringLiteral(ORV_TOOLS_SCRIPTS "/hr_app_schema.sql")});
+        QVERIFY2(r.code == 0 && r.err.isEmpty(), qPrintable(show(r)));
+        QVERIFY2(!r.out.contains(QLatin1String("ERROR")) && !r.out.contains(QLatin1String("Warning")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("Last hired 102\n")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("Refused: ORA-20100: Raise of 50% is too much\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("Research pays 4300\n")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("Changes noted 2\n")), qPrintable(show(r)));
+
+        r = run({QStringLiteral("--csv"), logon},
+                QStringLiteral(
+                    "select emp_id || '|' || full_name || '|' || dept_id || '|' || salary || '|' "
+                    "|| updated_by from app_emps order by emp_id;\n"
+                    "select dept_id || '|' || dept_name from app_depts order by dept_id;\n"
+                    "select emp_id || '|' || old_salary || '|' || new_salary from "
+                    "app_salary_history order by emp_id;\n"
+                    "select action || ':' || row_key from app_audit order by audit_id;\n"
+                    "select count(*) from user_errors;\n"));
+        QVERIFY2(r.out.contains(QLatin1String("100|Ada Lovelace|10|3300|SYSTEM\r\n"
+                                              "102|Grace Hopper|20|3000|SYSTEM\r\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("10|Research\r\n20|Sales\r\n")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("100|3000|3300\r\n102|2500|3000\r\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("INSERT:100\r\nINSERT:101\r\nINSERT:102\r\n"
+                                              "UPDATE:100\r\nUPDATE:102\r\nDELETE:101\r\n")),
+                 qPrintable(show(r)));
+    }
+
     void librarySchemaScript() {
         const QString logon = QStringLiteral("system/Secret_1@embedded:") +
                               tmp_.filePath(QStringLiteral("library.odb"));

@@ -185,6 +185,14 @@ bool Runner::statement(const ScriptStatement& st) {
              t == StatementType::Delete || t == StatementType::Merge || t == StatementType::PlSql))
             feedback(QStringLiteral("Commit complete."));
     } catch (const DatabaseError& e) {
+        constexpr int kCompiledWithErrors = 24344;
+        if (e.code() == kCompiledWithErrors) {
+            // the unit is stored, INVALID: a warning, as SQL*Plus gives, not a failed statement
+            QString done = outcomeText(text, StatementType::Ddl, 0);
+            if (done.endsWith(u'.')) done.chop(1);
+            (options_.csv ? err_ : out_) << "\nWarning: " << done << " with compilation errors.\n\n";
+            return true;
+        }
         printError(e, text);
         return fail();
     }

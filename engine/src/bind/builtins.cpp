@@ -58,6 +58,21 @@ std::string likeFirst(const std::string& sql, VType v, VType first) {
 
 } // namespace
 
+// A call of a stored function: ora_plsql('OWNER.NAME', args ...), its result of no known type.
+std::string Compiler::storedCall(const Expr& e, Scope& sc, VType& t) {
+    const int off = e.offset;
+    std::optional<std::string> key;
+    if (s_.storedFunction && !e.starArg && !e.distinct) key = s_.storedFunction(e.name.parts);
+    if (!key) invalidIdent("\"" + e.text.substr(e.text.rfind('.') + 1) + "\"", off);
+    std::string sql = "ora_plsql(" + quoteLiteral(*key);
+    for (const auto& x : e.args) {
+        VType v;
+        sql += ", " + expr(*x, sc, v);
+    }
+    t = VType::Unknown;
+    return sql + ")";
+}
+
 bool isAggregateName(const std::string& f) {
     return isAggregateFunction(f);
 }
@@ -76,8 +91,8 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
         throw OraError(30484, "missing window specification for this function", e.endOffset);
     if (e.starArg && f != "COUNT") throw OraError(936, "missing expression", off);
     if (e.distinct && !isAggregateFunction(f)) throw OraError(936, "missing expression", off);
-    const Builtin* row = findBuiltin(f);
-    if (!row) invalidIdent("\"" + f + "\"", off);
+    const Builtin* row = f.find('.') == std::string::npos ? findBuiltin(f) : nullptr;
+    if (!row) return storedCall(e, sc, t);
     if (e.starArg) {
         t = VType::Number;
         return "count(*)";

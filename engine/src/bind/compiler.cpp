@@ -265,7 +265,7 @@ VType Compiler::typeOf(const std::string& t) {
     if (t == "DATE") return VType::Date;
     if (t == "TIMESTAMP") return VType::Timestamp;
     if (t == "CLOB" || t == "NCLOB" || t == "LONG") return VType::Clob;
-    if (t == "BLOB" || t == "RAW" || t == "LONG RAW") return VType::Blob;
+    if (t == "BLOB" || t == "RAW" || t == "LONG RAW" || t == "BFILE") return VType::Blob;
     if (t == "ROWID") return VType::Text;
     return VType::Unknown;
 }
@@ -298,6 +298,9 @@ Column Compiler::columnMeta(const ColumnRow& c) {
     } else if (t == "BLOB") {
         m.type = ColumnType::Blob;
         m.size = 4000;
+    } else if (t == "BFILE") { // a locator of an outside file
+        m.type = ColumnType::Blob;
+        m.size = 530;
     } else if (t == "RAW" || t == "LONG RAW") {
         m.type = ColumnType::Raw;
         m.size = c.length;

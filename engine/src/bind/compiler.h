@@ -4,7 +4,9 @@
 #include "front/ast.h"
 #include "catalog/catalog.h"
 
+#include <map>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +41,9 @@ struct SessionState {
     std::set<int>* tablesRead = nullptr;
     const std::set<int>* consistentFor = nullptr;
     std::function<std::string(int objId, const std::string& storage)> consistentSource;
+    // a stored function SQL may call, by its name's parts: the key the call passes to
+    // ora_plsql(), or nothing (the session's stored code answers)
+    std::function<std::optional<std::string>(const std::vector<std::string>&)> storedFunction;
 };
 
 // What a compiled statement does, for the cursor and EXPLAIN PLAN.
@@ -59,6 +64,11 @@ struct Compiled {
     };
     CompiledKind firstStep = CompiledKind::Query;
     std::vector<Step> then;
+    // INSERT, UPDATE, DELETE on a table: the same work as a query of its rows, for when
+    // triggers must see each row: the new values (INSERT), the rowid and the new values of the
+    // columns set (UPDATE), the rowid (DELETE); rowColumns names the values' columns
+    std::string rowsSql;
+    std::vector<std::string> rowColumns;
 };
 
 enum class TableAccess { Select, Insert, Update, Delete, Alter, Drop };
@@ -147,6 +157,11 @@ private:
     std::set<int> drawnSequences_;
     std::vector<ObjectReference> references_;
     std::vector<int> revalidated_;
+    // tables written through column grants only: the columns the statement may name
+    std::map<int, std::set<std::string>> columnGrants_;
+    // the right a FROM source is read with: UPDATE and DELETE read their target's columns
+    // without SELECT on it, as 10g does while SQL92_SECURITY is FALSE
+    TableAccess sourceAccess_ = TableAccess::Select;
     void addReference(int objId, const std::string& owner, const std::string& name,
                       const std::string& type);
     // factored subqueries (WITH) visible where a query is being compiled, innermost last
@@ -184,10 +199,13 @@ private:
     std::string arithmeticChain(const ast::Expr& e, Scope& sc, VType& t, bool additive);
     std::string comparison(const ast::Expr& e, Scope& sc, VType& t);
     std::string between(const ast::Expr& e, Scope& sc, VType& t);
+    std::string rowSql(const ast::Expr& row, Scope& sc);
+    std::string quantified(const ast::Expr& e, Scope& sc, VType& t);
     std::string inList(const ast::Expr& e, Scope& sc, VType& t);
     std::string caseExpr(const ast::Expr& e, Scope& sc, VType& t);
     struct CallArgs;
     std::string func(const ast::Expr& e, Scope& sc, VType& t);
+    std::string storedCall(const ast::Expr& e, Scope& sc, VType& t);
     std::string aggregateCall(const ast::Expr& e, const Builtin& row, CallArgs& a,
                               VType& t);
     std::string decodeCall(CallArgs& a, VType& t);

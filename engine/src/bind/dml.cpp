@@ -115,6 +115,10 @@ Compiled Compiler::insertStatement(const Insert& ins) {
             target.push_back(found);
         }
     }
+    if (auto g = columnGrants_.find(t.objId); g != columnGrants_.end())
+        for (const ColumnRow* c : target)
+            if (!g->second.count(c->name))
+                throw OraError(1031, "insufficient privileges", ins.table.offset());
     return insertRows(ins, t, target);
 }
 
@@ -157,6 +161,11 @@ Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
         for (const auto& d : defaultSql)
             vals += (vals.empty() ? "" : ", ") + d;
         out.sql = "INSERT INTO " + t.storage + " (" + cols + ") VALUES (" + vals + ")";
+        out.rowsSql = "SELECT " + vals;
+        for (const ColumnRow* c : target)
+            out.rowColumns.push_back(c->name);
+        for (const ColumnRow* c : defaults)
+            out.rowColumns.push_back(c->name);
         return out;
     }
     std::vector<OutColumn> sc;
@@ -172,6 +181,11 @@ Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
         list += ", " + d;
     out.sql = "INSERT INTO " + t.storage + " (" + cols + ") SELECT " + list + " FROM (" + sub +
               ") AS s WHERE ora_alive()";
+    out.rowsSql = "SELECT " + list + " FROM (" + sub + ") AS s WHERE ora_alive()";
+    for (const ColumnRow* c : target)
+        out.rowColumns.push_back(c->name);
+    for (const ColumnRow* c : defaults)
+        out.rowColumns.push_back(c->name);
     return out;
 }
 
@@ -181,9 +195,14 @@ Compiled Compiler::updateStatement(const Update& upd) {
     Compiled out = dmlResult(CompiledKind::Update, t);
     Scope sc;
     const TableRef ref = targetRef(upd.table, upd.alias);
-    addSource(sc, ref, nullptr);
+    {
+        const TableAccess saved = sourceAccess_;
+        sourceAccess_ = TableAccess::Update;
+        addSource(sc, ref, nullptr);
+        sourceAccess_ = saved;
+    }
     auto& src = sc.sources[0];
-    std::string sets;
+    std::string sets, values;
     std::vector<std::string> seen;
     for (const auto& a : upd.sets) {
         const ColumnRow* c = nullptr;
@@ -192,21 +211,30 @@ Compiled Compiler::updateStatement(const Update& upd) {
         if (!c) invalidIdent("\"" + a.column + "\"", a.offset);
         if (t.objId == kViewTextObjId && a.column != "TEXT")
             throw OraError(1031, "insufficient privileges", a.offset);
+        if (auto g = columnGrants_.find(t.objId);
+            g != columnGrants_.end() && !g->second.count(a.column))
+            throw OraError(1031, "insufficient privileges", a.offset);
         if (std::find(seen.begin(), seen.end(), a.column) != seen.end())
             throw OraError(957, "duplicate column name", a.offset);
         seen.push_back(a.column);
         VType vt;
         std::string x = expr(*a.value, sc, vt);
         std::string q = "\"" + t.owner + "\".\"" + t.name + "\".\"" + c->name + "\"";
-        sets += (sets.empty() ? "" : ", ") + quoteIdent(c->name) + " = " +
-                convertForColumn(x, vt, *c, q, a.value->offset);
+        const std::string value = convertForColumn(x, vt, *c, q, a.value->offset);
+        sets += (sets.empty() ? "" : ", ") + quoteIdent(c->name) + " = " + value;
+        values += ", " + value;
+        out.rowColumns.push_back(c->name);
     }
-    out.sql = "UPDATE " + t.storage + " AS " + quoteIdent(src.sqlAlias) + " SET " + sets +
-              " WHERE ora_alive()";
+    const std::string alias = quoteIdent(src.sqlAlias);
+    out.sql = "UPDATE " + t.storage + " AS " + alias + " SET " + sets + " WHERE ora_alive()";
+    std::string where;
     if (upd.where) {
         VType vt;
-        out.sql += " AND " + expr(*upd.where, sc, vt);
+        where = " AND " + expr(*upd.where, sc, vt);
     }
+    out.sql += where;
+    out.rowsSql = "SELECT " + alias + ".rowid" + values + " FROM " + t.storage + " AS " + alias +
+                  " WHERE ora_alive()" + where;
     return out;
 }
 
@@ -216,13 +244,21 @@ Compiled Compiler::deleteStatement(const Delete& del) {
     Compiled out = dmlResult(CompiledKind::Delete, t);
     Scope sc;
     const TableRef ref = targetRef(del.table, del.alias);
-    addSource(sc, ref, nullptr);
-    out.sql = "DELETE FROM " + t.storage + " AS " + quoteIdent(sc.sources[0].sqlAlias) +
-              " WHERE ora_alive()";
+    {
+        const TableAccess saved = sourceAccess_;
+        sourceAccess_ = TableAccess::Delete;
+        addSource(sc, ref, nullptr);
+        sourceAccess_ = saved;
+    }
+    const std::string alias = quoteIdent(sc.sources[0].sqlAlias);
+    std::string where;
     if (del.where) {
         VType vt;
-        out.sql += " AND " + expr(*del.where, sc, vt);
+        where = " AND " + expr(*del.where, sc, vt);
     }
+    out.sql = "DELETE FROM " + t.storage + " AS " + alias + " WHERE ora_alive()" + where;
+    out.rowsSql = "SELECT " + alias + ".rowid FROM " + t.storage + " AS " + alias +
+                  " WHERE ora_alive()" + where;
     return out;
 }
 

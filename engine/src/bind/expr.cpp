@@ -110,14 +110,22 @@ std::string Compiler::expr(const Expr& e, Scope& sc, VType& t) {
     case ExprKind::InList:
         return inList(e, sc, t);
     case ExprKind::InSelect: {
+        const Expr& left = *e.args[0];
+        const size_t width = left.kind == ExprKind::Row ? left.args.size() : 1;
         VType a;
-        std::string x = expr(*e.args[0], sc, a);
+        std::string x = left.kind == ExprKind::Row ? rowSql(left, sc) : expr(left, sc, a);
         std::vector<OutColumn> cols;
         std::string sub = compileSelect(*e.select, &sc, &cols);
-        if (cols.size() > 1) throw OraError(913, "too many values", e.select->offset);
+        if (cols.size() > width) throw OraError(913, "too many values", e.select->offset);
+        if (cols.size() < width) throw OraError(947, "not enough values", e.select->offset);
         t = VType::Number;
         return "(" + x + (e.negated ? " NOT IN (" : " IN (") + sub + "))";
     }
+    case ExprKind::Row:
+        // (a, b) stands only beside IN
+        throw OraError(907, "missing right parenthesis", e.args[0]->endOffset);
+    case ExprKind::Quantified:
+        return quantified(e, sc, t);
     case ExprKind::Exists: {
         std::vector<OutColumn> cols;
         std::string sub = compileSelect(*e.select, &sc, &cols);
@@ -346,10 +354,58 @@ std::string Compiler::between(const Expr& e, Scope& sc, VType& t) {
     return "(" + x + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo + " AND " + hi + ")";
 }
 
+std::string Compiler::rowSql(const Expr& row, Scope& sc) {
+    std::string s = "(";
+    for (size_t i = 0; i < row.args.size(); ++i) {
+        VType v;
+        s += (i ? ", " : "") + expr(*row.args[i], sc, v);
+    }
+    return s + ")";
+}
+
+// x op ANY (...) holds when one comparison holds; x op ALL (...) when none fails or is unknown
+// (so ALL of nothing holds).
+std::string Compiler::quantified(const Expr& e, Scope& sc, VType& t) {
+    t = VType::Number;
+    VType a;
+    const std::string x = expr(*e.args[0], sc, a);
+    const std::string& op = e.text;
+    if (!e.select) {
+        std::vector<std::string> terms;
+        for (size_t i = 1; i < e.args.size(); ++i) {
+            VType b;
+            std::string y = expr(*e.args[i], sc, b);
+            if (a == VType::Number && (isTextual(b) || b == VType::Unknown)) y = "ora_num(" + y + ")";
+            terms.push_back("(" + x + " " + op + " " + y + ")");
+        }
+        return "(" + joinTerms(terms, e.all ? "AND" : "OR") + ")";
+    }
+    std::vector<OutColumn> cols;
+    const std::string sub = compileSelect(*e.select, &sc, &cols);
+    if (cols.size() > 1) throw OraError(913, "too many values", e.select->offset);
+    const std::string cmp = "(" + x + " " + op + " orv_q.c1)";
+    if (e.all) return "(NOT EXISTS (SELECT 1 FROM (" + sub + ") AS orv_q WHERE " + cmp + " IS NOT 1))";
+    return "(EXISTS (SELECT 1 FROM (" + sub + ") AS orv_q WHERE " + cmp + "))";
+}
+
 std::string Compiler::inList(const Expr& e, Scope& sc, VType& t) {
     if (e.args.size() - 1 > kMaxInList)
         throw OraError(1795, "maximum number of expressions in a list is 1000",
                        e.args[kMaxInList + 1]->offset);
+    if (e.args[0]->kind == ExprKind::Row) {
+        // (a, b) IN ((1, 2), (3, 4)): SQLite compares rows against a VALUES list
+        const size_t width = e.args[0]->args.size();
+        std::string s = "(" + rowSql(*e.args[0], sc) + (e.negated ? " NOT IN (VALUES " : " IN (VALUES ");
+        for (size_t i = 1; i < e.args.size(); ++i) {
+            const Expr& r = *e.args[i];
+            if (r.kind != ExprKind::Row) throw OraError(920, "invalid relational operator", r.offset);
+            if (r.args.size() > width) throw OraError(913, "too many values", r.offset);
+            if (r.args.size() < width) throw OraError(947, "not enough values", r.offset);
+            s += (i > 1 ? ", " : "") + rowSql(r, sc);
+        }
+        t = VType::Number;
+        return s + "))";
+    }
     VType a;
     std::string x = expr(*e.args[0], sc, a);
     std::string s = "(" + x + (e.negated ? " NOT IN (" : " IN (");

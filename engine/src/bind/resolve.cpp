@@ -3,6 +3,7 @@
 #include "bind/bind_util.h"
 #include "bind/compiler.h"
 #include "bind/compiler_scope.h"
+#include "catalog/segments.h"
 
 #include "dictionary/dictionary.h"
 #include "exec/temptables.h"
@@ -105,7 +106,15 @@ void Compiler::checkTableAccess(const ObjectRow& obj, TableAccess access, int of
     if (s_.has(anyPriv)) return;
     auto held = s_.catalog->objectPrivileges(obj.id, s_.ids);
     if (*objPriv && held.count(objPriv)) return;
-    if (held.empty() && !s_.has("SELECT ANY TABLE"))
+    if (access == TableAccess::Update || access == TableAccess::Insert) {
+        auto cols = s_.catalog->columnPrivileges(obj.id, s_.ids, objPriv);
+        if (!cols.empty()) {
+            columnGrants_[obj.id] = std::move(cols);
+            return;
+        }
+    }
+    if (held.empty() && !s_.has("SELECT ANY TABLE") &&
+        !s_.catalog->hasColumnPrivileges(obj.id, s_.ids))
         throw OraError(942, "table or view does not exist", off);
     throw OraError(1031, "insufficient privileges", off);
 }
@@ -229,6 +238,8 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
     if (obj->type != "TABLE" && obj->type != "VIEW")
         throw OraError(942, "table or view does not exist", off);
     checkTableAccess(*obj, access, off);
+    if (obj->type == "TABLE" && access != TableAccess::Alter && access != TableAccess::Drop)
+        checkTablespaceAccess(s_.catalog->db(), obj->id, access != TableAccess::Select, off);
     r.objId = obj->id;
     r.ownerId = obj->ownerId;
     r.owner = obj->owner;
@@ -318,7 +329,7 @@ void Compiler::addSource(Scope& sc, const TableRef& ref, Scope* parent) {
         }
         src.alias = ref.alias;
     } else {
-        ResolvedTable t = resolveTable(ref.name, TableAccess::Select);
+        ResolvedTable t = resolveTable(ref.name, sourceAccess_);
         src.fromSql = t.storage;
         src.tableName = t.name;
         src.owner = t.owner;

@@ -71,6 +71,8 @@ struct UserRow {
     int defaultTs = 0, tempTs = 0;
     std::string status;
     std::string profile;
+    int failedLogons = 0;                             // since the last good logon
+    std::string lockDate, expiryDate, passwordTime; // storage dates, empty when NULL
 };
 
 struct ColumnRow {
@@ -94,6 +96,23 @@ struct ObjectRow {
     std::vector<ColumnRow> columns;
 };
 
+struct CodeUnitRow {
+    int id = -1;
+    std::string owner, name, type, status, source;
+};
+
+struct TableTrigger {
+    CodeUnitRow unit;
+    std::string timing;       // BEFORE, AFTER, INSTEAD OF
+    bool row = false;         // FOR EACH ROW
+    std::string event;        // INSERT OR UPDATE ...
+    std::vector<std::string> updateColumns;
+    std::string newName = "NEW", oldName = "OLD";
+    std::string when;
+    bool enabled = true;
+    std::string body;
+};
+
 struct ConstraintRow {
     int id = 0;
     std::string owner, name, type; // P U R C
@@ -102,7 +121,20 @@ struct ConstraintRow {
 };
 
 // The system privileges GRANT knows, SYSDBA and SYSOPER included.
+struct SystemPrivilege {
+    int number; // SYSTEM_PRIVILEGE_MAP.PRIVILEGE (negative) or TABLE_PRIVILEGE_MAP's
+    const char* name;
+};
+const std::vector<SystemPrivilege>& systemPrivilegeMap();
+const std::vector<SystemPrivilege>& tablePrivilegeMap();
 const std::vector<std::string>& systemPrivileges();
+// What the predefined roles of a new database hold (DBA's roles WITH ADMIN OPTION come apart).
+struct RoleGrant {
+    const char* role;
+    std::string privilege;
+    bool isRole;
+};
+const std::vector<RoleGrant>& predefinedRoleGrants();
 bool isSystemPrivilege(const std::string& p);
 
 std::string hashPassword(const std::string& password);
@@ -136,7 +168,22 @@ public:
 
     // Every system privilege and role held directly or through roles, for one user.
     std::set<std::string> privilegesOf(int userId);
+    // the columns a privilege (INSERT, UPDATE, REFERENCES) is granted on to any of the ids
+    std::set<std::string> columnPrivileges(int objId, const std::set<int>& grantees,
+                                           const std::string& privilege);
+    bool hasColumnPrivileges(int objId, const std::set<int>& grantees);
     std::set<int> enabledIds(int userId); // user, PUBLIC and roles reachable from it
+    // A session's grantee ids: the user, PUBLIC, the roles it enabled (its default roles when
+    // `roles` is empty) and every role those hold.
+    std::set<int> sessionIds(int userId, const std::optional<std::set<int>>& roles);
+    // The system privileges and roles granted to any of the ids.
+    std::set<std::string> privilegesHeldBy(const std::set<int>& ids);
+    // Definer's rights (views, stored code): what was granted to the owner itself or to PUBLIC;
+    // roles do not count there.
+    std::set<int> definerIds(int userId) const { return {userId, kPublicId}; }
+    std::set<std::string> definerPrivileges(int userId) {
+        return privilegesHeldBy(definerIds(userId));
+    }
     bool holdsDirect(int granteeId, const std::string& privOrRole);
 
     std::optional<ObjectRow> findObject(int ownerId, const std::string& name);
@@ -152,6 +199,14 @@ public:
 
     // Object privileges of one set of grantees on an object.
     std::set<std::string> objectPrivileges(int objId, const std::set<int>& grantees);
+
+    // A stored unit by owner, name and namespace (1 procedures, functions and packages, 2
+    // package bodies, 3 triggers), with its source joined (reads_code.cpp).
+    std::optional<CodeUnitRow> codeUnit(int ownerId, const std::string& name, int ns);
+    // The triggers on a table or view, in the order they were created.
+    std::vector<TableTrigger> triggersOn(int tableId);
+    // Whether any trigger is defined on the table (cheap; asked for every DML statement).
+    bool hasTriggers(int tableId);
 
     sqlite3* db() const { return db_; }
 

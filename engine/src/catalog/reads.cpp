@@ -65,9 +65,14 @@ UserRow readUser(Stmt& s) {
     u.tempTs = int(s.integer(5));
     u.status = s.text(6);
     u.profile = s.text(7);
+    u.failedLogons = int(s.integer(8));
+    u.lockDate = s.text(9);
+    u.expiryDate = s.text(10);
+    u.passwordTime = s.text(11);
     return u;
 }
-const char* kUserCols = "SELECT id,name,type,password,datats,tempts,status,profile FROM orv_user ";
+const char* kUserCols = "SELECT id,name,type,password,datats,tempts,status,profile,lcount,lock_date,"
+                        "expiry_date,ptime FROM orv_user ";
 } // namespace
 
 std::optional<UserRow> Catalog::findUser(const std::string& name) {
@@ -103,11 +108,13 @@ std::string Catalog::tablespaceName(int id) {
     return s.step() ? s.text(0) : std::string();
 }
 
-std::set<int> Catalog::enabledIds(int userId) {
-    std::set<int> ids{userId, kPublicId};
-    std::vector<int> todo{userId, kPublicId};
-    Stmt s(db_, "SELECT u.id FROM orv_sysauth a JOIN orv_user u ON u.name=a.privilege "
-                "WHERE a.grantee=? AND a.is_role=1");
+namespace {
+
+// The ids and every role granted to them, directly or through other roles.
+std::set<int> withGrantedRoles(sqlite3* db, std::set<int> ids) {
+    std::vector<int> todo(ids.begin(), ids.end());
+    Stmt s(db, "SELECT u.id FROM orv_sysauth a JOIN orv_user u ON u.name=a.privilege "
+               "WHERE a.grantee=? AND a.is_role=1");
     while (!todo.empty()) {
         int g = todo.back();
         todo.pop_back();
@@ -119,6 +126,53 @@ std::set<int> Catalog::enabledIds(int userId) {
         sqlite3_reset(s.handle());
     }
     return ids;
+}
+
+} // namespace
+
+std::set<int> Catalog::enabledIds(int userId) {
+    return withGrantedRoles(db_, {userId, kPublicId});
+}
+
+std::set<int> Catalog::sessionIds(int userId, const std::optional<std::set<int>>& roles) {
+    std::set<int> start{kPublicId};
+    if (roles) {
+        start.insert(roles->begin(), roles->end());
+    } else {
+        Stmt d(db_, "SELECT u.id FROM orv_sysauth a JOIN orv_user u ON u.name=a.privilege "
+                    "WHERE a.grantee=? AND a.is_role=1 AND a.default_role=1");
+        d.bind(1, userId);
+        while (d.step())
+            start.insert(int(d.integer(0)));
+    }
+    std::set<int> ids = withGrantedRoles(db_, start);
+    ids.insert(userId); // the user's own grants, but not the roles it has not enabled
+    return ids;
+}
+
+// the system privileges of the ids, and the names of those ids that are roles: a role granted
+// but not enabled is not held
+std::set<std::string> Catalog::privilegesHeldBy(const std::set<int>& ids) {
+    std::set<std::string> out;
+    Stmt s(db_, "SELECT privilege FROM orv_sysauth WHERE grantee=?1 AND is_role=0 UNION ALL "
+                "SELECT name FROM orv_user WHERE id=?1 AND type=0 AND id<>1");
+    for (int id : ids) {
+        s.bind(1, id);
+        while (s.step())
+            out.insert(s.text(0));
+        sqlite3_reset(s.handle());
+    }
+    return out;
+}
+
+bool Catalog::hasColumnPrivileges(int objId, const std::set<int>& grantees) {
+    Stmt s(db_, "SELECT 1 FROM orv_colauth WHERE obj=? AND grantee=? LIMIT 1");
+    for (int g : grantees) {
+        s.bind(1, objId).bind(2, g);
+        if (s.step()) return true;
+        sqlite3_reset(s.handle());
+    }
+    return false;
 }
 
 std::set<std::string> Catalog::privilegesOf(int userId) {
@@ -204,6 +258,19 @@ std::vector<ConstraintRow> Catalog::constraintsOf(int objId) {
             b = e + 1;
         }
         out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::set<std::string> Catalog::columnPrivileges(int objId, const std::set<int>& grantees,
+                                                const std::string& privilege) {
+    std::set<std::string> out;
+    Stmt s(db_, "SELECT col FROM orv_colauth WHERE obj=? AND grantee=? AND privilege=?");
+    for (int g : grantees) {
+        s.bind(1, objId).bind(2, g).bind(3, privilege);
+        while (s.step())
+            out.insert(s.text(0));
+        sqlite3_reset(s.handle());
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // The catalog's tables: a new database's catalog with its first rows, and the tables and
 // indexes added to databases made by earlier versions.
 #include "catalog/catalog.h"
+#include "catalog/profiles.h"
 #include "catalog/segments.h"
 #include "catalog/undo.h"
 
@@ -18,6 +19,13 @@ CREATE TABLE IF NOT EXISTS orv_trigger(obj INTEGER PRIMARY KEY, trigger_type TEX
   event TEXT NOT NULL, base_type TEXT NOT NULL, tab INTEGER, update_cols TEXT,
   referencing TEXT NOT NULL, when_clause TEXT, status TEXT NOT NULL, description TEXT NOT NULL,
   action_type TEXT NOT NULL, body TEXT NOT NULL);
+)SQL";
+
+// compile errors of stored code; databases made before them get this table on opening
+const char* kErrorTable = R"SQL(
+CREATE TABLE IF NOT EXISTS orv_error(obj INTEGER NOT NULL, seq INTEGER NOT NULL,
+  line INTEGER NOT NULL, position INTEGER NOT NULL, text TEXT NOT NULL,
+  attribute TEXT NOT NULL, message_number INTEGER NOT NULL, PRIMARY KEY(obj, seq));
 )SQL";
 
 // dependencies of views and stored code (ref_obj NULL for the dictionary's views), expressions
@@ -137,6 +145,7 @@ void Catalog::create(const std::string& password, const std::string& version,
     exec(db_, kCodeTables);
     exec(db_, kSegTables);
     exec(db_, kArgTable);
+    exec(db_, kErrorTable);
     exec(db_, kPartTables);
     exec(db_, kCatalogIndexes);
     const std::string now = dateToStorage(nowLocal());
@@ -157,6 +166,7 @@ void Catalog::create(const std::string& password, const std::string& version,
               "(1,'UNDOTBS1','UNDO'),(2,'SYSAUX','PERMANENT'),(3,'TEMP','TEMPORARY'),"
               "(4,'USERS','PERMANENT')");
     createStorageCatalog(db_);
+    ensureSecurityCatalog(db_);
     {
         Stmt u(db_, "INSERT INTO orv_user(id,name,type,password,datats,tempts,ctime,ptime,"
                     "password_required) VALUES(?,?,?,?,?,?,?,?,?)");
@@ -198,13 +208,14 @@ void Catalog::create(const std::string& password, const std::string& version,
             g.bind(1, to).bind(2, what).bind(3, role ? 1 : 0).bind(4, admin ? 1 : 0).run();
             sqlite3_reset(g.handle());
         };
-        grant(2, "CREATE SESSION", false, false);
-        for (const char* p :
-             {"CREATE TABLE", "CREATE SEQUENCE", "CREATE PROCEDURE", "CREATE TRIGGER",
-              "CREATE TYPE", "CREATE CLUSTER", "CREATE INDEXTYPE", "CREATE OPERATOR"})
-            grant(3, p, false, false);
-        for (const auto& p : systemPrivileges())
-            if (p != "SYSDBA" && p != "SYSOPER") grant(4, p, false, true);
+        for (const auto& g : predefinedRoleGrants()) {
+            const int role = std::string(g.role) == "CONNECT"             ? 2
+                             : std::string(g.role) == "RESOURCE"          ? 3
+                             : std::string(g.role) == "DBA"               ? 4
+                             : std::string(g.role) == "EXP_FULL_DATABASE" ? 9
+                                                                          : 10;
+            grant(role, g.privilege, g.isRole, role == 4);
+        }
         for (const char* r : {"SELECT_CATALOG_ROLE", "EXECUTE_CATALOG_ROLE", "DELETE_CATALOG_ROLE",
                               "EXP_FULL_DATABASE", "IMP_FULL_DATABASE"})
             grant(4, r, true, true);
@@ -301,6 +312,7 @@ void Catalog::upgrade() {
 void Catalog::upgradeTables() {
     // each step only writes when its table is missing: opening never needs the write lock
     upgradeStorageCatalog(db_);
+    ensureSecurityCatalog(db_);
     {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_dep'");
         s.step();
@@ -320,6 +332,11 @@ void Catalog::upgradeTables() {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_arg'");
         s.step();
         if (s.integer(0) == 0) exec(db_, kArgTable);
+    }
+    {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_error'");
+        s.step();
+        if (s.integer(0) == 0) exec(db_, kErrorTable);
     }
     {
         Stmt s(db_,

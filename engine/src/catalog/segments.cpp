@@ -54,6 +54,14 @@ CREATE TABLE IF NOT EXISTS orv_quota(usr INTEGER NOT NULL, ts INTEGER NOT NULL,
   max_bytes INTEGER NOT NULL, PRIMARY KEY(usr, ts));
 )SQL";
 
+// Attributes of tablespaces made or changed by DDL; no row means the defaults of the contents.
+const char* kTablespaceAttrTable = R"SQL(
+CREATE TABLE IF NOT EXISTS orv_tsattr(ts INTEGER PRIMARY KEY, logging TEXT, force_logging TEXT,
+  read_only INTEGER NOT NULL DEFAULT 0, min_extlen INTEGER, allocation_type TEXT,
+  initial_extent INTEGER, next_extent INTEGER, min_extents INTEGER, max_extents INTEGER,
+  pct_increase INTEGER, ts_group TEXT);
+)SQL";
+
 // One file per tablespace, named after the database as the server's installer would, with the
 // space the dictionary and undo themselves take in the base figure.
 const char* kStorageRows = R"SQL(
@@ -119,20 +127,23 @@ void registerStorageFunctions(sqlite3* db) {
 
 void createStorageCatalog(sqlite3* db) {
     exec(db, kStorageTables);
+    exec(db, kTablespaceAttrTable);
     exec(db, kStorageRows);
 }
 
 void upgradeStorageCatalog(sqlite3* db) {
-    auto missing = [&] {
-        Stmt s(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_quota'");
+    auto missing = [&](const char* table) {
+        Stmt s(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?");
+        s.bind(1, std::string(table));
         s.step();
         return s.integer(0) == 0;
     };
     // only writes when the tables are missing, so that opening rarely needs the write lock
-    if (!missing()) return;
+    if (!missing("orv_quota") && !missing("orv_tsattr")) return;
     exec(db, "BEGIN IMMEDIATE");
     try {
-        if (missing()) createStorageCatalog(db);
+        if (missing("orv_quota")) createStorageCatalog(db);
+        if (missing("orv_tsattr")) exec(db, kTablespaceAttrTable);
         exec(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -224,9 +235,11 @@ std::string filesFrom() {
         " THEN coalesce((SELECT sum(sr.bytes) FROM (" + segmentRows() +
         ") sr WHERE sr.ts = f0.ts), 0) ELSE 0 END";
     const std::string step = "(f1.increment_by * " + std::to_string(kSegBlock) + ")";
+    // what the file must hold: its segments and its own header blocks
+    const std::string need = "(f1.used + 8 * " + std::to_string(kSegBlock) + ")";
     const std::string size =
-        "CASE WHEN f1.autoextensible = 'YES' AND f1.used > f1.bytes AND " + step +
-        " > 0 THEN max(f1.bytes, min(f1.maxbytes, f1.bytes + (f1.used - f1.bytes + " + step +
+        "CASE WHEN f1.autoextensible = 'YES' AND " + need + " > f1.bytes AND " + step +
+        " > 0 THEN max(f1.bytes, min(f1.maxbytes, f1.bytes + (" + need + " - f1.bytes + " + step +
         " - 1) / " + step + " * " + step + ")) ELSE f1.bytes END";
     return "(SELECT f1.*, " + size + " AS size FROM (SELECT f0.*, " + used +
            " AS used FROM orv_file f0) f1) f";
@@ -337,6 +350,30 @@ void setAutoextend(sqlite3* db, long long id, const ast::FileSpec& f) {
 
 } // namespace
 
+void addFiles(sqlite3* db, long long ts, ast::FileKind kind, const std::vector<ast::FileSpec>& files) {
+    const std::string fileKind = ast::sqlName(kind);
+    for (const auto& f : files) {
+        if (f.bytes < 0) throw OraError(2236, "invalid file name", f.offset);
+        const long long blocks = std::max<long long>(fileBlocks(f.bytes, f.offset), 1);
+        {
+            Stmt e(db, "SELECT 1 FROM orv_file WHERE name = ? OR (substr(name, 1, 1) <> '/' "
+                       "AND ora_dbdir() || '/' || name = ?)");
+            e.bind(1, f.name).bind(2, f.name);
+            if (e.step())
+                throw OraError(1537,
+                               "cannot add file '" + f.name + "' - file already part of database",
+                               f.offset);
+        }
+        Stmt ins(db, "INSERT INTO orv_file(file_no, ts, kind, name, bytes, autoextensible, "
+                     "increment_by, maxbytes, created, creation_change) SELECT coalesce(max("
+                     "file_no), 0) + 1, ?, ?, ?, ?, 'NO', 0, 0, ?, coalesce((SELECT max("
+                     "creation_change) FROM orv_file), 0) + 1 FROM orv_file WHERE kind = ?");
+        ins.bind(1, ts).bind(2, fileKind).bind(3, f.name).bind(4, blocks * kSegBlock);
+        ins.bind(5, dateToStorage(nowLocal())).bind(6, fileKind).run();
+        setAutoextend(db, sqlite3_last_insert_rowid(db), f);
+    }
+}
+
 void alterStorage(sqlite3* db, const ast::AlterStorage& st) {
     const std::string fileKind = ast::sqlName(st.fileKind);
     if (st.objectType == ast::ObjectKind::Tablespace) {
@@ -352,26 +389,7 @@ void alterStorage(sqlite3* db, const ast::AlterStorage& st) {
                            st.object.offset());
         if (!temporary && st.fileKind == ast::FileKind::Temp)
             throw OraError(2142, "missing or invalid ALTER TABLESPACE option", st.object.offset());
-        for (const auto& f : st.files) {
-            if (f.bytes < 0) throw OraError(2236, "invalid file name", f.offset);
-            const long long blocks = std::max<long long>(fileBlocks(f.bytes, f.offset), 1);
-            {
-                Stmt e(db, "SELECT 1 FROM orv_file WHERE name = ? OR (substr(name, 1, 1) <> '/' "
-                           "AND ora_dbdir() || '/' || name = ?)");
-                e.bind(1, f.name).bind(2, f.name);
-                if (e.step())
-                    throw OraError(1537,
-                                   "cannot add file '" + f.name + "' - file already part of database",
-                                   f.offset);
-            }
-            Stmt ins(db, "INSERT INTO orv_file(file_no, ts, kind, name, bytes, autoextensible, "
-                         "increment_by, maxbytes, created, creation_change) SELECT coalesce(max("
-                         "file_no), 0) + 1, ?, ?, ?, ?, 'NO', 0, 0, ?, coalesce((SELECT max("
-                         "creation_change) FROM orv_file), 0) + 1 FROM orv_file WHERE kind = ?");
-            ins.bind(1, ts).bind(2, fileKind).bind(3, f.name).bind(4, blocks * kSegBlock);
-            ins.bind(5, dateToStorage(nowLocal())).bind(6, fileKind).run();
-            setAutoextend(db, sqlite3_last_insert_rowid(db), f);
-        }
+        addFiles(db, ts, st.fileKind, st.files);
         return;
     }
     const ast::FileSpec& f = st.files.front();
@@ -386,6 +404,21 @@ void alterStorage(sqlite3* db, const ast::AlterStorage& st) {
     } else {
         setAutoextend(db, file.id, f);
     }
+}
+
+void checkTablespaceAccess(sqlite3* db, int objId, bool write, int offset) {
+    // only a tablespace taken offline or made read only gives a row
+    Stmt q(db, "SELECT t.status, (SELECT min(f.file_no) FROM orv_file f WHERE f.ts = t.ts AND "
+               "f.kind = 'DATA') FROM orv_obj o JOIN orv_ts t ON t.ts = coalesce(o.ts, 4) LEFT "
+               "JOIN orv_tsattr a ON a.ts = t.ts WHERE o.id = ? AND (t.status = 'OFFLINE' OR "
+               "(? AND a.read_only = 1)) AND NOT EXISTS (SELECT 1 FROM orv_seg g WHERE g.obj = "
+               "o.id AND g.temporary = 'Y')");
+    q.bind(1, objId).bind(2, write ? 1 : 0);
+    if (!q.step()) return;
+    const std::string file = std::to_string(q.integer(1));
+    if (q.text(0) == "OFFLINE")
+        throw OraError(376, "file " + file + " cannot be read at this time", offset);
+    throw OraError(372, "file " + file + " cannot be modified at this time", offset);
 }
 
 void switchLogfile(sqlite3* db) {

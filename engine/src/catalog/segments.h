@@ -66,6 +66,13 @@ void keepAllocation(sqlite3* db, int segId); // call before the rows go
 // ALTER TABLESPACE ... ADD DATAFILE|TEMPFILE and ALTER DATABASE DATAFILE|TEMPFILE ... RESIZE |
 // AUTOEXTEND: the catalog's files change; no file is written, the data stay in the one file.
 void alterStorage(sqlite3* db, const ast::AlterStorage& st);
+// New files of a tablespace (ORA-01537 for a name taken, ORA-01144 for a size too large).
+void addFiles(sqlite3* db, long long ts, ast::FileKind kind,
+              const std::vector<ast::FileSpec>& files);
+
+// A table's rows in an offline tablespace cannot be read (ORA-00376), in a read-only one not
+// written (ORA-00372); the error names the tablespace's first data file.
+void checkTablespaceAccess(sqlite3* db, int objId, bool write, int offset);
 
 // ALTER SYSTEM SWITCH LOGFILE: the next redo group becomes CURRENT with the next sequence.
 void switchLogfile(sqlite3* db);

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,17 @@ struct TriggerRow {
     bool enabled = true;
     std::string description, actionType, body;
 };
+
+// A new tablespace (orv_ts and its attributes in orv_tsattr); sizes in bytes, -1 when not given.
+struct NewTablespace {
+    std::string name, contents, extentManagement, allocationType, logging, forceLogging, group;
+    bool offline = false;
+    long long blockSize = 8192, minExtlen = -1, initial = -1, next = -1, minExtents = -1,
+              maxExtents = -1, pctIncrease = -1;
+};
+
+// The attributes ALTER TABLESPACE changes one at a time.
+enum class TablespaceField { Status, Contents, Logging, ForceLogging, ReadOnly };
 
 class CatalogWriter {
 public:
@@ -153,6 +165,8 @@ public:
     // ---- stored code and dependencies (writes_code.cpp)
     // the source lines, arguments and trigger header of a unit being replaced
     void clearCode(int objId);
+    // the errors of a unit's last compile (none: the rows go)
+    void setErrors(int objId, const std::vector<std::tuple<int, int, std::string>>& errors);
     void addSource(int objId, const std::string& source);
     void addArguments(int objId, const std::vector<CodeArgument>& args);
     void addTrigger(int objId, const TriggerRow& t);
@@ -197,6 +211,34 @@ public:
     // false when there was no such grant
     bool revokeSystem(int granteeId, const std::string& privOrRole);
     bool revokeObject(int objId, int granteeId, const std::string& privilege);
+    // column grants (INSERT, UPDATE, REFERENCES on named columns)
+    void grantColumn(int objId, const std::string& column, int granteeId,
+                     const std::string& privilege, int grantorId, bool grantable);
+    int revokeColumns(int objId, int granteeId, const std::string& privilege);
+
+    // ---- profiles and account state (writes_profiles.cpp)
+    // every resource of a new profile says DEFAULT until a limit is given
+    void addProfile(const std::string& name);
+    void setProfileLimit(const std::string& profile, const std::string& resource,
+                         const std::string& text, std::optional<double> amount);
+    void dropProfile(const std::string& name); // its users go to DEFAULT
+    void setUserProfile(int userId, const std::string& profile);
+    // the old hash joins the history PASSWORD_REUSE_TIME/MAX read
+    void rememberPassword(int userId, const std::string& hash, const std::string& now);
+    void setFailedLogons(int userId, int count);
+    // status with the dates it shows (LOCK_DATE, EXPIRY_DATE); NULL clears a date
+    void setAccount(int userId, const std::string& status, const std::optional<std::string>& lockDate,
+                    const std::optional<std::string>& expiryDate);
+    // how default roles are chosen (1 ALL, 0 NONE, 2 named, 3 ALL EXCEPT) and which ones are
+    void setDefaultRoles(int userId, int mode, const std::vector<std::string>& flagged);
+    void setRolePassword(int roleId, const std::optional<std::string>& hash);
+
+    // ---- tablespaces (writes_storage.cpp)
+    int addTablespace(const NewTablespace& t); // the new TS#
+    void setTablespace(int ts, TablespaceField field, const std::string& value);
+    void renameTablespace(int ts, const std::string& name);
+    // the tablespace with its files, attributes and quotas; its users move to the defaults
+    void dropTablespace(int ts, int defaultTs, int defaultTempTs);
 
 private:
     sqlite3* db_;

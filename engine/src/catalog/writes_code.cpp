@@ -2,6 +2,8 @@
 // depend on (orv_dep).
 #include "catalog/writer.h"
 
+#include <cstdlib>
+
 namespace orv::engine {
 
 void CatalogWriter::clearCode(int objId) {
@@ -10,6 +12,23 @@ void CatalogWriter::clearCode(int objId) {
           "DELETE FROM orv_arg WHERE obj=?"}) {
         Stmt d(db_, q);
         d.bind(1, objId).run();
+    }
+}
+
+void CatalogWriter::setErrors(int objId,
+                              const std::vector<std::tuple<int, int, std::string>>& errors) {
+    Stmt d(db_, "DELETE FROM orv_error WHERE obj=?");
+    d.bind(1, objId).run();
+    Stmt ins(db_, "INSERT INTO orv_error(obj,seq,line,position,text,attribute,message_number) "
+                  "VALUES(?,?,?,?,?,?,?)");
+    int seq = 0;
+    for (const auto& [line, position, text] : errors) {
+        // "PLS-00201: ..." is an error numbered 201; "PL/SQL: ..." lines carry 0
+        int number = 0;
+        if (text.size() > 9 && text.compare(0, 4, "PLS-") == 0) number = std::atoi(text.c_str() + 4);
+        ins.bind(1, objId).bind(2, ++seq).bind(3, line).bind(4, position).bind(5, text);
+        ins.bind(6, std::string("ERROR")).bind(7, number).run();
+        sqlite3_reset(ins.handle());
     }
 }
 

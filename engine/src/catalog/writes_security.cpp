@@ -60,6 +60,7 @@ void CatalogWriter::disableLogon(const std::string& userName) {
 void CatalogWriter::dropUser(int userId) {
     for (const char* q :
          {"DELETE FROM orv_sysauth WHERE grantee=?", "DELETE FROM orv_objauth WHERE grantee=?",
+          "DELETE FROM orv_colauth WHERE grantee=?", "DELETE FROM orv_pwhist WHERE usr=?",
           "DELETE FROM orv_quota WHERE usr=?", "DELETE FROM orv_user WHERE id=?"}) {
         Stmt d(db_, q);
         d.bind(1, userId).run();
@@ -81,7 +82,7 @@ void CatalogWriter::addRole(int roleId, const std::string& name,
 void CatalogWriter::dropRole(int roleId, const std::string& name) {
     for (const char* q :
          {"DELETE FROM orv_sysauth WHERE grantee=?", "DELETE FROM orv_objauth WHERE grantee=?",
-          "DELETE FROM orv_user WHERE id=?"}) {
+          "DELETE FROM orv_colauth WHERE grantee=?", "DELETE FROM orv_user WHERE id=?"}) {
         Stmt d(db_, q);
         d.bind(1, roleId).run();
     }
@@ -91,8 +92,10 @@ void CatalogWriter::dropRole(int roleId, const std::string& name) {
 
 void CatalogWriter::grantSystem(int granteeId, const std::string& privOrRole, bool role,
                                 bool admin) {
-    Stmt s(db_, "INSERT INTO orv_sysauth(grantee,privilege,is_role,admin_option) VALUES(?,?,?,?)"
-                " ON CONFLICT(grantee,privilege) DO UPDATE SET "
+    // a role granted to a user whose default roles are ALL (or ALL EXCEPT) is a default role
+    Stmt s(db_, "INSERT INTO orv_sysauth(grantee,privilege,is_role,admin_option,default_role) "
+                "VALUES(?1,?2,?3,?4,coalesce((SELECT defrole IN (1,3) FROM orv_user WHERE id=?1),"
+                "1)) ON CONFLICT(grantee,privilege) DO UPDATE SET "
                 "admin_option=max(admin_option, excluded.admin_option)");
     s.bind(1, granteeId).bind(2, privOrRole).bind(3, role ? 1 : 0).bind(4, admin ? 1 : 0).run();
 }

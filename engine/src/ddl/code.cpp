@@ -22,6 +22,68 @@ int codeOwner(DdlContext& cx, const ast::Name& n, int code, const std::string& t
     return u->id;
 }
 
+namespace {
+
+// "REFERENCING NEW AS n OLD AS o" -> the names :NEW and :OLD go by
+std::pair<std::string, std::string> referencingNames(const std::string& ref) {
+    std::string n = "NEW", o = "OLD";
+    if (auto p = ref.find("NEW AS "); p != std::string::npos)
+        n = ref.substr(p + 7, ref.find(' ', p + 7) - p - 7);
+    if (auto p = ref.find("OLD AS "); p != std::string::npos)
+        o = ref.substr(p + 7, ref.find(' ', p + 7) - p - 7);
+    return {n, o};
+}
+
+// Checks a unit's source and records the outcome: its errors, VALID or INVALID.
+bool compileSource(DdlContext& cx, int id, const std::string& owner, const std::string& type,
+                   const std::string& source, const std::string& body = {},
+                   const std::string& referencing = {}, const ObjectRow* table = nullptr) {
+    if (!cx.code) return true;
+    std::vector<CompileError> errors;
+    if (type == "TRIGGER") {
+        CodeRuntime::TriggerInfo t;
+        std::tie(t.newName, t.oldName) = referencingNames(referencing);
+        t.bodyOffset = triggerActionOffset(source, body);
+        if (table)
+            for (const auto& c : table->columns)
+                t.columns.push_back(c.name);
+        errors = cx.code->check(type, owner, source, &t);
+    } else {
+        errors = cx.code->check(type, owner, source);
+    }
+    std::vector<std::tuple<int, int, std::string>> rows;
+    for (const auto& e : errors)
+        rows.emplace_back(e.line, e.position, e.text);
+    cx.write.setErrors(id, rows);
+    cx.write.setObjectStatus(id, errors.empty() ? "VALID" : "INVALID");
+    if (!errors.empty()) cx.compiledWithErrors = true;
+    return errors.empty();
+}
+
+} // namespace
+
+bool compileCode(DdlContext& cx, int objId) {
+    Stmt o(cx.db, "SELECT o.type, u.name, coalesce(g.body, ''), coalesce(g.referencing, ''), "
+                  "b.owner, b.name FROM orv_obj o JOIN orv_user u ON u.id = o.owner LEFT JOIN "
+                  "orv_trigger g ON g.obj = o.id LEFT JOIN orv_obj b ON b.id = g.tab "
+                  "WHERE o.id = ?");
+    o.bind(1, objId);
+    if (!o.step()) return false;
+    const std::string type = o.text(0), owner = o.text(1), body = o.text(2), ref = o.text(3);
+    std::optional<ObjectRow> table;
+    if (!o.isNull(4)) table = cx.catalog.findObject(int(o.integer(4)), o.text(5));
+    Stmt src(cx.db, "SELECT group_concat(text, '') FROM (SELECT text FROM orv_source "
+                    "WHERE obj = ? ORDER BY line)");
+    src.bind(1, objId);
+    std::string source = src.step() && !src.isNull(0) ? src.text(0) : std::string();
+    if (!source.empty() && source.back() == '\n') source.pop_back();
+    const bool saved = cx.compiledWithErrors;
+    const bool ok = compileSource(cx, objId, owner, type, source, body, ref,
+                                  table ? &*table : nullptr);
+    cx.compiledWithErrors = saved;
+    return ok;
+}
+
 void createCode(DdlContext& cx, const ast::StoredCode& c) {
     const int off = c.name.offset();
     const std::string type = ast::sqlName(c.type);
@@ -83,7 +145,7 @@ void createCode(DdlContext& cx, const ast::StoredCode& c) {
         o.status = status;
         cx.write.addObject(o, now);
     }
-    // a package's body was compiled against the specification being replaced
+    // a package's body was compiled against the package header being replaced
     if (type == "PACKAGE") cx.write.setBodyStatus(ownerId, name, existing ? "INVALID" : "VALID");
     cx.write.addSource(id, c.source);
     if (type == "PROCEDURE" || type == "FUNCTION" || type == "PACKAGE")
@@ -105,6 +167,14 @@ void createCode(DdlContext& cx, const ast::StoredCode& c) {
     }
     recordCodeDependencies(cx, id, ownerId, c.source);
     if (existing && ns == 1) cx.write.invalidateDependants(id);
+    if (status == "VALID" && c.actionType != "CALL") {
+        const auto owner = cx.catalog.userById(ownerId);
+        const bool saved = cx.compiledWithErrors;
+        cx.compiledWithErrors = false;
+        compileSource(cx, id, owner ? owner->name : std::string(), type, c.source, c.body,
+                      c.referencing, base ? &*base : nullptr);
+        cx.compiledWithErrors = cx.compiledWithErrors || saved;
+    }
 }
 
 // The stored unit a DROP or ALTER names, with its owner; the caller must own it or hold
@@ -156,24 +226,19 @@ void alterCode(DdlContext& cx, const ast::AlterCode& st) {
     const auto [ownerId, obj] = existingCode(cx, st, "ALTER");
     const std::string now = dateToStorage(nowLocal());
     if (st.alterAction == ast::AlterAction::Compile) {
-        // nothing checks the code yet: a compile finds it valid unless a package body lost its
-        // specification
-        std::string status = "VALID";
-        if (type == "PACKAGE BODY") {
-            auto spec = findCode(cx.db, ownerId, st.object.last(), 1);
-            if (!spec || spec->type != "PACKAGE") status = "INVALID";
-        }
-        cx.write.setObjectStatus(obj.id, status, now);
-        {
+        // the code is checked again; errors leave it INVALID and the statement says so
+        const int owner = ownerId; // clang 14 cannot capture a structured binding
+        auto compileOne = [&, owner](int id) {
+            cx.write.touchObject(id, now);
+            if (!compileCode(cx, id)) cx.compiledWithErrors = true;
             Stmt src(cx.db, "SELECT group_concat(text, '') FROM (SELECT text FROM orv_source "
                             "WHERE obj = ? ORDER BY line)");
-            src.bind(1, obj.id);
-            if (src.step() && !src.isNull(0))
-                recordCodeDependencies(cx, obj.id, ownerId, src.text(0));
-        }
-        if (type == "PACKAGE") {
-            cx.write.setBodyStatus(ownerId, st.object.last(), "VALID", now);
-        }
+            src.bind(1, id);
+            if (src.step() && !src.isNull(0)) recordCodeDependencies(cx, id, owner, src.text(0));
+        };
+        if (st.part != ast::CompilePart::Body) compileOne(obj.id);
+        if (type == "PACKAGE" && st.part != ast::CompilePart::Specification)
+            if (auto body = findCode(cx.db, ownerId, st.object.last(), 2)) compileOne(body->id);
         return;
     }
     cx.write.setTriggerEnabled(obj.id, st.alterAction == ast::AlterAction::Enable);

@@ -97,12 +97,18 @@ const Executor kExecutors[] = {
     {ast::StmtKind::AlterCode, typed<ast::AlterCode, alterCode>},
     {ast::StmtKind::Analyze, typed<ast::Analyze, analyze>},
     {ast::StmtKind::AlterStorage, alterStorage},
+    {ast::StmtKind::CreateTablespace, typed<ast::CreateTablespace, createTablespace>},
+    {ast::StmtKind::DropTablespace, typed<ast::DropTablespace, dropTablespace>},
     {ast::StmtKind::CreateUser, typed<ast::CreateUser, createUser>, true},
     {ast::StmtKind::AlterUser, typed<ast::AlterUser, alterUser>, true},
     {ast::StmtKind::DropUser, typed<ast::DropUser, dropUser>, true},
     {ast::StmtKind::CreateRole, typed<ast::CreateRole, createRole>, true},
     {ast::StmtKind::DropRole, typed<ast::DropRole, dropRole>, true},
     {ast::StmtKind::Grant, typed<ast::Grant, grant>, true},
+    {ast::StmtKind::AlterRole, typed<ast::AlterRole, alterRole>, true},
+    {ast::StmtKind::CreateProfile, typed<ast::CreateProfile, createProfile>},
+    {ast::StmtKind::AlterProfile, typed<ast::AlterProfile, alterProfile>},
+    {ast::StmtKind::DropProfile, typed<ast::DropProfile, dropProfile>},
 };
 
 const Executor* executorFor(ast::StmtKind kind) {

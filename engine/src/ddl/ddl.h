@@ -17,6 +17,7 @@
 namespace orv::engine {
 
 class TempTables;
+class CodeRuntime;
 
 struct DdlContext {
     sqlite3* db;
@@ -27,6 +28,10 @@ struct DdlContext {
     const std::string& text; // the statement as written (queries of views, CREATE TABLE AS)
     // a statement of the session, for values DDL takes from SQL (a new column's default)
     std::function<std::unique_ptr<Statement>(const std::string&)> prepare;
+    // the session's stored code, which checks what CREATE and ALTER ... COMPILE compile
+    CodeRuntime* code = nullptr;
+    // a unit was stored with compile errors: the statement reports ORA-24344 after its commit
+    bool compiledWithErrors = false;
 
     void requirePrivilege(const std::string& p, int offset) const {
         if (!state.has(p)) throw OraError(1031, "insufficient privileges", offset);
@@ -43,6 +48,8 @@ bool changesPrivileges(ast::StmtKind kind);
 // Compiles a view's stored text again: VALID with fresh columns, or INVALID. `touch` sets its
 // LAST_DDL_TIME (ALTER VIEW COMPILE), a use does not.
 bool compileView(DdlContext& cx, int objId, bool touch);
+// Compiles a stored unit again (its errors into the catalog, VALID or INVALID); true when VALID.
+bool compileCode(DdlContext& cx, int objId);
 
 } // namespace ddl
 } // namespace orv::engine

@@ -115,6 +115,8 @@ void analyzeIndex(DdlContext& cx, int indexId, const std::string& mode, long lon
 
 // ---- storage (storage.cpp)
 void alterStorage(DdlContext& cx, const ast::Statement& st);
+void createTablespace(DdlContext& cx, const ast::CreateTablespace& st);
+void dropTablespace(DdlContext& cx, const ast::DropTablespace& st);
 // A tablespace segments may be created in (ORA-00959, ORA-02195, ORA-30022).
 int tablespaceOf(DdlContext& cx, const std::string& name, int offset);
 // QUOTA clauses with their tablespaces looked up (ORA-00959, ORA-30041 for temporary ones)
@@ -127,6 +129,12 @@ void alterUser(DdlContext& cx, const ast::UserSpec& u);
 void dropUser(DdlContext& cx, const ast::UserSpec& u);
 void createRole(DdlContext& cx, const ast::UserSpec& u);
 void dropRole(DdlContext& cx, const ast::UserSpec& u);
+void alterRole(DdlContext& cx, const ast::UserSpec& u);
 void grant(DdlContext& cx, const ast::GrantSpec& g);
+
+// ---- profiles (profiles.cpp)
+void createProfile(DdlContext& cx, const ast::ProfileSpec& p);
+void alterProfile(DdlContext& cx, const ast::ProfileSpec& p);
+void dropProfile(DdlContext& cx, const ast::ProfileSpec& p);
 
 } // namespace orv::engine::ddl

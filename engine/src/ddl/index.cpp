@@ -42,8 +42,12 @@ void createIndex(DdlContext& cx, const ast::CreateIndex& ix) {
         ownerId = u->id;
         owner = u->name;
     }
-    if ((ownerId != cx.state.userId || t.ownerId != cx.state.userId) &&
-        !cx.state.has("CREATE ANY INDEX"))
+    // Another schema's index needs CREATE ANY INDEX; one's own on another user's table the
+    // INDEX privilege on it.
+    if (!cx.state.has("CREATE ANY INDEX") &&
+        (ownerId != cx.state.userId ||
+         (t.ownerId != cx.state.userId &&
+          !cx.catalog.objectPrivileges(t.objId, cx.state.ids).count("INDEX"))))
         throw OraError(1031, "insufficient privileges", ix.name.offset());
     // keys that are expressions are indexed as the compiled expression and shown as hidden
     // columns SYS_NC<n>$, numbered on from the table's columns
@@ -131,6 +135,8 @@ void createIndex(DdlContext& cx, const ast::CreateIndex& ix) {
     }
     cx.write.storeSegment(id, ix.phys);
     if (ix.locality != ast::IndexLocality::None) addIndexPartitions(cx, ix, id, t.objId, ts, names);
+    if (ix.computeStatistics)
+        analyzeIndex(cx, id, "COMPUTE", 0, false, dateToStorage(nowLocal()), false);
 }
 
 void dropIndex(DdlContext& cx, const ast::ObjectTarget& st) {
@@ -188,6 +194,8 @@ void alterIndex(DdlContext& cx, const ast::AlterIndex& st) {
         cx.write.storeSegment(*id, st.phys);
         // a rebuilt index has no space left over
         cx.write.clearExtraSpace(*id);
+        if (st.computeStatistics)
+            analyzeIndex(cx, *id, "COMPUTE", 0, false, dateToStorage(nowLocal()), false);
     } else if (a == ast::AlterAction::AllocateExtent) {
         cx.write.storeSegment(*id, none);
         long long bytes = st.extentBytes;

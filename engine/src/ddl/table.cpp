@@ -192,6 +192,8 @@ void buildColumns(const ast::CreateTable& ct, NewTable& t) {
             r.length = 0;
         else if (c.type == "ROWID")
             r.length = 10;
+        else if (c.type == "BFILE")
+            r.length = 530;
         else
             r.length = c.length;
         if (c.type == "FLOAT") r.precision = c.precision ? c.precision : 126, r.hasPrecision = true;

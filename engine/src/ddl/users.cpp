@@ -1,4 +1,5 @@
 // CREATE, ALTER and DROP USER; CREATE and DROP ROLE.
+#include "catalog/profiles.h"
 #include "catalog/segments.h"
 #include "ddl/executors.h"
 #include "exec/temptables.h"
@@ -32,7 +33,7 @@ void createUser(DdlContext& cx, const ast::UserSpec& u) {
             throw OraError(959, "tablespace '" + *u.tempTs + "' does not exist", u.tempTsOffset);
         tts = *t;
     }
-    if (u.profile && *u.profile != "DEFAULT")
+    if (u.profile && !profileExists(cx.db, *u.profile))
         throw OraError(2380, "profile " + *u.profile + " does not exist", u.nameOffset);
     const std::string now = dateToStorage(nowLocal());
     bool lock = u.lock.value_or(false);
@@ -49,28 +50,80 @@ void createUser(DdlContext& cx, const ast::UserSpec& u) {
     row.expired = u.expire;
     const auto quotas = resolveQuotas(cx, u.quotas);
     cx.write.addUser(row, now);
-    if (auto made = cx.catalog.findUser(u.name)) storeQuotas(cx.db, made->id, quotas);
+    if (u.profile) cx.write.setUserProfile(row.id, *u.profile);
+    if (!u.expire)
+        if (auto life = profileLimit(cx.db, u.profile.value_or("DEFAULT"),
+                                     ProfileResource::PasswordLifeTime))
+            cx.write.setAccount(row.id, status, lock ? std::optional<std::string>(now) : std::nullopt,
+                                dateToStorage(daysToDate(dateToDays(nowLocal()) + *life)));
+    storeQuotas(cx.db, row.id, quotas);
 }
 
+namespace {
+
+// DEFAULT ROLE: the roles named must be granted to the user directly (ORA-01955), and exist
+// (ORA-01919).
+void defaultRoles(DdlContext& cx, const UserRow& user, const ast::UserSpec::DefaultRoles& d) {
+    using W = ast::UserSpec::DefaultRoles::Which;
+    for (size_t i = 0; i < d.roles.size(); ++i) {
+        auto r = cx.catalog.findUser(d.roles[i]);
+        if (!r || r->type != 0 || r->id == kPublicId)
+            throw OraError(1919, "role '" + d.roles[i] + "' does not exist", d.offsets[i]);
+        Stmt g(cx.db, "SELECT 1 FROM orv_sysauth WHERE grantee=? AND privilege=? AND is_role=1");
+        g.bind(1, user.id).bind(2, d.roles[i]);
+        if (!g.step())
+            throw OraError(1955,
+                           "DEFAULT ROLE '" + d.roles[i] + "' not granted to user", d.offsets[i]);
+    }
+    const int mode = d.which == W::None ? 0 : d.which == W::Named ? 2 : d.roles.empty() ? 1 : 3;
+    cx.write.setDefaultRoles(user.id, mode, d.roles);
+}
+
+} // namespace
+
+// Only what is named changes: a new password or profile leaves the lock as it is.
 void alterUser(DdlContext& cx, const ast::UserSpec& u) {
     auto row = cx.catalog.findUser(u.name);
     if (!row || row->type != 1)
         throw OraError(1918, "user '" + u.name + "' does not exist", u.nameOffset);
     bool onlyOwnPassword = row->id == cx.state.userId && u.password && !u.lock && !u.defaultTs &&
-                           !u.tempTs && !u.profile && !u.expire && u.quotas.empty();
+                           !u.tempTs && !u.profile && !u.expire && u.quotas.empty() &&
+                           !u.defaultRoles;
     if (!onlyOwnPassword) cx.requirePrivilege("ALTER USER", u.nameOffset);
-    std::string status = row->status;
-    bool expired = status.find("EXPIRED") != std::string::npos;
-    bool locked = status.find("LOCKED") != std::string::npos;
+    AccountState st = parseAccountStatus(row->status);
+    std::optional<std::string> lockDate, expiryDate;
+    if (!row->lockDate.empty()) lockDate = row->lockDate;
+    if (!row->expiryDate.empty()) expiryDate = row->expiryDate;
     const std::string now = dateToStorage(nowLocal());
-    if (u.password) {
-        cx.write.setPassword(row->id, hashPassword(*u.password), now);
-        if (!u.expire) expired = false;
+    if (u.profile && !profileExists(cx.db, *u.profile))
+        throw OraError(2380, "profile " + *u.profile + " does not exist", u.nameOffset);
+    if (u.profile) {
+        cx.write.setUserProfile(row->id, *u.profile);
+        row->profile = *u.profile;
     }
-    if (u.expire) expired = true;
+    if (u.password) {
+        checkPasswordReuse(cx.db, *row, *u.password, u.nameOffset);
+        if (!row->passwordHash.empty())
+            cx.write.rememberPassword(row->id, row->passwordHash,
+                                      row->passwordTime.empty() ? now : row->passwordTime);
+        cx.write.setPassword(row->id, hashPassword(*u.password), now);
+        st.expiry = AccountState::Expiry::None;
+        expiryDate.reset();
+        // the next expiry runs from now
+        if (auto life = profileLimit(cx.db, row->profile, ProfileResource::PasswordLifeTime))
+            expiryDate = dateToStorage(daysToDate(dateToDays(nowLocal()) + *life));
+    }
+    if (u.expire) {
+        st.expiry = AccountState::Expiry::Expired;
+        expiryDate = now;
+    }
     if (u.lock) {
-        cx.write.setLocked(row->id, *u.lock, now);
-        locked = *u.lock;
+        st.lock = *u.lock ? AccountState::Lock::Locked : AccountState::Lock::None;
+        if (*u.lock)
+            lockDate = now;
+        else
+            lockDate.reset();
+        cx.write.setFailedLogons(row->id, 0);
     }
     if (u.defaultTs) {
         auto t = cx.catalog.tablespaceId(*u.defaultTs);
@@ -85,11 +138,9 @@ void alterUser(DdlContext& cx, const ast::UserSpec& u) {
             throw OraError(959, "tablespace '" + *u.tempTs + "' does not exist", u.tempTsOffset);
         cx.write.setTemporaryTablespace(row->id, *t);
     }
-    if (u.profile && *u.profile != "DEFAULT")
-        throw OraError(2380, "profile " + *u.profile + " does not exist", u.nameOffset);
     storeQuotas(cx.db, row->id, resolveQuotas(cx, u.quotas));
-    status = expired ? (locked ? "EXPIRED & LOCKED" : "EXPIRED") : (locked ? "LOCKED" : "OPEN");
-    cx.write.setAccountStatus(row->id, status, expired, now);
+    if (u.defaultRoles) defaultRoles(cx, *row, *u.defaultRoles);
+    cx.write.setAccount(row->id, accountStatusText(st), lockDate, expiryDate);
 }
 
 void dropUser(DdlContext& cx, const ast::UserSpec& u) {
@@ -153,6 +204,22 @@ void dropRole(DdlContext& cx, const ast::UserSpec& u) {
         if (!a.step()) throw OraError(1031, "insufficient privileges", u.nameOffset);
     }
     cx.write.dropRole(row->id, u.name);
+}
+
+// ALTER ROLE: by a holder of ALTER ANY ROLE or of the role WITH ADMIN OPTION.
+void alterRole(DdlContext& cx, const ast::UserSpec& u) {
+    auto row = cx.catalog.findUser(u.name);
+    if (!row || row->type != 0 || row->id == kPublicId)
+        throw OraError(1919, "role '" + u.name + "' does not exist", u.nameOffset);
+    if (!cx.state.has("ALTER ANY ROLE")) {
+        Stmt a(cx.db,
+               "SELECT 1 FROM orv_sysauth WHERE grantee=? AND privilege=? AND admin_option=1");
+        a.bind(1, cx.state.userId).bind(2, u.name);
+        if (!a.step()) throw OraError(1031, "insufficient privileges", u.nameOffset);
+    }
+    std::optional<std::string> hash;
+    if (u.password) hash = hashPassword(*u.password);
+    cx.write.setRolePassword(row->id, hash);
 }
 
 } // namespace orv::engine::ddl

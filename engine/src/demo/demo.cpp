@@ -378,6 +378,22 @@ void objectKinds(Session& s) {
     run(s, "CREATE PUBLIC SYNONYM regions FOR hr.regions");
 }
 
+// A second user tablespace of two files, one autoextensible, holding an archive table and its
+// index (kept by SYSTEM, so that the sample schemas stay as they are), and a temporary
+// tablespace in a group of its own.
+void storageKinds(Session& s) {
+    run(s, "CREATE TABLESPACE EXAMPLE DATAFILE 'example01.dbf' SIZE 20M AUTOEXTEND ON NEXT 5M "
+           "MAXSIZE 200M, 'example02.dbf' SIZE 10M EXTENT MANAGEMENT LOCAL AUTOALLOCATE");
+    run(s, "CREATE TEMPORARY TABLESPACE TEMP_OE TEMPFILE 'temp_oe01.dbf' SIZE 10M "
+           "TABLESPACE GROUP TEMP_GRP");
+    run(s, "CREATE TABLE system.order_archive (order_id NUMBER(12), order_date DATE, "
+           "order_total NUMBER(8,2)) TABLESPACE EXAMPLE");
+    run(s, "INSERT INTO system.order_archive SELECT order_id, order_date, order_total FROM "
+           "oe.orders");
+    run(s, "CREATE INDEX system.order_archive_date_ix ON system.order_archive (order_date) "
+           "TABLESPACE EXAMPLE");
+}
+
 } // namespace
 
 void fillDemo(Session& s, sqlite3* db) {
@@ -389,6 +405,7 @@ void fillDemo(Session& s, sqlite3* db) {
     oeTables(s);
     oeRows(s);
     objectKinds(s);
+    storageKinds(s);
     s.commit();
 }
 

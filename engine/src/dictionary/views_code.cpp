@@ -59,18 +59,18 @@ void codeViews(std::vector<DictView>& v) {
             {"CHAR_LENGTH", CT::Number, 22, "0"},
             {"CHAR_USED", CT::Varchar2, 1, "NULL"}},
            objFrom + " JOIN orv_arg ar ON ar.obj = o.id");
-    // nothing compiles stored code yet, so there are never errors to show
+    // the errors of each unit's last compile, in the order the compiler found them
     family(v, "ERRORS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
             {"NAME", CT::Varchar2, 30, "o.name"},
             {"TYPE", CT::Varchar2, 12, "o.type"},
-            {"SEQUENCE", CT::Number, 22, "NULL"},
-            {"LINE", CT::Number, 22, "NULL"},
-            {"POSITION", CT::Number, 22, "NULL"},
-            {"TEXT", CT::Varchar2, 4000, "NULL"},
-            {"ATTRIBUTE", CT::Varchar2, 9, "NULL"},
-            {"MESSAGE_NUMBER", CT::Number, 22, "NULL"}},
-           objFrom, "0 = 1");
+            {"SEQUENCE", CT::Number, 22, "er.seq"},
+            {"LINE", CT::Number, 22, "er.line"},
+            {"POSITION", CT::Number, 22, "er.position"},
+            {"TEXT", CT::Varchar2, 4000, "er.text"},
+            {"ATTRIBUTE", CT::Varchar2, 9, "er.attribute"},
+            {"MESSAGE_NUMBER", CT::Number, 22, "er.message_number"}},
+           objFrom + " JOIN orv_error er ON er.obj = o.id");
 }
 
 } // namespace orv::engine::dict

@@ -1,5 +1,7 @@
 // Dictionary views of users, roles and privileges: USER$, the USERS and ROLES views, granted
 // system and object privileges, the session's own, password file users, profiles.
+#include "catalog/catalog.h"
+#include "catalog/profiles.h"
 #include "dictionary/views.h"
 
 namespace orv::engine::dict {
@@ -53,24 +55,24 @@ void accountViews(std::vector<DictView>& v) {
          {"PASSWORD_REQUIRED", CT::Varchar2, 8, "coalesce(u.password_required, 'NO')"}},
         "orv_user u", "u.type = 0 AND u.id <> 1");
 
-    add(v, "DBA_PROFILES", D,
-        {{"PROFILE", CT::Varchar2, 30, "'DEFAULT'"},
-         {"RESOURCE_NAME", CT::Varchar2, 32, "r.column1"},
-         {"RESOURCE_TYPE", CT::Varchar2, 8, "r.column2"},
-         {"LIMIT", CT::Varchar2, 40, "r.column3"}},
-        "(VALUES "
-        "('COMPOSITE_LIMIT','KERNEL','UNLIMITED'),('SESSIONS_PER_USER','KERNEL','UNLIMITED'),"
-        "('CPU_PER_SESSION','KERNEL','UNLIMITED'),('CPU_PER_CALL','KERNEL','UNLIMITED'),"
-        "('LOGICAL_READS_PER_SESSION','KERNEL','UNLIMITED'),('LOGICAL_READS_PER_CALL','KERNEL','"
-        "UNLIMITED'),"
-        "('IDLE_TIME','KERNEL','UNLIMITED'),('CONNECT_TIME','KERNEL','UNLIMITED'),"
-        "('PRIVATE_SGA','KERNEL','UNLIMITED'),('FAILED_LOGIN_ATTEMPTS','PASSWORD','10'),"
-        "('PASSWORD_LIFE_TIME','PASSWORD','UNLIMITED'),('PASSWORD_REUSE_TIME','PASSWORD','"
-        "UNLIMITED'),"
-        "('PASSWORD_REUSE_MAX','PASSWORD','UNLIMITED'),('PASSWORD_VERIFY_FUNCTION','PASSWORD','"
-        "NULL'),"
-        "('PASSWORD_LOCK_TIME','PASSWORD','UNLIMITED'),('PASSWORD_GRACE_TIME','PASSWORD','"
-        "UNLIMITED')) r");
+    {
+        // every limit row of every profile, in Oracle's order
+        std::string resources = "(VALUES ";
+        int pos = 0;
+        for (const auto& r : profileResources()) {
+            resources += std::string(pos ? "," : "") + "(" + std::to_string(pos) + ",'" + r.name +
+                         "','" + (r.password ? "PASSWORD" : "KERNEL") + "')";
+            ++pos;
+        }
+        resources += ") r";
+        add(v, "DBA_PROFILES", D,
+            {{"PROFILE", CT::Varchar2, 30, "p.name"},
+             {"RESOURCE_NAME", CT::Varchar2, 32, "p.resource"},
+             {"RESOURCE_TYPE", CT::Varchar2, 8, "r.column3"},
+             {"LIMIT", CT::Varchar2, 40, "p.limit_text"}},
+            "orv_profile p JOIN " + resources + " ON r.column2 = p.resource");
+        // listed by profile, then in the resources' order
+    }
 }
 
 void privilegeViews(std::vector<DictView>& v) {
@@ -84,7 +86,8 @@ void privilegeViews(std::vector<DictView>& v) {
         {{"GRANTEE", CT::Varchar2, 30, "u.name"},
          {"GRANTED_ROLE", CT::Varchar2, 30, "a.privilege"},
          {"ADMIN_OPTION", CT::Varchar2, 3, "CASE a.admin_option WHEN 1 THEN 'YES' ELSE 'NO' END"},
-         {"DEFAULT_ROLE", CT::Varchar2, 3, "'YES'"}},
+         {"DEFAULT_ROLE", CT::Varchar2, 3,
+          "CASE WHEN a.default_role = 1 OR u.type = 0 THEN 'YES' ELSE 'NO' END"}},
         "orv_sysauth a JOIN orv_user u ON u.id = a.grantee", "a.is_role = 1");
     add(v, "USER_SYS_PRIVS", P,
         {{"USERNAME", CT::Varchar2, 30, "u.name"},
@@ -97,7 +100,8 @@ void privilegeViews(std::vector<DictView>& v) {
         {{"USERNAME", CT::Varchar2, 30, "u.name"},
          {"GRANTED_ROLE", CT::Varchar2, 30, "a.privilege"},
          {"ADMIN_OPTION", CT::Varchar2, 3, "CASE a.admin_option WHEN 1 THEN 'YES' ELSE 'NO' END"},
-         {"DEFAULT_ROLE", CT::Varchar2, 3, "'YES'"},
+         {"DEFAULT_ROLE", CT::Varchar2, 3,
+          "CASE WHEN a.default_role = 1 OR u.type = 0 THEN 'YES' ELSE 'NO' END"},
          {"OS_GRANTED", CT::Varchar2, 3, "'NO'"}},
         "orv_sysauth a JOIN orv_user u ON u.id = a.grantee",
         "a.is_role = 1 AND a.grantee IN (ora_uid(), 1)");
@@ -116,6 +120,58 @@ void privilegeViews(std::vector<DictView>& v) {
         "orv_user u",
         "EXISTS (SELECT 1 FROM orv_sysauth s WHERE s.grantee = u.id AND s.privilege IN "
         "('SYSDBA','SYSOPER'))");
+
+    // what the session's enabled roles hold
+    const DictColumn admin = {"ADMIN_OPTION", CT::Varchar2, 3,
+                              "CASE a.admin_option WHEN 1 THEN 'YES' ELSE 'NO' END"};
+    const std::string roleFrom = "orv_sysauth a JOIN orv_user r ON r.id = a.grantee";
+    const std::string enabledRole =
+        "r.type = 0 AND r.id <> 1 AND r.id IN (SELECT id FROM temp.orv_session_ids)";
+    add(v, "ROLE_SYS_PRIVS", P,
+        {{"ROLE", CT::Varchar2, 30, "r.name"},
+         {"PRIVILEGE", CT::Varchar2, 40, "a.privilege"},
+         admin},
+        roleFrom, "a.is_role = 0 AND " + enabledRole);
+    add(v, "ROLE_ROLE_PRIVS", P,
+        {{"ROLE", CT::Varchar2, 30, "r.name"},
+         {"GRANTED_ROLE", CT::Varchar2, 30, "a.privilege"},
+         admin},
+        roleFrom, "a.is_role = 1 AND " + enabledRole);
+    add(v, "ROLE_TAB_PRIVS", P,
+        {{"ROLE", CT::Varchar2, 30, "r.name"},
+         {"OWNER", CT::Varchar2, 30, "ou.name"},
+         {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
+         {"COLUMN_NAME", CT::Varchar2, 30, "a.col"},
+         {"PRIVILEGE", CT::Varchar2, 40, "a.privilege"},
+         {"GRANTABLE", CT::Varchar2, 3, "CASE a.grantable WHEN 1 THEN 'YES' ELSE 'NO' END"}},
+        "(SELECT obj, NULL AS col, grantee, privilege, grantable FROM orv_objauth UNION ALL "
+        "SELECT obj, col, grantee, privilege, grantable FROM orv_colauth) a JOIN orv_user r ON "
+        "r.id = a.grantee JOIN orv_obj o ON o.id = a.obj JOIN orv_user ou ON ou.id = o.owner",
+        enabledRole);
+    {
+        std::string sys = "(VALUES ";
+        bool first = true;
+        for (const auto& p : systemPrivilegeMap()) {
+            sys += std::string(first ? "" : ",") + "(" + std::to_string(p.number) + ",'" + p.name +
+                   "')";
+            first = false;
+        }
+        add(v, "SYSTEM_PRIVILEGE_MAP", P,
+            {{"PRIVILEGE", CT::Number, 22, "m.column1"},
+             {"NAME", CT::Varchar2, 40, "m.column2"},
+             {"PROPERTY", CT::Number, 22, "0"}},
+            sys + ") m");
+        std::string tab = "(VALUES ";
+        first = true;
+        for (const auto& p : tablePrivilegeMap()) {
+            tab += std::string(first ? "" : ",") + "(" + std::to_string(p.number) + ",'" + p.name +
+                   "')";
+            first = false;
+        }
+        add(v, "TABLE_PRIVILEGE_MAP", P,
+            {{"PRIVILEGE", CT::Number, 22, "m.column1"}, {"NAME", CT::Varchar2, 40, "m.column2"}},
+            tab + ") m");
+    }
 
     // object grants: ALL_ shows those the user gave, received (or PUBLIC and enabled roles did)
     // or that are on the user's objects
@@ -143,6 +199,30 @@ void privilegeViews(std::vector<DictView>& v) {
          grantable,
          hierarchy},
         privFrom,
+        "ora_uid() IN (a.grantor, o.owner) OR a.grantee IN (SELECT id FROM "
+        "temp.orv_session_ids)");
+
+    const std::string colFrom =
+        "orv_colauth a JOIN orv_obj o ON o.id = a.obj JOIN orv_user ou ON ou.id = o.owner "
+        "JOIN orv_user ge ON ge.id = a.grantee JOIN orv_user gr ON gr.id = a.grantor";
+    const std::vector<DictColumn> colPrivs = {{"GRANTEE", CT::Varchar2, 30, "ge.name"},
+                                              {"OWNER", CT::Varchar2, 30, "ou.name"},
+                                              {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
+                                              {"COLUMN_NAME", CT::Varchar2, 30, "a.col"},
+                                              {"GRANTOR", CT::Varchar2, 30, "gr.name"},
+                                              {"PRIVILEGE", CT::Varchar2, 40, "a.privilege"},
+                                              grantable};
+    add(v, "DBA_COL_PRIVS", D, colPrivs, colFrom);
+    add(v, "USER_COL_PRIVS", P, colPrivs, colFrom, "ora_uid() IN (a.grantee, a.grantor, o.owner)");
+    add(v, "ALL_COL_PRIVS", P,
+        {{"GRANTOR", CT::Varchar2, 30, "gr.name"},
+         {"GRANTEE", CT::Varchar2, 30, "ge.name"},
+         {"TABLE_SCHEMA", CT::Varchar2, 30, "ou.name"},
+         {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
+         {"COLUMN_NAME", CT::Varchar2, 30, "a.col"},
+         {"PRIVILEGE", CT::Varchar2, 40, "a.privilege"},
+         grantable},
+        colFrom,
         "ora_uid() IN (a.grantor, o.owner) OR a.grantee IN (SELECT id FROM "
         "temp.orv_session_ids)");
 }

@@ -5,6 +5,9 @@
 namespace orv::engine::dict {
 
 void tablespaceViews(std::vector<DictView>& v) {
+    // attributes DDL gave (orv_tsattr); without a row, those of the contents
+    const std::string from = "orv_ts t LEFT JOIN orv_tsattr a ON a.ts = t.ts";
+    const std::string temporary = "t.contents = 'TEMPORARY'";
     add(v, "V$TABLESPACE", D,
         {{"TS#", CT::Number, 22, "t.ts"},
          {"NAME", CT::Varchar2, 30, "t.name"},
@@ -14,31 +17,47 @@ void tablespaceViews(std::vector<DictView>& v) {
          {"ENCRYPT_IN_BACKUP", CT::Varchar2, 3, "NULL"}},
         "orv_ts t");
 
+    const std::string uniform = "(" + temporary + " AND a.ts IS NULL)";
     add(v, "DBA_TABLESPACES", D,
         {{"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"},
          {"BLOCK_SIZE", CT::Number, 22, "t.block_size"},
-         {"INITIAL_EXTENT", CT::Number, 22, "65536"},
-         {"NEXT_EXTENT", CT::Number, 22, "NULL"},
-         {"MIN_EXTENTS", CT::Number, 22, "1"},
-         {"MAX_EXTENTS", CT::Number, 22, "2147483645"},
-         {"PCT_INCREASE", CT::Number, 22, "NULL"},
-         {"MIN_EXTLEN", CT::Number, 22, "65536"},
-         {"STATUS", CT::Varchar2, 9, "t.status"},
+         {"INITIAL_EXTENT", CT::Number, 22,
+          "coalesce(a.initial_extent, CASE WHEN " + uniform + " THEN 1048576 ELSE 65536 END)"},
+         {"NEXT_EXTENT", CT::Number, 22,
+          "coalesce(a.next_extent, CASE WHEN " + uniform + " THEN 1048576 END)"},
+         {"MIN_EXTENTS", CT::Number, 22, "coalesce(a.min_extents, 1)"},
+         {"MAX_EXTENTS", CT::Number, 22,
+          "CASE WHEN " + temporary + " THEN NULL ELSE coalesce(a.max_extents, 2147483645) END"},
+         {"PCT_INCREASE", CT::Number, 22,
+          "coalesce(a.pct_increase, CASE t.extent_management WHEN 'DICTIONARY' THEN 50 END)"},
+         {"MIN_EXTLEN", CT::Number, 22,
+          "coalesce(a.min_extlen, a.initial_extent, CASE WHEN " + uniform +
+              " THEN 1048576 ELSE 65536 END)"},
+         {"STATUS", CT::Varchar2, 9,
+          "CASE WHEN t.status = 'OFFLINE' THEN 'OFFLINE' WHEN coalesce(a.read_only, 0) = 1 THEN "
+          "'READ ONLY' ELSE 'ONLINE' END"},
          {"CONTENTS", CT::Varchar2, 9, "t.contents"},
          {"LOGGING", CT::Varchar2, 9,
-          "CASE t.contents WHEN 'TEMPORARY' THEN 'NOLOGGING' ELSE 'LOGGING' END"},
-         {"FORCE_LOGGING", CT::Varchar2, 3, "'NO'"},
+          "coalesce(a.logging, CASE WHEN " + temporary + " THEN 'NOLOGGING' ELSE 'LOGGING' END)"},
+         {"FORCE_LOGGING", CT::Varchar2, 3, "coalesce(a.force_logging, 'NO')"},
          {"EXTENT_MANAGEMENT", CT::Varchar2, 10, "t.extent_management"},
          {"ALLOCATION_TYPE", CT::Varchar2, 9,
-          "CASE t.contents WHEN 'TEMPORARY' THEN 'UNIFORM' ELSE 'SYSTEM' END"},
+          "coalesce(a.allocation_type, CASE WHEN " + temporary +
+              " THEN 'UNIFORM' ELSE 'SYSTEM' END)"},
          {"PLUGGED_IN", CT::Varchar2, 3, "'NO'"},
          {"SEGMENT_SPACE_MANAGEMENT", CT::Varchar2, 6,
-          "CASE t.contents WHEN 'PERMANENT' THEN 'AUTO' ELSE 'MANUAL' END"},
+          "CASE WHEN t.contents = 'PERMANENT' AND t.extent_management = 'LOCAL' THEN 'AUTO' ELSE "
+          "'MANUAL' END"},
          {"DEF_TAB_COMPRESSION", CT::Varchar2, 8, "'DISABLED'"},
          {"RETENTION", CT::Varchar2, 11,
           "CASE t.contents WHEN 'UNDO' THEN 'NOGUARANTEE' ELSE 'NOT APPLY' END"},
          {"BIGFILE", CT::Varchar2, 3, "'NO'"}},
-        "orv_ts t");
+        from);
+
+    add(v, "DBA_TABLESPACE_GROUPS", D,
+        {{"GROUP_NAME", CT::Varchar2, 30, "a.ts_group"},
+         {"TABLESPACE_NAME", CT::Varchar2, 30, "t.name"}},
+        "orv_ts t JOIN orv_tsattr a ON a.ts = t.ts", "a.ts_group IS NOT NULL");
 
     // quotas, with the space the user's segments take in the tablespace
     {
@@ -71,12 +90,17 @@ void fileViews(std::vector<DictView>& v) {
         return "CASE WHEN substr(" + col + ", 1, 1) = '/' THEN " + col +
                " ELSE ora_dbdir() || '/' || " + col + " END";
     };
-    const std::string dataFrom = filesFrom() + " JOIN orv_ts t ON t.ts = f.ts";
-    const std::string tempFrom =
-        "(SELECT f0.*, f0.bytes AS size FROM orv_file f0) f JOIN orv_ts t ON t.ts = f.ts";
+    const std::string tsJoin =
+        " JOIN orv_ts t ON t.ts = f.ts LEFT JOIN orv_tsattr a ON a.ts = t.ts";
+    const std::string dataFrom = filesFrom() + tsJoin;
+    const std::string tempFrom = "(SELECT f0.*, f0.bytes AS size FROM orv_file f0) f" + tsJoin;
+    // a file of an offline tablespace is offline, one of a read-only tablespace read only
     const std::string onlineStatus =
-        "CASE WHEN f.status <> 'AVAILABLE' THEN 'OFFLINE' WHEN f.ts = 0 THEN 'SYSTEM' ELSE "
-        "'ONLINE' END";
+        "CASE WHEN f.status <> 'AVAILABLE' OR t.status = 'OFFLINE' THEN 'OFFLINE' WHEN f.ts = 0 "
+        "THEN 'SYSTEM' ELSE 'ONLINE' END";
+    const std::string enabled =
+        "CASE WHEN t.status = 'OFFLINE' THEN 'DISABLED' WHEN coalesce(a.read_only, 0) = 1 THEN "
+        "'READ ONLY' ELSE 'READ WRITE' END";
     add(v, "V$DATAFILE", D,
         {{"FILE#", CT::Number, 22, "f.file_no"},
          {"CREATION_CHANGE#", CT::Number, 22, "f.creation_change"},
@@ -84,7 +108,7 @@ void fileViews(std::vector<DictView>& v) {
          {"TS#", CT::Number, 22, "f.ts"},
          {"RFILE#", CT::Number, 22, "f.file_no"},
          {"STATUS", CT::Varchar2, 7, onlineStatus},
-         {"ENABLED", CT::Varchar2, 10, "'READ WRITE'"},
+         {"ENABLED", CT::Varchar2, 10, enabled},
          {"CHECKPOINT_CHANGE#", CT::Number, 22, "1000"},
          {"CHECKPOINT_TIME", CT::Date, 7, "ora_startup_time()"},
          {"UNRECOVERABLE_CHANGE#", CT::Number, 22, "0"},
@@ -111,7 +135,7 @@ void fileViews(std::vector<DictView>& v) {
          {"RFILE#", CT::Number, 22, "f.file_no"},
          {"STATUS", CT::Varchar2, 7,
           "CASE f.status WHEN 'AVAILABLE' THEN 'ONLINE' ELSE 'OFFLINE' END"},
-         {"ENABLED", CT::Varchar2, 10, "'READ WRITE'"},
+         {"ENABLED", CT::Varchar2, 10, enabled},
          {"BYTES", CT::Number, 22, "f.size"},
          {"BLOCKS", CT::Number, 22, "f.size / t.block_size"},
          {"CREATE_BYTES", CT::Number, 22, "f.bytes"},
@@ -217,6 +241,28 @@ void segmentViews(std::vector<DictView>& v) {
             {"RELATIVE_FNO", CT::Number, 22, headerFileOf("o.ts")},
             {"BUFFER_POOL", CT::Varchar2, 7, "o.buffer_pool"}},
            segmentsFrom());
+
+    // one row per extent: 64 KB ones up to 1 MB, then 1 MB ones up to 64 MB, then 8 MB ones,
+    // laid out one after the other from the segment's header block
+    const std::string size = "CASE WHEN n.i < 16 THEN 65536 WHEN n.i < 79 THEN 1048576 ELSE "
+                             "8388608 END";
+    const std::string offset = "CASE WHEN n.i < 16 THEN n.i * 8 WHEN n.i < 79 THEN 128 + (n.i - "
+                               "16) * 128 ELSE 8192 + (n.i - 79) * 1024 END";
+    family(v, "EXTENTS",
+           {{"OWNER", CT::Varchar2, 30, "o.owner_name"},
+            {"SEGMENT_NAME", CT::Varchar2, 81, "o.segment_name"},
+            {"PARTITION_NAME", CT::Varchar2, 30, "o.partition_name"},
+            {"SEGMENT_TYPE", CT::Varchar2, 18, "o.segment_type"},
+            {"TABLESPACE_NAME", CT::Varchar2, 30, "(SELECT name FROM orv_ts WHERE ts = o.ts)"},
+            {"EXTENT_ID", CT::Number, 22, "n.i"},
+            {"FILE_ID", CT::Number, 22, headerFileOf("o.ts")},
+            {"BLOCK_ID", CT::Number, 22, "o.header_block + " + offset},
+            {"BYTES", CT::Number, 22, size},
+            {"BLOCKS", CT::Number, 22, "(" + size + ") / 8192"},
+            {"RELATIVE_FNO", CT::Number, 22, headerFileOf("o.ts")}},
+           segmentsFrom() +
+               " JOIN (WITH RECURSIVE e(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM e WHERE i < "
+               "65535) SELECT i FROM e) n ON n.i < o.extents");
 }
 
 } // namespace orv::engine::dict

@@ -1,4 +1,5 @@
 #include "ddl/ddl.h"
+#include "exec/account.h"
 #include "exec/session_impl.h"
 
 #include <fcntl.h>
@@ -154,7 +155,8 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     s->temp_ = std::make_unique<TempTables>(core->db);
     s->catalog_->temp = s->temp_.get();
     s->state_.catalog = s->catalog_.get();
-    s->logon(logonName, password, mode);
+    s->logon(logonName, password, mode, options.newPassword);
+    s->startCode();
     if (creating && options.withDemo) {
         try {
             fillDemo(*s, core->db);
@@ -178,7 +180,8 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     return s;
 }
 
-void SessionImpl::logon(const std::string& name, const std::string& password, ConnectMode mode) {
+void SessionImpl::logon(const std::string& name, const std::string& password, ConnectMode mode,
+                        const std::string& newPassword) {
     const OraError denied(1017, "invalid username/password; logon denied");
     if (password.empty()) throw OraError(1005, "null password given; logon denied");
     auto u = catalog_->findUser(name);
@@ -189,7 +192,9 @@ void SessionImpl::logon(const std::string& name, const std::string& password, Co
                        "0000000000000000000000000000000000000000000000000000000000000000");
         throw denied;
     }
-    if (!verifyPassword(password, u->passwordHash)) throw denied;
+    logonWarning_ = admitAccount(core_->db, *u, {password, newPassword, mode == ConnectMode::Normal});
+    if (mode == ConnectMode::Normal)
+        checkSessionCount(core_->db, *u, SessionRegistration::countOf(core_->db, u->id));
     mode_ = mode;
     if (mode == ConnectMode::SysDba || mode == ConnectMode::SysOper) {
         const char* priv = mode == ConnectMode::SysDba ? "SYSDBA" : "SYSOPER";
@@ -203,8 +208,6 @@ void SessionImpl::logon(const std::string& name, const std::string& password, Co
             state_.user = state_.schema = "PUBLIC";
         }
     } else {
-        if (u->status.find("LOCKED") != std::string::npos)
-            throw OraError(28000, "the account is locked");
         state_.userId = state_.schemaId = u->id;
         state_.user = state_.schema = u->name;
     }
@@ -237,9 +240,10 @@ void SessionImpl::refreshPrivileges(bool force) {
     }
     if (!force && dv == dataVersion_) return;
     dataVersion_ = dv;
+    ++codeGeneration_;
     if (mode_ == ConnectMode::SysOper) return;
-    state_.ids = catalog_->enabledIds(state_.userId);
-    state_.privileges = catalog_->privilegesOf(state_.userId);
+    state_.ids = catalog_->sessionIds(state_.userId, enabledRoles_);
+    state_.privileges = catalog_->privilegesHeldBy(state_.ids);
     if (state_.sysdba) {
         for (const auto& p : systemPrivileges())
             state_.privileges.insert(p);
@@ -335,18 +339,34 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
     }
 }
 
-// Every role granted stays enabled; SET ROLE checks what it names as the server does.
+// SET ROLE: the roles named (with their passwords), ALL granted directly but those excepted and
+// those with a password, or NONE; what they hold applies from the next statement on.
 void SessionImpl::setRole(const ast::SetRole& st) {
+    const std::set<int> granted = catalog_->enabledIds(state_.userId);
+    std::set<int> named;
     for (size_t i = 0; i < st.roles.size(); ++i) {
         const auto& [name, pw] = st.roles[i];
         const int offset = st.roleOffsets[i];
         auto role = catalog_->findUser(name);
-        if (!role || role->type != 0 || role->id == kPublicId || !state_.ids.count(role->id))
+        if (!role || role->type != 0 || role->id == kPublicId || !granted.count(role->id))
             throw OraError(1924, "role '" + name + "' not granted or does not exist", offset);
         if (st.which == ast::SetRole::Which::Named && !role->passwordHash.empty() &&
             (pw.empty() || !verifyPassword(pw, role->passwordHash)))
             throw OraError(1979, "missing or invalid password for role '" + name + "'", offset);
+        named.insert(role->id);
     }
+    std::set<int> enabled;
+    if (st.which == ast::SetRole::Which::Named) {
+        enabled = named;
+    } else if (st.which == ast::SetRole::Which::All) {
+        Stmt d(core_->db, "SELECT u.id FROM orv_sysauth a JOIN orv_user u ON u.name=a.privilege "
+                          "WHERE a.grantee=? AND a.is_role=1 AND u.password IS NULL");
+        d.bind(1, state_.userId);
+        while (d.step())
+            if (!named.count(int(d.integer(0)))) enabled.insert(int(d.integer(0)));
+    }
+    enabledRoles_ = std::move(enabled);
+    refreshPrivileges(true);
 }
 
 // ================================================================= DDL
@@ -358,7 +378,8 @@ DdlContext SessionImpl::ddlContext(const std::string& text) {
                       CatalogWriter(core_->db),
                       *temp_,
                       text,
-                      [this](const std::string& sql) { return prepare(sql); }};
+                      [this](const std::string& sql) { return prepare(sql); },
+                      code_.get()};
 }
 
 void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
@@ -367,11 +388,13 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
         open->endCursor();
     Txn& t = *core_->txn;
     t.acquire();
+    bool compileErrors = false;
     try {
         t.dropTriggers();
         DdlLockCheck locks(core_->db, t);
         DdlContext cx = ddlContext(sql);
         ddl::execute(cx, st);
+        compileErrors = cx.compiledWithErrors;
         locks.finish();
         // rows the statement wrote through the session (AS SELECT ...) are its own
         t.commitHeld();
@@ -381,7 +404,10 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
         t.commitHeld();
         throw;
     }
+    ++codeGeneration_;
     if (ddl::changesPrivileges(st.kind())) refreshPrivileges(true);
+    // the unit is stored, INVALID, with its errors in ALL_ERRORS
+    if (compileErrors) throw OraError(24344, "success with compilation error");
 }
 
 void SessionImpl::revalidateOnUse(const std::vector<int>& views) {
@@ -416,6 +442,7 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
     BlockHost host;
     host.prepare = [this](const std::string& sql) { return prepare(sql); };
     host.cancelled = [this] { return core_->interrupted.load(); };
+    host.code = code_.get();
     try {
         runBlock(text, binds, host, output);
     } catch (...) {

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -55,7 +56,10 @@ struct Core {
     SessionContext ctx;
     std::atomic<bool> interrupted{false};
     std::atomic<bool> runningDml{false}; // cancelled through ora_alive(), not sqlite3_interrupt
+    CodeRuntime* code = nullptr;         // the session's stored code, for ora_plsql()
+    std::exception_ptr pendingError;     // what a stored function called from SQL raised
     int callDepth = 0;                   // executions under way, nested ones included
+    int dmlDepth = 0;                    // DML statements under way (triggers nest them)
     // Prepared SQLite statements kept after their Statement ended, by generated SQL text:
     // preparing the large SQL of a dictionary query costs far more than running it, and the
     // program reads the same dictionary queries again and again. SQLite prepares a kept statement
@@ -151,6 +155,8 @@ private:
     CompiledKind firstStep_ = CompiledKind::Query; // what st_ does
     int targetObjId_ = -1;                         // DML: the table written
     std::string targetStorage_;                    // its SQLite name, quoted
+    std::string rowsSql_; // DML: the rows it writes, for triggers (Compiled::rowsSql)
+    std::vector<std::string> rowColumns_;
     std::vector<Column> columns_;
     std::vector<VType> vtypes_;
     StmtHandle st_;
@@ -206,6 +212,7 @@ public:
     SessionImpl(std::shared_ptr<Core> core, const std::string& version)
         : core_(std::move(core)), version_(version) {}
     ~SessionImpl() override {
+        core_->code = nullptr;
         try {
             std::lock_guard<std::recursive_mutex> call(core_->calls);
             // a killed session's work is undone, as the server does
@@ -271,13 +278,16 @@ public:
         return std::make_unique<StatementImpl>(this, core_, sql);
     }
 
-    void logon(const std::string& user, const std::string& password, ConnectMode mode);
+    void logon(const std::string& user, const std::string& password, ConnectMode mode,
+               const std::string& newPassword);
+    std::string logonWarning() const override { return logonWarning_; }
     void beginWrite() { core_->txn->acquire(); }
     bool inTransaction() const { return core_->txn->active() || core_->txn->holding(); }
     // INVALID views a statement used without errors become VALID (when the lock is free now)
     void revalidateOnUse(const std::vector<int>& views);
     void afterDml() {
-        if (autoCommit_) commit();
+        // statements run inside another (a trigger's, a function's called from SQL) wait for it
+        if (autoCommit_ && core_->callDepth <= 1) commit();
     }
     void syncTxnState() {
         // SQLite may end a transaction on its own (interrupt, I/O error)
@@ -288,6 +298,16 @@ public:
                   std::vector<std::string>& output);
     void runTransactionControl(const ast::Statement& st);
     void lockTables(const ast::LockTable& st);
+    // stored code (session_code.cpp)
+    void startCode();
+    bool revalidateCode(int id);
+    std::function<void()> enterDefiner(const std::string& owner);
+    CodeRuntime* code() { return code_.get(); }
+    // DML on a table whose triggers fire, row by row (dml_triggers.cpp)
+    bool triggersFire(int tableId) { return code_ && catalog_->hasTriggers(tableId); }
+    // `inserted` is told each rowid the statement inserts
+    std::int64_t runTriggeredDml(StatementImpl& st,
+                                 const std::function<void(long long rowid)>& inserted);
     void setRole(const ast::SetRole& st);
 
     SessionState state_;
@@ -301,7 +321,12 @@ private:
     std::unique_ptr<Catalog> catalog_;
     std::unique_ptr<TempTables> temp_;
     std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
+    std::unique_ptr<CodeRuntime> code_;
+    int definerId_ = -1; // the owner of the stored code running
+    long long codeGeneration_ = 0; // bumped by DDL here and by other sessions' commits
     bool killNoticed_ = false;
+    std::string logonWarning_;
+    std::optional<std::set<int>> enabledRoles_; // set by SET ROLE; else the default roles
     bool killed() const { return registration_ && registration_->isKilled(); }
 
     void refreshPrivileges(bool force);

@@ -193,6 +193,16 @@ void SessionRegistration::setSchema(const std::string& schema) {
     if (e != it->second.bySid.end()) e->second.facts.schema = schema;
 }
 
+int SessionRegistration::countOf(sqlite3* db, int userId) {
+    std::lock_guard<std::mutex> g(lock());
+    auto it = registry().find(keyOf(db));
+    if (it == registry().end()) return 0;
+    int n = 0;
+    for (const auto& [sid, e] : it->second.bySid)
+        if (e.facts.userId == userId && !e.killed) ++n;
+    return n;
+}
+
 bool SessionRegistration::isKilled() {
     std::lock_guard<std::mutex> g(lock());
     auto it = registry().find(key_);

@@ -30,6 +30,8 @@ public:
     int sid() const { return sid_; }
     int serial() const { return serial_; }
     void setSchema(const std::string& schema);
+    // Sessions of the user open on the database file (SESSIONS_PER_USER).
+    static int countOf(sqlite3* db, int userId);
     // Set by ALTER SYSTEM KILL SESSION from another session.
     bool isKilled();
 

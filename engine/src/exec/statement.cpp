@@ -87,6 +87,8 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     firstStep_ = c.kind == CompiledKind::Merge ? c.firstStep : c.kind;
     targetObjId_ = c.targetObjId;
     targetStorage_ = c.targetStorage;
+    rowsSql_ = c.rowsSql;
+    rowColumns_ = c.rowColumns;
     thenSteps_ = c.then;
     binds_ = comp.binds();
     usesSequences_ = comp.usesSequences();
@@ -294,6 +296,11 @@ void StatementImpl::bindValue(sqlite3_stmt* st, int idx, const Value& value) {
 
 [[noreturn]] void StatementImpl::fail(int rc, CompiledKind step) {
     session_->syncTxnState();
+    if (core_->pendingError) { // a stored function the statement called failed
+        auto e = core_->pendingError;
+        core_->pendingError = nullptr;
+        std::rethrow_exception(e);
+    }
     FailureContext what;
     what.kind = compiledKind_;
     what.step = step;
@@ -530,11 +537,21 @@ void StatementImpl::runDml() {
         explicit Running(std::atomic<bool>& f) : flag(f) { flag = true; }
         ~Running() { flag = false; }
     };
+    struct Nested {
+        int& depth;
+        explicit Nested(int& d) : depth(d) { ++depth; }
+        ~Nested() { --depth; }
+    };
+    // a statement a trigger runs inside another statement's savepoint leaves the waiting to
+    // the outermost one, which undoes itself first
+    const bool outermost = core_->dmlDepth == 0;
     for (;;) {
         try {
+            Nested nested(core_->dmlDepth);
             runOnce(t);
             break;
         } catch (const Blocked& b) {
+            if (!outermost) throw;
             Running running(core_->runningDml);
             t.waitFor(b.txn, WaitPolicy{});
         }
@@ -575,10 +592,21 @@ void StatementImpl::runOnce(Txn& t) {
     };
     try {
         Running running(core_->runningDml);
-        while (step()) {
+        if (!rowsSql_.empty() && session_->triggersFire(targetObjId_)) {
+            // rows go in one at a time, between trigger bodies that may write elsewhere
+            rowsAffected_ = session_->runTriggeredDml(*this, [&](long long rowid) {
+                if (!marked) return;
+                if (!inserted.empty() && inserted.back().second + 1 == rowid)
+                    inserted.back().second = rowid;
+                else
+                    inserted.emplace_back(rowid, rowid);
+            });
+        } else {
+            while (step()) {
+            }
+            rowsAffected_ = sqlite3_changes(core_->db);
+            noteInsert(firstStep_, rowsAffected_);
         }
-        rowsAffected_ = sqlite3_changes(core_->db);
-        noteInsert(firstStep_, rowsAffected_);
         for (size_t i = 0; i < then_.size(); ++i) {
             while (stepOf(then_[i].get(), thenSteps_[i].kind)) {
             }

@@ -102,6 +102,17 @@ const char* sqlName(FileKind k) {
     return k == FileKind::Data ? "DATA" : "TEMP";
 }
 
+const char* sqlName(TablespaceContents c) {
+    switch (c) {
+    case TablespaceContents::Temporary:
+        return "TEMPORARY";
+    case TablespaceContents::Undo:
+        return "UNDO";
+    default:
+        return "PERMANENT";
+    }
+}
+
 const char* sqlName(IndexLocality l) {
     switch (l) {
     case IndexLocality::None:

@@ -69,11 +69,24 @@ enum class AlterAction {
     AddFile,
     Resize,
     Autoextend,
+    // ALTER TABLESPACE (also Coalesce and Rename)
+    Online,
+    Offline,
+    ReadOnly,
+    ReadWrite,
+    MakePermanent,
+    MakeTemporary,
+    Logging,
+    Nologging,
+    ForceLogging,
+    NoForceLogging,
 };
 
 enum class AnalyzeMode { Compute, Estimate, Delete, Validate };
 
 enum class FileKind { Data, Temp };
+
+enum class TablespaceContents { Permanent, Temporary, Undo };
 
 enum class IndexLocality { None, Local, Global };
 
@@ -122,6 +135,12 @@ enum class StmtKind {
     Ignored,
     ExplainPlan,
     LockTable,
+    CreateProfile,
+    AlterProfile,
+    DropProfile,
+    AlterRole,
+    CreateTablespace,
+    DropTablespace,
 };
 
 // The words the catalog and the dictionary show for these kinds ("PACKAGE BODY", "P", "RANGE" ...).
@@ -130,6 +149,7 @@ const char* sqlName(ConstraintType t);
 const char* sqlName(PartitionKind k);
 const char* sqlName(AnalyzeMode m);
 const char* sqlName(FileKind k);
+const char* sqlName(TablespaceContents c);
 const char* sqlName(IndexLocality l);
 const char* sqlName(SetOp op);
 
@@ -158,6 +178,8 @@ enum class ExprKind {
     Exists,
     Subquery,
     Case, // args: [operand?] when/then pairs [else]; hasOperand, hasElse
+    Row,  // (a, b, ...): the left side or an element of IN
+    Quantified, // args[0] op ANY|ALL (select | args[1..]); text op, all for ALL
 };
 
 struct Window;
@@ -179,6 +201,7 @@ struct Expr {
     bool distinct = false; // COUNT(DISTINCT x)
     bool starArg = false;  // COUNT(*)
     bool hasOperand = false, hasElse = false;
+    bool all = false; // Quantified: ALL rather than ANY/SOME
     std::string escape; // LIKE ... ESCAPE
     std::vector<std::unique_ptr<Expr>> args;
     std::shared_ptr<Select> select; // subqueries
@@ -347,6 +370,7 @@ struct CreateIndex {
     std::vector<std::string> expressions; // as written where a key is an expression, else empty
     std::string tablespace;
     Physical phys;
+    bool computeStatistics = false;
     IndexLocality locality = IndexLocality::None;
     int localityOffset = 0;
     std::vector<PartitionDef> localPartitions;  // LOCAL (PARTITION p ..., ...)
@@ -473,6 +497,30 @@ struct UserSpec {
         int offset = 0;
     };
     std::vector<Quota> quotas;
+    // DEFAULT ROLE role { , role } | ALL [EXCEPT role { , role }] | NONE
+    struct DefaultRoles {
+        enum class Which { Named, All, None } which = Which::Named;
+        std::vector<std::string> roles; // ALL: the roles excepted
+        std::vector<int> offsets;
+    };
+    std::optional<DefaultRoles> defaultRoles;
+    bool notIdentified = false; // ALTER ROLE ... NOT IDENTIFIED
+};
+
+// CREATE | ALTER PROFILE name LIMIT { resource value }, DROP PROFILE name [CASCADE]
+struct ProfileSpec {
+    std::string name;
+    int nameOffset = 0;
+    struct Limit {
+        std::string resource; // as written, upper case
+        int offset = 0;
+        std::string value;   // UNLIMITED, DEFAULT, NULL or a function name; empty for a number
+        double amount = 0;   // the number (an expression such as 1/24 evaluated)
+        std::string unit;    // K or M after a number (PRIVATE_SGA)
+        int valueOffset = 0;
+    };
+    std::vector<Limit> limits;
+    bool cascade = false;
 };
 
 struct GrantSpec {
@@ -483,6 +531,9 @@ struct GrantSpec {
     std::vector<std::string> grantees;
     std::vector<int> granteeOffsets;
     bool adminOption = false;
+    std::vector<std::vector<std::string>> columns; // per privilege: its column list, if any
+    std::vector<int> columnOffsets;                // per privilege: its first column
+    bool cascadeConstraints = false;               // REVOKE REFERENCES ... CASCADE CONSTRAINTS
 };
 
 // A data or temporary file in ALTER TABLESPACE ... ADD and ALTER DATABASE DATAFILE ...
@@ -609,9 +660,12 @@ struct CodeTarget {
 struct DropCode : CodeTarget {
     static constexpr StmtKind kind = StmtKind::DropCode;
 };
+enum class CompilePart { All, Specification, Body }; // ALTER PACKAGE ... COMPILE [BODY|...]
+
 struct AlterCode : CodeTarget { // Compile, or Enable / Disable for a trigger
     static constexpr StmtKind kind = StmtKind::AlterCode;
     AlterAction alterAction = AlterAction::Compile;
+    CompilePart part = CompilePart::All;
 };
 
 struct Block { // anonymous PL/SQL block, run from its text
@@ -660,6 +714,7 @@ struct AlterIndex {
     std::string newName; // RENAME TO
     int newNameOffset = 0;
     Physical phys;
+    bool computeStatistics = false; // REBUILD ... COMPUTE STATISTICS
     long long extentBytes = 0;
 };
 
@@ -670,15 +725,17 @@ struct AlterSystem { // KILL SESSION 'sid,serial' | SWITCH LOGFILE
     int sessionIdOffset = 0;
 };
 
-// ALTER TABLESPACE ts ADD DATAFILE|TEMPFILE ..., ALTER DATABASE DATAFILE|TEMPFILE f
-// RESIZE|AUTOEXTEND
+// ALTER TABLESPACE ts ADD DATAFILE|TEMPFILE ... | ONLINE | OFFLINE | READ ONLY | ... ,
+// ALTER DATABASE DATAFILE|TEMPFILE f RESIZE|AUTOEXTEND
 struct AlterStorage {
     static constexpr StmtKind kind = StmtKind::AlterStorage;
     ObjectKind objectType = ObjectKind::Tablespace; // or Database
     Name object;                                    // the tablespace
-    AlterAction alterAction = AlterAction::None;    // AddFile, Resize, Autoextend
+    AlterAction alterAction = AlterAction::None;    // AddFile, Resize, Autoextend, Online ...
     FileKind fileKind = FileKind::Data;
     std::vector<FileSpec> files;
+    std::string newName; // RENAME TO
+    int newNameOffset = 0;
 };
 
 struct Ignored { // accepted and ignored (SET TRANSACTION ...)
@@ -707,6 +764,45 @@ struct LockTable {
     int wait = -1; // -1 waits, 0 NOWAIT, n seconds
 };
 
+struct CreateProfile : ProfileSpec {
+    static constexpr StmtKind kind = StmtKind::CreateProfile;
+};
+struct AlterProfile : ProfileSpec {
+    static constexpr StmtKind kind = StmtKind::AlterProfile;
+};
+struct DropProfile : ProfileSpec {
+    static constexpr StmtKind kind = StmtKind::DropProfile;
+};
+struct AlterRole : UserSpec { // [NOT] IDENTIFIED [BY password]
+    static constexpr StmtKind kind = StmtKind::AlterRole;
+};
+
+// CREATE [TEMPORARY | UNDO] TABLESPACE ts DATAFILE|TEMPFILE file {, file} [options]
+struct CreateTablespace {
+    static constexpr StmtKind kind = StmtKind::CreateTablespace;
+    Name object;
+    TablespaceContents contents = TablespaceContents::Permanent;
+    FileKind fileKind = FileKind::Data;
+    std::vector<FileSpec> files;
+    std::optional<long long> minimumExtent, blockSize;
+    std::optional<bool> logging;
+    bool forceLogging = false;
+    bool offline = false;
+    std::optional<Physical> defaultStorage; // DEFAULT [COMPRESS|NOCOMPRESS] STORAGE (...)
+    std::optional<bool> local;              // EXTENT MANAGEMENT LOCAL | DICTIONARY
+    std::optional<long long> uniformSize;   // UNIFORM [SIZE n]; 1 MB when no size is given
+    std::string group;                      // TABLESPACE GROUP of a temporary tablespace
+};
+
+// DROP TABLESPACE ts [INCLUDING CONTENTS [AND DATAFILES]] [CASCADE CONSTRAINTS]
+struct DropTablespace {
+    static constexpr StmtKind kind = StmtKind::DropTablespace;
+    Name object;
+    bool includingContents = false;
+    bool andDatafiles = false;
+    bool cascadeConstraints = false;
+};
+
 using StatementNode =
     std::variant<Query, Insert, Update, Delete, Merge, CreateTable, DropTable, TruncateTable,
                  CreateIndex, DropIndex, CreateView, DropView, CreateSequence, DropSequence,
@@ -714,7 +810,8 @@ using StatementNode =
                  CreateSynonym, DropSynonym, Comment, CreateUser, AlterUser, DropUser, CreateRole,
                  DropRole, Grant, Commit, Rollback, Savepoint, AlterSession, SetRole, CreateCode,
                  DropCode, AlterCode, Block, AlterTable, Rename, Analyze, AlterIndex, AlterSystem,
-                 AlterStorage, Ignored, ExplainPlan, LockTable>;
+                 AlterStorage, Ignored, ExplainPlan, LockTable, CreateProfile, AlterProfile,
+                 DropProfile, AlterRole, CreateTablespace, DropTablespace>;
 
 struct Statement {
     int offset = 0; // the first token

@@ -19,13 +19,17 @@ namespace orv::engine {
     X(Alter, "ALTER", false)                                                                       \
     X(Analyze, "ANALYZE", false)                                                                   \
     X(And, "AND", true)                                                                            \
+    X(Any, "ANY", true)                                                                            \
     X(As, "AS", true)                                                                              \
     X(Asc, "ASC", true)                                                                            \
+    X(Auto, "AUTO", false)                                                                         \
+    X(Autoallocate, "AUTOALLOCATE", false)                                                         \
     X(Autoextend, "AUTOEXTEND", false)                                                             \
     X(Before, "BEFORE", false)                                                                     \
     X(Begin, "BEGIN", false)                                                                       \
     X(Between, "BETWEEN", true)                                                                    \
     X(Bitmap, "BITMAP", false)                                                                     \
+    X(Blocksize, "BLOCKSIZE", false)                                                               \
     X(Body, "BODY", false)                                                                         \
     X(Both, "BOTH", false)                                                                         \
     X(BufferPool, "BUFFER_POOL", false)                                                            \
@@ -49,6 +53,7 @@ namespace orv::engine {
     X(Connect, "CONNECT", true)                                                                    \
     X(Constraint, "CONSTRAINT", false)                                                             \
     X(Constraints, "CONSTRAINTS", false)                                                           \
+    X(Contents, "CONTENTS", false)                                                                 \
     X(Context, "CONTEXT", false)                                                                   \
     X(Create, "CREATE", false)                                                                     \
     X(Cross, "CROSS", true)                                                                        \
@@ -56,6 +61,7 @@ namespace orv::engine {
     X(Cycle, "CYCLE", false)                                                                       \
     X(Database, "DATABASE", false)                                                                 \
     X(Datafile, "DATAFILE", false)                                                                 \
+    X(Datafiles, "DATAFILES", false)                                                               \
     X(Date, "DATE", false)                                                                         \
     X(Deallocate, "DEALLOCATE", false)                                                             \
     X(Debug, "DEBUG", false)                                                                       \
@@ -63,6 +69,7 @@ namespace orv::engine {
     X(Default, "DEFAULT", true)                                                                    \
     X(Delete, "DELETE", false)                                                                     \
     X(Desc, "DESC", true)                                                                          \
+    X(Dictionary, "DICTIONARY", false)                                                             \
     X(Dimension, "DIMENSION", false)                                                               \
     X(Directory, "DIRECTORY", false)                                                               \
     X(Disable, "DISABLE", false)                                                                   \
@@ -99,12 +106,14 @@ namespace orv::engine {
     X(Grant, "GRANT", false)                                                                       \
     X(Group, "GROUP", true)                                                                        \
     X(Groups, "GROUPS", false)                                                                     \
+    X(Guarantee, "GUARANTEE", false)                                                               \
     X(Hash, "HASH", false)                                                                         \
     X(Having, "HAVING", true)                                                                      \
     X(Heap, "HEAP", false)                                                                         \
     X(Identified, "IDENTIFIED", false)                                                             \
     X(Immediate, "IMMEDIATE", false)                                                               \
     X(In, "IN", true)                                                                              \
+    X(Including, "INCLUDING", false)                                                               \
     X(Increment, "INCREMENT", false)                                                               \
     X(Index, "INDEX", false)                                                                       \
     X(Indextype, "INDEXTYPE", false)                                                               \
@@ -129,6 +138,7 @@ namespace orv::engine {
     X(Less, "LESS", false)                                                                         \
     X(Library, "LIBRARY", false)                                                                   \
     X(Like, "LIKE", true)                                                                          \
+    X(Limit, "LIMIT", false)                                                                       \
     X(List, "LIST", false)                                                                         \
     X(Local, "LOCAL", false)                                                                       \
     X(Lock, "LOCK", false)                                                                         \
@@ -136,6 +146,8 @@ namespace orv::engine {
     X(Logfile, "LOGFILE", false)                                                                   \
     X(Logging, "LOGGING", false)                                                                   \
     X(M, "M", false)                                                                               \
+    X(Management, "MANAGEMENT", false)                                                             \
+    X(Manual, "MANUAL", false)                                                                     \
     X(Matched, "MATCHED", false)                                                                   \
     X(Materialized, "MATERIALIZED", false)                                                         \
     X(Maxextents, "MAXEXTENTS", false)                                                             \
@@ -144,6 +156,7 @@ namespace orv::engine {
     X(Maxvalue, "MAXVALUE", false)                                                                 \
     X(Merge, "MERGE", false)                                                                       \
     X(Minextents, "MINEXTENTS", false)                                                             \
+    X(Minimum, "MINIMUM", false)                                                                   \
     X(Minus, "MINUS", true)                                                                        \
     X(Minvalue, "MINVALUE", false)                                                                 \
     X(Mode, "MODE", false)                                                                         \
@@ -154,10 +167,12 @@ namespace orv::engine {
     X(Natural, "NATURAL", true)                                                                    \
     X(New, "NEW", false)                                                                           \
     X(Next, "NEXT", false)                                                                         \
+    X(No, "NO", false)                                                                             \
     X(Nocache, "NOCACHE", false)                                                                   \
     X(Nocompress, "NOCOMPRESS", false)                                                             \
     X(Nocycle, "NOCYCLE", true)                                                                    \
     X(Noforce, "NOFORCE", false)                                                                   \
+    X(Noguarantee, "NOGUARANTEE", false)                                                           \
     X(Nologging, "NOLOGGING", false)                                                               \
     X(Nomaxvalue, "NOMAXVALUE", false)                                                             \
     X(Nominvalue, "NOMINVALUE", false)                                                             \
@@ -166,6 +181,7 @@ namespace orv::engine {
     X(Noorder, "NOORDER", false)                                                                   \
     X(Noparallel, "NOPARALLEL", false)                                                             \
     X(Noreverse, "NOREVERSE", false)                                                               \
+    X(Normal, "NORMAL", false)                                                                     \
     X(Norowdependencies, "NOROWDEPENDENCIES", false)                                               \
     X(Nosort, "NOSORT", false)                                                                     \
     X(Not, "NOT", true)                                                                            \
@@ -200,6 +216,7 @@ namespace orv::engine {
     X(Pctthreshold, "PCTTHRESHOLD", false)                                                         \
     X(Pctused, "PCTUSED", false)                                                                   \
     X(Percent, "PERCENT", false)                                                                   \
+    X(Permanent, "PERMANENT", false)                                                               \
     X(Plan, "PLAN", false)                                                                         \
     X(Preceding, "PRECEDING", false)                                                               \
     X(Precision, "PRECISION", false)                                                               \
@@ -221,6 +238,7 @@ namespace orv::engine {
     X(Rename, "RENAME", false)                                                                     \
     X(Replace, "REPLACE", false)                                                                   \
     X(Resize, "RESIZE", false)                                                                     \
+    X(Retention, "RETENTION", false)                                                               \
     X(Return, "RETURN", false)                                                                     \
     X(Returning, "RETURNING", true)                                                                \
     X(Reuse, "REUSE", false)                                                                       \
@@ -235,6 +253,7 @@ namespace orv::engine {
     X(Sample, "SAMPLE", false)                                                                     \
     X(Savepoint, "SAVEPOINT", false)                                                               \
     X(Schema, "SCHEMA", false)                                                                     \
+    X(Segment, "SEGMENT", false)                                                                   \
     X(Select, "SELECT", true)                                                                      \
     X(Sequence, "SEQUENCE", false)                                                                 \
     X(Session, "SESSION", false)                                                                   \
@@ -242,6 +261,8 @@ namespace orv::engine {
     X(Settings, "SETTINGS", false)                                                                 \
     X(Share, "SHARE", false)                                                                       \
     X(Size, "SIZE", false)                                                                         \
+    X(Some, "SOME", false)                                                                         \
+    X(Space, "SPACE", false)                                                                       \
     X(Specification, "SPECIFICATION", false)                                                       \
     X(Start, "START", true)                                                                        \
     X(StatementId, "STATEMENT_ID", false)                                                          \
@@ -268,6 +289,8 @@ namespace orv::engine {
     X(Truncate, "TRUNCATE", false)                                                                 \
     X(Type, "TYPE", false)                                                                         \
     X(Unbounded, "UNBOUNDED", false)                                                               \
+    X(Undo, "UNDO", false)                                                                         \
+    X(Uniform, "UNIFORM", false)                                                                   \
     X(Union, "UNION", true)                                                                        \
     X(Unique, "UNIQUE", true)                                                                      \
     X(Unlimited, "UNLIMITED", false)                                                               \
@@ -284,7 +307,8 @@ namespace orv::engine {
     X(When, "WHEN", true)                                                                          \
     X(Where, "WHERE", true)                                                                        \
     X(With, "WITH", true)                                                                          \
-    X(Work, "WORK", false)
+    X(Work, "WORK", false)                                                                         \
+    X(Write, "WRITE", false)
 
 enum class Kw : unsigned short {
     None,

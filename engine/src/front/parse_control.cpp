@@ -108,24 +108,181 @@ ast::Statement Parser::alterSystem(int start) {
     return {start, std::move(st)};
 }
 
-// ALTER TABLESPACE ts ADD ( DATAFILE | TEMPFILE ) file { , file }
+// ALTER TABLESPACE ts ( ADD ( DATAFILE | TEMPFILE ) file { , file }
+//                     | ONLINE | OFFLINE [NORMAL | TEMPORARY | IMMEDIATE]
+//                     | READ ( ONLY | WRITE ) | PERMANENT | TEMPORARY
+//                     | LOGGING | NOLOGGING | [NO] FORCE LOGGING | COALESCE | RENAME TO name )
 ast::Statement Parser::alterTablespace(int start) {
     AlterStorage st;
     st.objectType = ObjectKind::Tablespace;
     st.object.offsets.push_back(cur().offset);
     st.object.parts.push_back(ident(2216, "tablespace name expected"));
-    // only files can be added yet; the other options are not there
-    if (!accept(Kw::Add)) fail(3001, "unimplemented feature");
-    if (accept(Kw::Datafile))
-        st.fileKind = FileKind::Data;
-    else if (accept(Kw::Tempfile))
-        st.fileKind = FileKind::Temp;
-    else
+    if (accept(Kw::Add)) {
+        if (accept(Kw::Datafile))
+            st.fileKind = FileKind::Data;
+        else if (accept(Kw::Tempfile))
+            st.fileKind = FileKind::Temp;
+        else
+            fail(2142, "missing or invalid ALTER TABLESPACE option");
+        st.alterAction = AlterAction::AddFile;
+        do {
+            st.files.push_back(fileSpec(true));
+        } while (acceptOp(","));
+    } else if (accept(Kw::Online)) {
+        st.alterAction = AlterAction::Online;
+    } else if (accept(Kw::Offline)) {
+        st.alterAction = AlterAction::Offline;
+        if (!accept(Kw::Normal) && !accept(Kw::Temporary)) accept(Kw::Immediate);
+    } else if (accept(Kw::Read)) {
+        if (accept(Kw::Only))
+            st.alterAction = AlterAction::ReadOnly;
+        else if (accept(Kw::Write))
+            st.alterAction = AlterAction::ReadWrite;
+        else
+            fail(2142, "missing or invalid ALTER TABLESPACE option");
+    } else if (accept(Kw::Permanent)) {
+        st.alterAction = AlterAction::MakePermanent;
+    } else if (accept(Kw::Temporary)) {
+        st.alterAction = AlterAction::MakeTemporary;
+    } else if (accept(Kw::Logging)) {
+        st.alterAction = AlterAction::Logging;
+    } else if (accept(Kw::Nologging)) {
+        st.alterAction = AlterAction::Nologging;
+    } else if (accept(Kw::Force)) {
+        expect(Kw::Logging, 905, "missing keyword");
+        st.alterAction = AlterAction::ForceLogging;
+    } else if (accept(Kw::No)) {
+        expect(Kw::Force, 905, "missing keyword");
+        expect(Kw::Logging, 905, "missing keyword");
+        st.alterAction = AlterAction::NoForceLogging;
+    } else if (accept(Kw::Coalesce)) {
+        st.alterAction = AlterAction::Coalesce;
+    } else if (accept(Kw::Rename)) {
+        expect(Kw::To, 905, "missing keyword");
+        st.alterAction = AlterAction::Rename;
+        st.newNameOffset = cur().offset;
+        st.newName = ident(2216, "tablespace name expected");
+    } else {
         fail(2142, "missing or invalid ALTER TABLESPACE option");
-    st.alterAction = AlterAction::AddFile;
-    do {
-        st.files.push_back(fileSpec(true));
-    } while (acceptOp(","));
+    }
+    finish();
+    return {start, std::move(st)};
+}
+
+// CREATE [TEMPORARY | UNDO] TABLESPACE ts ( DATAFILE | TEMPFILE ) file { , file }
+//   { MINIMUM EXTENT size | BLOCKSIZE size | LOGGING | NOLOGGING | FORCE LOGGING
+//   | DEFAULT [COMPRESS | NOCOMPRESS] STORAGE ( ... ) | ONLINE | OFFLINE | PERMANENT | TEMPORARY
+//   | EXTENT MANAGEMENT ( DICTIONARY | LOCAL [AUTOALLOCATE | UNIFORM [SIZE size]] )
+//   | SEGMENT SPACE MANAGEMENT ( AUTO | MANUAL ) | TABLESPACE GROUP name
+//   | RETENTION ( GUARANTEE | NOGUARANTEE ) }
+ast::Statement Parser::createTablespace(int start, TablespaceContents contents) {
+    CreateTablespace st;
+    st.contents = contents;
+    st.object.offsets.push_back(cur().offset);
+    st.object.parts.push_back(ident(2216, "tablespace name expected"));
+    const bool temporary = contents == TablespaceContents::Temporary;
+    if (is(Kw::Datafile) || is(Kw::Tempfile)) {
+        if (is(Kw::Tempfile) != temporary) {
+            if (temporary) fail(25139, "invalid option for CREATE TEMPORARY TABLESPACE");
+            fail(2180, "invalid option for CREATE TABLESPACE");
+        }
+        st.fileKind = is(Kw::Tempfile) ? FileKind::Temp : FileKind::Data;
+        advance();
+        do {
+            st.files.push_back(fileSpec(true));
+        } while (acceptOp(","));
+    }
+    auto size = [&] { return sizeValue(2143, "invalid STORAGE option value"); };
+    while (!atEnd() && !isOp(";")) {
+        const int off = cur().offset;
+        const bool permanentOnly = !(is(Kw::Extent) || is(Kw::Tablespace));
+        if (temporary && permanentOnly)
+            throw OraError(25139, "invalid option for CREATE TEMPORARY TABLESPACE", off);
+        if (accept(Kw::Minimum)) {
+            expect(Kw::Extent, 905, "missing keyword");
+            st.minimumExtent = size();
+        } else if (accept(Kw::Blocksize)) {
+            st.blockSize = size();
+        } else if (accept(Kw::Logging)) {
+            st.logging = true;
+        } else if (accept(Kw::Nologging)) {
+            st.logging = false;
+        } else if (accept(Kw::Force)) {
+            expect(Kw::Logging, 905, "missing keyword");
+            st.forceLogging = true;
+        } else if (accept(Kw::Default)) {
+            if (!accept(Kw::Compress)) accept(Kw::Nocompress);
+            expect(Kw::Storage, 905, "missing keyword");
+            ast::Physical p;
+            storageOptions(p);
+            st.defaultStorage = p;
+        } else if (accept(Kw::Online)) {
+            st.offline = false;
+        } else if (accept(Kw::Offline)) {
+            st.offline = true;
+        } else if (accept(Kw::Permanent)) {
+            if (contents == TablespaceContents::Undo)
+                throw OraError(30024, "Invalid specification for CREATE UNDO TABLESPACE", off);
+        } else if (accept(Kw::Temporary)) {
+            if (contents == TablespaceContents::Undo)
+                throw OraError(30024, "Invalid specification for CREATE UNDO TABLESPACE", off);
+            st.contents = TablespaceContents::Temporary;
+        } else if (accept(Kw::Extent)) {
+            expect(Kw::Management, 905, "missing keyword");
+            if (accept(Kw::Dictionary)) {
+                st.local = false;
+            } else {
+                expect(Kw::Local, 905, "missing keyword");
+                st.local = true;
+                if (accept(Kw::Uniform)) {
+                    st.uniformSize = 1024 * 1024;
+                    if (accept(Kw::Size)) st.uniformSize = size();
+                } else {
+                    accept(Kw::Autoallocate);
+                }
+            }
+        } else if (accept(Kw::Segment)) {
+            expect(Kw::Space, 905, "missing keyword");
+            expect(Kw::Management, 905, "missing keyword");
+            if (!accept(Kw::Auto)) expect(Kw::Manual, 905, "missing keyword");
+        } else if (accept(Kw::Tablespace)) {
+            expect(Kw::Group, 905, "missing keyword");
+            if (!temporary) throw OraError(2180, "invalid option for CREATE TABLESPACE", off);
+            st.group = ident(2216, "tablespace name expected");
+        } else if (accept(Kw::Retention)) {
+            if (!accept(Kw::Guarantee)) expect(Kw::Noguarantee, 905, "missing keyword");
+        } else {
+            fail(2180, "invalid option for CREATE TABLESPACE");
+        }
+    }
+    if (st.files.empty() && st.contents != TablespaceContents::Permanent)
+        fail(contents == TablespaceContents::Undo ? 30024 : 25139,
+             contents == TablespaceContents::Undo
+                 ? "Invalid specification for CREATE UNDO TABLESPACE"
+                 : "invalid option for CREATE TEMPORARY TABLESPACE");
+    finish();
+    return {start, std::move(st)};
+}
+
+// DROP TABLESPACE ts [INCLUDING CONTENTS [AND DATAFILES | KEEP DATAFILES]] [CASCADE CONSTRAINTS]
+ast::Statement Parser::dropTablespace(int start) {
+    DropTablespace st;
+    st.object.offsets.push_back(cur().offset);
+    st.object.parts.push_back(ident(2216, "tablespace name expected"));
+    if (accept(Kw::Including)) {
+        expect(Kw::Contents, 905, "missing keyword");
+        st.includingContents = true;
+        if (accept(Kw::And)) {
+            expect(Kw::Datafiles, 905, "missing keyword");
+            st.andDatafiles = true;
+        } else if (accept(Kw::Keep)) {
+            expect(Kw::Datafiles, 905, "missing keyword");
+        }
+    }
+    if (accept(Kw::Cascade)) {
+        expect(Kw::Constraints, 905, "missing keyword");
+        st.cascadeConstraints = true;
+    }
     finish();
     return {start, std::move(st)};
 }

@@ -21,6 +21,7 @@ bool isCondition(const Expr& root) {
         case ExprKind::InList:
         case ExprKind::InSelect:
         case ExprKind::Exists:
+        case ExprKind::Quantified:
             break;
         case ExprKind::Unary:
             if (e->text != "NOT") return false;
@@ -114,7 +115,25 @@ ExprPtr Parser::comparison() {
             std::string op = cur().text;
             if (op == "!=" || op == "^=") op = "<>";
             advance();
-            // = ANY / = ALL / = SOME are not supported yet
+            if (is(Kw::Any) || is(Kw::Some) || is(Kw::All)) {
+                auto q = make(ExprKind::Quantified, l->offset);
+                q->text = op;
+                q->all = is(Kw::All);
+                advance();
+                expectOp("(");
+                q->args.push_back(std::move(l));
+                if (startsSelect()) {
+                    q->select = query();
+                } else {
+                    do {
+                        q->args.push_back(additive());
+                    } while (acceptOp(","));
+                }
+                expectOp(")");
+                q->endOffset = prevEnd();
+                l = std::move(q);
+                continue;
+            }
             l = binary(op, std::move(l), additive());
             continue;
         }
@@ -262,7 +281,14 @@ ExprPtr Parser::primary() {
                 e = expr();
                 if (e->kind == ExprKind::Star) // only a select item or COUNT(*) is a bare *
                     throw OraError(936, "missing expression", e->offset);
-                if (isOp(",")) fail(907, "missing right parenthesis");
+                if (isOp(",")) {
+                    // a row of values; the binder accepts it only beside IN
+                    auto row = make(ExprKind::Row, off);
+                    row->args.push_back(std::move(e));
+                    while (acceptOp(","))
+                        row->args.push_back(expr());
+                    e = std::move(row);
+                }
             }
             expectOp(")");
             e->offset = off;
@@ -569,7 +595,7 @@ std::string Parser::typeName(ColumnDef& c) {
             c.length = 1;
         }
     } else if (t == "DATE" || t == "CLOB" || t == "NCLOB" || t == "BLOB" || t == "LONG" ||
-               t == "LONG RAW" || t == "ROWID" || t == "XMLTYPE") {
+               t == "LONG RAW" || t == "ROWID" || t == "XMLTYPE" || t == "BFILE") {
         if (t == "XMLTYPE") t = "CLOB";
     } else if (t == "TIMESTAMP") {
         c.scale = 6;

@@ -208,6 +208,7 @@ ast::Statement Parser::dropStatement(int start) {
         finish();
         return {start, std::move(st)};
     }
+    if (accept(Kw::Tablespace)) return dropTablespace(start);
     if (accept(Kw::Index)) {
         DropIndex st;
         st.object = name(953, "invalid index name");
@@ -254,6 +255,7 @@ ast::Statement Parser::dropStatement(int start) {
         finish();
         return {start, std::move(st)};
     }
+    if (accept(Kw::Profile)) return profileStatement(start, StmtKind::DropProfile);
     fail(950, "invalid DROP option");
 }
 
@@ -429,6 +431,7 @@ ast::Statement Parser::createIndex(int start, bool unique, bool bitmap) {
     for (;;) {
         if (accept(Kw::Compute)) {
             expect(Kw::Statistics, 905, "missing keyword");
+            ix.computeStatistics = true;
             continue;
         }
         if ((is(Kw::Local) || is(Kw::Global)) && ix.locality == IndexLocality::None) {
@@ -469,6 +472,7 @@ ast::Statement Parser::alterIndex(int start) {
         for (;;) {
             if (accept(Kw::Compute)) {
                 expect(Kw::Statistics, 905, "missing keyword");
+                st.computeStatistics = true;
                 continue;
             }
             size_t before = pos_;
@@ -532,9 +536,13 @@ ast::Statement Parser::alterCode(int start) {
     } else if (accept(Kw::Compile)) {
         st.alterAction = AlterAction::Compile;
         accept(Kw::Debug);
-        if (st.objectType == ObjectKind::Package &&
-            (accept(Kw::Body) || accept(Kw::Specification) || accept(Kw::Package))) {
-            // one part or both: both are only ever found valid here
+        if (st.objectType == ObjectKind::Package) {
+            if (accept(Kw::Body))
+                st.part = CompilePart::Body;
+            else if (accept(Kw::Specification))
+                st.part = CompilePart::Specification;
+            else
+                accept(Kw::Package);
         }
         if (accept(Kw::Reuse)) expect(Kw::Settings, 922, "missing or invalid option");
     } else {

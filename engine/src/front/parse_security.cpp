@@ -1,5 +1,6 @@
 // Users, roles, GRANT and REVOKE.
 #include "front/parser_impl.h"
+#include "runtime/values.h"
 
 namespace orv::engine::front {
 
@@ -65,6 +66,10 @@ void Parser::userClauses(UserSpec& u, bool create) {
             u.quotas.push_back(std::move(q));
         } else if (accept(Kw::Profile)) {
             u.profile = ident();
+        } else if (!create && is(Kw::Default) && isAt(1, Kw::Role)) {
+            advance();
+            advance();
+            defaultRoles(u);
         } else if (is(Kw::Password) && isAt(1, Kw::Expire)) {
             advance();
             advance();
@@ -99,14 +104,19 @@ ast::Statement Parser::grantStatement(int start, bool revoke) {
             advance();
         }
         if (p.empty()) fail(990, "missing or invalid privilege");
-        if (acceptOp("(")) { // column lists of object privileges: accepted, applied to the table
+        std::vector<std::string> cols;
+        int colOffset = 0;
+        if (acceptOp("(")) { // column lists of INSERT, UPDATE and REFERENCES
+            colOffset = cur().offset;
             do {
-                ident();
+                cols.push_back(ident());
             } while (acceptOp(","));
             expectOp(")");
         }
         g.privileges.push_back(p);
         g.privOffsets.push_back(off);
+        g.columns.push_back(std::move(cols));
+        g.columnOffsets.push_back(colOffset);
     } while (acceptOp(","));
     if (accept(Kw::On)) g.object = name(903, "invalid table name");
     if (revoke)
@@ -117,6 +127,12 @@ ast::Statement Parser::grantStatement(int start, bool revoke) {
         g.granteeOffsets.push_back(cur().offset);
         g.grantees.push_back(ident(987, "missing or invalid username(s)"));
     } while (acceptOp(","));
+    if (revoke && accept(Kw::Cascade)) {
+        expect(Kw::Constraints, 905, "missing keyword");
+        g.cascadeConstraints = true;
+    } else if (revoke) {
+        accept(Kw::Force);
+    }
     if (!revoke && accept(Kw::With)) {
         if (!(accept(Kw::Admin) || accept(Kw::Grant))) fail(905, "missing keyword");
         expect(Kw::Option, 905, "missing keyword");
@@ -160,6 +176,136 @@ ast::Statement Parser::alterUser(int start) {
     userClauses(st, false);
     if (pos_ == before) fail(922, "missing or invalid option");
     finish();
+    return {start, std::move(st)};
+}
+
+// DEFAULT ROLE ( role { , role } | ALL [EXCEPT role { , role }] | NONE )
+void Parser::defaultRoles(UserSpec& u) {
+    UserSpec::DefaultRoles d;
+    if (accept(Kw::NoneWord)) {
+        d.which = UserSpec::DefaultRoles::Which::None;
+        u.defaultRoles = std::move(d);
+        return;
+    }
+    const bool all = accept(Kw::All);
+    if (all) {
+        d.which = UserSpec::DefaultRoles::Which::All;
+        if (!accept(Kw::Except)) {
+            u.defaultRoles = std::move(d);
+            return;
+        }
+    }
+    do {
+        d.offsets.push_back(cur().offset);
+        d.roles.push_back(ident(1919, "role does not exist"));
+    } while (acceptOp(","));
+    u.defaultRoles = std::move(d);
+}
+
+// ALTER ROLE name ( NOT IDENTIFIED | IDENTIFIED BY password )
+ast::Statement Parser::alterRole(int start) {
+    AlterRole st;
+    st.nameOffset = cur().offset;
+    st.name = ident(1935, "missing user or role name");
+    if (accept(Kw::Not)) {
+        expect(Kw::Identified, 905, "missing keyword");
+        st.notIdentified = true;
+    } else {
+        expect(Kw::Identified, 922, "missing or invalid option");
+        if (accept(Kw::Externally) || accept(Kw::Globally)) fail(900, "invalid SQL statement");
+        expect(Kw::By, 924, "missing BY keyword");
+        st.password = password();
+    }
+    finish();
+    return {start, std::move(st)};
+}
+
+// limit number: term { ( * | / | + | - ) term }, term: number | ( number ... ), evaluated left
+// to right with * and / first (PASSWORD_LOCK_TIME 1/24)
+double Parser::limitNumber() {
+    auto term = [&]() -> double {
+        if (acceptOp("(")) {
+            double v = limitNumber();
+            expectOp(")");
+            return v;
+        }
+        if (cur().kind != Tok::Number) fail(2377, "invalid resource limit");
+        auto v = textToNumber(cur().text);
+        if (!v) fail(2377, "invalid resource limit");
+        advance();
+        return *v;
+    };
+    auto product = [&]() {
+        double v = term();
+        for (;;) {
+            if (acceptOp("*")) {
+                v *= term();
+            } else if (isOp("/")) {
+                const int off = cur().offset;
+                advance();
+                double d = term();
+                if (d == 0) throw OraError(1476, "divisor is equal to zero", off);
+                v /= d;
+            } else {
+                return v;
+            }
+        }
+    };
+    double v = product();
+    for (;;) {
+        if (acceptOp("+"))
+            v += product();
+        else if (acceptOp("-"))
+            v -= product();
+        else
+            return v;
+    }
+}
+
+// CREATE PROFILE name LIMIT { resource ( n [K|M] | UNLIMITED | DEFAULT | NULL | function ) }
+// ALTER PROFILE name LIMIT ...
+// DROP PROFILE name [CASCADE]
+ast::Statement Parser::profileStatement(int start, StmtKind kind) {
+    ProfileSpec p;
+    p.nameOffset = cur().offset;
+    p.name = ident(2380, "profile does not exist");
+    if (kind == StmtKind::DropProfile) {
+        p.cascade = accept(Kw::Cascade);
+        finish();
+        DropProfile st;
+        static_cast<ProfileSpec&>(st) = std::move(p);
+        return {start, std::move(st)};
+    }
+    expect(Kw::Limit, 922, "missing or invalid option");
+    if (atEnd()) fail(2376, "invalid or redundant resource");
+    while (!atEnd()) {
+        ProfileSpec::Limit l;
+        l.offset = cur().offset;
+        if (cur().kind != Tok::Ident || cur().quoted) fail(2376, "invalid or redundant resource");
+        l.resource = cur().text;
+        advance();
+        l.valueOffset = cur().offset;
+        if (cur().kind == Tok::Ident && !cur().quoted) {
+            // UNLIMITED, DEFAULT, NULL or the name of a verify function
+            l.value = cur().text;
+            advance();
+        } else {
+            l.amount = limitNumber();
+            if (is(Kw::K) || is(Kw::M)) {
+                l.unit = cur().text;
+                advance();
+            }
+        }
+        p.limits.push_back(std::move(l));
+    }
+    finish();
+    if (kind == StmtKind::CreateProfile) {
+        CreateProfile st;
+        static_cast<ProfileSpec&>(st) = std::move(p);
+        return {start, std::move(st)};
+    }
+    AlterProfile st;
+    static_cast<ProfileSpec&>(st) = std::move(p);
     return {start, std::move(st)};
 }
 

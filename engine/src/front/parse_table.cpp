@@ -8,6 +8,38 @@
 
 namespace orv::engine::front {
 
+// A whole number of a segment attribute (ORA-02143 when it is none or negative).
+long long Parser::attributeNumber() {
+    const auto v = integerToken();
+    if (!v || *v < 0) fail(2143, "invalid STORAGE option value");
+    advance();
+    return *v;
+}
+
+// n [K | M | G | T] of a STORAGE clause, in bytes.
+long long Parser::attributeSize() {
+    long long v = attributeNumber();
+    long long unit = 1;
+    if (accept(Kw::K))
+        unit = 1024;
+    else if (accept(Kw::M))
+        unit = 1024 * 1024;
+    else if (accept(Kw::G))
+        unit = 1024LL * 1024 * 1024;
+    else if (accept(Kw::T))
+        unit = 1024LL * 1024 * 1024 * 1024;
+    if (v > (1LL << 50) / unit) fail(2143, "invalid STORAGE option value");
+    return v * unit;
+}
+
+// A whole number within [lo, hi], else the given error at the number.
+long long Parser::attributeBounded(long long lo, long long hi, int code, const char* text) {
+    const int off = cur().offset;
+    const long long v = attributeNumber();
+    if (v < lo || v > hi) throw OraError(code, text, off);
+    return v;
+}
+
 // physical: { PCTFREE n | PCTUSED n | INITRANS n | MAXTRANS n | TABLESPACE ts
 //            | STORAGE ( { INITIAL size | NEXT size | MINEXTENTS n | MAXEXTENTS n|UNLIMITED
 //                        | PCTINCREASE n | FREELISTS n | FREELIST GROUPS n
@@ -20,32 +52,6 @@ void Parser::physical(ast::Physical& p) {
     static const std::set<Kw> ignored = {Kw::Monitoring,      Kw::Nomonitoring,      Kw::Noparallel,
                                          Kw::Rowdependencies, Kw::Norowdependencies, Kw::Nosort,
                                          Kw::Online,          Kw::Noreverse};
-    auto number = [&]() -> long long {
-        const auto v = integerToken();
-        if (!v || *v < 0) fail(2143, "invalid STORAGE option value");
-        advance();
-        return *v;
-    };
-    auto size = [&]() -> long long {
-        long long v = number();
-        long long unit = 1;
-        if (accept(Kw::K))
-            unit = 1024;
-        else if (accept(Kw::M))
-            unit = 1024 * 1024;
-        else if (accept(Kw::G))
-            unit = 1024LL * 1024 * 1024;
-        else if (accept(Kw::T))
-            unit = 1024LL * 1024 * 1024 * 1024;
-        if (v > (1LL << 50) / unit) fail(2143, "invalid STORAGE option value");
-        return v * unit;
-    };
-    auto bounded = [&](long long lo, long long hi, int code, const char* text) {
-        int off = cur().offset;
-        long long v = number();
-        if (v < lo || v > hi) throw OraError(code, text, off);
-        return v;
-    };
     for (;;) {
         const Kw w = cur().kw;
         if (w == Kw::None) return;
@@ -60,7 +66,7 @@ void Parser::physical(ast::Physical& p) {
         } else if (w == Kw::Compress) {
             advance();
             p.compress = cur().kind == Tok::Number
-                             ? int(bounded(0, 32, 2143, "invalid STORAGE option value"))
+                             ? int(attributeBounded(0, 32, 2143, "invalid STORAGE option value"))
                              : 1;
         } else if (w == Kw::Nocompress) {
             advance();
@@ -73,60 +79,67 @@ void Parser::physical(ast::Physical& p) {
             if (cur().kind == Tok::Number) advance();
         } else if (w == Kw::Pctfree) {
             advance();
-            p.pctFree = bounded(0, 99, 2211, "invalid value for PCTFREE or PCTUSED");
+            p.pctFree = attributeBounded(0, 99, 2211, "invalid value for PCTFREE or PCTUSED");
         } else if (w == Kw::Pctused) {
             advance();
-            p.pctUsed = bounded(1, 99, 2211, "invalid value for PCTFREE or PCTUSED");
+            p.pctUsed = attributeBounded(1, 99, 2211, "invalid value for PCTFREE or PCTUSED");
         } else if (w == Kw::Initrans) {
             advance();
-            p.iniTrans = bounded(1, 255, 2207, "invalid INITRANS option value");
+            p.iniTrans = attributeBounded(1, 255, 2207, "invalid INITRANS option value");
         } else if (w == Kw::Maxtrans) {
             advance();
-            p.maxTrans = bounded(1, 255, 2209, "invalid MAXTRANS option value");
+            p.maxTrans = attributeBounded(1, 255, 2209, "invalid MAXTRANS option value");
         } else if (w == Kw::Tablespace) {
             advance();
             p.tablespaceOffset = cur().offset;
             p.tablespace = ident(2216, "tablespace name expected");
         } else if (w == Kw::Storage) {
             advance();
-            if (isOp("(") && peek().kind == Tok::Op && peek().text == ")")
-                fail(2143, "invalid STORAGE option value");
-            expectOp("(");
-            while (!acceptOp(")")) {
-                if (atEnd()) fail(907, "missing right parenthesis");
-                if (accept(Kw::Initial)) {
-                    p.initial = size();
-                } else if (accept(Kw::Next)) {
-                    p.next = size();
-                } else if (accept(Kw::Minextents)) {
-                    p.minExtents = bounded(1, 2147483645, 2143, "invalid STORAGE option value");
-                } else if (accept(Kw::Maxextents)) {
-                    if (accept(Kw::Unlimited))
-                        p.maxExtents = 2147483645;
-                    else
-                        p.maxExtents = bounded(1, 2147483645, 2143, "invalid STORAGE option value");
-                } else if (accept(Kw::Pctincrease)) {
-                    p.pctIncrease = number();
-                } else if (accept(Kw::Freelists)) {
-                    p.freelists = bounded(1, 255, 2143, "invalid STORAGE option value");
-                } else if (accept(Kw::Freelist)) {
-                    expect(Kw::Groups, 2143, "invalid STORAGE option value");
-                    p.freelistGroups = bounded(1, 255, 2143, "invalid STORAGE option value");
-                } else if (accept(Kw::BufferPool)) {
-                    if (!(is(Kw::Keep) || is(Kw::Recycle) || is(Kw::Default)))
-                        fail(2143, "invalid STORAGE option value");
-                    p.bufferPool = cur().text;
-                    advance();
-                } else if (accept(Kw::Maxsize)) {
-                    if (!accept(Kw::Unlimited)) size();
-                } else if (accept(Kw::Optimal)) {
-                    if (!accept(Kw::Null) && cur().kind == Tok::Number) size();
-                } else {
-                    fail(2143, "invalid STORAGE option value");
-                }
-            }
+            storageOptions(p);
         } else {
             return;
+        }
+    }
+}
+
+// storage: ( { INITIAL size | NEXT size | MINEXTENTS n | MAXEXTENTS ( n | UNLIMITED )
+//          | PCTINCREASE n | FREELISTS n | FREELIST GROUPS n | BUFFER_POOL pool
+//          | MAXSIZE ... | OPTIMAL ... } ), after the word STORAGE
+void Parser::storageOptions(ast::Physical& p) {
+    if (isOp("(") && peek().kind == Tok::Op && peek().text == ")")
+        fail(2143, "invalid STORAGE option value");
+    expectOp("(");
+    while (!acceptOp(")")) {
+        if (atEnd()) fail(907, "missing right parenthesis");
+        if (accept(Kw::Initial)) {
+            p.initial = attributeSize();
+        } else if (accept(Kw::Next)) {
+            p.next = attributeSize();
+        } else if (accept(Kw::Minextents)) {
+            p.minExtents = attributeBounded(1, 2147483645, 2143, "invalid STORAGE option value");
+        } else if (accept(Kw::Maxextents)) {
+            if (accept(Kw::Unlimited))
+                p.maxExtents = 2147483645;
+            else
+                p.maxExtents = attributeBounded(1, 2147483645, 2143, "invalid STORAGE option value");
+        } else if (accept(Kw::Pctincrease)) {
+            p.pctIncrease = attributeNumber();
+        } else if (accept(Kw::Freelists)) {
+            p.freelists = attributeBounded(1, 255, 2143, "invalid STORAGE option value");
+        } else if (accept(Kw::Freelist)) {
+            expect(Kw::Groups, 2143, "invalid STORAGE option value");
+            p.freelistGroups = attributeBounded(1, 255, 2143, "invalid STORAGE option value");
+        } else if (accept(Kw::BufferPool)) {
+            if (!(is(Kw::Keep) || is(Kw::Recycle) || is(Kw::Default)))
+                fail(2143, "invalid STORAGE option value");
+            p.bufferPool = cur().text;
+            advance();
+        } else if (accept(Kw::Maxsize)) {
+            if (!accept(Kw::Unlimited)) attributeSize();
+        } else if (accept(Kw::Optimal)) {
+            if (!accept(Kw::Null) && cur().kind == Tok::Number) attributeSize();
+        } else {
+            fail(2143, "invalid STORAGE option value");
         }
     }
 }

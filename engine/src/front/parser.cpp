@@ -62,12 +62,22 @@ ast::Statement Parser::createStatement(int start) {
     else
         accept(Kw::Noforce);
     if (accept(Kw::View)) return createView(start, orReplace, force);
+    if (!orReplace && !force) {
+        if (accept(Kw::Tablespace)) return createTablespace(start, TablespaceContents::Permanent);
+        if (isAt(1, Kw::Tablespace) && (is(Kw::Temporary) || is(Kw::Undo))) {
+            const auto contents =
+                is(Kw::Undo) ? TablespaceContents::Undo : TablespaceContents::Temporary;
+            advance();
+            advance();
+            return createTablespace(start, contents);
+        }
+    }
     if (is(Kw::Synonym) || (is(Kw::Public) && isAt(1, Kw::Synonym)))
         return createSynonym(start, orReplace, force);
     // object kinds this engine does not create yet
     for (Kw k : {Kw::Procedure,  Kw::Function,  Kw::Package,      Kw::Trigger,   Kw::Type,
                  Kw::Synonym,    Kw::Public,    Kw::Materialized, Kw::Database,  Kw::Tablespace,
-                 Kw::Profile,    Kw::Directory, Kw::Cluster,      Kw::Context,   Kw::Java,
+                 Kw::Directory, Kw::Cluster,      Kw::Context,   Kw::Java,
                  Kw::Library,    Kw::Dimension, Kw::Operator,     Kw::Indextype, Kw::Outline,
                  Kw::Editionable})
         if (is(k)) fail(3001, "unimplemented feature");
@@ -86,6 +96,7 @@ ast::Statement Parser::createStatement(int start) {
     if (temporary) fail(901, "invalid CREATE command");
     if (accept(Kw::User)) return createUser(start);
     if (accept(Kw::Role)) return createRole(start);
+    if (accept(Kw::Profile)) return profileStatement(start, StmtKind::CreateProfile);
     fail(901, "invalid CREATE command");
 }
 
@@ -102,6 +113,8 @@ ast::Statement Parser::alterStatement(int start) {
     if (is(Kw::Database) && (isAt(1, Kw::Datafile) || isAt(1, Kw::Tempfile)))
         return alterDatabase(start);
     if (accept(Kw::User)) return alterUser(start);
+    if (accept(Kw::Role)) return alterRole(start);
+    if (accept(Kw::Profile)) return profileStatement(start, StmtKind::AlterProfile);
     if (accept(Kw::Session)) return alterSession(start);
     fail(940, "invalid ALTER command");
 }

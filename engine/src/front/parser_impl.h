@@ -166,6 +166,10 @@ private:
     void addColumns(AlterTable& st, bool parenthesised);
     ast::Statement truncateStatement(int start);
     void physical(ast::Physical& p);
+    void storageOptions(ast::Physical& p); // ( ... ) after STORAGE
+    long long attributeNumber();
+    long long attributeSize();
+    long long attributeBounded(long long lo, long long hi, int code, const char* text);
     void skipPhysical() {
         ast::Physical ignored;
         physical(ignored);
@@ -210,6 +214,10 @@ private:
     ast::Statement alterUser(int start);
     ast::Statement grantStatement(int start, bool revoke);
     void userClauses(UserSpec& u, bool create);
+    ast::Statement profileStatement(int start, StmtKind kind);
+    ast::Statement alterRole(int start);
+    double limitNumber();
+    void defaultRoles(UserSpec& u);
     void setRoleList(SetRole& st);
     std::string password();
 
@@ -223,6 +231,8 @@ private:
     ast::Statement alterSession(int start);
     ast::Statement alterSystem(int start);
     ast::Statement alterTablespace(int start);
+    ast::Statement createTablespace(int start, ast::TablespaceContents contents);
+    ast::Statement dropTablespace(int start);
     ast::Statement alterDatabase(int start);
     FileSpec fileSpec(bool adding);
     void autoextendClause(FileSpec& f);

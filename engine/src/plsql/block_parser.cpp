@@ -44,6 +44,12 @@ private:
     const std::vector<Token>& toks_;
     size_t pos_ = 0;
     int nesting_ = 0;
+    bool unit_ = false; // a stored unit: types may come from elsewhere, checked later
+    bool callAction_ = false; // a trigger's CALL routine: no semicolon after it
+    std::set<std::string> knownTypes_;
+
+    friend std::unique_ptr<Unit> plsql::parseUnit(const std::string&, const std::vector<Token>&,
+                                                  UnitKind, size_t, bool);
 
     const Token& cur() const { return toks_[pos_]; }
     const Token& at(size_t i) const { return toks_[std::min(i, toks_.size() - 1)]; }
@@ -94,7 +100,13 @@ private:
                 bool stopAtComma = false) {
         Range r{pos_, pos_};
         int depth = 0;
+        int cases = 0; // CASE ... END inside the tokens; any other END closes a block
         while (!atEnd()) {
+            if (isWord("CASE")) ++cases;
+            if (isWord("END")) {
+                if (cases == 0 && depth == 0) break;
+                if (cases > 0) --cases;
+            }
             if (depth == 0) {
                 if (isOp(";")) break;
                 if (stopAtComma && isOp(",")) break;
@@ -123,6 +135,11 @@ private:
     std::unique_ptr<Block> block() {
         auto b = std::make_unique<Block>();
         if (acceptWord("DECLARE")) declarations(*b);
+        return blockBody(std::move(b));
+    }
+
+    // BEGIN statements [EXCEPTION handlers] END [label]
+    std::unique_ptr<Block> blockBody(std::unique_ptr<Block> b) {
         expectWord("BEGIN");
         b->body = statements({"EXCEPTION", "END"});
         if (b->body.empty()) fail();
@@ -142,13 +159,199 @@ private:
             if (b->handlers.empty()) fail();
         }
         expectWord("END");
-        if (cur().kind == Tok::Ident && !isWord("IF") && !isWord("LOOP")) ++pos_; // END label
+        if (cur().kind == Tok::Ident && !isWord("IF") && !isWord("LOOP") &&
+            !(unit_ && isOp(".", 1)))
+            ++pos_; // END label
         return b;
     }
 
+    // A type: a built-in name with its size, name%TYPE / name%ROWTYPE, or a declared type's
+    // name (resolved when the unit is checked; an anonymous block knows only its own).
+    TypeSpec typeSpec(bool sized = true) {
+        TypeSpec t;
+        t.tok = pos_;
+        if (cur().kind != Tok::Ident) fail();
+        std::string type = ident();
+        bool anchored = false;
+        while (acceptOp(".")) {
+            type += "." + ident();
+            anchored = true;
+        }
+        if (acceptOp("%")) {
+            if (acceptWord("ROWTYPE"))
+                t.rowtype = true;
+            else if (!acceptWord("TYPE"))
+                fail();
+            t.anchor = type;
+            return t;
+        }
+        if (sized && acceptOp("(")) {
+            if (cur().kind != Tok::Number) fail();
+            t.maxLen = std::atoi(cur().text.c_str());
+            ++pos_;
+            acceptWord("BYTE") || acceptWord("CHAR");
+            if (acceptOp(",")) {
+                acceptOp("-");
+                if (cur().kind != Tok::Number) fail();
+                ++pos_;
+            }
+            expectOp(")");
+        }
+        if (type == "LONG" && acceptWord("RAW")) type = "RAW";
+        if (type == "DOUBLE") expectWord("PRECISION");
+        if ((type == "TIMESTAMP" || type == "INTERVAL") && acceptWord("WITH")) {
+            acceptWord("LOCAL");
+            expectWord("TIME");
+            expectWord("ZONE");
+        }
+        if (anchored) {
+            t.anchor = type; // a package's type
+            return t;
+        }
+        static const std::set<std::string> numbers{
+            "NUMBER",   "INTEGER",  "INT",           "PLS_INTEGER",  "BINARY_INTEGER",
+            "FLOAT",    "DECIMAL",  "DEC",           "NUMERIC",      "NATURAL",
+            "NATURALN", "POSITIVE", "POSITIVEN",     "SIGNTYPE",     "SMALLINT",
+            "REAL",     "DOUBLE",   "BINARY_DOUBLE", "BINARY_FLOAT", "SIMPLE_INTEGER"};
+        static const std::set<std::string> texts{
+            "VARCHAR2", "VARCHAR", "CHAR",      "NVARCHAR2", "NCHAR", "STRING", "LONG",
+            "CLOB",     "NCLOB",   "CHARACTER", "RAW",       "BLOB",  "ROWID", "UROWID"};
+        static const std::set<std::string> integers{
+            "INTEGER",  "INT",      "PLS_INTEGER",   "BINARY_INTEGER",
+            "NATURAL",  "NATURALN", "POSITIVE",      "POSITIVEN",
+            "SIGNTYPE", "SMALLINT", "SIMPLE_INTEGER"};
+        t.integer = integers.count(type) > 0;
+        if (numbers.count(type))
+            t.cls = 'N';
+        else if (type == "DATE" || type == "TIMESTAMP")
+            t.cls = 'D';
+        else if (texts.count(type))
+            t.cls = 'S';
+        else if (type == "BOOLEAN")
+            t.boolean = true;
+        else if (unit_ || knownTypes_.count(type))
+            t.anchor = type; // a declared type
+        else
+            failWith(t.tok, "PLS-00201: identifier '" + type + "' must be declared");
+        if (t.cls != 'S') t.maxLen = 0;
+        return t;
+    }
+
+    // ( name [IN] [OUT] [NOCOPY] type [:= | DEFAULT expr] , ... )
+    std::vector<Param> params() {
+        std::vector<Param> out;
+        if (!acceptOp("(")) return out;
+        do {
+            Param p;
+            p.tok = pos_;
+            p.name = ident();
+            if (acceptWord("IN")) p.in = true;
+            if (acceptWord("OUT")) {
+                p.out = true;
+                p.in = toks_[pos_ - 2].kind == Tok::Ident && toks_[pos_ - 2].text == "IN";
+            }
+            acceptWord("NOCOPY");
+            p.type = typeSpec(false);
+            if (acceptOp(":=") || acceptWord("DEFAULT")) p.def = until({}, false, true);
+            out.push_back(std::move(p));
+        } while (acceptOp(","));
+        expectOp(")");
+        return out;
+    }
+
+    // TYPE name IS RECORD (...) | TABLE OF type [INDEX BY ...] | VARRAY (n) OF type
+    //   | REF CURSOR [RETURN ...] ;  SUBTYPE name IS type ;
+    void typeDeclaration(Decl& d, bool subtype) {
+        d.isType = true;
+        d.name = ident();
+        expectWord("IS");
+        if (subtype) {
+            d.type = typeSpec();
+            if (acceptWord("NOT")) expectWord("NULL");
+        } else if (acceptWord("RECORD")) {
+            d.type.rowtype = true;
+            expectOp("(");
+            int depth = 1;
+            while (!atEnd() && depth > 0) {
+                if (isOp("(")) ++depth;
+                if (isOp(")")) --depth;
+                ++pos_;
+            }
+        } else if (acceptWord("TABLE") || acceptWord("VARRAY") ||
+                   (acceptWord("VARYING") && (expectWord("ARRAY"), true))) {
+            const bool table = toks_[pos_ - 1].text == "TABLE";
+            if (!table) {
+                expectOp("(");
+                until({});
+                expectOp(")");
+            }
+            expectWord("OF");
+            TypeSpec elem = typeSpec();
+            d.type.cls = elem.cls;
+            d.type.integer = elem.integer;
+            d.type.anchor = elem.anchor;
+            d.type.rowtype = elem.rowtype;
+            d.type.collection = true;
+            if (acceptWord("NOT")) expectWord("NULL");
+            if (table && acceptWord("INDEX")) {
+                expectWord("BY");
+                typeSpec();
+                d.type.indexBy = true;
+            }
+        } else if (acceptWord("REF")) {
+            expectWord("CURSOR");
+            if (acceptWord("RETURN")) typeSpec();
+        } else {
+            fail();
+        }
+        knownTypes_.insert(d.name);
+        expectOp(";");
+    }
+
+    // PROCEDURE name [(params)] | FUNCTION name [(params)] RETURN type [options], then ';' (a
+    // declaration) or IS | AS declarations BEGIN ... END [name] ;
+    std::shared_ptr<Subprogram> subprogram(bool function) {
+        auto sp = std::make_shared<Subprogram>();
+        sp->function = function;
+        sp->tok = pos_;
+        sp->name = ident();
+        if (acceptOp(".")) { // schema.name in a stored unit's header
+            sp->tok = pos_;
+            sp->name = ident();
+        }
+        sp->params = params();
+        if (function) {
+            expectWord("RETURN");
+            sp->returns = typeSpec(false);
+        }
+        while (acceptWord("DETERMINISTIC") || acceptWord("PIPELINED") ||
+               acceptWord("PARALLEL_ENABLE") || acceptWord("RESULT_CACHE")) {
+        }
+        if (acceptWord("AUTHID")) ident();
+        if (acceptOp(";")) return sp;
+        if (!acceptWord("IS") && !acceptWord("AS")) fail();
+        auto b = std::make_unique<Block>();
+        declarations(*b);
+        sp->body = blockBody(std::move(b));
+        if (cur().kind == Tok::Ident && cur().text == sp->name) ++pos_;
+        expectOp(";");
+        return sp;
+    }
+
     void declarations(Block& b) {
-        while (!atEnd() && !isWord("BEGIN")) {
+        while (!atEnd() && !isWord("BEGIN") && !isWord("END")) {
             if (acceptWord("PRAGMA")) {
+                if (acceptWord("AUTONOMOUS_TRANSACTION") || acceptWord("SERIALLY_REUSABLE")) {
+                    expectOp(";");
+                    continue;
+                }
+                if (acceptWord("RESTRICT_REFERENCES")) {
+                    expectOp("(");
+                    until({});
+                    expectOp(")");
+                    expectOp(";");
+                    continue;
+                }
                 expectWord("EXCEPTION_INIT");
                 expectOp("(");
                 std::string n = ident();
@@ -162,11 +365,27 @@ private:
                 b.pragmas.emplace_back(n, neg ? code : -code);
                 continue;
             }
+            if (acceptWord("PROCEDURE") || acceptWord("FUNCTION")) {
+                b.subprograms.push_back(subprogram(toks_[pos_ - 1].text == "FUNCTION"));
+                continue;
+            }
             Decl d;
             d.tok = pos_;
+            if (acceptWord("TYPE") || acceptWord("SUBTYPE")) {
+                typeDeclaration(d, toks_[pos_ - 1].text == "SUBTYPE");
+                b.decls.push_back(std::move(d));
+                continue;
+            }
             if (acceptWord("CURSOR")) {
                 d.isCursor = true;
+                d.tok = pos_;
                 d.name = ident();
+                d.params = params();
+                if (acceptWord("RETURN")) typeSpec();
+                if (acceptOp(";")) { // declared in the package header, defined in the body
+                    b.decls.push_back(std::move(d));
+                    continue;
+                }
                 expectWord("IS");
                 d.init = expression();
                 expectOp(";");
@@ -181,63 +400,7 @@ private:
                 continue;
             }
             d.constant = acceptWord("CONSTANT");
-            // the type: a name, optionally qualified, with %TYPE / %ROWTYPE or a size
-            if (cur().kind != Tok::Ident) fail();
-            const size_t typeTok = pos_;
-            std::string type = ident();
-            bool anchored = false;
-            while (acceptOp(".")) {
-                ident();
-                anchored = true;
-            }
-            if (acceptOp("%")) {
-                if (acceptWord("ROWTYPE"))
-                    d.rowtype = true;
-                else if (!acceptWord("TYPE"))
-                    fail();
-                anchored = true;
-            }
-            if (acceptOp("(")) {
-                if (cur().kind != Tok::Number) fail();
-                d.maxLen = std::atoi(cur().text.c_str());
-                ++pos_;
-                acceptWord("BYTE") || acceptWord("CHAR");
-                if (acceptOp(",")) {
-                    acceptOp("-");
-                    if (cur().kind != Tok::Number) fail();
-                    ++pos_;
-                }
-                expectOp(")");
-            }
-            if (type == "LONG" && acceptWord("RAW")) type = "RAW";
-            if (type == "DOUBLE") expectWord("PRECISION");
-            if (!anchored) {
-                static const std::set<std::string> numbers{
-                    "NUMBER",   "INTEGER",  "INT",           "PLS_INTEGER",  "BINARY_INTEGER",
-                    "FLOAT",    "DECIMAL",  "DEC",           "NUMERIC",      "NATURAL",
-                    "NATURALN", "POSITIVE", "POSITIVEN",     "SIGNTYPE",     "SMALLINT",
-                    "REAL",     "DOUBLE",   "BINARY_DOUBLE", "BINARY_FLOAT", "SIMPLE_INTEGER"};
-                static const std::set<std::string> texts{
-                    "VARCHAR2", "VARCHAR", "CHAR",      "NVARCHAR2", "NCHAR", "STRING", "LONG",
-                    "CLOB",     "NCLOB",   "CHARACTER", "RAW",       "BLOB",  "ROWID"};
-                static const std::set<std::string> integers{
-                    "INTEGER",  "INT",      "PLS_INTEGER",   "BINARY_INTEGER",
-                    "NATURAL",  "NATURALN", "POSITIVE",      "POSITIVEN",
-                    "SIGNTYPE", "SMALLINT", "SIMPLE_INTEGER"};
-                d.integer = integers.count(type) > 0;
-                if (numbers.count(type))
-                    d.cls = 'N';
-                else if (type == "DATE" || type == "TIMESTAMP")
-                    d.cls = 'D';
-                else if (texts.count(type))
-                    d.cls = 'S';
-                else if (type == "BOOLEAN")
-                    d.boolean = true;
-                else {
-                    failWith(typeTok, "PLS-00201: identifier '" + type + "' must be declared");
-                }
-                if (d.cls != 'S') d.maxLen = 0;
-            }
+            d.type = typeSpec();
             if (acceptWord("NOT")) {
                 expectWord("NULL");
                 d.notNull = true;
@@ -272,6 +435,13 @@ private:
     std::vector<std::string> intoList() {
         std::vector<std::string> v;
         do {
+            if (cur().kind == Tok::Bind) { // :NEW.column in a trigger
+                std::string n = ":" + cur().text;
+                ++pos_;
+                expectOp(".");
+                v.push_back(n + "." + ident());
+                continue;
+            }
             std::string n = ident();
             if (acceptOp(".")) n += "." + ident();
             v.push_back(n);
@@ -322,10 +492,16 @@ private:
             expectOp(")");
             return loopBody(std::move(n));
         }
-        if (!n->reverse && cur().kind == Tok::Ident && isWord("LOOP", 1)) {
+        if (!n->reverse && cur().kind == Tok::Ident && (isWord("LOOP", 1) || isOp("(", 1))) {
+            const size_t save = pos_;
             n->kind = NK::ForQuery;
             n->into.push_back(ident()); // the cursor's name
-            return loopBody(std::move(n));
+            std::vector<std::string> names;
+            n->list = arguments(names);
+            if (isWord("LOOP")) return loopBody(std::move(n));
+            pos_ = save; // a range starting with a call
+            n->into.clear();
+            n->list.clear();
         }
         n->kind = NK::ForRange;
         n->a = until({}, true);
@@ -370,6 +546,12 @@ private:
                 break;
             }
         }
+        size_t queryEnd = intoAt;
+        if (intoAt >= all.from + 2 && toks_[intoAt - 1].text == "COLLECT" &&
+            toks_[intoAt - 2].text == "BULK") {
+            n->reverse = true; // marks BULK COLLECT
+            queryEnd = intoAt - 2;
+        }
         if (intoAt == 0) {
             // PLS-00428: an INTO clause is expected in this SELECT statement
             failWith(all.from,
@@ -379,15 +561,39 @@ private:
         pos_ = intoAt + 1;
         n->into = intoList();
         if (!isWord("FROM")) fail();
-        n->a = Range{all.from, intoAt};
+        n->a = Range{all.from, queryEnd};
         n->b = until({}); // FROM ... to the end
         expectOp(";");
         return n;
     }
 
-    // name := expr ; | record.field := expr ; | package.procedure [( args )] ;
+    // ( [name =>] expr , ... ): the ranges, and in names the named arguments' names ("" for a
+    // positional one). Nothing when no parenthesis follows.
+    std::vector<Range> arguments(std::vector<std::string>& names) {
+        std::vector<Range> args;
+        if (!acceptOp("(")) return args;
+        if (!isOp(")")) {
+            do {
+                std::string named;
+                if (cur().kind == Tok::Ident && isOp("=>", 1)) {
+                    named = ident();
+                    ++pos_;
+                }
+                Range r = until({}, false, true);
+                if (r.empty()) fail();
+                args.push_back(r);
+                names.push_back(named);
+            } while (acceptOp(","));
+        }
+        expectOp(")");
+        return args;
+    }
+
+    // name := expr ; | record.field := expr ; | coll(i) [.field] := expr ;
+    // | [schema.][package.]procedure [( args )] ; | coll.METHOD [( args )] ;
     NodePtr callOrAssignment(NodePtr n) {
         std::string nm = ident();
+        while (acceptOp(".")) nm += "." + ident();
         if (acceptOp(":=")) {
             n->kind = NK::Assign;
             n->name = nm;
@@ -395,29 +601,23 @@ private:
             expectOp(";");
             return n;
         }
-        if (acceptOp(".")) {
-            std::string second = ident();
-            if (acceptOp(":=")) {
-                n->kind = NK::Assign;
-                n->name = nm + "." + second;
-                n->a = expression();
-                expectOp(";");
-                return n;
-            }
-            nm += "." + second;
+        std::vector<std::string> names;
+        std::vector<Range> args = arguments(names);
+        if ((isOp(":=") || isOp(".")) && args.size() == 1 && names[0].empty()) {
+            // an element of a collection, or a field of one
+            n->kind = NK::Assign;
+            n->name = nm;
+            n->b = args[0];
+            if (acceptOp(".")) n->label = ident();
+            expectOp(":=");
+            n->a = expression();
+            expectOp(";");
+            return n;
         }
-        std::vector<Range> args;
-        if (acceptOp("(")) {
-            if (!isOp(")")) {
-                do {
-                    Range r = until({}, false, true);
-                    if (r.empty()) fail();
-                    args.push_back(r);
-                } while (acceptOp(","));
-            }
-            expectOp(")");
-        }
-        expectOp(";");
+        if (callAction_)
+            acceptOp(";");
+        else
+            expectOp(";");
         n->list = args;
         auto arity = [&](size_t lo, size_t hi) {
             if (args.size() < lo || args.size() > hi) {
@@ -425,6 +625,8 @@ private:
                                      nm.substr(nm.find('.') + 1) + "'");
             }
         };
+        const auto dot = nm.rfind('.');
+        const std::string last = dot == std::string::npos ? nm : nm.substr(dot + 1);
         if (nm == "DBMS_OUTPUT.PUT_LINE") {
             arity(1, 1);
             n->kind = NK::PutLine;
@@ -440,8 +642,15 @@ private:
         } else if (nm == "RAISE_APPLICATION_ERROR") {
             arity(2, 3);
             n->kind = NK::RaiseApp;
+        } else if (dot != std::string::npos &&
+                   (last == "DELETE" || last == "EXTEND" || last == "TRIM")) {
+            n->kind = NK::CollectionCall;
+            n->name = nm.substr(0, dot);
+            n->into = {last};
         } else {
-            failWith(n->tok, "PLS-00201: identifier '" + nm + "' must be declared");
+            n->kind = NK::Call;
+            n->name = nm;
+            n->into = names;
         }
         return n;
     }
@@ -488,9 +697,33 @@ private:
         }
         if (acceptWord("RETURN")) {
             n->kind = NK::Return;
+            if (!isOp(";")) n->a = expression();
             expectOp(";");
             return n;
         }
+        if (cur().kind == Tok::Bind) { // :NEW.column := value in a trigger
+            n->kind = NK::Assign;
+            n->name = ":" + cur().text;
+            ++pos_;
+            expectOp(".");
+            n->name += "." + ident();
+            expectOp(":=");
+            n->a = expression();
+            expectOp(";");
+            return n;
+        }
+        if (acceptWord("FORALL")) {
+            n->kind = NK::ForAll;
+            n->name = ident();
+            expectWord("IN");
+            n->a = until({}, true);
+            if (n->a.empty()) fail();
+            expectOp("..");
+            n->b = expression({"INSERT", "UPDATE", "DELETE", "MERGE", "EXECUTE", "SAVE"});
+            n->body.push_back(statement());
+            return n;
+        }
+        if (callAction_ && acceptWord("CALL")) return callOrAssignment(std::move(n));
         if (acceptWord("RAISE")) {
             n->kind = NK::Raise;
             if (cur().kind == Tok::Ident) {
@@ -504,14 +737,20 @@ private:
         if (acceptWord("OPEN") || acceptWord("CLOSE")) {
             n->kind = toks_[n->tok].text == "OPEN" ? NK::Open : NK::Close;
             n->name = ident();
+            if (n->kind == NK::Open) n->list = arguments(n->into);
             expectOp(";");
             return n;
         }
         if (acceptWord("FETCH")) {
             n->kind = NK::Fetch;
             n->name = ident();
+            if (acceptWord("BULK")) {
+                expectWord("COLLECT");
+                n->kind = NK::Bulk;
+            }
             expectWord("INTO");
             n->into = intoList();
+            if (n->kind == NK::Bulk && acceptWord("LIMIT")) n->b = expression();
             expectOp(";");
             return n;
         }
@@ -535,6 +774,56 @@ private:
 
 std::unique_ptr<Block> parseBlock(const std::string& text, const std::vector<Token>& toks) {
     return BlockParser(text, toks).top();
+}
+
+std::unique_ptr<Unit> parseUnit(const std::string& text, const std::vector<Token>& toks,
+                                UnitKind kind, size_t firstTok, bool toEnd) {
+    BlockParser p(text, toks);
+    p.unit_ = true;
+    p.pos_ = firstTok;
+    auto u = std::make_unique<Unit>();
+    u->kind = kind;
+    switch (kind) {
+    case UnitKind::Procedure:
+    case UnitKind::Function:
+        p.expectWord(kind == UnitKind::Function ? "FUNCTION" : "PROCEDURE");
+        u->sub = p.subprogram(kind == UnitKind::Function);
+        if (!u->sub->body) p.failAt(p.pos_ - 1);
+        u->name = u->sub->name;
+        break;
+    case UnitKind::Package:
+    case UnitKind::PackageBody: {
+        p.expectWord("PACKAGE");
+        if (kind == UnitKind::PackageBody) p.expectWord("BODY");
+        u->name = p.ident();
+        if (p.acceptOp(".")) u->name = p.ident();
+        if (p.acceptWord("AUTHID")) p.ident();
+        if (!p.acceptWord("IS") && !p.acceptWord("AS")) p.fail();
+        u->decls = std::make_unique<Block>();
+        p.declarations(*u->decls);
+        if (kind == UnitKind::PackageBody && p.isWord("BEGIN")) {
+            u->decls = p.blockBody(std::move(u->decls));
+        } else {
+            p.expectWord("END");
+            if (p.cur().kind == Tok::Ident) ++p.pos_;
+        }
+        p.expectOp(";");
+        break;
+    }
+    case UnitKind::Trigger:
+        if (p.isWord("CALL")) {
+            p.callAction_ = true;
+            u->decls = std::make_unique<Block>();
+            u->decls->body.push_back(p.statement());
+        } else {
+            u->decls = p.block();
+            p.acceptOp(";");
+        }
+        break;
+    }
+    if (toEnd && !p.atEnd()) p.fail();
+    u->endTok = p.pos_;
+    return u;
 }
 
 } // namespace orv::engine::plsql

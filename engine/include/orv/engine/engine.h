@@ -91,6 +91,9 @@ struct OpenOptions {
     // at once; past it a statement fails with ORA-01652. 0: $ORV_TEMP_SPACE_LIMIT (a number of
     // bytes, or with K, M or G) or 2 GiB.
     long long tempSpaceLimit = 0;
+    // Given by a client that offers to change an expired password: the logon sets it instead
+    // of failing with ORA-28001.
+    std::string newPassword;
 };
 
 class Statement;
@@ -102,6 +105,8 @@ public:
     //   ORA-01017 unknown user or wrong password
     //   ORA-28000 the account is locked
     //   ORA-01031 SYSDBA/SYSOPER asked for by a user without that privilege
+    //   ORA-28001 the password has expired (see OpenOptions::newPassword)
+    //   ORA-02391 the profile's SESSIONS_PER_USER are already open
     // A SYSDBA session works as SYS; a SYSOPER session as PUBLIC.
     static std::unique_ptr<Session> open(const OpenOptions& options, const std::string& user,
                                          const std::string& password, ConnectMode mode);
@@ -111,6 +116,8 @@ public:
     virtual std::string userName() const = 0;      // upper-case logon name ("SYS" for SYSDBA)
     virtual std::string currentSchema() const = 0;
     virtual ConnectMode mode() const = 0;
+    // What the logon warned of ("ORA-28002: the password will expire within 3 days"), or empty.
+    virtual std::string logonWarning() const { return {}; }
 
     virtual bool autoCommit() const = 0;
     virtual void setAutoCommit(bool on) = 0;

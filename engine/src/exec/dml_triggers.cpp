@@ -1,0 +1,250 @@
+// DML on a table with triggers: statement triggers around it, and the rows written one at a time
+// so that row triggers see each one (:OLD, :NEW, which a BEFORE trigger may change) in the
+// order the server uses: BEFORE statement, then per row BEFORE row / the change / AFTER row,
+// then AFTER statement. A failure anywhere fails the statement, which the caller rolls back.
+#include "exec/session_impl.h"
+#include "exec/sqlite_errors.h"
+
+namespace orv::engine {
+
+namespace {
+
+Value readColumn(sqlite3_stmt* st, int c, const ColumnRow* col) {
+    const int t = sqlite3_column_type(st, c);
+    if (t == SQLITE_NULL) return Value();
+    if (t == SQLITE_INTEGER) return Value(std::int64_t(sqlite3_column_int64(st, c)));
+    if (t == SQLITE_FLOAT) {
+        const double d = sqlite3_column_double(st, c);
+        if (d == std::floor(d) && std::fabs(d) < 9.2e18) return Value(std::int64_t(d));
+        return Value(d);
+    }
+    if (t == SQLITE_BLOB) {
+        auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
+        return Value(Bytes(p, p + sqlite3_column_bytes(st, c)));
+    }
+    std::string s(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                  size_t(sqlite3_column_bytes(st, c)));
+    const VType vt = col ? Compiler::typeOf(col->type) : VType::Unknown;
+    if (vt == VType::Date || vt == VType::Timestamp || vt == VType::Unknown)
+        if (looksLikeStorageDate(s))
+            if (auto d = dateFromStorage(s)) return Value(*d);
+    if (vt == VType::Number) {
+        bool integral = false;
+        long long iv = 0;
+        if (auto n = textToNumber(s, &integral, &iv))
+            return integral ? Value(std::int64_t(iv)) : Value(*n);
+    }
+    return Value(std::move(s));
+}
+
+// A value a trigger may have set, in the storage form of its column.
+void bindColumn(sqlite3_stmt* st, int idx, const Value& v, const ColumnRow& col) {
+    const VType vt = Compiler::typeOf(col.type);
+    switch (v.v.index()) {
+    case 0:
+        sqlite3_bind_null(st, idx);
+        return;
+    case 1:
+        if (vt == VType::Number || vt == VType::Unknown) {
+            sqlite3_bind_int64(st, idx, std::get<1>(v.v));
+        } else {
+            const std::string s = std::to_string(std::get<1>(v.v));
+            sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        }
+        return;
+    case 2:
+        if (vt == VType::Number || vt == VType::Unknown) {
+            sqlite3_bind_double(st, idx, std::get<2>(v.v));
+        } else {
+            const std::string s = numberToText(std::get<2>(v.v));
+            sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        }
+        return;
+    case 3: {
+        const auto& s = std::get<3>(v.v);
+        if (s.empty()) {
+            sqlite3_bind_null(st, idx);
+        } else if (vt == VType::Number) {
+            bool integral = false;
+            long long iv = 0;
+            auto n = textToNumber(s, &integral, &iv);
+            if (!n) throw OraError(1722, "invalid number");
+            if (integral)
+                sqlite3_bind_int64(st, idx, iv);
+            else
+                sqlite3_bind_double(st, idx, *n);
+        } else {
+            sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        }
+        return;
+    }
+    case 4: {
+        const auto& d = std::get<4>(v.v);
+        const std::string s =
+            vt == VType::Timestamp || d.nanosecond ? timestampToStorage(d) : dateToStorage(d);
+        sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const auto& b = std::get<5>(v.v);
+        sqlite3_bind_blob(st, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+std::string unquoted(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
+    return s;
+}
+
+bool fires(const TableTrigger& t, const char* event, const std::vector<std::string>& setCols) {
+    if (!t.enabled || t.event.find(event) == std::string::npos) return false;
+    if (std::string(event) != "UPDATE" || t.updateColumns.empty()) return true;
+    for (const auto& c : t.updateColumns)
+        if (std::find(setCols.begin(), setCols.end(), c) != setCols.end()) return true;
+    return false;
+}
+
+} // namespace
+
+std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
+                                          const std::function<void(long long)>& inserted) {
+    const DmlEvent ev = st.kind_ == StatementKind::Insert   ? DmlEvent::Insert
+                        : st.kind_ == StatementKind::Update ? DmlEvent::Update
+                                                            : DmlEvent::Delete;
+    const char* evName = ev == DmlEvent::Insert   ? "INSERT"
+                         : ev == DmlEvent::Update ? "UPDATE"
+                                                  : "DELETE";
+    std::vector<TableTrigger> fire;
+    for (auto& t : catalog_->triggersOn(st.targetObjId_))
+        if (fires(t, evName, st.rowColumns_)) fire.push_back(std::move(t));
+    if (fire.empty()) {
+        while (st.step()) {
+        }
+        const std::int64_t n = sqlite3_changes(core_->db);
+        if (ev == DmlEvent::Insert && n > 0) {
+            const long long last = sqlite3_last_insert_rowid(core_->db);
+            for (long long r = last - n + 1; r <= last; ++r)
+                inserted(r);
+        }
+        return n;
+    }
+    const std::string storage = st.targetStorage_;
+    auto obj = catalog_->objectByStorage(unquoted(storage));
+    if (!obj) throw OraError(942, "table or view does not exist");
+    const auto& cols = obj->columns;
+    auto columnOf = [&](const std::string& name) -> const ColumnRow* {
+        for (const auto& c : cols)
+            if (c.name == name) return &c;
+        return nullptr;
+    };
+    auto runTriggers = [&](const char* timing, bool row, TriggerRows* r) {
+        for (const auto& t : fire) {
+            if (t.timing != timing || t.row != row) continue;
+            if (row && !t.when.empty() && !code_->whenHolds(t.when, *r, t.newName, t.oldName))
+                continue;
+            const std::string label = t.unit.owner + "." + t.unit.name;
+            if (t.unit.status != "VALID" && !revalidateCode(t.unit.id))
+                throw OraError(4098, "trigger '" + label + "' is invalid and failed re-validation");
+            StoredUnit u{t.unit.id, t.unit.owner, t.unit.name, "TRIGGER", "VALID", t.unit.source};
+            code_->fireTrigger(u, triggerActionOffset(t.unit.source, t.body), ev, r, t.newName,
+                               t.oldName);
+        }
+    };
+    auto failed = [&](int rc) {
+        FailureContext what;
+        what.kind = what.step = st.compiledKind_;
+        what.targetObjId = st.targetObjId_;
+        throwStatementError(core_->db, *catalog_, rc, what);
+    };
+    auto prepared = [&](const std::string& sql) {
+        int rc = SQLITE_OK;
+        StmtHandle h = prepareHandle(core_->db, sql, &rc);
+        if (rc != SQLITE_OK) failed(rc);
+        return h;
+    };
+
+    runTriggers("BEFORE", false, nullptr);
+    // the rows the statement writes, read before any is written
+    std::vector<std::vector<Value>> rows;
+    {
+        StmtHandle q = prepared(st.rowsSql_);
+        st.bindTo(q.get());
+        const int n = sqlite3_column_count(q.get());
+        const size_t skip = ev == DmlEvent::Insert ? 0 : 1; // the rowid
+        while (true) {
+            const int rc = sqlite3_step(q.get());
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) failed(rc);
+            std::vector<Value> row;
+            for (int c = 0; c < n; ++c) {
+                const ColumnRow* col =
+                    size_t(c) >= skip ? columnOf(st.rowColumns_[size_t(c) - skip]) : nullptr;
+                row.push_back(readColumn(q.get(), c, col));
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    std::string names, marks, sets;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        names += (i ? ", " : "") + quoteIdent(cols[i].name);
+        marks += (i ? ", ?" : "?") + std::to_string(i + 1);
+        sets += (i ? ", " : "") + quoteIdent(cols[i].name) + " = ?" + std::to_string(i + 1);
+    }
+    const std::string rowidMark = "?" + std::to_string(cols.size() + 1);
+    StmtHandle oldRow, write;
+    if (ev != DmlEvent::Insert)
+        oldRow = prepared("SELECT " + names + " FROM " + storage + " WHERE rowid = ?1");
+    if (ev == DmlEvent::Insert)
+        write = prepared("INSERT INTO " + storage + " (" + names + ") VALUES (" + marks + ")");
+    else if (ev == DmlEvent::Update)
+        write = prepared("UPDATE " + storage + " SET " + sets + " WHERE rowid = " + rowidMark);
+    else
+        write = prepared("DELETE FROM " + storage + " WHERE rowid = ?1");
+
+    std::int64_t count = 0;
+    for (const auto& values : rows) {
+        if (core_->interrupted) throw OraError(1013, "user requested cancel of current operation");
+        TriggerRows r;
+        for (const auto& c : cols) {
+            r.oldRow[c.name] = Value();
+            r.newRow[c.name] = Value();
+        }
+        std::int64_t rowid = 0;
+        if (ev != DmlEvent::Insert) {
+            rowid = std::get<std::int64_t>(values[0].v);
+            sqlite3_reset(oldRow.get());
+            sqlite3_bind_int64(oldRow.get(), 1, rowid);
+            if (sqlite3_step(oldRow.get()) != SQLITE_ROW) continue; // gone meanwhile
+            for (size_t i = 0; i < cols.size(); ++i)
+                r.oldRow[cols[i].name] = readColumn(oldRow.get(), int(i), &cols[i]);
+            if (ev == DmlEvent::Update) r.newRow = r.oldRow;
+        }
+        const size_t skip = ev == DmlEvent::Insert ? 0 : 1;
+        for (size_t i = 0; i < st.rowColumns_.size(); ++i)
+            r.newRow[st.rowColumns_[i]] = values[i + skip];
+        runTriggers("BEFORE", true, &r);
+        sqlite3_reset(write.get());
+        sqlite3_clear_bindings(write.get());
+        if (ev == DmlEvent::Delete) {
+            sqlite3_bind_int64(write.get(), 1, rowid);
+        } else {
+            for (size_t i = 0; i < cols.size(); ++i)
+                bindColumn(write.get(), int(i) + 1, r.newRow[cols[i].name], cols[i]);
+            if (ev == DmlEvent::Update)
+                sqlite3_bind_int64(write.get(), int(cols.size()) + 1, rowid);
+        }
+        const int rc = sqlite3_step(write.get());
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(write.get());
+            failed(rc);
+        }
+        if (ev == DmlEvent::Insert) inserted(sqlite3_last_insert_rowid(core_->db));
+        ++count;
+        runTriggers("AFTER", true, &r);
+    }
+    runTriggers("AFTER", false, nullptr);
+    return count;
+}
+
+} // namespace orv::engine
