@@ -36,6 +36,14 @@ std::string hostName() {
     return b;
 }
 
+// A break ends the statement running now, unless DML (ora_alive() ends it) or the transaction's
+// own undo and commit writes are under way.
+int breakHandler(void* p) {
+    auto* core = static_cast<Core*>(p);
+    if (!core->interrupted || core->runningDml) return 0;
+    return core->txn && core->txn->shielded() ? 0 : 1;
+}
+
 // Databases hold password hashes and everyone's data: what the engine creates is for its
 // owner only. Folders that exist already keep their mode.
 void createPrivateFolders(const fs::path& folder) {
@@ -107,6 +115,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     core->txn = std::make_unique<Txn>(core->db, path.string(), core->calls, core->interrupted);
     registerTxnFunctions(core->db, core->txn.get());
     sqlite3_busy_handler(core->db, writeBusyHandler, core->txn.get());
+    sqlite3_progress_handler(core->db, 1000, breakHandler, core.get());
     const std::string stem = path.stem().string();
     core->ctx.dbDir = path.parent_path().string();
     core->ctx.dbName = stem;

@@ -261,10 +261,11 @@ public:
         if (own) t.release();
     }
     void interrupt() override {
-        core_->interrupted = true;
         // SQLite undoes the whole transaction when it interrupts a write: DML stops at its next
-        // row through ora_alive() instead, which undoes only the statement
-        if (!core_->runningDml) sqlite3_interrupt(core_->db);
+        // row through ora_alive() instead, which undoes only the statement; other statements
+        // stop through the progress handler (sqlite3_interrupt would stay armed for statements
+        // that start later while one is open, such as the writes of the rollback after it)
+        core_->interrupted = true;
     }
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
         std::lock_guard<std::recursive_mutex> call(core_->calls);

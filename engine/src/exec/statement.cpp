@@ -573,8 +573,12 @@ void StatementImpl::runOnce(Txn& t) {
                     undo::LockMode::RowExclusive);
     else
         t.pin(); // a temporary table's rows: SQLite undoes them, so the transaction is held
-    chooseForm(othersMarks());
-    sqlite3_reset(marksSt_.get()); // the write transaction keeps the snapshot
+    // under the write transaction nobody else changes the table locks: what was read of them
+    // since it was taken still holds, and saves a query per statement
+    std::set<int> foreign;
+    for (int id : readTables_)
+        if (t.contended(id)) foreign.insert(id);
+    chooseForm(foreign);
     bindAll();
     // statement-level rollback on failure, as the server does
     Txn::RangeState ranges = t.saveRanges();

@@ -19,6 +19,16 @@ constexpr auto kHoldFor = std::chrono::milliseconds(250);
 // over after every statement would cost a SQLite commit per statement
 constexpr auto kBatch = std::chrono::milliseconds(2);
 
+} // namespace
+
+struct Txn::Shield {
+    int& n;
+    explicit Shield(int& c) : n(c) { ++n; }
+    ~Shield() { --n; }
+};
+
+namespace {
+
 [[noreturn]] void busy() {
     throw OraError(54, "resource busy and acquire with NOWAIT specified");
 }
@@ -111,12 +121,14 @@ void Txn::commitSqlite(bool sync) {
 
 void Txn::release() {
     if (!holding_) return;
+    Shield shield(shield_);
     flushRanges();
     commitSqlite(false);
 }
 
 void Txn::durableCommit() {
     if (!holding_) return;
+    Shield shield(shield_);
     flushRanges();
     commitSqlite(true);
 }
@@ -170,7 +182,8 @@ void Txn::begin() {
     Stmt ins(db_, "INSERT INTO main.orv_txn(pid, pstart) VALUES(?, ?)");
     ins.bind(1, self.pid).bind(2, self.start).run();
     id_ = sqlite3_last_insert_rowid(db_);
-    epoch_ = 0;
+    // the epoch stays: a savepoint taken before the first change (a block's) must still
+    // tell that change apart from what came before it
 }
 
 const std::vector<long long>& Txn::othersOn(int objId) {
@@ -335,6 +348,7 @@ void Txn::commit(const std::function<void()>& inside) {
         epoch_ = 0;
         return;
     }
+    Shield shield(shield_);
     acquire();
     if (inside) inside();
     if (id_) undo::forget(db_, id_);
@@ -344,12 +358,14 @@ void Txn::commit(const std::function<void()>& inside) {
 }
 
 void Txn::commitHeld() {
+    Shield shield(shield_);
     if (id_) undo::forget(db_, id_);
     ranges_.clear();
     endTransaction();
 }
 
 void Txn::undo(int toEpoch) {
+    Shield shield(shield_);
     acquire();
     flushRanges();
     marking = false;
@@ -363,6 +379,7 @@ void Txn::undo(int toEpoch) {
 }
 
 void Txn::rollback() {
+    Shield shield(shield_);
     if (pinned_ && holding_) {
         // a temporary table was written: SQLite undoes what it holds
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -477,6 +494,7 @@ void Txn::recover() {
         if (!any.step()) return;
     }
     const bool held = holding_;
+    Shield shield(shield_);
     acquire();
     marking = false;
     try {

@@ -112,6 +112,10 @@ public:
     // rolls back transactions of processes that died (at open, or when waiting for one)
     void recover();
 
+    // while undoing or committing, a break waits: SQLite would roll back the whole write
+    // transaction if it interrupted one of these writes
+    bool shielded() const { return shield_ > 0; }
+
     std::recursive_mutex& calls() { return calls_; }
     std::chrono::steady_clock::time_point lastUse;
     // orv_contended(): what the last lockTable() or othersOn() found, without asking the file
@@ -151,6 +155,8 @@ private:
     std::map<std::string, Savepoint> savepoints_;
     unsigned long heldGen_ = 0; // write transactions taken so far
     bool busyNoWait_ = false;
+    int shield_ = 0;
+    struct Shield;
     std::chrono::steady_clock::time_point busySince_;
     friend int writeBusyHandler(void*, int);
     friend void setBusyNoWait(Txn*, bool);
