@@ -2,6 +2,7 @@
 // one never stop the other, nor the program's own session, nor the plans of either.
 #include "editor_fixture.h"
 
+#include "core/outputlog.h"
 #include "core/settings/settingsstore.h"
 #include "core/testing/scripteddialogs.h"
 #include "editor/editframe.h"

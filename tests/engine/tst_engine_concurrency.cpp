@@ -4,6 +4,7 @@
 #include "common/enginetest.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -216,6 +217,24 @@ std::vector<Scenario> scenarios() {
           {'B', "delete from u", "n:1"},
           {'A', "commit", "n:0"},
           {'B', "select id, v from u", "1|1"}}},
+        {"a trigger's change of a held row makes its whole statement wait",
+         {{'C',
+           "create trigger u_ins after insert on u for each row begin "
+           "update t set v = v + :new.v where id = 1; end;",
+           "n:0"},
+          {'A', "update t set v = 15 where id = 1", "n:1"},
+          {'B', "insert into u values (1, 5)", "waits"},
+          {'C', "select count(*) from u", "0"},
+          {'A', "commit", "n:0"},
+          {'B', "join", "n:1"},
+          {'B', "commit", "n:0"},
+          {'C', "select count(*), max(t.v) from u, t where t.id = 1", "1|20"}}},
+        {"a block that fails undoes the changes it began the transaction with",
+         {{'A', "begin update t set v = 0 where id = 1; raise no_data_found; end;", "ORA-01403"},
+          {'A', "select v from t where id = 1", "10"},
+          {'B', "update t set v = 11 where id = 1", "n:1"},
+          {'B', "commit", "n:0"},
+          {'C', "select v from t where id = 1", "11"}}},
         {"a committed change frees its row at once",
          {{'A', "update t set v = 0 where id = 1", "n:1"},
           {'A', "commit", "n:0"},
@@ -274,6 +293,11 @@ private slots:
         for (char who : {'A', 'B', 'C'})
             sessions[who] = sys();
         std::map<char, Running> running;
+        // the futures are joined before the sessions they run on close
+        auto joinAll = qScopeGuard([&] {
+            for (auto& [who, r] : running)
+                if (r.result.valid()) r.result.wait();
+        });
         for (size_t i = 0; i < sc.steps.size(); ++i) {
             const Step& step = sc.steps[i];
             const QByteArray where = QByteArray::number(int(i + 1)) + ": " + step.who + " " +

@@ -36,11 +36,13 @@ std::string hostName() {
     return b;
 }
 
-// A break ends the statement running now, unless DML (ora_alive() ends it) or the transaction's
-// own undo and commit writes are under way.
+// A break ends the statement a call runs now, unless DML (ora_alive() ends it) or the
+// transaction's own undo and commit writes are under way. Outside calls (a prepare after a
+// break) nothing is stopped.
 int breakHandler(void* p) {
     auto* core = static_cast<Core*>(p);
     if (!core->interrupted || core->runningDml) return 0;
+    if (core->callDepth == 0 && !core->fetching) return 0;
     return core->txn && core->txn->shielded() ? 0 : 1;
 }
 

@@ -60,6 +60,7 @@ struct Core {
     std::exception_ptr pendingError;     // what a stored function called from SQL raised
     int callDepth = 0;                   // executions under way, nested ones included
     int dmlDepth = 0;                    // DML statements under way (triggers nest them)
+    std::atomic<bool> fetching{false};   // a fetch call, which a break ends too
     // Prepared SQLite statements kept after their Statement ended, by generated SQL text:
     // preparing the large SQL of a dictionary query costs far more than running it, and the
     // program reads the same dictionary queries again and again. SQLite prepares a kept statement

@@ -653,6 +653,11 @@ void StatementImpl::runOnce(Txn& t) {
 bool StatementImpl::fetch() {
     if (kind_ != StatementKind::Select) return false;
     std::lock_guard<std::recursive_mutex> lock(core_->calls);
+    struct Fetching {
+        std::atomic<bool>& flag;
+        explicit Fetching(std::atomic<bool>& f) : flag(f) { flag = true; }
+        ~Fetching() { flag = false; }
+    } fetching(core_->fetching);
     if (fromBuffer_) {
         if (bufferPos_ >= buffered_.size()) return false;
         row_ = buffered_[bufferPos_++];
