@@ -45,6 +45,7 @@ Txn::Txn(sqlite3* db, const std::string& dbPath, std::recursive_mutex& calls,
 
 Txn::~Txn() {
     Reaper::get().remove(this);
+    keyChecks_.clear();
     if (probe_) sqlite3_close_v2(probe_);
 }
 
@@ -85,6 +86,7 @@ void Txn::acquire(bool noWait) {
     if (v.step() && v.integer(0) != schemaVersion_) {
         schemaVersion_ = v.integer(0);
         prepared_.clear();
+        keyChecks_.clear();
     }
 }
 
@@ -166,6 +168,7 @@ void Txn::dropTriggers() {
     for (const auto& n : names)
         exec(db_, "DROP TRIGGER IF EXISTS temp.\"" + n + "\"");
     prepared_.clear();
+    keyChecks_.clear();
 }
 
 void Txn::rollbackHeld() {
@@ -287,7 +290,11 @@ void Txn::flushRanges() {
         }
 }
 
-long long Txn::pendingKeyHolder(int objId, long long lo, long long hi) {
+// One query per unique key of the table: a row in lo..hi whose key matches a before-image
+// another transaction keeps. Prepared once per table while its definition stays the same.
+std::vector<StmtHandle>& Txn::keyChecks(int objId) {
+    auto have = keyChecks_.find(objId);
+    if (have != keyChecks_.end()) return have->second;
     const std::string table = "T" + std::to_string(objId);
     const std::string shadow = undo::shadowName(objId);
     std::vector<std::vector<std::string>> keys;
@@ -315,16 +322,36 @@ long long Txn::pendingKeyHolder(int objId, long long lo, long long hi) {
             out += c == '"' ? std::string("\"\"") : std::string(1, c);
         return out + "\"";
     };
+    std::vector<StmtHandle> checks;
     for (const auto& k : keys) {
         std::string on;
         for (const auto& c : k)
             on += (on.empty() ? "" : " AND ") + std::string("t.") + quote(c) + " = u." + quote(c);
-        Stmt s(db_, "SELECT u.\"orv$txn\" FROM main." + quote(shadow) + " u JOIN main." +
-                        quote(table) + " t ON " + on +
-                        " WHERE t.rowid BETWEEN ? AND ? AND u.\"orv$txn\" <> ? AND "
-                        "u.\"orv$first\" AND u.\"rowid\" <> t.rowid LIMIT 1");
-        s.bind(1, lo).bind(2, hi).bind(3, id_);
-        if (s.step()) return s.integer(0);
+        int rc = SQLITE_OK;
+        StmtHandle h = prepareHandle(
+            db_,
+            "SELECT u.\"orv$txn\" FROM main." + quote(shadow) + " u JOIN main." + quote(table) +
+                " t ON " + on +
+                " WHERE t.rowid BETWEEN ?1 AND ?2 AND u.\"orv$txn\" <> ?3 AND "
+                "u.\"orv$first\" AND u.\"rowid\" <> t.rowid LIMIT 1",
+            &rc);
+        if (rc != SQLITE_OK) throwSqlite(db_, rc);
+        checks.push_back(std::move(h));
+    }
+    return keyChecks_[objId] = std::move(checks);
+}
+
+long long Txn::pendingKeyHolder(int objId, long long lo, long long hi) {
+    for (auto& h : keyChecks(objId)) {
+        sqlite3_stmt* s = h.get();
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, lo);
+        sqlite3_bind_int64(s, 2, hi);
+        sqlite3_bind_int64(s, 3, id_);
+        const bool found = sqlite3_step(s) == SQLITE_ROW;
+        const long long holder = found ? sqlite3_column_int64(s, 0) : 0;
+        sqlite3_reset(s);
+        if (found) return holder;
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "catalog/undo.h"
+#include "exec/sqlite_handle.h"
 
 #include <sqlite3.h>
 
@@ -145,6 +146,8 @@ private:
     long long schemaVersion_ = -1;
     std::map<int, undo::LockMode> locks_;         // tables locked by this transaction
     std::set<int> prepared_;                      // tables with marking triggers
+    std::map<int, std::vector<StmtHandle>> keyChecks_; // pendingKeyHolder's, by table
+    std::vector<StmtHandle>& keyChecks(int objId);
     std::map<int, std::vector<long long>> others_; // per held write transaction
     std::map<int, std::map<long long, Range>> ranges_; // inserted rowids by table, by lo
     std::map<int, std::set<long long>> staleLo_;       // range rows written that were split
