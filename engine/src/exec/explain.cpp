@@ -64,6 +64,10 @@ public:
         mapAliases();
     }
 
+    // The table an UPDATE or DELETE changes: its rows are read, even when the session's row
+    // marking triggers make SQLite find their rowids through a covering index first.
+    int changedObjId = -1;
+
     // The plan of the compiled statement: the access paths, joins and sorts, without the root.
     Node plan(const ast::Select* top) {
         top_ = top;
@@ -299,7 +303,8 @@ private:
         std::string ixName = d.substr(ix + 6);
         ixName = ixName.substr(0, ixName.find(' '));
         const IndexInfo info = index(ixName, t);
-        const bool covering = d.find("COVERING INDEX") != std::string::npos;
+        const bool covering =
+            d.find("COVERING INDEX") != std::string::npos && t.objId != changedObjId;
         Node in;
         in.op = "INDEX";
         in.owner = info.owner;
@@ -596,6 +601,8 @@ void explainPlan(Session& session, SessionState& state, sqlite3* db, const std::
         }
         Catalog cat(db);
         Planner planner(db, cat, c.sql);
+        if (c.kind == CompiledKind::Update || c.kind == CompiledKind::Delete)
+            planner.changedObjId = c.targetObjId;
         Node body = planner.plan(top);
         if (c.kind != CompiledKind::Query) {
             std::string storage = c.targetStorage;

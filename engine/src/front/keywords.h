@@ -84,6 +84,7 @@ namespace orv::engine {
     X(Estimate, "ESTIMATE", false)                                                                 \
     X(Except, "EXCEPT", false)                                                                     \
     X(Exceptions, "EXCEPTIONS", false)                                                             \
+    X(Exclusive, "EXCLUSIVE", false)                                                               \
     X(Exists, "EXISTS", true)                                                                      \
     X(Expire, "EXPIRE", false)                                                                     \
     X(Explain, "EXPLAIN", false)                                                                   \
@@ -158,6 +159,7 @@ namespace orv::engine {
     X(Minimum, "MINIMUM", false)                                                                   \
     X(Minus, "MINUS", true)                                                                        \
     X(Minvalue, "MINVALUE", false)                                                                 \
+    X(Mode, "MODE", false)                                                                         \
     X(Modify, "MODIFY", false)                                                                     \
     X(Monitoring, "MONITORING", false)                                                             \
     X(Move, "MOVE", false)                                                                         \
@@ -257,6 +259,7 @@ namespace orv::engine {
     X(Session, "SESSION", false)                                                                   \
     X(Set, "SET", true)                                                                            \
     X(Settings, "SETTINGS", false)                                                                 \
+    X(Share, "SHARE", false)                                                                       \
     X(Size, "SIZE", false)                                                                         \
     X(Some, "SOME", false)                                                                         \
     X(Space, "SPACE", false)                                                                       \

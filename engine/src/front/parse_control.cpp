@@ -422,6 +422,48 @@ ast::Statement Parser::savepointStatement(int start) {
     return {start, std::move(st)};
 }
 
+// LOCK TABLE name [, name] IN { ROW SHARE | SHARE UPDATE | ROW EXCLUSIVE | SHARE |
+//   SHARE ROW EXCLUSIVE | EXCLUSIVE } MODE [NOWAIT | WAIT n]
+ast::Statement Parser::lockTableStatement(int start) {
+    LockTable st;
+    expect(Kw::Table, 905, "missing keyword");
+    do {
+        st.tables.push_back(name(903, "invalid table name"));
+    } while (acceptOp(","));
+    expect(Kw::In, 905, "missing keyword");
+    if (accept(Kw::Row)) {
+        if (accept(Kw::Share))
+            st.mode = TableLockMode::RowShare;
+        else {
+            expect(Kw::Exclusive, 1919, "invalid lock mode");
+            st.mode = TableLockMode::RowExclusive;
+        }
+    } else if (accept(Kw::Share)) {
+        if (accept(Kw::Update))
+            st.mode = TableLockMode::RowShare;
+        else if (accept(Kw::Row)) {
+            expect(Kw::Exclusive, 1919, "invalid lock mode");
+            st.mode = TableLockMode::ShareRowExclusive;
+        } else
+            st.mode = TableLockMode::Share;
+    } else {
+        expect(Kw::Exclusive, 1919, "invalid lock mode");
+    }
+    expect(Kw::Mode, 905, "missing keyword");
+    st.wait = lockWait();
+    finish();
+    return {start, std::move(st)};
+}
+
+int Parser::lockWait() {
+    if (accept(Kw::Nowait)) return 0;
+    if (!accept(Kw::Wait)) return -1;
+    if (cur().kind != Tok::Number) fail(30005, "missing or invalid WAIT interval");
+    const int n = std::atoi(cur().text.c_str());
+    advance();
+    return n;
+}
+
 // SET ROLE role_list | SET TRANSACTION ... (accepted; the rest of the text is not read)
 ast::Statement Parser::setStatement(int start) {
     if (accept(Kw::Role)) {
