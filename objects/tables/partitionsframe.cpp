@@ -4,6 +4,8 @@
 #include "core/images.h"
 #include "objects/common/radiogroup.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>

@@ -18,6 +18,7 @@
 #include "workspace/nodekinds.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QButtonGroup>
 #include <QCheckBox>

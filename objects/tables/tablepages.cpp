@@ -8,6 +8,7 @@
 #include "core/outputlog.h"
 #include "core/runner.h"
 #include "core/textconv.h"
+#include "editor/editframe.h"
 #include "editor/textframes.h"
 #include "objects/common/objectwindow.h"
 #include "objects/common/widgetmakers.h"

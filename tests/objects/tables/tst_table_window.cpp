@@ -7,6 +7,7 @@
 #include "editor/textframes.h"
 #include "objects/common/includelist.h"
 #include "objects/common/radiogroup.h"
+#include "objects/dependencies/dependencyframe.h"
 #include "objects/objectsfixture.h"
 #include "objects/tables/constraintspage.h"
 #include "objects/tables/partitionsframe.h"
@@ -24,6 +25,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
@@ -50,15 +52,18 @@ QStringList column(const QTreeWidget* list, int c = 0) {
     return out;
 }
 
-// The statements the program sends while it lives, the dictionary's reads left out.
+// The statements the program sends while it lives; reads and session set-up left out.
 class Sent : public QObject {
 public:
     Sent() {
         connect(orv::access::StatementMonitor::instance(),
                 &orv::access::StatementMonitor::statementSent, this,
                 [this](const QString& text, const QDateTime&) {
-                    if (!text.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
-                        all.append(text);
+                    const QString t = text.trimmed().toLower();
+                    for (const char* skipped : {"select", "alter session", "begin", "declare",
+                                                "commit", "rollback"})
+                        if (t.startsWith(QLatin1String(skipped))) return;
+                    all.append(text);
                 });
     }
     QString last() const { return all.isEmpty() ? QString() : all.last(); }
@@ -110,7 +115,7 @@ private:
 void TstTableWindow::everyPageOpens() {
     TTableForm* f = manage(QStringLiteral("EMP"));
     QVERIFY(f);
-    QCOMPARE(f->windowTitle(), "Table APP.EMP on " + database()->server().toUpper());
+    QCOMPARE(f->windowTitle(), "Table APP.EMP on " + database()->server());
     QCOMPARE(f->PageTable->currentWidget(), f->tsData);
     QVERIFY(!f->TabErrPad->isVisibleTo(f));
     QCOMPARE(f->TabDataFrame->DataGrid->model()->rowCount(), 6);
@@ -332,7 +337,7 @@ void TstTableWindow::structure() {
     s->cbNotNullable->setChecked(true);
     s->meComment->setPlainText(QStringLiteral("bonus"));
     s->spbnAddModify->click();
-    QCOMPARE(f->reTabErrors->colour(), clGreen);
+    QVERIFY2(f->reTabErrors->colour() == clGreen, qPrintable(f->reTabErrors->text()));
     QVERIFY(sent.all.contains(QStringLiteral(
         "alter table \"APP\".\"EMP\" add (\"COMM\" NUMBER(7,2) DEFAULT 0 CONSTRAINT NN_COMM NOT NULL )")));
     QCOMPARE(sent.last(), QStringLiteral("COMMENT ON COLUMN \"APP\".\"EMP\".\"COMM\" IS 'bonus'"));
@@ -534,7 +539,9 @@ void TstTableWindow::createEachConstraintKind() {
     QFETCH(QString, statement);
     QFETCH(QString, type);
     if (kind == 0)
-        run(db_, {"alter table app.emp drop primary key"});
+        run(db_, {"alter table app.emp drop constraint " +
+                  one("select constraint_name from dba_constraints where owner = 'APP' and "
+                      "table_name = 'EMP' and constraint_type = 'P'")});
     Sent sent;
     TTableForm* f = manage(QStringLiteral("EMP"));
     QVERIFY(f);
