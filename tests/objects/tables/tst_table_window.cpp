@@ -376,18 +376,18 @@ void TstTableWindow::structure() {
     QCOMPARE(f->reTabErrors->text(), QStringLiteral("LOB columns cannot be modified here"));
 
     // Drop asks; No keeps the column.
-    QVERIFY(selectRow(s->lvAddColumn, QStringLiteral("JOB")));
+    QVERIFY(selectRow(s->lvAddColumn, QStringLiteral("SAL")));
     dialogs_->answerYesNo(false);
     s->spbnDropColumn->click();
-    QCOMPARE(dialogs_->shown().last().text, QStringLiteral("Really drop column JOB?"));
+    QCOMPARE(dialogs_->shown().last().text, QStringLiteral("Really drop column SAL?"));
     QCOMPARE(sent.all.size(), before);
-    QVERIFY(column(s->lvAddColumn).contains(QStringLiteral("JOB")));
+    QVERIFY(column(s->lvAddColumn).contains(QStringLiteral("SAL")));
     dialogs_->answerYesNo(true);
     s->spbnDropColumn->click();
-    QCOMPARE(sent.last(), QStringLiteral("alter table \"APP\".\"EMP\" drop column \"JOB\""));
-    QVERIFY(!column(s->lvAddColumn).contains(QStringLiteral("JOB")));
+    QCOMPARE(sent.last(), QStringLiteral("alter table \"APP\".\"EMP\" drop column \"SAL\""));
+    QVERIFY(!column(s->lvAddColumn).contains(QStringLiteral("SAL")));
     QCOMPARE(one("select count(*) from dba_tab_columns where owner = 'APP' and table_name = 'EMP' "
-                 "and column_name = 'JOB'"),
+                 "and column_name = 'SAL'"),
              QStringLiteral("0"));
 }
 
