@@ -12,6 +12,7 @@
 #include "objects/common/includelist.h"
 #include "objects/common/objectwindow.h"
 #include "objects/common/radiogroup.h"
+#include "objects/common/widgetmakers.h"
 #include "workspace/mainform.h"
 #include "workspace/nodekinds.h"
 
@@ -36,13 +37,8 @@ namespace {
 constexpr int kConstraintIcon = 8;
 constexpr int kColumnIcon = 6;
 
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QLineEdit* readOnly(const char* name) {
-    auto* e = named(new QLineEdit, name);
+    auto* e = Named(new QLineEdit, name);
     e->setReadOnly(true);
     return e;
 }
@@ -65,12 +61,12 @@ QStringList columnNames(TOrabase* db, const QString& owner, const QString& table
 TConstraintsPage::TConstraintsPage(TOrabase* database, TOutputLog* log, QWidget* parent)
     : QWidget(parent), database_(database), log_(log) {
     setObjectName(QStringLiteral("ConstraintsPage"));
-    lvConstraints = named(new QTreeWidget(this), "lvConstraints");
+    lvConstraints = Named(new QTreeWidget(this), "lvConstraints");
     lvConstraints->setRootIsDecorated(false);
     lvConstraints->setHeaderLabels({QStringLiteral("CONSTRAINTS")});
     InstallListFind(lvConstraints);
-    lSubtitle = named(new QLabel(QStringLiteral("View constraints information"), this), "lSubtitle");
-    pcConstraints = named(new QTabWidget(this), "pcConstraints");
+    lSubtitle = Named(new QLabel(QStringLiteral("View constraints information"), this), "lSubtitle");
+    pcConstraints = Named(new QTabWidget(this), "pcConstraints");
     pcConstraints->addTab(buildInfo(), QStringLiteral("Constraints Information"));
     pcConstraints->addTab(buildModify(), QStringLiteral("Modify/Drop Constraints"));
     pcConstraints->addTab(buildAdd(), QStringLiteral("Add Constraint"));
@@ -86,10 +82,10 @@ TConstraintsPage::TConstraintsPage(TOrabase* database, TOutputLog* log, QWidget*
 }
 
 QWidget* TConstraintsPage::buildInfo() {
-    tsConstraintsInfo = named(new QWidget, "tsConstraintsInfo");
-    gbConsInfo = named(new QGroupBox(QStringLiteral("Constraint"), tsConstraintsInfo), "gbConsInfo");
+    tsConstraintsInfo = Named(new QWidget, "tsConstraintsInfo");
+    gbConsInfo = Named(new QGroupBox(QStringLiteral("Constraint"), tsConstraintsInfo), "gbConsInfo");
     auto* grid = new QGridLayout(gbConsInfo);
-    mSearchCondition = named(new QPlainTextEdit, "mSearchCondition");
+    mSearchCondition = Named(new QPlainTextEdit, "mSearchCondition");
     mSearchCondition->setReadOnly(true);
     mSearchCondition->setMaximumHeight(60);
     grid->addWidget(new QLabel(QStringLiteral("Search Condition")), 0, 0);
@@ -114,10 +110,10 @@ QWidget* TConstraintsPage::buildInfo() {
         grid->addWidget(*member, 1 + at / 2, (at % 2) * 2 + 1);
         ++at;
     }
-    bShowRef = named(new QPushButton(QStringLiteral("Manage referenced table")), "bShowRef");
+    bShowRef = Named(new QPushButton(QStringLiteral("Manage referenced table")), "bShowRef");
     bShowRef->setEnabled(false);
     grid->addWidget(bShowRef, 1 + at / 2, 3);
-    lvConsCols = named(new QTreeWidget, "lvConsCols");
+    lvConsCols = Named(new QTreeWidget, "lvConsCols");
     lvConsCols->setRootIsDecorated(false);
     lvConsCols->setHeaderLabels({QStringLiteral("COLUMN"), QStringLiteral("TABLE")});
     auto* l = new QVBoxLayout(tsConstraintsInfo);
@@ -129,17 +125,17 @@ QWidget* TConstraintsPage::buildInfo() {
 }
 
 QWidget* TConstraintsPage::buildModify() {
-    tsModifyConstraints = named(new QWidget, "tsModifyConstraints");
+    tsModifyConstraints = Named(new QWidget, "tsModifyConstraints");
     auto* group = new QButtonGroup(tsModifyConstraints);
-    rbDisCons = named(new QRadioButton(QStringLiteral("Disable")), "rbDisCons");
-    rbEnaCons = named(new QRadioButton(QStringLiteral("Enable")), "rbEnaCons");
-    rbEnaEx = named(new QRadioButton(QStringLiteral("Enable into")), "rbEnaEx");
-    rbDisval = named(new QRadioButton(QStringLiteral("Disable validate")), "rbDisval");
-    rbEnaNoval = named(new QRadioButton(QStringLiteral("Enable novalidate")), "rbEnaNoval");
-    edEx = named(new QLineEdit(QStringLiteral("SYS.EXCEPTIONS")), "edEx");
-    cbCascade = named(new QCheckBox(QStringLiteral("Cascade disable")), "cbCascade");
-    spbnDisEnaCons = named(new QPushButton(QStringLiteral("Apply Disable/Enable")), "spbnDisEnaCons");
-    spbnDropCons = named(new QPushButton(QStringLiteral("Drop constraint")), "spbnDropCons");
+    rbDisCons = Named(new QRadioButton(QStringLiteral("Disable")), "rbDisCons");
+    rbEnaCons = Named(new QRadioButton(QStringLiteral("Enable")), "rbEnaCons");
+    rbEnaEx = Named(new QRadioButton(QStringLiteral("Enable into")), "rbEnaEx");
+    rbDisval = Named(new QRadioButton(QStringLiteral("Disable validate")), "rbDisval");
+    rbEnaNoval = Named(new QRadioButton(QStringLiteral("Enable novalidate")), "rbEnaNoval");
+    edEx = Named(new QLineEdit(QStringLiteral("SYS.EXCEPTIONS")), "edEx");
+    cbCascade = Named(new QCheckBox(QStringLiteral("Cascade disable")), "cbCascade");
+    spbnDisEnaCons = Named(new QPushButton(QStringLiteral("Apply Disable/Enable")), "spbnDisEnaCons");
+    spbnDropCons = Named(new QPushButton(QStringLiteral("Drop constraint")), "spbnDropCons");
     auto* l = new QGridLayout(tsModifyConstraints);
     int row = 0;
     for (QRadioButton* b : {rbDisCons, rbEnaCons, rbEnaEx, rbDisval, rbEnaNoval}) {
@@ -160,8 +156,8 @@ QWidget* TConstraintsPage::buildModify() {
 }
 
 QWidget* TConstraintsPage::buildAdd() {
-    tsAddConstraint = named(new QWidget, "tsAddConstraint");
-    ledConsName = named(new QLineEdit, "ledConsName");
+    tsAddConstraint = Named(new QWidget, "tsAddConstraint");
+    ledConsName = Named(new QLineEdit, "ledConsName");
     rgConstype = new TRadioGroup(QStringLiteral("rgConstype"), QStringLiteral("Constraint type"),
                                  {QStringLiteral("Primary key"), QStringLiteral("Unique"),
                                   QStringLiteral("Check"), QStringLiteral("Foreign key")},
@@ -169,10 +165,10 @@ QWidget* TConstraintsPage::buildAdd() {
     auto* states = new QGroupBox(QStringLiteral("State"), tsAddConstraint);
     auto* stateLayout = new QVBoxLayout(states);
     auto* stateGroup = new QButtonGroup(states);
-    rbEnable = named(new QRadioButton(QStringLiteral("Enable")), "rbEnable");
-    rbDisable = named(new QRadioButton(QStringLiteral("Disable")), "rbDisable");
-    rbDeferrable = named(new QRadioButton(QStringLiteral("Deferrable")), "rbDeferrable");
-    rbNotDeferrable = named(new QRadioButton(QStringLiteral("Not deferrable")), "rbNotDeferrable");
+    rbEnable = Named(new QRadioButton(QStringLiteral("Enable")), "rbEnable");
+    rbDisable = Named(new QRadioButton(QStringLiteral("Disable")), "rbDisable");
+    rbDeferrable = Named(new QRadioButton(QStringLiteral("Deferrable")), "rbDeferrable");
+    rbNotDeferrable = Named(new QRadioButton(QStringLiteral("Not deferrable")), "rbNotDeferrable");
     for (QRadioButton* b : {rbEnable, rbDisable, rbDeferrable, rbNotDeferrable}) {
         stateGroup->addButton(b);
         stateLayout->addWidget(b);
@@ -180,16 +176,16 @@ QWidget* TConstraintsPage::buildAdd() {
     rbEnable->setChecked(true);
     ConsColumns = new TIncludeList("lvConsColumns", QStringLiteral("COLUMN"), "tbUp", "tbDown",
                                    tsAddConstraint);
-    pcKind = named(new QStackedWidget(tsAddConstraint), "pcKind");
+    pcKind = Named(new QStackedWidget(tsAddConstraint), "pcKind");
     pcKind->addWidget(new QWidget);
     auto* check = new QWidget;
-    mCondition = named(new QPlainTextEdit, "mCondition");
+    mCondition = Named(new QPlainTextEdit, "mCondition");
     auto* checkLayout = new QVBoxLayout(check);
     checkLayout->addWidget(new QLabel(QStringLiteral("Check condition")));
     checkLayout->addWidget(mCondition);
     pcKind->addWidget(check);
     auto* foreign = new QWidget;
-    lvRefTable = named(new QTreeWidget, "lvRefTable");
+    lvRefTable = Named(new QTreeWidget, "lvRefTable");
     lvRefTable->setRootIsDecorated(false);
     lvRefTable->setHeaderLabels({QStringLiteral("REFERENCE TABLE")});
     InstallListFind(lvRefTable);
@@ -199,7 +195,7 @@ QWidget* TConstraintsPage::buildAdd() {
     fkLayout->addWidget(lvRefTable);
     fkLayout->addWidget(RefColumns);
     pcKind->addWidget(foreign);
-    spbnCreateCons = named(new QPushButton(QStringLiteral("Create constraint")), "spbnCreateCons");
+    spbnCreateCons = Named(new QPushButton(QStringLiteral("Create constraint")), "spbnCreateCons");
 
     auto* top = new QFormLayout;
     top->addRow(QStringLiteral("Constraint name"), ledConsName);

@@ -3,6 +3,7 @@
 #include "core/helpers.h"
 #include "core/images.h"
 #include "objects/common/radiogroup.h"
+#include "objects/common/widgetmakers.h"
 
 #include <algorithm>
 
@@ -20,16 +21,6 @@ namespace {
 
 constexpr int kPartitionIcon = 6;
 constexpr int kTablespaceIcon = 74;
-
-QTreeWidget* reportList(QWidget* parent, const char* name, const QStringList& headers) {
-    auto* list = new QTreeWidget(parent);
-    list->setObjectName(QLatin1String(name));
-    list->setRootIsDecorated(false);
-    list->setHeaderLabels(headers);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    InstallListFind(list);
-    return list;
-}
 
 // Delete in the partition list asks the frame to drop.
 class DeleteKey : public QObject {
@@ -68,12 +59,12 @@ TPartitionsF::TPartitionsF(const QString& instanceName, QWidget* parent) : QWidg
     auto* range = new QFormLayout(gbRange);
     range->addRow(QStringLiteral("Value less than"), ledValue);
     range->addRow(cbMaxvalue);
-    lvPartTablespace = reportList(this, "lvPartTablespace", {QStringLiteral("TABLESPACE")});
+    lvPartTablespace = MakeReportList(this, "lvPartTablespace", {QStringLiteral("TABLESPACE")});
     spbnAddModify = new QPushButton(QStringLiteral("Add partition"), this);
     spbnAddModify->setObjectName(QStringLiteral("spbnAddModify"));
     spbnDrop = new QPushButton(QStringLiteral("Drop partition"), this);
     spbnDrop->setObjectName(QStringLiteral("spbnDrop"));
-    lvPartitions = reportList(this, "lvPartitions",
+    lvPartitions = MakeReportList(this, "lvPartitions",
                               {QStringLiteral("PARTITION"), QStringLiteral("TYPE"),
                                QStringLiteral("COLUMN(S)"), QStringLiteral("VALUE"),
                                QStringLiteral("TABLESPACE")});

@@ -38,20 +38,6 @@
 
 namespace {
 
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QTreeWidget* reportList(QWidget* parent, const char* name, const QString& header) {
-    auto* list = named(new QTreeWidget(parent), name);
-    list->setRootIsDecorated(false);
-    list->setHeaderLabels({header});
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    InstallListFind(list);
-    return list;
-}
-
 QString selectedText(const QTreeWidget* list) {
     const QTreeWidgetItem* item = list->currentItem();
     return item && item->isSelected() ? item->text(0) : QString();
@@ -77,9 +63,9 @@ TTableForm::TTableForm(TOrabase* database, const QString& owner, const QString& 
     setObjectName(QStringLiteral("TableForm"));
     auto* layout = new QVBoxLayout(this);
     auto* split = new QSplitter(Qt::Vertical, this);
-    PageTable = named(new QTabWidget(split), "PageTable");
-    TabErrPad = named(new QWidget(split), "TabErrPad");
-    reTabErrors = named(new TOutputLog(TabErrPad), "reTabErrors");
+    PageTable = Named(new QTabWidget(split), "PageTable");
+    TabErrPad = Named(new QWidget(split), "TabErrPad");
+    reTabErrors = Named(new TOutputLog(TabErrPad), "reTabErrors");
     auto* pad = new QVBoxLayout(TabErrPad);
     pad->setContentsMargins(0, 0, 0, 0);
     pad->addWidget(reTabErrors);
@@ -92,16 +78,16 @@ TTableForm::TTableForm(TOrabase* database, const QString& owner, const QString& 
     buildAlterPage();
     buildStructurePage();
     buildDdlPage();
-    tsConstraints = named(new QWidget, "tsConstraints");
+    tsConstraints = Named(new QWidget, "tsConstraints");
     ConsPage = new TConstraintsPage(database, reTabErrors, tsConstraints);
     (new QVBoxLayout(tsConstraints))->addWidget(ConsPage);
     PageTable->addTab(tsConstraints, QStringLiteral("Constraints"));
     buildObjectListPages();
-    tsPartitions = named(new QWidget, "tsPartitions");
+    tsPartitions = Named(new QWidget, "tsPartitions");
     PartFrame = new TPartitionsF(QStringLiteral("PartFrame"), tsPartitions);
     (new QVBoxLayout(tsPartitions))->addWidget(PartFrame);
     PageTable->addTab(tsPartitions, QStringLiteral("Partitions"));
-    tsDeps = named(new QWidget, "tsDeps");
+    tsDeps = Named(new QWidget, "tsDeps");
     DepFr = new TDependencyFrame(tsDeps);
     DepFr->setDatabase(database);
     (new QVBoxLayout(tsDeps))->addWidget(DepFr);
@@ -128,9 +114,9 @@ TTableForm::TTableForm(TOrabase* database, const QString& owner, const QString& 
 }
 
 void TTableForm::buildDataPage() {
-    tsData = named(new QWidget, "tsData");
+    tsData = Named(new QWidget, "tsData");
     auto* l = new QVBoxLayout(tsData);
-    TabDataFrame = named(new TEditFrameF(tsData), "TabDataFrame");
+    TabDataFrame = Named(new TEditFrameF(tsData), "TabDataFrame");
     TabDataFrame->setScriptDatabase(database());
     TabDataFrame->setTableHost(true);
     l->addWidget(TabDataFrame);
@@ -138,11 +124,11 @@ void TTableForm::buildDataPage() {
 }
 
 void TTableForm::buildInfoPage() {
-    tsInfo = named(new QWidget, "tsInfo");
+    tsInfo = Named(new QWidget, "tsInfo");
     auto* grid = new QGridLayout;
     int at = 0;
     const auto field = [&](const char* name, const char* caption) {
-        auto* edit = named(new QLineEdit(tsInfo), name);
+        auto* edit = Named(new QLineEdit(tsInfo), name);
         edit->setReadOnly(true);
         grid->addWidget(new QLabel(QLatin1String(caption)), at / 3, (at % 3) * 2);
         grid->addWidget(edit, at / 3, (at % 3) * 2 + 1);
@@ -168,14 +154,14 @@ void TTableForm::buildInfoPage() {
     ledPartitioned = field("ledPartitioned", "Partitioned");
     ledTemporary = field("ledTemporary", "Temporary");
     ledLastAnalyzed = field("ledLastAnalyzed", "Last Analyzed");
-    lvPartitions = reportList(tsInfo, "lvPartitions", QStringLiteral("PARTITIONS"));
+    lvPartitions = MakeReportList(tsInfo, "lvPartitions", {QStringLiteral("PARTITIONS")});
     connect(lvPartitions, &QTreeWidget::itemSelectionChanged, this, &TTableForm::lvPartitionsChange);
 
     auto* actions = new QGridLayout;
     spbnDropTable = MakeButton(tsInfo, "spbnDropTable", QStringLiteral("Drop Table"));
-    cbDropCascade = named(new QCheckBox(QStringLiteral("Drop Cascade Constraints")), "cbDropCascade");
+    cbDropCascade = Named(new QCheckBox(QStringLiteral("Drop Cascade Constraints")), "cbDropCascade");
     spbnTruncate = MakeButton(tsInfo, "spbnTruncate", QStringLiteral("Truncate Table"));
-    cbReuseStorage = named(new QCheckBox(QStringLiteral("Truncate with reuse storage")), "cbReuseStorage");
+    cbReuseStorage = Named(new QCheckBox(QStringLiteral("Truncate with reuse storage")), "cbReuseStorage");
     actions->addWidget(spbnDropTable, 0, 0);
     actions->addWidget(cbDropCascade, 0, 1);
     actions->addWidget(spbnTruncate, 1, 0);
@@ -184,12 +170,12 @@ void TTableForm::buildInfoPage() {
     auto* analyze = new QGroupBox(QStringLiteral("Analyze Table"), tsInfo);
     auto* al = new QGridLayout(analyze);
     auto* modes = new QButtonGroup(this);
-    rbCompute = named(new QRadioButton(QStringLiteral("Compute Statistics")), "rbCompute");
-    rbEstimateRows = named(new QRadioButton(QStringLiteral("Estimate Statistics Rows")), "rbEstimateRows");
+    rbCompute = Named(new QRadioButton(QStringLiteral("Compute Statistics")), "rbCompute");
+    rbEstimateRows = Named(new QRadioButton(QStringLiteral("Estimate Statistics Rows")), "rbEstimateRows");
     rbEstimatePercent =
-        named(new QRadioButton(QStringLiteral("Estimate Statistics Percent")), "rbEstimatePercent");
-    rbDelete = named(new QRadioButton(QStringLiteral("Delete Statistics")), "rbDelete");
-    rbValidate = named(new QRadioButton(QStringLiteral("Validate Structure")), "rbValidate");
+        Named(new QRadioButton(QStringLiteral("Estimate Statistics Percent")), "rbEstimatePercent");
+    rbDelete = Named(new QRadioButton(QStringLiteral("Delete Statistics")), "rbDelete");
+    rbValidate = Named(new QRadioButton(QStringLiteral("Validate Structure")), "rbValidate");
     seRows = MakeSpin(analyze, "seRows", 999999999, 1);
     sePercent = MakeSpin(analyze, "sePercent", 99, 1);
     int row = 0;
@@ -211,7 +197,7 @@ void TTableForm::buildInfoPage() {
         if (!sePercent->isEnabled()) sePercent->setValue(1);
     });
 
-    edComment = named(new QLineEdit, "edComment");
+    edComment = Named(new QLineEdit, "edComment");
     spbnTabComment = MakeButton(tsInfo, "spbnTabComment", QStringLiteral("Update Comment"));
     auto* comment = new QHBoxLayout;
     comment->addWidget(new QLabel(QStringLiteral("Comment")));
@@ -238,15 +224,15 @@ void TTableForm::buildInfoPage() {
 }
 
 void TTableForm::buildAlterPage() {
-    tsAlterTable = named(new QWidget, "tsAlterTable");
+    tsAlterTable = Named(new QWidget, "tsAlterTable");
     auto* page = new QGridLayout(tsAlterTable);
 
     auto* alloc = new QGroupBox(QStringLiteral("Allocate Extent"), tsAlterTable);
     auto* al = new QGridLayout(alloc);
     spbnAlloc = MakeButton(alloc, "spbnAlloc", QStringLiteral("Allocate Extent"));
     seAlloc = MakeSpin(alloc, "seAlloc", std::numeric_limits<int>::max());
-    cbInData = named(new QCheckBox(QStringLiteral("In DataFile")), "cbInData");
-    lvTableAllocate = reportList(alloc, "lvTableAllocate", QStringLiteral("DATAFILE"));
+    cbInData = Named(new QCheckBox(QStringLiteral("In DataFile")), "cbInData");
+    lvTableAllocate = MakeReportList(alloc, "lvTableAllocate", {QStringLiteral("DATAFILE")});
     lvTableAllocate->setEnabled(false);
     al->addWidget(spbnAlloc, 0, 0);
     al->addWidget(seAlloc, 0, 1);
@@ -257,7 +243,7 @@ void TTableForm::buildAlterPage() {
     auto* dealloc = new QGroupBox(QStringLiteral("Deallocate unused"), tsAlterTable);
     auto* dl = new QHBoxLayout(dealloc);
     spbnDealloc = MakeButton(dealloc, "spbnDealloc", QStringLiteral("Deallocate unused"));
-    cbKeep = named(new QCheckBox(QStringLiteral("Keep")), "cbKeep");
+    cbKeep = Named(new QCheckBox(QStringLiteral("Keep")), "cbKeep");
     seDealloc = MakeSpin(dealloc, "seDealloc", std::numeric_limits<int>::max());
     cbKM = MakeUnitBox(dealloc, "cbKM");
     seDealloc->setEnabled(false);
@@ -268,7 +254,7 @@ void TTableForm::buildAlterPage() {
 
     auto* move = new QGroupBox(QStringLiteral("Move"), tsAlterTable);
     auto* ml = new QVBoxLayout(move);
-    lvMoveTablespace = reportList(move, "lvMoveTablespace", QStringLiteral("TABLESPACE"));
+    lvMoveTablespace = MakeReportList(move, "lvMoveTablespace", {QStringLiteral("TABLESPACE")});
     spbnMove = MakeButton(move, "spbnMove", QStringLiteral("Move table to tablepsace"));
     ml->addWidget(lvMoveTablespace);
     ml->addWidget(spbnMove);
@@ -277,15 +263,15 @@ void TTableForm::buildAlterPage() {
     auto* flags = new QGroupBox(QStringLiteral("Logging and cache"), tsAlterTable);
     auto* fl = new QGridLayout(flags);
     auto* logging = new QButtonGroup(this);
-    rbAlterLogging = named(new QRadioButton(QStringLiteral("Logging")), "rbAlterLogging");
-    rbAlterNologging = named(new QRadioButton(QStringLiteral("Nologging")), "rbAlterNologging");
+    rbAlterLogging = Named(new QRadioButton(QStringLiteral("Logging")), "rbAlterLogging");
+    rbAlterNologging = Named(new QRadioButton(QStringLiteral("Nologging")), "rbAlterNologging");
     logging->addButton(rbAlterLogging);
     logging->addButton(rbAlterNologging);
     rbAlterLogging->setChecked(true);
     spbnAlterLogging = MakeButton(flags, "spbnAlterLogging", QStringLiteral("Set Logging/Nologging"));
     auto* cache = new QButtonGroup(this);
-    rbAlterCache = named(new QRadioButton(QStringLiteral("Cache")), "rbAlterCache");
-    rbAlterNocache = named(new QRadioButton(QStringLiteral("Nocache")), "rbAlterNocache");
+    rbAlterCache = Named(new QRadioButton(QStringLiteral("Cache")), "rbAlterCache");
+    rbAlterNocache = Named(new QRadioButton(QStringLiteral("Nocache")), "rbAlterNocache");
     cache->addButton(rbAlterCache);
     cache->addButton(rbAlterNocache);
     rbAlterCache->setChecked(true);
@@ -300,7 +286,7 @@ void TTableForm::buildAlterPage() {
 
     auto* rename = new QGroupBox(QStringLiteral("Rename"), tsAlterTable);
     auto* rl = new QHBoxLayout(rename);
-    edRename = named(new QLineEdit, "edRename");
+    edRename = Named(new QLineEdit, "edRename");
     spbnRename = MakeButton(rename, "spbnRename", QStringLiteral("Rename Table"));
     rl->addWidget(edRename, 1);
     rl->addWidget(spbnRename);
@@ -373,21 +359,15 @@ void TTableForm::Init() {
     ListViewIndexes();
     PartFrame->setTablespaces(TablespaceNames(db, 0));
     if (partitioned) {
+        // the figures are the partitions' own: the list shows them one by one
         FillPartitions();
-        const TPartitions parts = db->Tables()->LoadPartitions(owner_, table_);
         QStringList names;
-        for (const TPartition& p : parts)
+        for (const TPartition& p : db->Tables()->LoadPartitions(owner_, table_))
             names << p.PartitionName;
         FillList(lvPartitions, names, 6);
-        showInfoFields(TOTable{});
-        ledTablespace->clear();
-        for (QLineEdit* e : {ledPctfree, ledPctused, ledInitialExtent, ledNextExtent, ledMinExtent,
-                             ledMaxExtent, ledPctIncrease})
-            e->clear();
-        ledLogging->clear();
-        ledCache->clear();
+        for (QLineEdit* e : tsInfo->findChildren<QLineEdit*>())
+            if (e != ledTable && e != edComment) e->clear();
         ledPartitioned->setText(YesNoText(ynYes));
-        ledTemporary->clear();
     }
 }
 

@@ -665,25 +665,7 @@ void TstTableWindow::partitions() {
 }
 
 void TstTableWindow::openedFromTree() {
-    const auto childOf = [](QTreeWidgetItem* parent, const std::function<bool(QTreeWidgetItem*)>& is) {
-        parent->setExpanded(true);
-        for (int i = 0; i < parent->childCount(); ++i)
-            if (is(parent->child(i))) return parent->child(i);
-        return static_cast<QTreeWidgetItem*>(nullptr);
-    };
-    QTreeWidgetItem* schemas = childOf(root(db_), [](QTreeWidgetItem* n) {
-        return TMainForm::NodeKind(n) == NodeKind::SchemasFolder;
-    });
-    QVERIFY(schemas);
-    QTreeWidgetItem* schema =
-        childOf(schemas, [](QTreeWidgetItem* n) { return n->text(0) == QLatin1String("APP"); });
-    QVERIFY(schema);
-    QTreeWidgetItem* folder = childOf(schema, [](QTreeWidgetItem* n) {
-        return TMainForm::NodeKind(n) == NodeKind::TablesFolder;
-    });
-    QVERIFY(folder);
-    QTreeWidgetItem* node =
-        childOf(folder, [](QTreeWidgetItem* n) { return n->text(0) == QLatin1String("DEPT"); });
+    QTreeWidgetItem* node = objectNode(QStringLiteral("APP"), NodeKind::TablesFolder, QStringLiteral("DEPT"));
     QVERIFY(node);
     main_->tvObjects->setCurrentItem(node);
     QVERIFY(main_->ManageTable->isEnabled());
