@@ -31,7 +31,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -61,17 +60,17 @@ TTableForm::TTableForm(TOrabase* database, const QString& owner, const QString& 
                        QWidget* parent)
     : TBaseForm(database, parent), owner_(owner), table_(table) {
     setObjectName(QStringLiteral("TableForm"));
+    // The log below the pages, hidden on the data page (the editor frame has its own).
     auto* layout = new QVBoxLayout(this);
-    auto* split = new QSplitter(Qt::Vertical, this);
-    PageTable = Named(new QTabWidget(split), "PageTable");
-    TabErrPad = Named(new QWidget(split), "TabErrPad");
+    PageTable = Named(new QTabWidget(this), "PageTable");
+    TabErrPad = Named(new QWidget(this), "TabErrPad");
     reTabErrors = Named(new TOutputLog(TabErrPad), "reTabErrors");
     auto* pad = new QVBoxLayout(TabErrPad);
     pad->setContentsMargins(0, 0, 0, 0);
     pad->addWidget(reTabErrors);
-    split->setStretchFactor(0, 4);
-    split->setStretchFactor(1, 1);
-    layout->addWidget(split);
+    TabErrPad->setMaximumHeight(90);
+    layout->addWidget(PageTable, 1);
+    layout->addWidget(TabErrPad);
 
     buildDataPage();
     buildInfoPage();
