@@ -16,6 +16,17 @@
 
 namespace objfixture {
 
+// Selects the first row whose text in that column is the text; false when there is none.
+inline bool selectRow(QTreeWidget* list, const QString& text, int column = 0) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(column) == text) {
+            list->setCurrentItem(list->topLevelItem(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 // APP owns EMP and DEPT with a few rows; USERS and SYSAUX are permanent tablespaces.
 inline QStringList schemaStatements() {
     QStringList s = {

@@ -24,16 +24,6 @@ using namespace objfixture;
 
 namespace {
 
-bool selectRow(QTreeWidget* list, const QString& text, int column = 0) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(column) == text) {
-            list->setCurrentItem(list->topLevelItem(i));
-            return true;
-        }
-    }
-    return false;
-}
-
 // One key of the create page: a column, or with "=" an expression put in its place; a trailing
 // " DESC" sorts it descending.
 void includeKey(TIndexForm* f, QString key) {

@@ -35,16 +35,6 @@ using namespace objfixture;
 
 namespace {
 
-bool selectRow(QTreeWidget* list, const QString& text, int column = 0) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(column) == text) {
-            list->setCurrentItem(list->topLevelItem(i));
-            return true;
-        }
-    }
-    return false;
-}
-
 QStringList column(const QTreeWidget* list, int c = 0) {
     QStringList out;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
