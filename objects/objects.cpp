@@ -3,7 +3,7 @@
 #include "objects/code/code.h"
 #include "objects/indexes/indexform.h"
 #include "objects/triggers/triggers.h"
-#include "objects/tables/tabledesigner.h"
+#include "objects/tables/tableform.h"
 #include "objects/views/viewform.h"
 
 // Each kind's window adds its registration call here.
