@@ -1,5 +1,6 @@
 // The Extract DDL wizard and the Duplicate Object dialog on an embedded database, as a user
 // drives them: schema and picked modes, progress and stop, name substitution, copying with rows.
+#include "core/images.h"
 #include "core/outputlog.h"
 #include "core/testing/scripteddialogs.h"
 #include "objects/extract/core/duplicate.h"
@@ -8,6 +9,7 @@
 #include "objects/common/radiogroup.h"
 #include "objects/objectsfixture.h"
 #include "objects/triggers/triggerwizard.h"
+#include "workspace/nodekinds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
@@ -118,13 +121,17 @@ void TstExtractWindows::progressAndStop() {
     // While it runs: Extract and Close are disabled, the gauge and status show; Stop ends it.
     bool okayEnabled = true, closeEnabled = true, gaugeShown = false;
     QString status;
-    QTimer::singleShot(0, &w, [&] {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+        if (w.laStatus->text().isEmpty()) return;
+        watch.stop();
         okayEnabled = w.btOkay->isEnabled();
         closeEnabled = w.btCancel->isEnabled();
         gaugeShown = w.pbGauge->isVisibleTo(&w) && w.laStatus->isVisibleTo(&w);
         status = w.laStatus->text();
         w.btStop->click();
     });
+    watch.start(0);
     w.btOkay->click();
     QVERIFY(!okayEnabled);
     QVERIFY(!closeEnabled);
