@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 using orv::extract::TExtractKind;
 using orv::extract::TExtractObject;

@@ -149,7 +149,7 @@ void TstExtractWindows::refusals() {
     w.edFilename->setText("   ");
     w.btOkay->click();
     QCOMPARE(dialogs_->messages(), QStringList{"Not defined script filename"});
-    w.cbSchemas->setCurrentText("");
+    w.cbSchemas->setCurrentIndex(-1);
     w.btOkay->click();
     QCOMPARE(dialogs_->messages().last(), QString("Not define schema for extract"));
     QCOMPARE(w.result(), 0);
