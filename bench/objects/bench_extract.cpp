@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         o.withIndexes = true;
         o.constraintNames = true;
         o.withData = withData;
-        o.loadCaches = true;
+        o.loadCaches = orv::extract::TCacheLoad::Owner;
         QElapsedTimer clock;
         clock.start();
         const auto out = orv::extract::TDdlExtraction(&db, o).extractSchema();

@@ -335,6 +335,8 @@ void TExtractor::btOkayClick() {
     options.constraintNames = cbConsNames->isChecked();
     options.withStorage = cbWithStorage->isChecked();
     options.withIndexes = cbIndexes->isChecked();
+    // The tree may not have read every kind yet; its caches hold every owner.
+    options.loadCaches = orv::extract::TCacheLoad::All;
     if (options.fileName.isEmpty()) {
         dialogs().inform(QString::fromLatin1(orv::extract::kNoScriptFileName), windowTitle());
         return;

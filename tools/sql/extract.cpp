@@ -36,7 +36,7 @@ int runExtract(const Logon& logon, const ExtractArgs& args, const QString& file,
     options.withIndexes = args.withIndexes;
     options.constraintNames = args.constraintNames;
     options.withStorage = args.withStorage;
-    options.loadCaches = true;
+    options.loadCaches = extract::TCacheLoad::Owner;
     QElapsedTimer clock;
     clock.start();
     const extract::TExtractOutcome outcome = extract::TDdlExtraction(db.get(), options).extractSchema();

@@ -395,11 +395,11 @@ bool TDdlExtraction::Run::objectsOf(TExtractKind kind) {
 
 TExtractOutcome TDdlExtraction::Run::schema() {
     if (!start()) return out_;
-    if (o_.loadCaches)
+    if (o_.loadCaches != TCacheLoad::None)
         for (TExtractKind k : {TExtractKind::Table, TExtractKind::View, TExtractKind::Index,
                                TExtractKind::Function, TExtractKind::Procedure,
                                TExtractKind::Package, TExtractKind::Trigger})
-            managerOf(db_, k)->Load(o_.schema);
+            managerOf(db_, k)->Load(o_.loadCaches == TCacheLoad::Owner ? o_.schema : QString());
     const bool done = objectsOf(TExtractKind::Table) && constraints() &&
                       objectsOf(TExtractKind::View) &&
                       (!o_.withIndexes || objectsOf(TExtractKind::Index)) &&

@@ -27,6 +27,13 @@ struct TExtractObject {
 QList<TExtractObject> ObjectsOfKind(TOrabase* database, TExtractKind kind, const QString& owner,
                                     bool reload);
 
+// Which caches a schema extraction loads before it reads the name lists.
+enum class TCacheLoad : unsigned char {
+    None,   // as they are
+    Owner,  // the schema's objects only (a tool with nothing else to show)
+    All,    // every owner's, as the object tree holds them
+};
+
 struct TExtractOptions {
     QString schema;      // the owner as the dictionary holds it
     QString fileName;    // trimmed before use
@@ -34,7 +41,7 @@ struct TExtractOptions {
     bool constraintNames = false; // CONSTRAINT "name" before each constraint
     bool withStorage = false;
     bool withIndexes = false;     // schema extraction only
-    bool loadCaches = false;      // load every kind's cache before a schema extraction
+    TCacheLoad loadCaches = TCacheLoad::None;
 };
 
 // What the caller shows while an extraction runs; every member may be left as it is.

@@ -235,7 +235,7 @@ void TstExtractRoundTrip::progressAndStop() {
     o.schema = "FIX";
     o.fileName = dir_.filePath("progress.sql");
     o.withIndexes = true;
-    o.loadCaches = true;
+    o.loadCaches = TCacheLoad::Owner;
     Recorder all;
     const TExtractOutcome done = TDdlExtraction(db.get(), o, &all).extractSchema();
     QVERIFY(done.ok());
