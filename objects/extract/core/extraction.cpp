@@ -234,7 +234,7 @@ bool TDdlExtraction::Run::next(TExtractKind kind, const QString& owner, const QS
 bool TDdlExtraction::Run::rows(const QString& owner, const QString& table) {
     QList<TDataColumn> columns;
     {
-        Query q(db_->session());
+        Query q(db_);
         q.setSql(QStringLiteral("select column_name, data_type from all_tab_columns where owner = "
                                 ":powner and table_name = :ptable order by column_id"));
         q.setParam(QStringLiteral("powner"), owner);
@@ -248,7 +248,7 @@ bool TDdlExtraction::Run::rows(const QString& owner, const QString& table) {
     }
     if (!write({QString()})) return false;
     if (!columns.isEmpty()) {
-        Query q(db_->session());
+        Query q(db_);
         q.setFetchAll(false);
         q.setForwardOnly(true);
         q.setFetchRows(1000);
@@ -317,7 +317,7 @@ bool TDdlExtraction::Run::constraints() {
     }
     p_->status(QStringLiteral("Extract constraints..."));
     QList<TSchemaConstraintRow> rows;
-    Query q(db_->session());
+    Query q(db_);
     q.setSql(SchemaConstraintsSql());
     q.setParam(QStringLiteral("powner"), o_.schema);
     try {
@@ -336,7 +336,7 @@ bool TDdlExtraction::Run::constraints() {
 // statements create them again, so they are not written as indexes of their own.
 QSet<QString> TDdlExtraction::Run::constraintIndexes() {
     QSet<QString> names;
-    Query q(db_->session());
+    Query q(db_);
     q.setSql(QStringLiteral("select index_name from all_constraints where owner = :powner and "
                             "constraint_type in ('P','U') and index_name is not null"));
     q.setParam(QStringLiteral("powner"), o_.schema);

@@ -87,7 +87,7 @@ void TstExtractText::constraints_data() {
     QTest::addColumn<bool>("names");
     QTest::addColumn<QStringList>("expected");
     auto pk = [](const QString& col, int n) {
-        return TSchemaConstraintRow{"PRIMARY KEY(\"" + col + "\")", "", n, col, "T", "T_PK", "P"};
+        return TSchemaConstraintRow{"PRIMARY KEY(\"" + col + "\")", "", n, col, "T", "T_PK", "P", "", "", ""};
     };
     QTest::newRow("primary key, no names")
         << Rows{pk("ID", 1)} << false
@@ -95,7 +95,7 @@ void TstExtractText::constraints_data() {
     QTest::newRow("two-column key with its name")
         << Rows{pk("ID", 2), pk("ID2", 2)} << true
         << QStringList{" ALTER TABLE \"S\".\"T\" ADD CONSTRAINT \"T_PK\" PRIMARY KEY(\"ID\",\"ID2\");"};
-    const TSchemaConstraintRow check{"CHECK", "A > B", 2, "A", "T", "T_CK", "C"};
+    const TSchemaConstraintRow check{"CHECK", "A > B", 2, "A", "T", "T_CK", "C", "", "", ""};
     TSchemaConstraintRow check2 = check;
     check2.column = "B";
     QTest::newRow("check over two columns")
