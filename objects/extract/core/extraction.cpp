@@ -119,10 +119,16 @@ QStringList codeLines(TOrabase* db, TExtractKind kind, const QString& owner, con
 }
 
 // The view's text, empty when the view is gone (the generator answers a missing view with a
-// message, which is no statement).
+// message, which is no statement). An invalid view is made again with FORCE: what it reads may
+// be missing, and so it was when it was extracted.
 QString viewText(TOrabase* db, const QString& owner, const QString& name) {
-    if (!db->Views()->FindView(owner, name).Found) return QString();
-    return GetViewDDL(db, owner, name);
+    const TOView view = db->Views()->FindView(owner, name);
+    if (!view.Found) return QString();
+    QString text = GetViewDDL(db, owner, name);
+    static const QString head = QStringLiteral("CREATE OR REPLACE VIEW ");
+    if (!view.Valid && text.startsWith(head))
+        text.insert(head.size() - 5, QStringLiteral("FORCE "));
+    return text;
 }
 
 // Ends with "/" on a line of its own, as stored code does, so a script runs it as a block.

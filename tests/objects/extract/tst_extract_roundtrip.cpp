@@ -86,8 +86,10 @@ bool writeText(const QString& path, const QString& text) {
     return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
 }
 
+// The owner's name in any case (stored code names it as it was typed) becomes the new owner's.
 QString renamed(const QString& text, const QString& from, const QString& to) {
-    return QString(text).replace(QRegularExpression("\\b" + from + "\\b"), to);
+    return QString(text).replace(
+        QRegularExpression("\\b" + from + "\\b", QRegularExpression::CaseInsensitiveOption), to);
 }
 
 // The row count and a checksum of every table of the owner, by table name.
@@ -176,7 +178,9 @@ void TstExtractRoundTrip::roundTrip(const QString& server, const QString& logon,
     QVERIFY(writeText(script, expected));
 
     r = orvistorSql({newOwner + "/" + kPw + "@" + server, script});
-    QVERIFY2(r.code == 0, qPrintable(r.err + r.out.right(3000)));
+    const qsizetype failed = r.out.indexOf("ERROR");
+    QVERIFY2(r.code == 0, qPrintable(QString::number(r.code) + ": " + r.err +
+                                     r.out.mid(std::max<qsizetype>(0, failed - 500), 1000)));
 
     r = orvistorSql({"--extract=" + newOwner, "--with-data", logon + "@" + server, again});
     QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -188,22 +192,27 @@ void TstExtractRoundTrip::roundTrip(const QString& server, const QString& logon,
 }
 
 void TstExtractRoundTrip::fixtureSchema() {
-    roundTrip(db_.server(), "fix/" + kPw, "FIX", "FIX2");
+    roundTrip(db_.server(), "system/" + orv::test::kSysPassword, "FIX", "FIX2");
     const QString text = readText(dir_.filePath("FIX-1.sql"));
     // Every kind is there, and the code ends as a script wants it.
     for (const char* part :
          {"CREATE TABLE \"FIX\".\"Mixed Case\"", " ALTER TABLE \"FIX\".\"PAIR_CHILD\" ADD CONSTRAINT "
           "\"PAIR_CHILD_FK\" FOREIGN KEY(\"X\",\"Y\") REFERENCES \"FIX\".\"PAIR\" (\"A\",\"B\");",
-          "CREATE OR REPLACE VIEW", "PAIR_CHILD_XY_IX", "F_DOUBLE", "P_TOUCH", "PK_UTIL",
+          "CREATE OR REPLACE VIEW", "PAIR_CHILD_XY_IX",
           "CREATE OR REPLACE TRIGGER \"FIX\".\"DEPT_BI\"",
-          "INSERT INTO \"FIX\".\"DEPT\" VALUES(10,'O''Brien','line one\nline ''two''');",
+          // The trigger upper-cased the name as the row went in.
+          "INSERT INTO \"FIX\".\"DEPT\" VALUES(10,'O''BRIEN','line one\nline ''two''');",
           "to_timestamp('2004-03-17 09:05:00.123456000', 'YYYY-MM-DD HH24:MI:SS.FF9')",
           "to_date('17.03.2004 09:05:00', 'DD.MM.RRRR HH24:MI:SS')",
           "VALUES(2,NULL,NULL,NULL,'',NULL,'');"})
         QVERIFY2(text.contains(QString::fromUtf8(part)), part);
+    // Stored code keeps its names as they were typed.
+    for (const char* code : {"function FIX.f_double", "procedure FIX.p_touch",
+                             "package FIX.pk_util", "package body FIX.pk_util"})
+        QVERIFY2(text.contains(QString::fromUtf8(code), Qt::CaseInsensitive), code);
     // The key's own index comes with its constraint, not as an index of its own.
     QVERIFY(!text.contains("INDEX \"FIX\".\"DEPT_PK\""));
-    QVERIFY(text.contains(QRegularExpression("END;\\n/\\n\\n$")));
+    QVERIFY(text.contains(QRegularExpression("(?i)END;\\n/\\n\\n$")));
 }
 
 void TstExtractRoundTrip::demoSchemas_data() {
@@ -289,7 +298,7 @@ void TstExtractRoundTrip::pickedObjects() {
     QVERIFY(trigger > 0);
     const qsizetype slash = lines.indexOf("/", trigger);
     QVERIFY(slash > trigger);
-    QCOMPARE(lines.at(slash - 1).trimmed(), QString("END;"));
+    QCOMPARE(lines.at(slash - 1).trimmed().toUpper(), QString("END;"));
     QCOMPARE(lines.count("/"), 3); // the trigger, the package and its body
 }
 
