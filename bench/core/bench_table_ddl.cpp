@@ -2,6 +2,7 @@
 // many tables in an embedded database made for the run, and prints tables per second and the
 // share of the time spent waiting for the dictionary versus composing the text. Asserts nothing.
 //   bench_table_ddl [tables]   (default 1000)
+#include "common/consoledialogs.h"
 #include "core/dialogs.h"
 #include "core/managers/tables.h"
 #include "core/orabase.h"
@@ -15,24 +16,6 @@
 #include <functional>
 
 namespace {
-
-// Errors go to standard error; there is nobody to answer questions.
-class ConsoleDialogs : public Dialogs {
-public:
-    bool askYesNo(const QString&, const QString&, Icon) override { return false; }
-    void inform(const QString& text, const QString&) override { print(text); }
-    void showError(const QString& text) override {
-        print(text);
-        ++errors;
-    }
-    bool askText(const QString&, const QString&, QString&) override { return false; }
-    QString pickOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString pickSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    int errors = 0;
-
-private:
-    static void print(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-};
 
 void run(orv::access::Session& s, const QString& sql) {
     orv::access::Query q(&s);

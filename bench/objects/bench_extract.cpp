@@ -3,6 +3,7 @@
 // first the DDL alone, then with the rows. Prints objects, tables and rows per second. Asserts
 // nothing.
 //   bench_extract [tables] [rows]   (defaults 1000 and 100000, rows spread over the tables)
+#include "common/consoledialogs.h"
 #include "core/dialogs.h"
 #include "core/orabase.h"
 #include "objects/extract/core/extraction.h"
@@ -16,23 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-class ConsoleDialogs : public Dialogs {
-public:
-    bool askYesNo(const QString&, const QString&, Icon) override { return false; }
-    void inform(const QString& text, const QString&) override { print(text); }
-    void showError(const QString& text) override {
-        print(text);
-        ++errors;
-    }
-    bool askText(const QString&, const QString&, QString&) override { return false; }
-    QString pickOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString pickSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    int errors = 0;
-
-private:
-    static void print(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-};
 
 void run(orv::access::Session& s, const QString& sql) {
     orv::access::Query q(&s);
