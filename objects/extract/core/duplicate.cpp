@@ -17,6 +17,8 @@ QString DuplicateSourceText(TOrabase* db, const TExtractObject& o) {
         lines = db->Tables()->GetTableDDL(o.owner, o.name, true, false);
         break;
     case TExtractKind::View:
+        // The generators read the caches: one that does not hold the object yet is loaded.
+        if (!db->Views()->FindView(o.owner, o.name).Found) db->Views()->LoadViews();
         if (db->Views()->FindView(o.owner, o.name).Found)
             lines.append(GetViewDDL(db, o.owner, o.name));
         break;
@@ -35,6 +37,7 @@ QString DuplicateSourceText(TOrabase* db, const TExtractObject& o) {
         break;
     }
     case TExtractKind::Trigger:
+        if (!db->Triggers()->FindTrigger(o.owner, o.name).Found) db->Triggers()->LoadTriggers();
         lines = GetTriggerDDLLines(db->Triggers(), o.owner, o.name);
         break;
     case TExtractKind::Index:
