@@ -2,6 +2,7 @@
 // many tables in an embedded database made for the run, and prints tables per second and the
 // share of the time spent waiting for the dictionary versus composing the text. Asserts nothing.
 //   bench_table_ddl [tables]   (default 1000)
+#include "common/benchschema.h"
 #include "common/consoledialogs.h"
 #include "core/dialogs.h"
 #include "core/managers/tables.h"
@@ -15,16 +16,6 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
-
-void run(orv::access::Session& s, const QString& sql) {
-    orv::access::Query q(&s);
-    q.setSql(sql);
-    q.execute();
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int tables = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
@@ -37,14 +28,7 @@ int main(int argc, char** argv) {
 
     try {
         orv::access::Session sys;
-        sys.setUserName(QStringLiteral("SYS"));
-        sys.setPassword(password);
-        sys.setServer(server);
-        sys.setConnectMode(orv::access::ConnectMode::SysDba);
-        sys.setCreateIfMissing(true);
-        sys.connect();
-        run(sys, QStringLiteral("create user bench identified by bench_pw"));
-        run(sys, QStringLiteral("grant connect, resource to bench"));
+        openBenchDatabase(sys, server, password);
         QElapsedTimer clock;
         clock.start();
         // Eight columns of several types, a two-column primary key, a unique key, a check and,

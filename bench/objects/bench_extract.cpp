@@ -3,6 +3,7 @@
 // first the DDL alone, then with the rows. Prints objects, tables and rows per second. Asserts
 // nothing.
 //   bench_extract [tables] [rows]   (defaults 1000 and 100000, rows spread over the tables)
+#include "common/benchschema.h"
 #include "common/consoledialogs.h"
 #include "core/dialogs.h"
 #include "core/orabase.h"
@@ -17,12 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-void run(orv::access::Session& s, const QString& sql) {
-    orv::access::Query q(&s);
-    q.setSql(sql);
-    q.execute();
-}
 
 QString tableName(int i) {
     return QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0'));
@@ -43,14 +38,7 @@ int main(int argc, char** argv) {
 
     try {
         orv::access::Session sys;
-        sys.setUserName(QStringLiteral("SYS"));
-        sys.setPassword(password);
-        sys.setServer(server);
-        sys.setConnectMode(orv::access::ConnectMode::SysDba);
-        sys.setCreateIfMissing(true);
-        sys.connect();
-        run(sys, QStringLiteral("create user bench identified by bench_pw"));
-        run(sys, QStringLiteral("grant connect, resource to bench"));
+        openBenchDatabase(sys, server, password);
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < tables; ++i) {
