@@ -1,6 +1,7 @@
 #include "objects/objects.h"
 
 #include "objects/code/code.h"
+#include "objects/extract/extract.h"
 #include "objects/indexes/indexform.h"
 #include "objects/triggers/triggers.h"
 #include "objects/tables/tableform.h"
@@ -13,4 +14,5 @@ void RegisterObjectWindows() {
     RegisterCodeWindows();
     RegisterTriggerWindows();
     RegisterTableWindows();
+    RegisterExtractWindows();
 }

@@ -446,7 +446,11 @@ void TMainForm::createActions() {
     connect(aDropObject, &QAction::triggered, this, &TMainForm::aDropObjectClick);
     connect(aDuplicateObject, &QAction::triggered, this, [this] {
         QTreeWidgetItem* node = tvObjects->currentItem();
-        if (node && DuplicateObject) DuplicateObject(node);
+        if (!node) return;
+        if (DuplicateObject)
+            DuplicateObject(node);
+        else if (HasWindowFactory(NodeKind::DuplicateObject))
+            OpenNodeWindow(NodeKind::DuplicateObject);
     });
     connect(ShowSettings, &QAction::triggered, this, [this] {
         if (ShowSettingsDialog) ShowSettingsDialog();
@@ -720,7 +724,9 @@ void TMainForm::updateCommandActions() {
     const bool host = connected && currentHostInstalled();
     if (aExport) aExport->setEnabled(host && HasWindowFactory(NodeKind::Export));
     if (aImport) aImport->setEnabled(host && HasWindowFactory(NodeKind::Import));
-    if (aDuplicateObject) aDuplicateObject->setEnabled(bool(DuplicateObject));
+    if (aDuplicateObject)
+        aDuplicateObject->setEnabled(bool(DuplicateObject) ||
+                                     HasWindowFactory(NodeKind::DuplicateObject));
 }
 
 void TMainForm::UpdateConnectActions() {
