@@ -1,0 +1,175 @@
+#include "wizardparts.h"
+
+#include "core/dialogs.h"
+#include "core/images.h"
+#include "core/orabase.h"
+#include "core/runner.h"
+#include "orv/access/query.h"
+#include "toolrunner.h"
+#include "wizardsql.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+namespace {
+
+TCommandViewer& viewer() {
+    static TCommandViewer v;
+    return v;
+}
+
+const QString kYes = QStringLiteral("YES");
+const QString kNo = QStringLiteral("NO");
+const QString kNotGiven = QStringLiteral("N/A");
+
+} // namespace
+
+QTreeWidget* MakeOptionList(QWidget* parent, const QString& name,
+                            const QList<QPair<QString, QString>>& rows) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels({QStringLiteral("OPTION REQUIREMENT"), QStringLiteral("OPTION DESCRIPTION")});
+    list->setToolTip(QStringLiteral("Double click to choose option"));
+    for (const auto& [state, description] : rows) {
+        auto* item = new QTreeWidgetItem(list, {state, description});
+        SetItemImage(item, state == kYes ? 1 : state == kNo ? 2 : 0);
+    }
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, list,
+                     [](QTreeWidgetItem* item) { CycleOption(item); });
+    return list;
+}
+
+void CycleOption(QTreeWidgetItem* item) {
+    const QString now = item->text(0).trimmed();
+    const QString next = now == kYes ? kNo : now == kNo ? kNotGiven : kYes;
+    item->setText(0, next);
+    SetItemImage(item, next == kYes ? 1 : next == kNo ? 2 : 0);
+}
+
+TYesNo OptionState(const QTreeWidget* list, int row) {
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    if (!item) return ynUnknown;
+    const QString caption = item->text(0).trimmed();
+    return caption == kYes ? ynYes : caption == kNo ? ynNo : ynUnknown;
+}
+
+void EnableWhileChecked(QCheckBox* box, const QList<QWidget*>& widgets) {
+    const auto apply = [box, widgets] {
+        for (QWidget* w : widgets) w->setEnabled(box->isChecked());
+    };
+    QObject::connect(box, &QCheckBox::toggled, box, apply);
+    apply();
+}
+
+void DigitsOnly(QLineEdit* edit) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+}
+
+bool ReadInteger(const QLineEdit* edit, int* value) {
+    bool ok = false;
+    const int n = edit->text().trimmed().toInt(&ok);
+    if (!ok) {
+        dialogs().showError(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+        return false;
+    }
+    *value = n;
+    return true;
+}
+
+void FillUserList(QTreeWidget* list, TOrabase* database) {
+    list->clear();
+    if (!database) return;
+    auto q = OpenQuery(database->Immediator(), WizardUsersSql());
+    if (!q || !q->isOpen()) return;
+    for (; !q->eof(); q->next()) SetItemImage(new QTreeWidgetItem(list, {q->asString(0)}), 2);
+}
+
+void PickFileInto(QLineEdit* edit, const QString& caption, const QString& filter,
+                  const QString& suffix, bool anyDot, const QString& startFolder, bool save) {
+    QString name = save ? dialogs().pickSaveFile(caption, filter, startFolder)
+                        : dialogs().pickOpenFile(caption, filter, startFolder);
+    if (name.isEmpty()) return;
+    const bool lacks = anyDot ? !QFileInfo(name).fileName().contains(u'.') : !name.contains(suffix);
+    if (lacks) name += suffix;
+    edit->setText(name);
+}
+
+QString ArgumentValue(const QStringList& arguments, const QString& name) {
+    QString value;
+    const QString prefix = name + u'=';
+    for (const QString& a : arguments)
+        if (a.startsWith(prefix, Qt::CaseInsensitive)) value = a.mid(prefix.size());
+    return value;
+}
+
+void SetCommandViewer(TCommandViewer v) {
+    viewer() = std::move(v);
+}
+
+TCheckCommand ViewCommand(const QString& command) {
+    return viewer() ? viewer()(command) : CheckCommand(command);
+}
+
+bool RunUtility(TUtilityRun run, const QString& kindCaption, bool* ran, QString* logPath) {
+    *ran = false;
+    const TCheckCommand checked = ViewCommand(CommandText(run.program, run.arguments));
+    if (checked.ModalResult != QDialog::Accepted) return false;
+    QStringList words;
+    if (!SplitCommand(checked.Command, &words) || words.isEmpty()) {
+        dialogs().showError(QStringLiteral("The command cannot be run: a quote is not closed or "
+                                           "no program is named."));
+        return false;
+    }
+    const QString program = words.takeFirst();
+    const auto inFolder = [&](const QString& path) {
+        return path.isEmpty() ? path : QDir(run.outputDir).absoluteFilePath(path);
+    };
+    // The files the edited command names are the ones the utility will write.
+    const QString log = inFolder(ArgumentValue(words, QStringLiteral("log")));
+    *logPath = log;
+    if (!run.launcherOnly) {
+        if (!run.dumpFile.isEmpty()) {
+            const QString dump = inFolder(ArgumentValue(words, QStringLiteral("file")));
+            if (!dump.isEmpty()) QFile::remove(dump);
+        }
+        if (!log.isEmpty()) QFile::remove(log);
+    }
+    if (!run.launcherPath.isEmpty()) {
+        QFile launcher(run.launcherPath);
+        if (!launcher.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            dialogs().showError(QStringLiteral("Cannot write %1").arg(run.launcherPath));
+            return false;
+        }
+        launcher.write(LauncherScript(run.outputDir, program, words).toUtf8());
+        launcher.close();
+        launcher.setPermissions(launcher.permissions() | QFileDevice::ExeOwner);
+    }
+    if (run.launcherOnly) return true;
+    ShowPleaseWait(kindCaption + QStringLiteral(" executing. Please wait..."),
+                   TPleaseWaitAnimation::CopyFiles);
+    const TUserIdParfile parfile(words, run.user, run.password, run.database);
+    if (!parfile.ok()) {
+        dialogs().showError(QStringLiteral("The user id cannot be handed to the utility safely "
+                                           "(it holds a double quote or a line break)."));
+        return false;
+    }
+    RunAndWait(program, parfile.arguments(), run.showConsole, run.outputDir);
+    *ran = true;
+    return true;
+}
+
+void ShowLogFile(QTextEdit* edit, const QString& path) {
+    edit->clear();
+    QFile file(path);
+    if (!path.isEmpty() && file.open(QIODevice::ReadOnly | QIODevice::Text))
+        edit->setPlainText(QString::fromUtf8(file.readAll()));
+}
