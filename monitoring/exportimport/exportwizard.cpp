@@ -42,28 +42,6 @@ const QList<QPair<QString, QString>> kExportOptions{
     {QStringLiteral("N/A"), QStringLiteral("MLS")},
 };
 
-template <typename T> T* named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& title,
-                      const QStringList& items, QButtonGroup** group) {
-    auto* box = named(new QGroupBox(title, parent), name);
-    auto* layout = new QHBoxLayout(box);
-    *group = new QButtonGroup(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* b = new QRadioButton(items.at(i), box);
-        layout->addWidget(b);
-        (*group)->addButton(b, i);
-    }
-    (*group)->button(0)->setChecked(true);
-    return box;
-}
-
-QString joinPath(const QString& folder, const char* file) {
-    return QDir(folder).filePath(QLatin1String(file));
-}
 
 const QString kDumpFilter = QStringLiteral("Export/Import Dump Files (*.dat)");
 const QString kLogFilter = QStringLiteral("Log Files (*.log)");
@@ -75,26 +53,26 @@ TOraExport::TOraExport(TOrabase* database, QWidget* parent) : QDialog(parent), d
     setObjectName(QStringLiteral("TOraExport"));
     setWindowTitle(QStringLiteral("Oracle Export Wizard"));
     auto* layout = new QVBoxLayout(this);
-    ExportPages = named(new QTabWidget(this), "ExportPages");
+    ExportPages = Named(new QTabWidget(this), "ExportPages");
     layout->addWidget(ExportPages);
     buildParamsPage();
     buildOptionsPage();
     buildOwnerPage();
-    tsResult = named(new QWidget, "tsResult");
+    tsResult = Named(new QWidget, "tsResult");
     auto* resultLayout = new QVBoxLayout(tsResult);
-    reResult = named(new QTextEdit(tsResult), "reResult");
+    reResult = Named(new QTextEdit(tsResult), "reResult");
     reResult->setReadOnly(true);
     resultLayout->addWidget(reResult);
     ExportPages->addTab(tsResult, QStringLiteral("Export Results"));
     ExportPages->setTabVisible(ExportPages->indexOf(tsResult), false);
 
     auto* bottom = new QHBoxLayout;
-    checkBatOnly = named(new QCheckBox(QStringLiteral("Generate Batch Only"), this), "checkBatOnly");
-    cbShowExport = named(new QCheckBox(QStringLiteral("Show Export Console (recommended)"), this),
+    checkBatOnly = Named(new QCheckBox(QStringLiteral("Generate Batch Only"), this), "checkBatOnly");
+    cbShowExport = Named(new QCheckBox(QStringLiteral("Show Export Console (recommended)"), this),
                          "cbShowExport");
     cbShowExport->setChecked(true);
-    btOkay = named(new QPushButton(QStringLiteral("Export"), this), "btOkay");
-    btCancel = named(new QPushButton(QStringLiteral("Close"), this), "btCancel");
+    btOkay = Named(new QPushButton(QStringLiteral("Export"), this), "btOkay");
+    btCancel = Named(new QPushButton(QStringLiteral("Close"), this), "btCancel");
     bottom->addWidget(checkBatOnly);
     bottom->addWidget(cbShowExport);
     bottom->addStretch();
@@ -106,46 +84,46 @@ TOraExport::TOraExport(TOrabase* database, QWidget* parent) : QDialog(parent), d
 }
 
 void TOraExport::buildParamsPage() {
-    tsExportParams = named(new QWidget, "tsExportParams");
+    tsExportParams = Named(new QWidget, "tsExportParams");
     auto* g = new QGridLayout(tsExportParams);
-    edUser = named(new QLineEdit(tsExportParams), "edUser");
-    edPassword = named(new QLineEdit(tsExportParams), "edPassword");
+    edUser = Named(new QLineEdit(tsExportParams), "edUser");
+    edPassword = Named(new QLineEdit(tsExportParams), "edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
-    edBase = named(new QLineEdit(tsExportParams), "edBase");
+    edBase = Named(new QLineEdit(tsExportParams), "edBase");
     g->addWidget(new QLabel(QStringLiteral("User Name"), tsExportParams), 0, 0);
     g->addWidget(edUser, 0, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Password"), tsExportParams), 1, 0);
     g->addWidget(edPassword, 1, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Base"), tsExportParams), 2, 0);
     g->addWidget(edBase, 2, 1, 1, 2);
-    edFile = named(new QLineEdit(tsExportParams), "edFile");
-    btFile = named(new QPushButton(QStringLiteral("..."), tsExportParams), "btFile");
+    edFile = Named(new QLineEdit(tsExportParams), "edFile");
+    btFile = Named(new QPushButton(QStringLiteral("..."), tsExportParams), "btFile");
     g->addWidget(new QLabel(QStringLiteral("Export file name"), tsExportParams), 3, 0);
     g->addWidget(edFile, 3, 1);
     g->addWidget(btFile, 3, 2);
-    checkLog = named(new QCheckBox(QStringLiteral("Define log file name"), tsExportParams), "checkLog");
-    edLog = named(new QLineEdit(tsExportParams), "edLog");
-    btLog = named(new QPushButton(QStringLiteral("..."), tsExportParams), "btLog");
+    checkLog = Named(new QCheckBox(QStringLiteral("Define log file name"), tsExportParams), "checkLog");
+    edLog = Named(new QLineEdit(tsExportParams), "edLog");
+    btLog = Named(new QPushButton(QStringLiteral("..."), tsExportParams), "btLog");
     g->addWidget(checkLog, 4, 0);
     g->addWidget(edLog, 4, 1);
     g->addWidget(btLog, 4, 2);
-    checkSaveBat = named(new QCheckBox(QStringLiteral("Save export batch file to"), tsExportParams),
+    checkSaveBat = Named(new QCheckBox(QStringLiteral("Save export batch file to"), tsExportParams),
                          "checkSaveBat");
-    edSavebat = named(new QLineEdit(tsExportParams), "edSavebat");
-    btSave = named(new QPushButton(QStringLiteral("..."), tsExportParams), "btSave");
+    edSavebat = Named(new QLineEdit(tsExportParams), "edSavebat");
+    btSave = Named(new QPushButton(QStringLiteral("..."), tsExportParams), "btSave");
     g->addWidget(checkSaveBat, 5, 0);
     g->addWidget(edSavebat, 5, 1);
     g->addWidget(btSave, 5, 2);
-    checkStatistics = named(new QCheckBox(QStringLiteral("Statistics type"), tsExportParams),
+    checkStatistics = Named(new QCheckBox(QStringLiteral("Statistics type"), tsExportParams),
                             "checkStatistics");
-    rgStatistics = radioGroup(tsExportParams, "rgStatistics", QString(),
+    rgStatistics = RadioGroup(tsExportParams, "rgStatistics",
                               {QStringLiteral("Estimate"), QStringLiteral("Compute"),
                                QStringLiteral("None")},
                               &statisticsGroup_);
     g->addWidget(checkStatistics, 6, 0);
     g->addWidget(rgStatistics, 6, 1, 1, 2);
-    checkIncType = named(new QCheckBox(QStringLiteral("Export type"), tsExportParams), "checkIncType");
-    rgInc = radioGroup(tsExportParams, "rgInc", QString(),
+    checkIncType = Named(new QCheckBox(QStringLiteral("Export type"), tsExportParams), "checkIncType");
+    rgInc = RadioGroup(tsExportParams, "rgInc",
                        {QStringLiteral("Complete"), QStringLiteral("Cumulative"),
                         QStringLiteral("Incremental")},
                        &incGroup_);
@@ -156,12 +134,12 @@ void TOraExport::buildParamsPage() {
 }
 
 void TOraExport::buildOptionsPage() {
-    tsExportOptions = named(new QWidget, "tsExportOptions");
+    tsExportOptions = Named(new QWidget, "tsExportOptions");
     auto* g = new QGridLayout(tsExportOptions);
     const auto numberRow = [&](int row, QCheckBox*& box, QLineEdit*& edit, const char* boxName,
                                const char* editName, const QString& caption) {
-        box = named(new QCheckBox(caption, tsExportOptions), boxName);
-        edit = named(new QLineEdit(tsExportOptions), editName);
+        box = Named(new QCheckBox(caption, tsExportOptions), boxName);
+        edit = Named(new QLineEdit(tsExportOptions), editName);
         DigitsOnly(edit);
         g->addWidget(box, row, 0);
         g->addWidget(edit, row, 1);
@@ -178,16 +156,16 @@ void TOraExport::buildOptionsPage() {
 }
 
 void TOraExport::buildOwnerPage() {
-    tsOwnerTabs = named(new QWidget, "tsOwnerTabs");
+    tsOwnerTabs = Named(new QWidget, "tsOwnerTabs");
     auto* g = new QGridLayout(tsOwnerTabs);
-    checkOwner = named(new QCheckBox(QStringLiteral("Owner"), tsOwnerTabs), "checkOwner");
-    lbOwner = named(new QTreeWidget(tsOwnerTabs), "lbOwner");
+    checkOwner = Named(new QCheckBox(QStringLiteral("Owner"), tsOwnerTabs), "checkOwner");
+    lbOwner = Named(new QTreeWidget(tsOwnerTabs), "lbOwner");
     lbOwner->setHeaderLabels({QStringLiteral("OWNER")});
     lbOwner->setRootIsDecorated(false);
     lbOwner->setSelectionMode(QAbstractItemView::ExtendedSelection);
     InstallListFind(lbOwner);
-    checkTables = named(new QCheckBox(QStringLiteral("Tables"), tsOwnerTabs), "checkTables");
-    clbTables = named(new QTreeWidget(tsOwnerTabs), "clbTables");
+    checkTables = Named(new QCheckBox(QStringLiteral("Tables"), tsOwnerTabs), "checkTables");
+    clbTables = Named(new QTreeWidget(tsOwnerTabs), "clbTables");
     clbTables->setHeaderLabels({QStringLiteral("EXPORT"), QStringLiteral("TABLE NAME")});
     clbTables->setRootIsDecorated(false);
     g->addWidget(checkOwner, 0, 0);
@@ -206,11 +184,11 @@ void TOraExport::wire() {
     EnableWhileChecked(checkRecordLength, {edRecordLength});
     EnableWhileChecked(checkBuffer, {edBuffer});
     connect(checkLog, &QCheckBox::toggled, this, [this](bool on) {
-        if (on && edLog->text().isEmpty()) edLog->setText(joinPath(outputDir_, "exp.log"));
+        if (on && edLog->text().isEmpty()) edLog->setText(OutputPath(outputDir_, "exp.log"));
     });
     connect(checkSaveBat, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) checkBatOnly->setChecked(false);
-        if (on && edSavebat->text().isEmpty()) edSavebat->setText(joinPath(outputDir_, "exp.sh"));
+        if (on && edSavebat->text().isEmpty()) edSavebat->setText(OutputPath(outputDir_, "exp.sh"));
     });
     connect(btFile, &QPushButton::clicked, this, [this] {
         PickFileInto(edFile, QStringLiteral("Export file"), kDumpFilter, QStringLiteral(".dat"),
@@ -237,7 +215,8 @@ void TOraExport::wire() {
             clbTables->clear();
     });
     connect(lbOwner, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (checkTables->isChecked()) fillTables();
+        // Emptying the list as the box is unchecked keeps the tables and their choices.
+        if (checkTables->isChecked() && checkOwner->isChecked()) fillTables();
     });
     connect(clbTables, &QTreeWidget::itemDoubleClicked, this, [this] { ToggleYesNo(clbTables); });
     connect(ExportPages, &QTabWidget::currentChanged, this, [this](int index) {
@@ -254,7 +233,7 @@ void TOraExport::DefDef() {
         edPassword->setText(database_->password());
         edBase->setText(database_->server());
     }
-    edFile->setText(joinPath(outputDir_, "export.dat"));
+    edFile->setText(OutputPath(outputDir_, "export.dat"));
     ExportPages->setCurrentWidget(tsExportParams);
 }
 
@@ -295,7 +274,7 @@ void TOraExport::btOkayClick() {
     TExport e;
     e.UserId = edUser->text() + u'@' + edBase->text();
     e.FileName = edFile->text();
-    e.LogFile = checkLog->isChecked() ? edLog->text() : joinPath(outputDir_, "explog.log");
+    e.LogFile = checkLog->isChecked() ? edLog->text() : OutputPath(outputDir_, "explog.log");
     if (checkBuffer->isChecked() && !ReadInteger(edBuffer, &e.Buffer)) return;
     if (checkRecordLength->isChecked() && !ReadInteger(edRecordLength, &e.RecordLength)) return;
     if (checkFeedback->isChecked() && !ReadInteger(edFeedback, &e.Feedback)) return;

@@ -37,17 +37,10 @@ const QList<QPair<QString, QString>> kImportOptions{
     {QStringLiteral("N/A"), QStringLiteral("With Index Scenario")},
 };
 
-template <typename T> T* named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
-QString joinPath(const QString& folder, const char* file) {
-    return QDir(folder).filePath(QLatin1String(file));
-}
 
 QTreeWidget* userList(QWidget* parent, const char* name, const QString& caption) {
-    auto* list = named(new QTreeWidget(parent), name);
+    auto* list = Named(new QTreeWidget(parent), name);
     list->setHeaderLabels({caption});
     list->setRootIsDecorated(false);
     InstallListFind(list);
@@ -65,26 +58,26 @@ TOraImport::TOraImport(TOrabase* database, QWidget* parent) : QDialog(parent), d
     setObjectName(QStringLiteral("TOraImport"));
     setWindowTitle(QStringLiteral("Oracle Import Wizard"));
     auto* layout = new QVBoxLayout(this);
-    ImportPages = named(new QTabWidget(this), "ImportPages");
+    ImportPages = Named(new QTabWidget(this), "ImportPages");
     layout->addWidget(ImportPages);
     buildParamsPage();
     buildOptionsPage();
     buildUsersPage();
-    tsResult = named(new QWidget, "tsResult");
+    tsResult = Named(new QWidget, "tsResult");
     auto* resultLayout = new QVBoxLayout(tsResult);
-    reResult = named(new QTextEdit(tsResult), "reResult");
+    reResult = Named(new QTextEdit(tsResult), "reResult");
     reResult->setReadOnly(true);
     resultLayout->addWidget(reResult);
     ImportPages->addTab(tsResult, QStringLiteral("Import Results"));
     ImportPages->setTabVisible(ImportPages->indexOf(tsResult), false);
 
     auto* bottom = new QHBoxLayout;
-    checkBatOnly = named(new QCheckBox(QStringLiteral("Generate Batch Only"), this), "checkBatOnly");
-    cbShowImport = named(new QCheckBox(QStringLiteral("Show Import Console (recommended)"), this),
+    checkBatOnly = Named(new QCheckBox(QStringLiteral("Generate Batch Only"), this), "checkBatOnly");
+    cbShowImport = Named(new QCheckBox(QStringLiteral("Show Import Console (recommended)"), this),
                          "cbShowImport");
     cbShowImport->setChecked(true);
-    btImport = named(new QPushButton(QStringLiteral("Import"), this), "btImport");
-    btCancel = named(new QPushButton(QStringLiteral("Close"), this), "btCancel");
+    btImport = Named(new QPushButton(QStringLiteral("Import"), this), "btImport");
+    btCancel = Named(new QPushButton(QStringLiteral("Close"), this), "btCancel");
     bottom->addWidget(checkBatOnly);
     bottom->addWidget(cbShowImport);
     bottom->addStretch();
@@ -96,12 +89,12 @@ TOraImport::TOraImport(TOrabase* database, QWidget* parent) : QDialog(parent), d
 }
 
 void TOraImport::buildParamsPage() {
-    tsImportParams = named(new QWidget, "tsImportParams");
+    tsImportParams = Named(new QWidget, "tsImportParams");
     auto* g = new QGridLayout(tsImportParams);
-    edUser = named(new QLineEdit(tsImportParams), "edUser");
-    edPassword = named(new QLineEdit(tsImportParams), "edPassword");
+    edUser = Named(new QLineEdit(tsImportParams), "edUser");
+    edPassword = Named(new QLineEdit(tsImportParams), "edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
-    edBase = named(new QLineEdit(tsImportParams), "edBase");
+    edBase = Named(new QLineEdit(tsImportParams), "edBase");
     g->addWidget(new QLabel(QStringLiteral("User Name"), tsImportParams), 0, 0);
     g->addWidget(edUser, 0, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Password"), tsImportParams), 1, 0);
@@ -110,30 +103,22 @@ void TOraImport::buildParamsPage() {
     g->addWidget(edBase, 2, 1, 1, 2);
     const auto fileRow = [&](int row, QWidget* head, QLineEdit*& edit, QPushButton*& button,
                              const char* editName, const char* buttonName) {
-        edit = named(new QLineEdit(tsImportParams), editName);
-        button = named(new QPushButton(QStringLiteral("..."), tsImportParams), buttonName);
+        edit = Named(new QLineEdit(tsImportParams), editName);
+        button = Named(new QPushButton(QStringLiteral("..."), tsImportParams), buttonName);
         g->addWidget(head, row, 0);
         g->addWidget(edit, row, 1);
         g->addWidget(button, row, 2);
     };
     fileRow(3, new QLabel(QStringLiteral("Import file name"), tsImportParams), edFile, btFile,
             "edFile", "btFile");
-    checkSaveBat = named(new QCheckBox(QStringLiteral("Save import batch file to"), tsImportParams),
+    checkSaveBat = Named(new QCheckBox(QStringLiteral("Save import batch file to"), tsImportParams),
                          "checkSaveBat");
     fileRow(4, checkSaveBat, edSavebat, btSave, "edSavebat", "btSave");
-    checkLog = named(new QCheckBox(QStringLiteral("Define log file name"), tsImportParams), "checkLog");
+    checkLog = Named(new QCheckBox(QStringLiteral("Define log file name"), tsImportParams), "checkLog");
     fileRow(5, checkLog, edLog, btLog, "edLog", "btLog");
-    checkImpType = named(new QCheckBox(QStringLiteral("Import type"), tsImportParams), "checkImpType");
-    rgImp = named(new QGroupBox(tsImportParams), "rgImp");
-    auto* radios = new QHBoxLayout(rgImp);
-    impGroup_ = new QButtonGroup(rgImp);
-    const QStringList kinds{QStringLiteral("System"), QStringLiteral("Restore")};
-    for (int i = 0; i < kinds.size(); ++i) {
-        auto* b = new QRadioButton(kinds.at(i), rgImp);
-        radios->addWidget(b);
-        impGroup_->addButton(b, i);
-    }
-    impGroup_->button(0)->setChecked(true);
+    checkImpType = Named(new QCheckBox(QStringLiteral("Import type"), tsImportParams), "checkImpType");
+    rgImp = RadioGroup(tsImportParams, "rgImp", {QStringLiteral("System"), QStringLiteral("Restore")},
+                       &impGroup_);
     g->addWidget(checkImpType, 6, 0);
     g->addWidget(rgImp, 6, 1, 1, 2);
     g->setRowStretch(7, 1);
@@ -141,22 +126,22 @@ void TOraImport::buildParamsPage() {
 }
 
 void TOraImport::buildOptionsPage() {
-    tsImportOptions = named(new QWidget, "tsImportOptions");
+    tsImportOptions = Named(new QWidget, "tsImportOptions");
     auto* g = new QGridLayout(tsImportOptions);
-    checkTables = named(new QCheckBox(QStringLiteral("Tables from Export File (Comma list)"),
+    checkTables = Named(new QCheckBox(QStringLiteral("Tables from Export File (Comma list)"),
                                       tsImportOptions),
                         "checkTables");
-    edTables = named(new QLineEdit(tsImportOptions), "edTables");
+    edTables = Named(new QLineEdit(tsImportOptions), "edTables");
     g->addWidget(checkTables, 0, 0);
     g->addWidget(edTables, 0, 1);
-    checkBuffer = named(new QCheckBox(QStringLiteral("Define Buffer Size"), tsImportOptions), "checkBuffer");
-    edBuffer = named(new QLineEdit(tsImportOptions), "edBuffer");
+    checkBuffer = Named(new QCheckBox(QStringLiteral("Define Buffer Size"), tsImportOptions), "checkBuffer");
+    edBuffer = Named(new QLineEdit(tsImportOptions), "edBuffer");
     DigitsOnly(edBuffer);
     g->addWidget(checkBuffer, 1, 0);
     g->addWidget(edBuffer, 1, 1);
-    checkRecordLength = named(new QCheckBox(QStringLiteral("Define Record Length"), tsImportOptions),
+    checkRecordLength = Named(new QCheckBox(QStringLiteral("Define Record Length"), tsImportOptions),
                               "checkRecordLength");
-    edRecordLength = named(new QLineEdit(tsImportOptions), "edRecordLength");
+    edRecordLength = Named(new QLineEdit(tsImportOptions), "edRecordLength");
     DigitsOnly(edRecordLength);
     g->addWidget(checkRecordLength, 2, 0);
     g->addWidget(edRecordLength, 2, 1);
@@ -166,13 +151,13 @@ void TOraImport::buildOptionsPage() {
 }
 
 void TOraImport::buildUsersPage() {
-    tsFromuser = named(new QWidget, "tsFromuser");
+    tsFromuser = Named(new QWidget, "tsFromuser");
     auto* g = new QGridLayout(tsFromuser);
-    checkFromTo = named(new QCheckBox(QStringLiteral("From User/ToUser"), tsFromuser), "checkFromTo");
+    checkFromTo = Named(new QCheckBox(QStringLiteral("From User/ToUser"), tsFromuser), "checkFromTo");
     lbFrom = userList(tsFromuser, "lbFrom", QStringLiteral("FROM USER"));
     lbTo = userList(tsFromuser, "lbTo", QStringLiteral("TO USER"));
-    cbNotinlist = named(new QCheckBox(QStringLiteral("From User not in list"), tsFromuser), "cbNotinlist");
-    ledFromUser = named(new QLineEdit(tsFromuser), "ledFromUser");
+    cbNotinlist = Named(new QCheckBox(QStringLiteral("From User not in list"), tsFromuser), "cbNotinlist");
+    ledFromUser = Named(new QLineEdit(tsFromuser), "ledFromUser");
     g->addWidget(checkFromTo, 0, 0, 1, 2);
     g->addWidget(lbFrom, 1, 0);
     g->addWidget(lbTo, 1, 1);
@@ -206,11 +191,11 @@ void TOraImport::wire() {
         }
     });
     connect(checkLog, &QCheckBox::toggled, this, [this](bool on) {
-        if (on && edLog->text().isEmpty()) edLog->setText(joinPath(outputDir_, "imp.log"));
+        if (on && edLog->text().isEmpty()) edLog->setText(OutputPath(outputDir_, "imp.log"));
     });
     connect(checkSaveBat, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) checkBatOnly->setChecked(false);
-        if (on && edSavebat->text().isEmpty()) edSavebat->setText(joinPath(outputDir_, "imp.sh"));
+        if (on && edSavebat->text().isEmpty()) edSavebat->setText(OutputPath(outputDir_, "imp.sh"));
     });
     connect(btFile, &QPushButton::clicked, this, [this] {
         PickFileInto(edFile, QStringLiteral("Import file"),
@@ -239,7 +224,7 @@ void TOraImport::DefDef() {
         edPassword->setText(database_->password());
         edBase->setText(database_->server());
     }
-    edFile->setText(joinPath(outputDir_, "export.dat"));
+    edFile->setText(OutputPath(outputDir_, "export.dat"));
     ImportPages->setCurrentWidget(tsImportParams);
 }
 
@@ -256,7 +241,7 @@ void TOraImport::btImportClick() {
     TImport i;
     i.UserId = edUser->text() + u'@' + edBase->text();
     i.FileName = edFile->text();
-    i.LogFile = checkLog->isChecked() ? edLog->text() : joinPath(outputDir_, "implog.log");
+    i.LogFile = checkLog->isChecked() ? edLog->text() : OutputPath(outputDir_, "implog.log");
     if (checkBuffer->isChecked() && !ReadInteger(edBuffer, &i.Buffer)) return;
     if (checkRecordLength->isChecked() && !ReadInteger(edRecordLength, &i.RecordLength)) return;
     if (checkImpType->isChecked()) i.IncType = std::max(0, impGroup_->checkedId());

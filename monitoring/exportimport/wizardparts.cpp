@@ -8,7 +8,11 @@
 #include "toolrunner.h"
 #include "wizardsql.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +34,24 @@ const QString kNo = QStringLiteral("NO");
 const QString kNotGiven = QStringLiteral("N/A");
 
 } // namespace
+
+QString OutputPath(const QString& folder, const char* file) {
+    return QDir(folder).filePath(QLatin1String(file));
+}
+
+QGroupBox* RadioGroup(QWidget* parent, const char* name, const QStringList& items,
+                      QButtonGroup** group) {
+    auto* box = Named(new QGroupBox(parent), name);
+    auto* layout = new QHBoxLayout(box);
+    *group = new QButtonGroup(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items.at(i), box);
+        layout->addWidget(b);
+        (*group)->addButton(b, i);
+    }
+    (*group)->button(0)->setChecked(true);
+    return box;
+}
 
 QTreeWidget* MakeOptionList(QWidget* parent, const QString& name,
                             const QList<QPair<QString, QString>>& rows) {

@@ -12,7 +12,8 @@
 #include <QStringList>
 #include <functional>
 
-class QAbstractButton;
+class QButtonGroup;
+class QGroupBox;
 class QCheckBox;
 class QLineEdit;
 class QTextEdit;
@@ -20,6 +21,17 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class TOrabase;
+
+// The widget with its object name.
+template <typename T> T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+// A box of radio buttons in a row, the first selected; *group numbers them from 0.
+QGroupBox* RadioGroup(QWidget* parent, const char* name, const QStringList& items,
+                      QButtonGroup** group);
+// A file of the output folder.
+QString OutputPath(const QString& folder, const char* file);
 
 // A report list with the option columns; rows are (initial caption, description).
 QTreeWidget* MakeOptionList(QWidget* parent, const QString& name,

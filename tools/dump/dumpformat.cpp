@@ -153,7 +153,7 @@ bool DumpReader::next() {
         const qsizetype tab = line.indexOf('\t');
         const QString tag = QString::fromLatin1(tab < 0 ? line : line.left(tab));
         kind_ = RecordKindOf(tag);
-        fields_ = tab < 0 ? QList<Field>{} : SplitRecord(QByteArrayView(line).mid(tab + 1));
+        fields_ = tab < 0 ? QList<Field>{} : SplitRecord(QByteArrayView(line).sliced(tab + 1));
         return true;
     }
     return false;

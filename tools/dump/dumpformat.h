@@ -43,6 +43,11 @@ DdlKind DdlKindOf(const QString& name);
 enum class ValueKind : char { Number = 'N', Text = 'C', Date = 'D', Binary = 'B' };
 std::optional<ValueKind> ValueKindOf(const QString& code);
 
+// A name as the statements in the dump write it: "NAME".
+inline QString QuotedName(const QString& name) {
+    return u'"' + name + u'"';
+}
+
 // A null value has its own escape (\N); every other value escapes backslash, tab, CR and LF.
 void AppendField(QByteArray& line, const QString& value, bool isNull = false);
 struct Field {

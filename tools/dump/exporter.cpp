@@ -1,10 +1,13 @@
 #include "exporter.h"
 
 #include "core/orabase.h"
+#include "ddltext.h"
 #include "orv/access/query.h"
 #include "values.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 
 using orv::access::DatabaseError;
 using orv::access::Query;
@@ -13,11 +16,8 @@ namespace orv::dump {
 
 namespace {
 
-QString quoted(const QString& name) {
-    return u'"' + name + u'"';
-}
 QString qualified(const QString& owner, const QString& name) {
-    return quoted(owner) + u'.' + quoted(name);
+    return QuotedName(owner) + u'.' + QuotedName(name);
 }
 
 // A NOT NULL check the server named itself belongs to the table's own definition, as the
@@ -289,17 +289,30 @@ void Exporter::exportComments(DumpWriter& out, const QString& owner, const QStri
              owner, table))
         ddl(out, DdlKind::Comment, table, table,
             QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
-                .arg(qualified(owner, table), quoted(c.value(0)), lit(c.value(1))));
+                .arg(qualified(owner, table), QuotedName(c.value(0)), lit(c.value(1))));
 }
 
 void Exporter::exportGrants(DumpWriter& out, const QString& owner, const QString& table) {
+    // ALL_TAB_PRIVS hides grants between other users from an administrator; DBA_TAB_PRIVS
+    // shows them where it may be read.
+    if (!grantView_) {
+        try {
+            Query probe(&db_);
+            probe.setSql(QStringLiteral("select 1 from dba_tab_privs where 1 = 0"));
+            probe.open();
+            grantView_ = QStringLiteral("dba_tab_privs where owner");
+        } catch (const DatabaseError&) {
+            grantView_ = QStringLiteral("all_tab_privs where table_schema");
+        }
+    }
     for (const QStringList& g : dictionary(
-             QStringLiteral("select grantee, privilege, grantable from all_tab_privs where "
-                            "table_schema = :o and table_name = :t order by grantee, privilege"),
+             QStringLiteral("select grantee, privilege, grantable from %1 = :o and table_name = "
+                            ":t order by grantee, privilege")
+                 .arg(*grantView_),
              owner, table)) {
         QString sql = QStringLiteral("GRANT %1 ON %2 TO %3")
                           .arg(g.value(1), qualified(owner, table),
-                               g.value(0) == u"PUBLIC" ? g.value(0) : quoted(g.value(0)));
+                               g.value(0) == u"PUBLIC" ? g.value(0) : QuotedName(g.value(0)));
         if (g.value(2) == u"YES") sql += QStringLiteral(" WITH GRANT OPTION");
         ddl(out, DdlKind::Grant, g.value(0), table, sql);
     }
@@ -323,7 +336,7 @@ void Exporter::exportIndexes(DumpWriter& out, const QString& owner, const QStrin
             owner, ix.value(0));
         QStringList parts;
         for (const QStringList& c : columns) {
-            QString part = c.value(2).isEmpty() ? quoted(c.value(0)) : c.value(2);
+            QString part = c.value(2).isEmpty() ? QuotedName(c.value(0)) : c.value(2);
             if (c.value(1) == u"DESC") part += QStringLiteral(" DESC");
             parts << part;
         }
@@ -363,6 +376,7 @@ void Exporter::exportConstraints(DumpWriter& out, const QString& owner, const QS
         for (QString line : ConstraintLines(group)) {
             line = line.trimmed();
             if (line.startsWith(u',')) line.remove(0, 1);
+            line = WithoutSystemName(line);
             const QString name = first.head.section(u'"', 1, 1);
             const QString sql = QStringLiteral("ALTER TABLE %1 ADD %2").arg(qualified(owner, table), line);
             if (first.type == u"R")
@@ -379,8 +393,10 @@ void Exporter::exportTriggers(DumpWriter& out, const QString& owner, const QStri
                             "where table_owner = :o and table_name = :t order by trigger_name"),
              owner, table))
         ddl(out, DdlKind::Trigger, t.value(0), table,
-            QStringLiteral("CREATE OR REPLACE TRIGGER ") + t.value(1).trimmed() + u'\n' +
-                t.value(2));
+            QStringLiteral("CREATE OR REPLACE TRIGGER ") +
+                QualifyTriggerHead(t.value(1).trimmed(), qualified(owner, t.value(0)),
+                                   qualified(owner, table)) +
+                u'\n' + t.value(2));
 }
 
 void Exporter::exportSequences(DumpWriter& out, const QString& owner) {
@@ -422,7 +438,8 @@ void Exporter::exportCode(DumpWriter& out, const QString& owner) {
     QString name, type, text;
     const auto flush = [&] {
         if (!text.isEmpty())
-            ddl(out, DdlKind::Code, name, QString(), QStringLiteral("CREATE OR REPLACE ") + text);
+            ddl(out, DdlKind::Code, name, QString(),
+                QStringLiteral("CREATE OR REPLACE ") + QualifyCodeHead(text, qualified(owner, name)));
         text.clear();
     };
     for (const QStringList& l : lines) {

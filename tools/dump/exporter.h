@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class TOrabase;
 
@@ -63,6 +64,7 @@ private:
     UtilityLog& log_;
     ExportOptions options_;
     qint64 rows_ = 0;
+    std::optional<QString> grantView_; // the grants view and its owner column, once known
     // Foreign keys wait until every table is written: owner -> records.
     QList<QPair<QString, QStringList>> pendingRefs_;
 };

@@ -12,12 +12,20 @@ namespace orv::dump {
 namespace {
 
 constexpr int kAlreadyExists = 955;
+// "Already there" errors that IGNORE=Y passes over: the object, a key, an index on the same
+// columns, a NOT NULL column.
+bool alreadyThere(int code) {
+    switch (code) {
+    case kAlreadyExists:
+    case 1408: case 1430: case 1442: case 2260: case 2261: case 2264: case 2275:
+        return true;
+    default:
+        return false;
+    }
+}
 constexpr qint64 kDefaultBufferRows = 100;
 constexpr qint64 kRowBytesGuess = 100;
 
-QString quoted(const QString& name) {
-    return u'"' + name + u'"';
-}
 
 QString indented(const QString& sql) {
     QStringList lines = sql.split(u'\n');
@@ -29,8 +37,8 @@ QString indented(const QString& sql) {
 
 QString RemapOwner(const QString& sql, const QString& from, const QString& to) {
     if (from == to) return sql;
-    const QString needle = quoted(from) + u'.';
-    const QString replacement = quoted(to) + u'.';
+    const QString needle = QuotedName(from) + u'.';
+    const QString replacement = QuotedName(to) + u'.';
     QString out;
     out.reserve(sql.size());
     bool literal = false;
@@ -149,7 +157,7 @@ void Importer::enterOwner(const QString& owner) {
         return;
     }
     // Unqualified names in code and views land in the target schema.
-    if (!execute(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + quoted(toOwner_), false)) {
+    if (!execute(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + QuotedName(toOwner_), false)) {
         toOwner_.clear();
         return;
     }
@@ -198,10 +206,10 @@ bool Importer::execute(const QString& sql, bool isTable) {
         q.execute();
         return true;
     } catch (const DatabaseError& e) {
-        if (e.code() == kAlreadyExists && isTable && options_.ignore) {
+        if (alreadyThere(e.code()) && options_.ignore) {
             // The table stays as it is; its rows are added to it.
-            const QString head = sql.section(u'\n', 0, 0);
-            existedBefore_.insert(toOwner_ + u'.' + head.section(u'"', 3, 3));
+            if (isTable && e.code() == kAlreadyExists)
+                existedBefore_.insert(toOwner_ + u'.' + sql.section(u'\n', 0, 0).section(u'"', 3, 3));
             return true;
         }
         if (e.code() == kAlreadyExists) {
@@ -230,13 +238,13 @@ bool Importer::loadRows(DumpReader& in) {
     QStringList columns, binds;
     QList<ValueKind> kinds;
     for (int i = 1; i + 1 < in.fields().size(); i += 2) {
-        columns << quoted(in.field(i));
+        columns << QuotedName(in.field(i));
         binds << QStringLiteral(":B%1").arg(kinds.size() + 1);
         kinds << ValueKindOf(in.field(i + 1)).value_or(ValueKind::Text);
     }
     Query insert(&db_);
     insert.setSql(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                      .arg(quoted(toOwner_), quoted(table), columns.join(u','), binds.join(u',')));
+                      .arg(QuotedName(toOwner_), QuotedName(table), columns.join(u','), binds.join(u',')));
     QStringList names;
     for (int i = 0; i < kinds.size(); ++i) names << QStringLiteral("B%1").arg(i + 1);
     const qint64 perCommit =
@@ -269,10 +277,10 @@ bool Importer::loadRows(DumpReader& in) {
         commit();
         rows_ += count;
         log_.line(QStringLiteral(". . importing table %1 %2 rows imported")
-                      .arg(quoted(table), 30)
+                      .arg(QuotedName(table), 30)
                       .arg(count, 10));
     } else if (!options_.rows || showOnly()) {
-        log_.line(QStringLiteral(". . skipping table %1").arg(quoted(table), 30));
+        log_.line(QStringLiteral(". . skipping table %1").arg(QuotedName(table), 30));
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/orabase.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <cstdio>
 
 namespace orv::dump {

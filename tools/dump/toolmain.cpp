@@ -8,6 +8,7 @@
 #include "utillog.h"
 
 #include <QFile>
+#include <algorithm>
 
 using orv::access::DatabaseError;
 
