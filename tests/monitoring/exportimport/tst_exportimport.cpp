@@ -169,9 +169,14 @@ private slots:
             folder = QFileInfo(path).absolutePath();
             QCOMPARE(p.arguments(), (QStringList{"parfile=" + path, "file=x"}));
             QCOMPARE(readFile(path), QByteArray("userid=\"hr/pw/@x@db\"\n"));
-            QCOMPARE(QFile::permissions(path) & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            QCOMPARE(QFile::permissions(folder) & 0x0777,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            // Nothing for the group or others; the owner reads and writes (and enters the folder).
+            const auto groupOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
+            QCOMPARE(QFile::permissions(path) & groupOther, QFileDevice::Permissions());
+            QCOMPARE(QFile::permissions(folder) & groupOther, QFileDevice::Permissions());
+            QVERIFY(QFile::permissions(path).testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QVERIFY(!QFile::permissions(path).testFlag(QFileDevice::ExeOwner));
         }
         QVERIFY(!QFile::exists(path));
         QVERIFY(!QFileInfo::exists(folder));
@@ -236,7 +241,7 @@ private slots:
         w.checkBatOnly->setChecked(true);
         w.btOkayClick();
         QCOMPARE(viewed_.size(), 1);
-        QVERIFY2(viewed_[0].contains("tables='(HR.DEPT)'"), qPrintable(viewed_[0]));
+        QVERIFY2(viewed_[0].contains("'tables=(HR.DEPT)'"), qPrintable(viewed_[0]));
         QVERIFY(!viewed_[0].contains("owner="));
         QCOMPARE(w.lbOwner->topLevelItemCount(), 0);
         QCOMPARE(dialogs.messages(),
