@@ -227,6 +227,9 @@ void Exporter::exportTable(DumpWriter& out, const QString& owner, const QString&
             QStringLiteral("ALTER TABLE %1 MODIFY (%2 NOT NULL)")
                 .arg(qualified(owner, table), column));
     }
+    // Keys before the rows: the engine then checks each row on its index, where validating a
+    // key added afterwards reads the table once per row.
+    if (options_.constraints) exportConstraints(out, owner, table, true);
     qint64 rows = 0;
     if (options_.rows) rows = exportRows(out, owner, table);
     log_.line(options_.rows ? padded(table, rows)
@@ -234,7 +237,7 @@ void Exporter::exportTable(DumpWriter& out, const QString& owner, const QString&
     exportComments(out, owner, table);
     if (options_.grants) exportGrants(out, owner, table);
     if (options_.indexes) exportIndexes(out, owner, table);
-    if (options_.constraints) exportConstraints(out, owner, table);
+    if (options_.constraints) exportConstraints(out, owner, table, false);
     if (options_.triggers) exportTriggers(out, owner, table);
 }
 
@@ -351,7 +354,8 @@ void Exporter::exportIndexes(DumpWriter& out, const QString& owner, const QStrin
     }
 }
 
-void Exporter::exportConstraints(DumpWriter& out, const QString& owner, const QString& table) {
+void Exporter::exportConstraints(DumpWriter& out, const QString& owner, const QString& table,
+                                 bool keys) {
     QList<TConstraintRow> rows;
     try {
         Query q(&db_);
@@ -373,6 +377,8 @@ void Exporter::exportConstraints(DumpWriter& out, const QString& owner, const QS
         at += size;
         const TConstraintRow& first = group.first();
         if (first.type == u"C" && isNotNullCheck(first.head, first.searchCondition)) continue;
+        const bool isKey = first.type == u"P" || first.type == u"U";
+        if (isKey != keys) continue;
         for (QString line : ConstraintLines(group)) {
             line = line.trimmed();
             if (line.startsWith(u',')) line.remove(0, 1);

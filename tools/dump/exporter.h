@@ -44,7 +44,8 @@ private:
     void exportTable(DumpWriter& out, const QString& owner, const QString& table);
     qint64 exportRows(DumpWriter& out, const QString& owner, const QString& table);
     void exportIndexes(DumpWriter& out, const QString& owner, const QString& table);
-    void exportConstraints(DumpWriter& out, const QString& owner, const QString& table);
+    // Primary and unique keys (keys), or checks and foreign keys (the latter kept for the end).
+    void exportConstraints(DumpWriter& out, const QString& owner, const QString& table, bool keys);
     void exportGrants(DumpWriter& out, const QString& owner, const QString& table);
     void exportComments(DumpWriter& out, const QString& owner, const QString& table);
     void exportTriggers(DumpWriter& out, const QString& owner, const QString& table);

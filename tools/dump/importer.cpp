@@ -190,7 +190,7 @@ void Importer::runDdl(const DumpReader& in) {
         }
         return;
     }
-    if ((kind == DdlKind::Constraint || kind == DdlKind::RefConstraint) && !enableNoted_) {
+    if (kind == DdlKind::RefConstraint && !enableNoted_) {
         log_.line(QStringLiteral("About to enable constraints..."));
         enableNoted_ = true;
     }
