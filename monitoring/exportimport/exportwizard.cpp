@@ -58,27 +58,13 @@ TOraExport::TOraExport(TOrabase* database, QWidget* parent) : QDialog(parent), d
     buildParamsPage();
     buildOptionsPage();
     buildOwnerPage();
-    tsResult = Named(new QWidget, "tsResult");
-    auto* resultLayout = new QVBoxLayout(tsResult);
-    reResult = Named(new QTextEdit(tsResult), "reResult");
-    reResult->setReadOnly(true);
-    resultLayout->addWidget(reResult);
-    ExportPages->addTab(tsResult, QStringLiteral("Export Results"));
-    ExportPages->setTabVisible(ExportPages->indexOf(tsResult), false);
-
-    auto* bottom = new QHBoxLayout;
-    checkBatOnly = Named(new QCheckBox(QStringLiteral("Generate Batch Only"), this), "checkBatOnly");
-    cbShowExport = Named(new QCheckBox(QStringLiteral("Show Export Console (recommended)"), this),
-                         "cbShowExport");
-    cbShowExport->setChecked(true);
-    btOkay = Named(new QPushButton(QStringLiteral("Export"), this), "btOkay");
-    btCancel = Named(new QPushButton(QStringLiteral("Close"), this), "btCancel");
-    bottom->addWidget(checkBatOnly);
-    bottom->addWidget(cbShowExport);
-    bottom->addStretch();
-    bottom->addWidget(btOkay);
-    bottom->addWidget(btCancel);
-    layout->addLayout(bottom);
+    tsResult = AddResultPage(ExportPages, QStringLiteral("Export Results"), &reResult);
+    const TWizardButtons buttons =
+        AddWizardButtons(this, layout, QStringLiteral("Export"), "cbShowExport", "btOkay");
+    checkBatOnly = buttons.batchOnly;
+    cbShowExport = buttons.showConsole;
+    btOkay = buttons.run;
+    btCancel = buttons.close;
     wire();
     resize(620, 460);
 }
@@ -86,16 +72,7 @@ TOraExport::TOraExport(TOrabase* database, QWidget* parent) : QDialog(parent), d
 void TOraExport::buildParamsPage() {
     tsExportParams = Named(new QWidget, "tsExportParams");
     auto* g = new QGridLayout(tsExportParams);
-    edUser = Named(new QLineEdit(tsExportParams), "edUser");
-    edPassword = Named(new QLineEdit(tsExportParams), "edPassword");
-    edPassword->setEchoMode(QLineEdit::Password);
-    edBase = Named(new QLineEdit(tsExportParams), "edBase");
-    g->addWidget(new QLabel(QStringLiteral("User Name"), tsExportParams), 0, 0);
-    g->addWidget(edUser, 0, 1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Password"), tsExportParams), 1, 0);
-    g->addWidget(edPassword, 1, 1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Base"), tsExportParams), 2, 0);
-    g->addWidget(edBase, 2, 1, 1, 2);
+    AddLogonRows(g, tsExportParams, &edUser, &edPassword, &edBase);
     edFile = Named(new QLineEdit(tsExportParams), "edFile");
     btFile = Named(new QPushButton(QStringLiteral("..."), tsExportParams), "btFile");
     g->addWidget(new QLabel(QStringLiteral("Export file name"), tsExportParams), 3, 0);
@@ -223,7 +200,6 @@ void TOraExport::wire() {
         if (ExportPages->widget(index) != tsResult) showResultPage(false);
     });
     connect(btOkay, &QPushButton::clicked, this, &TOraExport::btOkayClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TOraExport::DefDef() {
@@ -291,17 +267,9 @@ void TOraExport::btOkayClick() {
                           &e.Rows,   &e.Constraints, &e.Record, &e.Consistent, &e.Mls};
     for (int row = 0; row < 10; ++row) *switches[row] = OptionState(lvExportOptions, row);
 
-    TUtilityRun run;
-    const bool embedded = !orv::access::embeddedPathFor(edBase->text()).isEmpty();
-    run.program = UtilityProgram(TUtility::Export, embedded);
+    TUtilityRun run = PrepareRun(TUtility::Export, edUser, edPassword, edBase, outputDir_,
+                                 checkSaveBat, edSavebat, checkBatOnly, cbShowExport);
     run.arguments = ExportArguments(e);
-    run.outputDir = outputDir_;
-    run.launcherPath = checkSaveBat->isChecked() ? edSavebat->text() : QString();
-    run.launcherOnly = checkBatOnly->isChecked() && checkSaveBat->isChecked();
-    run.showConsole = cbShowExport->isChecked();
-    run.user = edUser->text();
-    run.password = edPassword->text();
-    run.database = edBase->text();
     run.dumpFile = e.FileName;
     bool ran = false;
     QString log;

@@ -63,27 +63,13 @@ TOraImport::TOraImport(TOrabase* database, QWidget* parent) : QDialog(parent), d
     buildParamsPage();
     buildOptionsPage();
     buildUsersPage();
-    tsResult = Named(new QWidget, "tsResult");
-    auto* resultLayout = new QVBoxLayout(tsResult);
-    reResult = Named(new QTextEdit(tsResult), "reResult");
-    reResult->setReadOnly(true);
-    resultLayout->addWidget(reResult);
-    ImportPages->addTab(tsResult, QStringLiteral("Import Results"));
-    ImportPages->setTabVisible(ImportPages->indexOf(tsResult), false);
-
-    auto* bottom = new QHBoxLayout;
-    checkBatOnly = Named(new QCheckBox(QStringLiteral("Generate Batch Only"), this), "checkBatOnly");
-    cbShowImport = Named(new QCheckBox(QStringLiteral("Show Import Console (recommended)"), this),
-                         "cbShowImport");
-    cbShowImport->setChecked(true);
-    btImport = Named(new QPushButton(QStringLiteral("Import"), this), "btImport");
-    btCancel = Named(new QPushButton(QStringLiteral("Close"), this), "btCancel");
-    bottom->addWidget(checkBatOnly);
-    bottom->addWidget(cbShowImport);
-    bottom->addStretch();
-    bottom->addWidget(btImport);
-    bottom->addWidget(btCancel);
-    layout->addLayout(bottom);
+    tsResult = AddResultPage(ImportPages, QStringLiteral("Import Results"), &reResult);
+    const TWizardButtons buttons =
+        AddWizardButtons(this, layout, QStringLiteral("Import"), "cbShowImport", "btImport");
+    checkBatOnly = buttons.batchOnly;
+    cbShowImport = buttons.showConsole;
+    btImport = buttons.run;
+    btCancel = buttons.close;
     wire();
     resize(620, 460);
 }
@@ -91,16 +77,7 @@ TOraImport::TOraImport(TOrabase* database, QWidget* parent) : QDialog(parent), d
 void TOraImport::buildParamsPage() {
     tsImportParams = Named(new QWidget, "tsImportParams");
     auto* g = new QGridLayout(tsImportParams);
-    edUser = Named(new QLineEdit(tsImportParams), "edUser");
-    edPassword = Named(new QLineEdit(tsImportParams), "edPassword");
-    edPassword->setEchoMode(QLineEdit::Password);
-    edBase = Named(new QLineEdit(tsImportParams), "edBase");
-    g->addWidget(new QLabel(QStringLiteral("User Name"), tsImportParams), 0, 0);
-    g->addWidget(edUser, 0, 1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Password"), tsImportParams), 1, 0);
-    g->addWidget(edPassword, 1, 1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Base"), tsImportParams), 2, 0);
-    g->addWidget(edBase, 2, 1, 1, 2);
+    AddLogonRows(g, tsImportParams, &edUser, &edPassword, &edBase);
     const auto fileRow = [&](int row, QWidget* head, QLineEdit*& edit, QPushButton*& button,
                              const char* editName, const char* buttonName) {
         edit = Named(new QLineEdit(tsImportParams), editName);
@@ -214,7 +191,6 @@ void TOraImport::wire() {
         if (ImportPages->widget(index) != tsResult) showResultPage(false);
     });
     connect(btImport, &QPushButton::clicked, this, &TOraImport::btImportClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TOraImport::DefDef() {
@@ -257,17 +233,9 @@ void TOraImport::btImportClick() {
                           &i.Ignore, &i.Full, &i.Feedback, &i.Destroy, &i.IndexFile};
     for (int row = 0; row < 10; ++row) *switches[row] = OptionState(lvImportOptions, row);
 
-    TUtilityRun run;
-    const bool embedded = !orv::access::embeddedPathFor(edBase->text()).isEmpty();
-    run.program = UtilityProgram(TUtility::Import, embedded);
+    TUtilityRun run = PrepareRun(TUtility::Import, edUser, edPassword, edBase, outputDir_,
+                                 checkSaveBat, edSavebat, checkBatOnly, cbShowImport);
     run.arguments = ImportArguments(i);
-    run.outputDir = outputDir_;
-    run.launcherPath = checkSaveBat->isChecked() ? edSavebat->text() : QString();
-    run.launcherOnly = checkBatOnly->isChecked() && checkSaveBat->isChecked();
-    run.showConsole = cbShowImport->isChecked();
-    run.user = edUser->text();
-    run.password = edPassword->text();
-    run.database = edBase->text();
     bool ran = false;
     QString log;
     // The old log goes only once the command is confirmed (inside RunUtility).

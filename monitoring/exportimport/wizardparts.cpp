@@ -17,7 +17,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -51,6 +55,69 @@ QGroupBox* RadioGroup(QWidget* parent, const char* name, const QStringList& item
     }
     (*group)->button(0)->setChecked(true);
     return box;
+}
+
+void AddLogonRows(QGridLayout* grid, QWidget* page, QLineEdit** user, QLineEdit** password,
+                  QLineEdit** base) {
+    *user = Named(new QLineEdit(page), "edUser");
+    *password = Named(new QLineEdit(page), "edPassword");
+    (*password)->setEchoMode(QLineEdit::Password);
+    *base = Named(new QLineEdit(page), "edBase");
+    const QList<QPair<QString, QLineEdit*>> rows{{QStringLiteral("User Name"), *user},
+                                                 {QStringLiteral("Password"), *password},
+                                                 {QStringLiteral("Base"), *base}};
+    for (int i = 0; i < rows.size(); ++i) {
+        grid->addWidget(new QLabel(rows[i].first, page), i, 0);
+        grid->addWidget(rows[i].second, i, 1, 1, 2);
+    }
+}
+
+QWidget* AddResultPage(QTabWidget* pages, const QString& caption, QTextEdit** result) {
+    auto* page = Named(new QWidget, "tsResult");
+    auto* layout = new QVBoxLayout(page);
+    *result = Named(new QTextEdit(page), "reResult");
+    (*result)->setReadOnly(true);
+    layout->addWidget(*result);
+    pages->addTab(page, caption);
+    pages->setTabVisible(pages->indexOf(page), false);
+    return page;
+}
+
+TWizardButtons AddWizardButtons(QDialog* dialog, QBoxLayout* layout, const QString& kind,
+                                const char* consoleName, const char* runName) {
+    TWizardButtons b;
+    b.batchOnly = Named(new QCheckBox(QStringLiteral("Generate Batch Only"), dialog), "checkBatOnly");
+    b.showConsole = Named(
+        new QCheckBox(QStringLiteral("Show %1 Console (recommended)").arg(kind), dialog), consoleName);
+    b.showConsole->setChecked(true);
+    b.run = Named(new QPushButton(kind, dialog), runName);
+    b.close = Named(new QPushButton(QStringLiteral("Close"), dialog), "btCancel");
+    auto* row = new QHBoxLayout;
+    row->addWidget(b.batchOnly);
+    row->addWidget(b.showConsole);
+    row->addStretch();
+    row->addWidget(b.run);
+    row->addWidget(b.close);
+    layout->addLayout(row);
+    QObject::connect(b.close, &QPushButton::clicked, dialog, &QDialog::reject);
+    return b;
+}
+
+TUtilityRun PrepareRun(TUtility utility, const QLineEdit* user, const QLineEdit* password,
+                       const QLineEdit* base, const QString& outputDir, const QCheckBox* saveBox,
+                       const QLineEdit* savePath, const QCheckBox* batchOnly,
+                       const QCheckBox* showConsole) {
+    TUtilityRun run;
+    const bool embedded = !orv::access::embeddedPathFor(base->text()).isEmpty();
+    run.program = UtilityProgram(utility, embedded);
+    run.outputDir = outputDir;
+    run.launcherPath = saveBox->isChecked() ? savePath->text() : QString();
+    run.launcherOnly = batchOnly->isChecked() && saveBox->isChecked();
+    run.showConsole = showConsole->isChecked();
+    run.user = user->text();
+    run.password = password->text();
+    run.database = base->text();
+    return run;
 }
 
 QTreeWidget* MakeOptionList(QWidget* parent, const QString& name,

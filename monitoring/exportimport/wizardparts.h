@@ -5,6 +5,7 @@
 
 #include "commandline.h"
 #include "core/helpers.h"
+#include "toolrunner.h"
 
 #include <QList>
 #include <QPair>
@@ -12,7 +13,12 @@
 #include <QStringList>
 #include <functional>
 
+class QBoxLayout;
 class QButtonGroup;
+class QDialog;
+class QGridLayout;
+class QPushButton;
+class QTabWidget;
 class QGroupBox;
 class QCheckBox;
 class QLineEdit;
@@ -64,6 +70,22 @@ using TCommandViewer = std::function<TCheckCommand(const QString& command)>;
 void SetCommandViewer(TCommandViewer viewer);
 TCheckCommand ViewCommand(const QString& command);
 
+// The user, password (masked) and database rows at the top of a parameters page.
+void AddLogonRows(QGridLayout* grid, QWidget* page, QLineEdit** user, QLineEdit** password,
+                  QLineEdit** base);
+// The hidden result page with its read-only log (reResult).
+QWidget* AddResultPage(QTabWidget* pages, const QString& caption, QTextEdit** result);
+// The row under the pages: "Generate Batch Only", the console box (checked), the run and close
+// buttons.
+struct TWizardButtons {
+    QCheckBox* batchOnly;
+    QCheckBox* showConsole;
+    QPushButton* run;
+    QPushButton* close;
+};
+TWizardButtons AddWizardButtons(QDialog* dialog, QBoxLayout* layout, const QString& kind,
+                                const char* consoleName, const char* runName);
+
 // The run the wizards share after their option set is made: the viewer, the launcher, the run.
 struct TUtilityRun {
     QString program;
@@ -76,6 +98,11 @@ struct TUtilityRun {
     QString dumpFile; // deleted before an export runs (not for an import)
     QString logFile;  // deleted after OK, before the run
 };
+// The part of a run both wizards fill alike from their edits and boxes.
+TUtilityRun PrepareRun(TUtility utility, const QLineEdit* user, const QLineEdit* password,
+                       const QLineEdit* base, const QString& outputDir, const QCheckBox* saveBox,
+                       const QLineEdit* savePath, const QCheckBox* batchOnly,
+                       const QCheckBox* showConsole);
 // Shows the command, splits the edited text, writes the launcher and runs the utility. Returns
 // false when the operator cancelled or the command could not be used; *ran tells whether the
 // utility ran, *logPath the log file of the run (from the edited command).
