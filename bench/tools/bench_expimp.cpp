@@ -48,11 +48,14 @@ Timed run(const QString& program, const QStringList& args, const QProcessEnviron
 QString literal(const Field& f, ValueKind kind) {
     if (f.isNull) return QStringLiteral("NULL");
     switch (kind) {
-    case ValueKind::Number: return f.text;
+    case ValueKind::Number:
+        return f.text;
     case ValueKind::Date:
         return QStringLiteral("TO_DATE('%1','YYYY-MM-DD HH24:MI:SS')").arg(f.text.left(19));
-    case ValueKind::Binary: return QStringLiteral("HEXTORAW('%1')").arg(f.text);
-    case ValueKind::Text: break;
+    case ValueKind::Binary:
+        return QStringLiteral("HEXTORAW('%1')").arg(f.text);
+    case ValueKind::Text:
+        break;
     }
     return u'\'' + QString(f.text).replace(u'\'', QLatin1String("''")) + u'\'';
 }
@@ -80,7 +83,8 @@ qint64 insertScript(const QString& dump, const QHash<QString, QString>& to, QStr
         }
         if (in.kind() == RecordKind::Row) {
             QStringList values;
-            for (int i = 0; i < kinds.size(); ++i) values << literal(in.fields().value(i), kinds[i]);
+            for (int i = 0; i < kinds.size(); ++i)
+                values << literal(in.fields().value(i), kinds[i]);
             s << head << values.join(u',') << ");\n";
             ++rows;
         }
@@ -92,7 +96,8 @@ qint64 insertScript(const QString& dump, const QHash<QString, QString>& to, QStr
 qint64 rowsIn(const QString& log, const char* verb) {
     qint64 n = 0;
     const QRegularExpression re(QStringLiteral("(\\d+) rows %1").arg(QLatin1String(verb)));
-    for (auto it = re.globalMatch(log); it.hasNext();) n += it.next().captured(1).toLongLong();
+    for (auto it = re.globalMatch(log); it.hasNext();)
+        n += it.next().captured(1).toLongLong();
     return n;
 }
 
@@ -108,8 +113,7 @@ int main(int argc, char** argv) {
     env.insert(QStringLiteral("ORV_PASSWORD"), kPassword);
     const QString logon = QStringLiteral("system@embedded:demo");
 
-    Timed t = run(ORVISTOR_SQL, {QStringLiteral("--create"), logon},
-                  env,
+    Timed t = run(ORVISTOR_SQL, {QStringLiteral("--create"), logon}, env,
                   QStringLiteral("set feedback off\nset heading off\n"
                                  "create table hr.bench_rows (id number primary key, name "
                                  "varchar2(40), amount number(12,2), made date);\n"
@@ -120,7 +124,8 @@ int main(int argc, char** argv) {
                                  "('SYS','SYSTEM') order by 1;\n")
                       .arg(extra));
     QStringList owners = t.out.split(u'\n', Qt::SkipEmptyParts);
-    for (QString& o : owners) o = o.trimmed();
+    for (QString& o : owners)
+        o = o.trimmed();
     owners.removeAll(QString());
     if (t.code != 0 || owners.isEmpty()) {
         std::fprintf(stderr, "setup failed:\n%s\n", qPrintable(t.out));
@@ -139,8 +144,9 @@ int main(int argc, char** argv) {
     run(ORVISTOR_SQL, {logon}, env, users);
 
     const QString dump = dir.filePath(QStringLiteral("demo.dat"));
-    const Timed exp = run(ORVISTOR_EXP, {logon, QStringLiteral("file=") + dump,
-                                         QStringLiteral("owner=(%1)").arg(owners.join(u','))},
+    const Timed exp = run(ORVISTOR_EXP,
+                          {logon, QStringLiteral("file=") + dump,
+                           QStringLiteral("owner=(%1)").arg(owners.join(u','))},
                           env);
     const qint64 expRows = rowsIn(exp.out, "exported");
     QStringList impUsers, sqlUsers;
@@ -148,22 +154,24 @@ int main(int argc, char** argv) {
         impUsers << impTo[o];
         sqlUsers << sqlTo[o];
     }
-    const Timed imp = run(ORVISTOR_IMP, {logon, QStringLiteral("file=") + dump,
-                                         QStringLiteral("fromuser=(%1)").arg(owners.join(u',')),
-                                         QStringLiteral("touser=(%1)").arg(impUsers.join(u','))},
+    const Timed imp = run(ORVISTOR_IMP,
+                          {logon, QStringLiteral("file=") + dump,
+                           QStringLiteral("fromuser=(%1)").arg(owners.join(u',')),
+                           QStringLiteral("touser=(%1)").arg(impUsers.join(u','))},
                           env);
     const qint64 impRows = rowsIn(imp.out, "imported");
 
     // The same tables, empty and without keys, for the INSERT script.
-    run(ORVISTOR_IMP, {logon, QStringLiteral("file=") + dump, QStringLiteral("rows=n"),
-                       QStringLiteral("constraints=n"), QStringLiteral("indexes=n"),
-                       QStringLiteral("fromuser=(%1)").arg(owners.join(u',')),
-                       QStringLiteral("touser=(%1)").arg(sqlUsers.join(u','))},
+    run(ORVISTOR_IMP,
+        {logon, QStringLiteral("file=") + dump, QStringLiteral("rows=n"),
+         QStringLiteral("constraints=n"), QStringLiteral("indexes=n"),
+         QStringLiteral("fromuser=(%1)").arg(owners.join(u',')),
+         QStringLiteral("touser=(%1)").arg(sqlUsers.join(u','))},
         env);
     QString script;
     const qint64 sqlRows = insertScript(dump, sqlTo, &script);
-    const Timed sql = run(ORVISTOR_SQL, {logon}, env,
-                          QStringLiteral("set feedback off\n") + script);
+    const Timed sql =
+        run(ORVISTOR_SQL, {logon}, env, QStringLiteral("set feedback off\n") + script);
 
     std::printf("schemas: %s (HR with %d extra rows)\n", qPrintable(owners.join(u',')), extra);
     std::printf("%-34s %10s %9s %12s %5s\n", "step", "rows", "seconds", "rows/s", "exit");

@@ -44,7 +44,8 @@ QStringList ExportArguments(const TExport& e) {
     addText(out, "tables", e.Tables);
     addSwitch(out, "compress", e.Compress);
     addNumber(out, "recordlength", e.RecordLength);
-    if (e.IncType >= 0 && e.IncType < 3) out << QStringLiteral("inctype=") + QLatin1String(inc[e.IncType]);
+    if (e.IncType >= 0 && e.IncType < 3)
+        out << QStringLiteral("inctype=") + QLatin1String(inc[e.IncType]);
     addSwitch(out, "record", e.Record);
     addText(out, "log", e.LogFile);
     addSwitch(out, "consistent", e.Consistent);
@@ -102,16 +103,20 @@ bool SplitCommand(const QString& text, QStringList* words) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (quote == Single) {
-            if (c == u'\'') quote = None;
-            else current += c;
+            if (c == u'\'')
+                quote = None;
+            else
+                current += c;
             continue;
         }
         if (quote == Double) {
-            if (c == u'"') quote = None;
+            if (c == u'"')
+                quote = None;
             else if (c == u'\\' && i + 1 < text.size() &&
                      (text.at(i + 1) == u'"' || text.at(i + 1) == u'\\'))
                 current += text.at(++i);
-            else current += c;
+            else
+                current += c;
             continue;
         }
         if (c.isSpace()) {
@@ -121,10 +126,14 @@ bool SplitCommand(const QString& text, QStringList* words) {
             continue;
         }
         inWord = true;
-        if (c == u'\'') quote = Single;
-        else if (c == u'"') quote = Double;
-        else if (c == u'\\' && i + 1 < text.size()) current += text.at(++i);
-        else current += c;
+        if (c == u'\'')
+            quote = Single;
+        else if (c == u'"')
+            quote = Double;
+        else if (c == u'\\' && i + 1 < text.size())
+            current += text.at(++i);
+        else
+            current += c;
     }
     if (quote != None) return false;
     if (inWord) out << current;
@@ -132,9 +141,11 @@ bool SplitCommand(const QString& text, QStringList* words) {
     return true;
 }
 
-QString LauncherScript(const QString& folder, const QString& program, const QStringList& arguments) {
+QString LauncherScript(const QString& folder, const QString& program,
+                       const QStringList& arguments) {
     QStringList quoted;
-    for (const QString& a : arguments) quoted << ShellQuote(a);
+    for (const QString& a : arguments)
+        quoted << ShellQuote(a);
     return QStringLiteral("#!/bin/sh\n"
                           "# The utility asks for the password (or reads ORV_PASSWORD).\n"
                           "cd %1 || exit 1\n"

@@ -42,7 +42,6 @@ const QList<QPair<QString, QString>> kExportOptions{
     {QStringLiteral("N/A"), QStringLiteral("MLS")},
 };
 
-
 const QString kDumpFilter = QStringLiteral("Export/Import Dump Files (*.dat)");
 const QString kLogFilter = QStringLiteral("Log Files (*.log)");
 const QString kLauncherFilter = QStringLiteral("Launcher Scripts (*.sh)");
@@ -78,7 +77,8 @@ void TOraExport::buildParamsPage() {
     g->addWidget(new QLabel(QStringLiteral("Export file name"), tsExportParams), 3, 0);
     g->addWidget(edFile, 3, 1);
     g->addWidget(btFile, 3, 2);
-    checkLog = Named(new QCheckBox(QStringLiteral("Define log file name"), tsExportParams), "checkLog");
+    checkLog =
+        Named(new QCheckBox(QStringLiteral("Define log file name"), tsExportParams), "checkLog");
     edLog = Named(new QLineEdit(tsExportParams), "edLog");
     btLog = Named(new QPushButton(QStringLiteral("..."), tsExportParams), "btLog");
     g->addWidget(checkLog, 4, 0);
@@ -91,19 +91,20 @@ void TOraExport::buildParamsPage() {
     g->addWidget(checkSaveBat, 5, 0);
     g->addWidget(edSavebat, 5, 1);
     g->addWidget(btSave, 5, 2);
-    checkStatistics = Named(new QCheckBox(QStringLiteral("Statistics type"), tsExportParams),
-                            "checkStatistics");
-    rgStatistics = RadioGroup(tsExportParams, "rgStatistics",
-                              {QStringLiteral("Estimate"), QStringLiteral("Compute"),
-                               QStringLiteral("None")},
-                              &statisticsGroup_);
+    checkStatistics =
+        Named(new QCheckBox(QStringLiteral("Statistics type"), tsExportParams), "checkStatistics");
+    rgStatistics =
+        RadioGroup(tsExportParams, "rgStatistics",
+                   {QStringLiteral("Estimate"), QStringLiteral("Compute"), QStringLiteral("None")},
+                   &statisticsGroup_);
     g->addWidget(checkStatistics, 6, 0);
     g->addWidget(rgStatistics, 6, 1, 1, 2);
-    checkIncType = Named(new QCheckBox(QStringLiteral("Export type"), tsExportParams), "checkIncType");
-    rgInc = RadioGroup(tsExportParams, "rgInc",
-                       {QStringLiteral("Complete"), QStringLiteral("Cumulative"),
-                        QStringLiteral("Incremental")},
-                       &incGroup_);
+    checkIncType =
+        Named(new QCheckBox(QStringLiteral("Export type"), tsExportParams), "checkIncType");
+    rgInc = RadioGroup(
+        tsExportParams, "rgInc",
+        {QStringLiteral("Complete"), QStringLiteral("Cumulative"), QStringLiteral("Incremental")},
+        &incGroup_);
     g->addWidget(checkIncType, 7, 0);
     g->addWidget(rgInc, 7, 1, 1, 2);
     g->setRowStretch(8, 1);
@@ -127,7 +128,8 @@ void TOraExport::buildOptionsPage() {
               QStringLiteral("Define Record Length"));
     numberRow(2, checkBuffer, edBuffer, "checkBuffer", "edBuffer",
               QStringLiteral("Define Buffer Size"));
-    lvExportOptions = MakeOptionList(tsExportOptions, QStringLiteral("lvExportOptions"), kExportOptions);
+    lvExportOptions =
+        MakeOptionList(tsExportOptions, QStringLiteral("lvExportOptions"), kExportOptions);
     g->addWidget(lvExportOptions, 3, 0, 1, 2);
     ExportPages->addTab(tsExportOptions, QStringLiteral("Export Options"));
 }
@@ -222,8 +224,8 @@ void TOraExport::fillTables() {
     auto q = OpenQuery(database_->Immediator(), WizardTablesSql(owner));
     if (!q || !q->isOpen()) return;
     for (; !q->eof(); q->next()) {
-        auto* item = new QTreeWidgetItem(clbTables, {QStringLiteral("NO"),
-                                                     q->asString(0) + u'.' + q->asString(1)});
+        auto* item = new QTreeWidgetItem(
+            clbTables, {QStringLiteral("NO"), q->asString(0) + u'.' + q->asString(1)});
         SetItemImage(item, 7);
     }
 }
@@ -263,9 +265,10 @@ void TOraExport::btOkayClick() {
         e.Owner = owners.join(u',');
     }
     if (checkTables->isChecked()) e.Tables = CheckedTableList(clbTables);
-    TYesNo* switches[] = {&e.Direct, &e.Full,  &e.Grants, &e.Compress,   &e.Indexes,
+    TYesNo* switches[] = {&e.Direct, &e.Full,        &e.Grants, &e.Compress,   &e.Indexes,
                           &e.Rows,   &e.Constraints, &e.Record, &e.Consistent, &e.Mls};
-    for (int row = 0; row < 10; ++row) *switches[row] = OptionState(lvExportOptions, row);
+    for (int row = 0; row < 10; ++row)
+        *switches[row] = OptionState(lvExportOptions, row);
 
     TUtilityRun run = PrepareRun(TUtility::Export, edUser, edPassword, edBase, outputDir_,
                                  checkSaveBat, edSavebat, checkBatOnly, cbShowExport);

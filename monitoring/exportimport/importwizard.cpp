@@ -37,8 +37,6 @@ const QList<QPair<QString, QString>> kImportOptions{
     {QStringLiteral("N/A"), QStringLiteral("With Index Scenario")},
 };
 
-
-
 QTreeWidget* userList(QWidget* parent, const char* name, const QString& caption) {
     auto* list = Named(new QTreeWidget(parent), name);
     list->setHeaderLabels({caption});
@@ -91,11 +89,13 @@ void TOraImport::buildParamsPage() {
     checkSaveBat = Named(new QCheckBox(QStringLiteral("Save import batch file to"), tsImportParams),
                          "checkSaveBat");
     fileRow(4, checkSaveBat, edSavebat, btSave, "edSavebat", "btSave");
-    checkLog = Named(new QCheckBox(QStringLiteral("Define log file name"), tsImportParams), "checkLog");
+    checkLog =
+        Named(new QCheckBox(QStringLiteral("Define log file name"), tsImportParams), "checkLog");
     fileRow(5, checkLog, edLog, btLog, "edLog", "btLog");
-    checkImpType = Named(new QCheckBox(QStringLiteral("Import type"), tsImportParams), "checkImpType");
-    rgImp = RadioGroup(tsImportParams, "rgImp", {QStringLiteral("System"), QStringLiteral("Restore")},
-                       &impGroup_);
+    checkImpType =
+        Named(new QCheckBox(QStringLiteral("Import type"), tsImportParams), "checkImpType");
+    rgImp = RadioGroup(tsImportParams, "rgImp",
+                       {QStringLiteral("System"), QStringLiteral("Restore")}, &impGroup_);
     g->addWidget(checkImpType, 6, 0);
     g->addWidget(rgImp, 6, 1, 1, 2);
     g->setRowStretch(7, 1);
@@ -105,24 +105,27 @@ void TOraImport::buildParamsPage() {
 void TOraImport::buildOptionsPage() {
     tsImportOptions = Named(new QWidget, "tsImportOptions");
     auto* g = new QGridLayout(tsImportOptions);
-    checkTables = Named(new QCheckBox(QStringLiteral("Tables from Export File (Comma list)"),
-                                      tsImportOptions),
-                        "checkTables");
+    checkTables = Named(
+        new QCheckBox(QStringLiteral("Tables from Export File (Comma list)"), tsImportOptions),
+        "checkTables");
     edTables = Named(new QLineEdit(tsImportOptions), "edTables");
     g->addWidget(checkTables, 0, 0);
     g->addWidget(edTables, 0, 1);
-    checkBuffer = Named(new QCheckBox(QStringLiteral("Define Buffer Size"), tsImportOptions), "checkBuffer");
+    checkBuffer =
+        Named(new QCheckBox(QStringLiteral("Define Buffer Size"), tsImportOptions), "checkBuffer");
     edBuffer = Named(new QLineEdit(tsImportOptions), "edBuffer");
     DigitsOnly(edBuffer);
     g->addWidget(checkBuffer, 1, 0);
     g->addWidget(edBuffer, 1, 1);
-    checkRecordLength = Named(new QCheckBox(QStringLiteral("Define Record Length"), tsImportOptions),
-                              "checkRecordLength");
+    checkRecordLength =
+        Named(new QCheckBox(QStringLiteral("Define Record Length"), tsImportOptions),
+              "checkRecordLength");
     edRecordLength = Named(new QLineEdit(tsImportOptions), "edRecordLength");
     DigitsOnly(edRecordLength);
     g->addWidget(checkRecordLength, 2, 0);
     g->addWidget(edRecordLength, 2, 1);
-    lvImportOptions = MakeOptionList(tsImportOptions, QStringLiteral("lvImportOptions"), kImportOptions);
+    lvImportOptions =
+        MakeOptionList(tsImportOptions, QStringLiteral("lvImportOptions"), kImportOptions);
     g->addWidget(lvImportOptions, 3, 0, 1, 2);
     ImportPages->addTab(tsImportOptions, QStringLiteral("Import Options"));
 }
@@ -130,10 +133,12 @@ void TOraImport::buildOptionsPage() {
 void TOraImport::buildUsersPage() {
     tsFromuser = Named(new QWidget, "tsFromuser");
     auto* g = new QGridLayout(tsFromuser);
-    checkFromTo = Named(new QCheckBox(QStringLiteral("From User/ToUser"), tsFromuser), "checkFromTo");
+    checkFromTo =
+        Named(new QCheckBox(QStringLiteral("From User/ToUser"), tsFromuser), "checkFromTo");
     lbFrom = userList(tsFromuser, "lbFrom", QStringLiteral("FROM USER"));
     lbTo = userList(tsFromuser, "lbTo", QStringLiteral("TO USER"));
-    cbNotinlist = Named(new QCheckBox(QStringLiteral("From User not in list"), tsFromuser), "cbNotinlist");
+    cbNotinlist =
+        Named(new QCheckBox(QStringLiteral("From User not in list"), tsFromuser), "cbNotinlist");
     ledFromUser = Named(new QLineEdit(tsFromuser), "ledFromUser");
     g->addWidget(checkFromTo, 0, 0, 1, 2);
     g->addWidget(lbFrom, 1, 0);
@@ -184,8 +189,9 @@ void TOraImport::wire() {
                      QStringLiteral(".log"), false, outputDir_, true);
     });
     connect(btSave, &QPushButton::clicked, this, [this] {
-        PickFileInto(edSavebat, QStringLiteral("Launcher"), QStringLiteral("Launcher Scripts (*.sh)"),
-                     QStringLiteral(".sh"), false, outputDir_, true);
+        PickFileInto(edSavebat, QStringLiteral("Launcher"),
+                     QStringLiteral("Launcher Scripts (*.sh)"), QStringLiteral(".sh"), false,
+                     outputDir_, true);
     });
     connect(ImportPages, &QTabWidget::currentChanged, this, [this](int index) {
         if (ImportPages->widget(index) != tsResult) showResultPage(false);
@@ -229,9 +235,10 @@ void TOraImport::btImportClick() {
         i.ToUser = selectedText(lbTo);
     }
     if (checkTables->isChecked()) i.Tables = edTables->text();
-    TYesNo* switches[] = {&i.Grants, &i.Show, &i.Indexes, &i.Commit,   &i.Rows,
+    TYesNo* switches[] = {&i.Grants, &i.Show, &i.Indexes,  &i.Commit,  &i.Rows,
                           &i.Ignore, &i.Full, &i.Feedback, &i.Destroy, &i.IndexFile};
-    for (int row = 0; row < 10; ++row) *switches[row] = OptionState(lvImportOptions, row);
+    for (int row = 0; row < 10; ++row)
+        *switches[row] = OptionState(lvImportOptions, row);
 
     TUtilityRun run = PrepareRun(TUtility::Import, edUser, edPassword, edBase, outputDir_,
                                  checkSaveBat, edSavebat, checkBatOnly, cbShowImport);

@@ -24,8 +24,8 @@ int RunAndWait(const QString& program, const QStringList& arguments, bool showWi
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
     if (!process.waitForStarted(-1)) {
-        qWarning().noquote() << "utility" << program << "could not be started:"
-                             << process.errorString();
+        qWarning().noquote() << "utility" << program
+                             << "could not be started:" << process.errorString();
         return -1;
     }
     process.waitForFinished(-1);
@@ -57,8 +57,8 @@ TUserIdParfile::TUserIdParfile(const QStringList& arguments, const QString& user
     if (!dir.isValid()) return;
     dir.setAutoRemove(false);
     folder_ = dir.path();
-    QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
+    QFile::setPermissions(folder_,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     path_ = folder_ + QStringLiteral("/userid.par");
     QFile file(path_);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
@@ -95,7 +95,8 @@ QString defaultProgram(TUtility utility, bool embedded) {
         }
         return name;
     }
-    const QString name = utility == TUtility::Export ? QStringLiteral("exp") : QStringLiteral("imp");
+    const QString name =
+        utility == TUtility::Export ? QStringLiteral("exp") : QStringLiteral("imp");
     const QString home = qEnvironmentVariable("ORACLE_HOME");
     if (!home.isEmpty() && QFileInfo(home + QStringLiteral("/bin/") + name).isExecutable())
         return home + QStringLiteral("/bin/") + name;

@@ -6,10 +6,11 @@
 #include <QString>
 #include <QStringList>
 
-// Starts the program with the arguments in the folder (default: the current one) and blocks until it ends. With
-// showWindow its output goes to the program's own standard output and error (the console it was
-// started from); otherwise it is discarded. A program that cannot be started returns at once and
-// is noted in the debug log. Returns the exit status, -1 when it did not start or crashed.
+// Starts the program with the arguments in the folder (default: the current one) and blocks until
+// it ends. With showWindow its output goes to the program's own standard output and error (the
+// console it was started from); otherwise it is discarded. A program that cannot be started returns
+// at once and is noted in the debug log. Returns the exit status, -1 when it did not start or
+// crashed.
 int RunAndWait(const QString& program, const QStringList& arguments, bool showWindow,
                const QString& folder = QString());
 

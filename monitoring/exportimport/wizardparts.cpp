@@ -10,21 +10,21 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -86,9 +86,11 @@ QWidget* AddResultPage(QTabWidget* pages, const QString& caption, QTextEdit** re
 TWizardButtons AddWizardButtons(QDialog* dialog, QBoxLayout* layout, const QString& kind,
                                 const char* consoleName, const char* runName) {
     TWizardButtons b;
-    b.batchOnly = Named(new QCheckBox(QStringLiteral("Generate Batch Only"), dialog), "checkBatOnly");
-    b.showConsole = Named(
-        new QCheckBox(QStringLiteral("Show %1 Console (recommended)").arg(kind), dialog), consoleName);
+    b.batchOnly =
+        Named(new QCheckBox(QStringLiteral("Generate Batch Only"), dialog), "checkBatOnly");
+    b.showConsole =
+        Named(new QCheckBox(QStringLiteral("Show %1 Console (recommended)").arg(kind), dialog),
+              consoleName);
     b.showConsole->setChecked(true);
     b.run = Named(new QPushButton(kind, dialog), runName);
     b.close = Named(new QPushButton(QStringLiteral("Close"), dialog), "btCancel");
@@ -125,7 +127,8 @@ QTreeWidget* MakeOptionList(QWidget* parent, const QString& name,
     auto* list = new QTreeWidget(parent);
     list->setObjectName(name);
     list->setRootIsDecorated(false);
-    list->setHeaderLabels({QStringLiteral("OPTION REQUIREMENT"), QStringLiteral("OPTION DESCRIPTION")});
+    list->setHeaderLabels(
+        {QStringLiteral("OPTION REQUIREMENT"), QStringLiteral("OPTION DESCRIPTION")});
     list->setToolTip(QStringLiteral("Double click to choose option"));
     for (const auto& [state, description] : rows) {
         auto* item = new QTreeWidgetItem(list, {state, description});
@@ -153,14 +156,16 @@ TYesNo OptionState(const QTreeWidget* list, int row) {
 
 void EnableWhileChecked(QCheckBox* box, const QList<QWidget*>& widgets) {
     const auto apply = [box, widgets] {
-        for (QWidget* w : widgets) w->setEnabled(box->isChecked());
+        for (QWidget* w : widgets)
+            w->setEnabled(box->isChecked());
     };
     QObject::connect(box, &QCheckBox::toggled, box, apply);
     apply();
 }
 
 void DigitsOnly(QLineEdit* edit) {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 }
 
 bool ReadInteger(const QLineEdit* edit, int* value) {
@@ -179,7 +184,8 @@ void FillUserList(QTreeWidget* list, TOrabase* database) {
     if (!database) return;
     auto q = OpenQuery(database->Immediator(), WizardUsersSql());
     if (!q || !q->isOpen()) return;
-    for (; !q->eof(); q->next()) SetItemImage(new QTreeWidgetItem(list, {q->asString(0)}), 2);
+    for (; !q->eof(); q->next())
+        SetItemImage(new QTreeWidgetItem(list, {q->asString(0)}), 2);
 }
 
 void PickFileInto(QLineEdit* edit, const QString& caption, const QString& filter,

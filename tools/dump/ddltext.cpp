@@ -14,7 +14,8 @@ const QString kName = QStringLiteral(
 
 QString QualifyCodeHead(const QString& source, const QString& qualified) {
     static const QRegularExpression head(
-        QStringLiteral(R"(^(\s*(?:PROCEDURE|FUNCTION|PACKAGE\s+BODY|PACKAGE|TYPE\s+BODY|TYPE)\s+))") +
+        QStringLiteral(
+            R"(^(\s*(?:PROCEDURE|FUNCTION|PACKAGE\s+BODY|PACKAGE|TYPE\s+BODY|TYPE)\s+))") +
             kName,
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = head.match(source);
@@ -24,10 +25,9 @@ QString QualifyCodeHead(const QString& source, const QString& qualified) {
 
 QString QualifyTriggerHead(const QString& description, const QString& qualifiedTrigger,
                            const QString& qualifiedTable) {
-    static const QRegularExpression head(QStringLiteral(R"(^(\s*))") + kName +
-                                             QStringLiteral(R"((\s.*?\sON\s+))") + kName,
-                                         QRegularExpression::CaseInsensitiveOption |
-                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression head(
+        QStringLiteral(R"(^(\s*))") + kName + QStringLiteral(R"((\s.*?\sON\s+))") + kName,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = head.match(description);
     if (!m.hasMatch()) return description;
     return m.captured(1) + qualifiedTrigger + m.captured(2) + qualifiedTable +

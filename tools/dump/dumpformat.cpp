@@ -63,11 +63,16 @@ DdlKind DdlKindOf(const QString& name) {
 std::optional<ValueKind> ValueKindOf(const QString& code) {
     if (code.size() != 1) return std::nullopt;
     switch (code.at(0).toLatin1()) {
-    case 'N': return ValueKind::Number;
-    case 'C': return ValueKind::Text;
-    case 'D': return ValueKind::Date;
-    case 'B': return ValueKind::Binary;
-    default: return std::nullopt;
+    case 'N':
+        return ValueKind::Number;
+    case 'C':
+        return ValueKind::Text;
+    case 'D':
+        return ValueKind::Date;
+    case 'B':
+        return ValueKind::Binary;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -80,11 +85,20 @@ void AppendField(QByteArray& line, const QString& value, bool isNull) {
     const QByteArray utf8 = value.toUtf8();
     for (const char c : utf8) {
         switch (c) {
-        case '\\': line += "\\\\"; break;
-        case '\t': line += "\\t"; break;
-        case '\n': line += "\\n"; break;
-        case '\r': line += "\\r"; break;
-        default: line += c;
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        default:
+            line += c;
         }
     }
 }
@@ -105,11 +119,20 @@ QList<Field> SplitRecord(QByteArrayView line) {
         } else if (c == '\\' && i + 1 < line.size()) {
             const char e = line[++i];
             switch (e) {
-            case 't': current += '\t'; break;
-            case 'n': current += '\n'; break;
-            case 'r': current += '\r'; break;
-            case 'N': null = true; break;
-            default: current += e;
+            case 't':
+                current += '\t';
+                break;
+            case 'n':
+                current += '\n';
+                break;
+            case 'r':
+                current += '\r';
+                break;
+            case 'N':
+                null = true;
+                break;
+            default:
+                current += e;
             }
         } else {
             current += c;
@@ -121,13 +144,15 @@ QList<Field> SplitRecord(QByteArrayView line) {
 
 void DumpWriter::record(RecordKind kind, const QStringList& fields) {
     buffer_ += RecordTag(kind).toLatin1();
-    for (const QString& f : fields) AppendField(buffer_, f);
+    for (const QString& f : fields)
+        AppendField(buffer_, f);
     endLine();
 }
 
 void DumpWriter::row(const QList<Field>& values) {
     buffer_ += "ROW";
-    for (const Field& f : values) AppendField(buffer_, f.text, f.isNull);
+    for (const Field& f : values)
+        AppendField(buffer_, f.text, f.isNull);
     endLine();
 }
 
@@ -148,7 +173,8 @@ bool DumpReader::next() {
     while (!file_.atEnd()) {
         QByteArray line = file_.readLine();
         ++line_;
-        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
         if (line.isEmpty()) continue;
         const qsizetype tab = line.indexOf('\t');
         const QString tag = QString::fromLatin1(tab < 0 ? line : line.left(tab));

@@ -30,9 +30,7 @@ bool isNotNullCheck(const QString& head, const QString& condition) {
 }
 
 QString padded(const QString& name, qint64 rows) {
-    return QStringLiteral(". . exporting table %1 %2 rows exported")
-        .arg(name, 30)
-        .arg(rows, 10);
+    return QStringLiteral(". . exporting table %1 %2 rows exported").arg(name, 30).arg(rows, 10);
 }
 
 } // namespace
@@ -67,7 +65,8 @@ QList<QStringList> Exporter::dictionary(const QString& sql, const QString& owner
         q.open();
         for (; !q.eof(); q.next()) {
             QStringList row;
-            for (int i = 0; i < q.fieldCount(); ++i) row << q.asString(i);
+            for (int i = 0; i < q.fieldCount(); ++i)
+                row << q.asString(i);
             out << row;
         }
     } catch (const DatabaseError& e) {
@@ -97,10 +96,12 @@ QStringList Exporter::existingOwners(const QStringList& wanted) {
 bool Exporter::run(QFile& file) {
     DumpWriter out(file);
     out.record(RecordKind::Magic, {QString::number(kFormatVersion)});
-    const QString modeName = options_.mode == ExportOptions::Mode::Full     ? QStringLiteral("FULL")
-                             : options_.mode == ExportOptions::Mode::Tables ? QStringLiteral("TABLES")
-                                                                           : QStringLiteral("USER");
-    const QString path = options_.direct ? QStringLiteral("Direct") : QStringLiteral("Conventional");
+    const QString modeName = options_.mode == ExportOptions::Mode::Full ? QStringLiteral("FULL")
+                             : options_.mode == ExportOptions::Mode::Tables
+                                 ? QStringLiteral("TABLES")
+                                 : QStringLiteral("USER");
+    const QString path =
+        options_.direct ? QStringLiteral("Direct") : QStringLiteral("Conventional");
     out.record(RecordKind::Header, {QStringLiteral("mode"), modeName});
     out.record(RecordKind::Header, {QStringLiteral("user"), db_.userName().toUpper()});
     out.record(RecordKind::Header,
@@ -131,7 +132,8 @@ bool Exporter::run(QFile& file) {
                            "'OUTLN','DBSNMP','XDB','MDSYS','CTXSYS','WMSYS','ORDSYS','EXFSYS',"
                            "'DIP','TSMSYS','ANONYMOUS','MGMT_VIEW','SYSMAN') order by username"),
             QString());
-        for (const QStringList& u : users) exportOwner(out, u.value(0), {});
+        for (const QStringList& u : users)
+            exportOwner(out, u.value(0), {});
         break;
     }
     case ExportOptions::Mode::Tables: {
@@ -151,11 +153,12 @@ bool Exporter::run(QFile& file) {
         break;
     }
     case ExportOptions::Mode::User: {
-        const QStringList owners = existingOwners(options_.owners.isEmpty() ? QStringList{me}
-                                                                            : options_.owners);
+        const QStringList owners =
+            existingOwners(options_.owners.isEmpty() ? QStringList{me} : options_.owners);
         if (owners.isEmpty()) return false;
         log_.line(QStringLiteral("About to export specified users ..."));
-        for (const QString& owner : owners) exportOwner(out, owner, {});
+        for (const QString& owner : owners)
+            exportOwner(out, owner, {});
         break;
     }
     }
@@ -198,7 +201,8 @@ void Exporter::exportOwner(DumpWriter& out, const QString& owner, const QStringL
         for (const TOTable& t : db_.Tables()->cache())
             if (t.Owner == owner && t.Temporary != ynYes) tables << t.TableName;
     }
-    for (const QString& t : tables) exportTable(out, owner, t);
+    for (const QString& t : tables)
+        exportTable(out, owner, t);
     if (tableMode) return;
     log_.line(QStringLiteral(". exporting synonyms"));
     exportSynonyms(out, owner);
@@ -266,7 +270,8 @@ qint64 Exporter::exportRows(DumpWriter& out, const QString& owner, const QString
             }
             out.row(values);
             ++count;
-            if (options_.feedback > 0 && count % options_.feedback == 0) log_.text(QStringLiteral("."));
+            if (options_.feedback > 0 && count % options_.feedback == 0)
+                log_.text(QStringLiteral("."));
         }
         if (options_.feedback > 0 && count >= options_.feedback) log_.line();
         out.record(RecordKind::EndTable, {QString::number(count)});
@@ -279,13 +284,16 @@ qint64 Exporter::exportRows(DumpWriter& out, const QString& owner, const QString
 }
 
 void Exporter::exportComments(DumpWriter& out, const QString& owner, const QString& table) {
-    const auto lit = [](const QString& s) { return u'\'' + QString(s).replace(u'\'', QLatin1String("''")) + u'\''; };
-    for (const QStringList& c : dictionary(
-             QStringLiteral("select comments from all_tab_comments where owner = :o and "
-                            "table_name = :t and comments is not null"),
-             owner, table))
+    const auto lit = [](const QString& s) {
+        return u'\'' + QString(s).replace(u'\'', QLatin1String("''")) + u'\'';
+    };
+    for (const QStringList& c :
+         dictionary(QStringLiteral("select comments from all_tab_comments where owner = :o and "
+                                   "table_name = :t and comments is not null"),
+                    owner, table))
         ddl(out, DdlKind::Comment, table, table,
-            QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(qualified(owner, table), lit(c.value(0))));
+            QStringLiteral("COMMENT ON TABLE %1 IS %2")
+                .arg(qualified(owner, table), lit(c.value(0))));
     for (const QStringList& c : dictionary(
              QStringLiteral("select column_name, comments from all_col_comments where owner = :o "
                             "and table_name = :t and comments is not null"),
@@ -344,7 +352,7 @@ void Exporter::exportIndexes(DumpWriter& out, const QString& owner, const QStrin
             parts << part;
         }
         if (parts.isEmpty()) continue;
-        const QString kind = ix.value(1) == u"UNIQUE"         ? QStringLiteral("UNIQUE ")
+        const QString kind = ix.value(1) == u"UNIQUE"            ? QStringLiteral("UNIQUE ")
                              : ix.value(2).startsWith(u"BITMAP") ? QStringLiteral("BITMAP ")
                                                                  : QString();
         ddl(out, DdlKind::Index, ix.value(0), table,
@@ -384,9 +392,11 @@ void Exporter::exportConstraints(DumpWriter& out, const QString& owner, const QS
             if (line.startsWith(u',')) line.remove(0, 1);
             line = WithoutSystemName(line);
             const QString name = first.head.section(u'"', 1, 1);
-            const QString sql = QStringLiteral("ALTER TABLE %1 ADD %2").arg(qualified(owner, table), line);
+            const QString sql =
+                QStringLiteral("ALTER TABLE %1 ADD %2").arg(qualified(owner, table), line);
             if (first.type == u"R")
-                pendingRefs_.append({owner, {DdlKindName(DdlKind::RefConstraint), name, table, sql}});
+                pendingRefs_.append(
+                    {owner, {DdlKindName(DdlKind::RefConstraint), name, table, sql}});
             else
                 ddl(out, DdlKind::Constraint, name, table, sql);
         }
@@ -411,14 +421,14 @@ void Exporter::exportSequences(DumpWriter& out, const QString& owner) {
                             "order_flag, cache_size, last_number from all_sequences where "
                             "sequence_owner = :o order by sequence_name"),
              owner)) {
-        const QString cache = s.value(6).toLongLong() > 1
-                                  ? QStringLiteral("CACHE ") + s.value(6)
-                                  : QStringLiteral("NOCACHE");
+        const QString cache = s.value(6).toLongLong() > 1 ? QStringLiteral("CACHE ") + s.value(6)
+                                                          : QStringLiteral("NOCACHE");
         ddl(out, DdlKind::Sequence, s.value(0), QString(),
             QStringLiteral("CREATE SEQUENCE %1 MINVALUE %2 MAXVALUE %3 INCREMENT BY %4 START WITH "
                            "%5 %6 %7 %8")
                 .arg(qualified(owner, s.value(0)), s.value(1), s.value(2), s.value(3), s.value(7),
-                     cache, s.value(5) == u"Y" ? QStringLiteral("ORDER") : QStringLiteral("NOORDER"),
+                     cache,
+                     s.value(5) == u"Y" ? QStringLiteral("ORDER") : QStringLiteral("NOORDER"),
                      s.value(4) == u"Y" ? QStringLiteral("CYCLE") : QStringLiteral("NOCYCLE")));
     }
 }
@@ -445,7 +455,8 @@ void Exporter::exportCode(DumpWriter& out, const QString& owner) {
     const auto flush = [&] {
         if (!text.isEmpty())
             ddl(out, DdlKind::Code, name, QString(),
-                QStringLiteral("CREATE OR REPLACE ") + QualifyCodeHead(text, qualified(owner, name)));
+                QStringLiteral("CREATE OR REPLACE ") +
+                    QualifyCodeHead(text, qualified(owner, name)));
         text.clear();
     };
     for (const QStringList& l : lines) {
@@ -461,10 +472,10 @@ void Exporter::exportCode(DumpWriter& out, const QString& owner) {
 }
 
 void Exporter::exportSynonyms(DumpWriter& out, const QString& owner) {
-    for (const QStringList& s : dictionary(
-             QStringLiteral("select synonym_name, table_owner, table_name, db_link from "
-                            "all_synonyms where owner = :o order by synonym_name"),
-             owner)) {
+    for (const QStringList& s :
+         dictionary(QStringLiteral("select synonym_name, table_owner, table_name, db_link from "
+                                   "all_synonyms where owner = :o order by synonym_name"),
+                    owner)) {
         QString target = qualified(s.value(1), s.value(2));
         if (!s.value(3).isEmpty()) target += u'@' + s.value(3);
         ddl(out, DdlKind::Synonym, s.value(0), QString(),

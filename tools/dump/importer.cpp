@@ -17,7 +17,13 @@ constexpr int kAlreadyExists = 955;
 bool alreadyThere(int code) {
     switch (code) {
     case kAlreadyExists:
-    case 1408: case 1430: case 1442: case 2260: case 2261: case 2264: case 2275:
+    case 1408:
+    case 1430:
+    case 1442:
+    case 2260:
+    case 2261:
+    case 2264:
+    case 2275:
         return true;
     default:
         return false;
@@ -26,10 +32,10 @@ bool alreadyThere(int code) {
 constexpr qint64 kDefaultBufferRows = 100;
 constexpr qint64 kRowBytesGuess = 100;
 
-
 QString indented(const QString& sql) {
     QStringList lines = sql.split(u'\n');
-    for (QString& l : lines) l = QStringLiteral(" \"") + l + u'"';
+    for (QString& l : lines)
+        l = QStringLiteral(" \"") + l + u'"';
     return lines.join(u'\n');
 }
 
@@ -64,8 +70,8 @@ Importer::Importer(TOrabase& db, UtilityLog& log, ImportOptions options)
 Importer::~Importer() = default;
 
 bool Importer::checkHeader(DumpReader& in) {
-    if (!in.next() || in.kind() != RecordKind::Magic ||
-        in.field(0).toInt() < 1 || in.field(0).toInt() > kFormatVersion) {
+    if (!in.next() || in.kind() != RecordKind::Magic || in.field(0).toInt() < 1 ||
+        in.field(0).toInt() > kFormatVersion) {
         log_.line(QStringLiteral("IMP-00010: not a valid export file, header failed verification"));
         return false;
     }
@@ -95,7 +101,8 @@ bool Importer::run(QFile& file) {
     if (!options_.indexFile.isEmpty()) {
         indexFile_.setFileName(options_.indexFile);
         if (!indexFile_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-            log_.line(QStringLiteral("IMP-00002: failed to open %1 for write").arg(options_.indexFile));
+            log_.line(
+                QStringLiteral("IMP-00002: failed to open %1 for write").arg(options_.indexFile));
             return false;
         }
         indexOut_.setDevice(&indexFile_);
@@ -106,12 +113,18 @@ bool Importer::run(QFile& file) {
     bool more = true;
     while (more && !ended) {
         switch (in.kind()) {
-        case RecordKind::Owner: enterOwner(in.field(0)); break;
-        case RecordKind::Ddl: runDdl(in); break;
+        case RecordKind::Owner:
+            enterOwner(in.field(0));
+            break;
+        case RecordKind::Ddl:
+            runDdl(in);
+            break;
         case RecordKind::Table:
             if (!loadRows(in)) return false;
             break;
-        case RecordKind::End: ended = true; break;
+        case RecordKind::End:
+            ended = true;
+            break;
         default:
             log_.line(QStringLiteral("IMP-00009: abnormal end of export file (line %1)")
                           .arg(in.lineNumber()));
@@ -131,8 +144,8 @@ bool Importer::run(QFile& file) {
                              .arg(f));
     for (const QString& t : options_.tables)
         if (!tablesSeen_.contains(t))
-            log_.warning(QStringLiteral("IMP-00033: Warning: Table \"%1\" not found in export file")
-                             .arg(t));
+            log_.warning(
+                QStringLiteral("IMP-00033: Warning: Table \"%1\" not found in export file").arg(t));
     return true;
 }
 
@@ -157,7 +170,8 @@ void Importer::enterOwner(const QString& owner) {
         return;
     }
     // Unqualified names in code and views land in the target schema.
-    if (!execute(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + QuotedName(toOwner_), false)) {
+    if (!execute(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + QuotedName(toOwner_),
+                 false)) {
         toOwner_.clear();
         return;
     }
@@ -174,19 +188,30 @@ void Importer::runDdl(const DumpReader& in) {
     const QString table = in.field(2);
     if (!options_.tables.isEmpty() && (table.isEmpty() || !wanted(table))) return;
     switch (kind) {
-    case DdlKind::Index: if (!options_.indexes) return; break;
+    case DdlKind::Index:
+        if (!options_.indexes) return;
+        break;
     case DdlKind::Constraint:
-    case DdlKind::RefConstraint: if (!options_.constraints) return; break;
-    case DdlKind::Grant: if (!options_.grants) return; break;
-    case DdlKind::Trigger: if (!options_.triggers) return; break;
-    default: break;
+    case DdlKind::RefConstraint:
+        if (!options_.constraints) return;
+        break;
+    case DdlKind::Grant:
+        if (!options_.grants) return;
+        break;
+    case DdlKind::Trigger:
+        if (!options_.triggers) return;
+        break;
+    default:
+        break;
     }
     const QString sql = RemapOwner(in.field(3), fromOwner_, toOwner_);
     if (showOnly()) {
         if (options_.show) log_.line(indented(sql));
         if (indexOut_.device()) {
             if (kind == DdlKind::Index) indexOut_ << sql << ";\n\n";
-            if (kind == DdlKind::Table) indexOut_ << "REM  " << QString(sql).replace(u'\n', QLatin1String("\nREM  ")) << " ;\n\n";
+            if (kind == DdlKind::Table)
+                indexOut_ << "REM  " << QString(sql).replace(u'\n', QLatin1String("\nREM  "))
+                          << " ;\n\n";
         }
         return;
     }
@@ -209,7 +234,8 @@ bool Importer::execute(const QString& sql, bool isTable) {
         if (alreadyThere(e.code()) && options_.ignore) {
             // The table stays as it is; its rows are added to it.
             if (isTable && e.code() == kAlreadyExists)
-                existedBefore_.insert(toOwner_ + u'.' + sql.section(u'\n', 0, 0).section(u'"', 3, 3));
+                existedBefore_.insert(toOwner_ + u'.' +
+                                      sql.section(u'\n', 0, 0).section(u'"', 3, 3));
             return true;
         }
         if (e.code() == kAlreadyExists) {
@@ -243,13 +269,17 @@ bool Importer::loadRows(DumpReader& in) {
         kinds << ValueKindOf(in.field(i + 1)).value_or(ValueKind::Text);
     }
     Query insert(&db_);
-    insert.setSql(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                      .arg(QuotedName(toOwner_), QuotedName(table), columns.join(u','), binds.join(u',')));
+    insert.setSql(
+        QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+            .arg(QuotedName(toOwner_), QuotedName(table), columns.join(u','), binds.join(u',')));
     QStringList names;
-    for (int i = 0; i < kinds.size(); ++i) names << QStringLiteral("B%1").arg(i + 1);
+    for (int i = 0; i < kinds.size(); ++i)
+        names << QStringLiteral("B%1").arg(i + 1);
     const qint64 perCommit =
-        options_.buffer > 0 ? std::max<qint64>(1, options_.buffer / (kRowBytesGuess * std::max<qsizetype>(1, kinds.size())))
-                            : kDefaultBufferRows;
+        options_.buffer > 0
+            ? std::max<qint64>(1, options_.buffer /
+                                      (kRowBytesGuess * std::max<qsizetype>(1, kinds.size())))
+            : kDefaultBufferRows;
     qint64 count = 0;
     while (in.next() && in.kind() == RecordKind::Row) {
         if (!load) continue;
@@ -260,9 +290,11 @@ bool Importer::loadRows(DumpReader& in) {
             insert.execute();
             ++count;
             if (options_.commit && count % perCommit == 0) commit();
-            if (options_.feedback > 0 && count % options_.feedback == 0) log_.text(QStringLiteral("."));
+            if (options_.feedback > 0 && count % options_.feedback == 0)
+                log_.text(QStringLiteral("."));
         } catch (const DatabaseError& e) {
-            log_.warning(QStringLiteral("IMP-00019: row rejected due to ORACLE error %1").arg(e.code()));
+            log_.warning(
+                QStringLiteral("IMP-00019: row rejected due to ORACLE error %1").arg(e.code()));
             log_.line(QStringLiteral("IMP-00003: ORACLE error %1 encountered").arg(e.code()));
             log_.line(e.message());
         }

@@ -60,10 +60,10 @@ private:
     UtilityLog& log_;
     ImportOptions options_;
     QString me_;
-    QString fromOwner_; // the dump's owner of the records being read
-    QString toOwner_;   // where they go; empty: skipped
-    QSet<QString> skipRows_;       // tables whose rows are not loaded (create failed)
-    QSet<QString> existedBefore_;  // tables found existing with IGNORE=Y
+    QString fromOwner_;           // the dump's owner of the records being read
+    QString toOwner_;             // where they go; empty: skipped
+    QSet<QString> skipRows_;      // tables whose rows are not loaded (create failed)
+    QSet<QString> existedBefore_; // tables found existing with IGNORE=Y
     QSet<QString> ownersSeen_;
     QSet<QString> tablesSeen_;
     bool enableNoted_ = false;

@@ -46,7 +46,8 @@ void CompletePassword(UserId& id, QTextStream& prompt) {
     QFile in;
     if (in.open(stdin, QIODevice::ReadOnly)) {
         QByteArray line = in.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
         id.password = QString::fromUtf8(line);
     }
     prompt << '\n';

@@ -24,7 +24,8 @@ constexpr std::array<ParamSpec, 25> kExport{{
     {"owner", PT::List, "", "list of owner usernames"},
     {"tables", PT::List, "", "list of table names"},
     {"recordlength", PT::Integer, "", "length of IO record (accepted)"},
-    {"inctype", PT::Choice, "COMPLETE|CUMULATIVE|INCREMENTAL", "incremental export type (accepted)"},
+    {"inctype", PT::Choice, "COMPLETE|CUMULATIVE|INCREMENTAL",
+     "incremental export type (accepted)"},
     {"record", PT::Flag, "", "track incremental export (accepted)"},
     {"triggers", PT::Flag, "", "export triggers (Y)"},
     {"statistics", PT::Choice, "ESTIMATE|COMPUTE|NONE", "analyze objects (ESTIMATE)"},
@@ -151,8 +152,7 @@ bool Params::set(std::span<const ParamSpec> specs, const QString& name, const QS
     }
     const QString v = spec->type == ParamType::List ? value.trimmed() : unquote(value);
     const auto notAllowed = [&] {
-        error_ = QStringLiteral("LRM-00121: '%1' is not an allowable value for '%2'")
-                     .arg(v, name);
+        error_ = QStringLiteral("LRM-00121: '%1' is not an allowable value for '%2'").arg(v, name);
         return false;
     };
     switch (spec->type) {
@@ -186,8 +186,8 @@ bool Params::set(std::span<const ParamSpec> specs, const QString& name, const QS
 
 bool Params::readParfile(std::span<const ParamSpec> specs, const QString& path, int depth) {
     if (depth > kMaxParfileDepth) {
-        error_ = QStringLiteral("LRM-00118: syntax error at 'parfile' in parameter file '%1'")
-                     .arg(path);
+        error_ =
+            QStringLiteral("LRM-00118: syntax error at 'parfile' in parameter file '%1'").arg(path);
         return false;
     }
     QFile file(path);

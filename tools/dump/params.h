@@ -13,7 +13,7 @@ namespace orv::dump {
 enum class ParamType { Text, Flag, Integer, List, Choice };
 
 struct ParamSpec {
-    const char* name;    // lower case
+    const char* name; // lower case
     ParamType type;
     const char* choices; // Choice: the allowed upper-case words joined by '|'
     const char* help;

@@ -30,8 +30,9 @@ std::unique_ptr<TOrabase> start(Tool tool, std::span<const ParamSpec> specs,
     const QString upper = tool == Tool::Export ? QStringLiteral("EXP") : QStringLiteral("IMP");
     const auto failParams = [&](const QString& why) {
         log.line(why);
-        log.line(QStringLiteral("%1-000%2: failed to process parameters, type '%1 HELP=Y' for help")
-                     .arg(upper, tool == Tool::Export ? QStringLiteral("19") : QStringLiteral("22")));
+        log.line(
+            QStringLiteral("%1-000%2: failed to process parameters, type '%1 HELP=Y' for help")
+                .arg(upper, tool == Tool::Export ? QStringLiteral("19") : QStringLiteral("22")));
         *status = code(log.finish(true));
         return nullptr;
     };
@@ -56,8 +57,9 @@ std::unique_ptr<TOrabase> start(Tool tool, std::span<const ParamSpec> specs,
         if (in.open(stdin, QIODevice::ReadOnly)) text = QString::fromUtf8(in.readLine()).trimmed();
     }
     UserId id;
-    if (!ParseUserId(text, &id)) return failParams(QStringLiteral("LRM-00121: no user name in "
-                                                                  "'userid'"));
+    if (!ParseUserId(text, &id))
+        return failParams(QStringLiteral("LRM-00121: no user name in "
+                                         "'userid'"));
     if (id.database.isEmpty()) id.database = qEnvironmentVariable("ORACLE_SID");
     CompletePassword(id, out);
     try {
@@ -112,7 +114,8 @@ int RunExport(const QStringList& words, QTextStream& out) {
     o.consistent = p.flag(QStringLiteral("consistent"), false);
     o.feedback = p.integer(QStringLiteral("feedback"), 0);
     if (p.has(QStringLiteral("buffer")))
-        o.fetchRows = int(std::clamp<qint64>(p.integer(QStringLiteral("buffer"), 0) / 100, 1, 10000));
+        o.fetchRows =
+            int(std::clamp<qint64>(p.integer(QStringLiteral("buffer"), 0) / 100, 1, 10000));
 
     const QString path = p.text(QStringLiteral("file"), kDefaultFile);
     QFile file(path);

@@ -38,7 +38,8 @@ void UtilityLog::warning(const QString& t) {
 }
 
 void UtilityLog::banner() {
-    const QString name = tool_ == Tool::Export ? QStringLiteral("Export") : QStringLiteral("Import");
+    const QString name =
+        tool_ == Tool::Export ? QStringLiteral("Export") : QStringLiteral("Import");
     const QString when = QLocale::c().toString(QDateTime::currentDateTime(),
                                                QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
     line();
@@ -47,7 +48,8 @@ void UtilityLog::banner() {
 }
 
 ExitCode UtilityLog::finish(bool fatal) {
-    const QString name = tool_ == Tool::Export ? QStringLiteral("Export") : QStringLiteral("Import");
+    const QString name =
+        tool_ == Tool::Export ? QStringLiteral("Export") : QStringLiteral("Import");
     if (fatal) {
         line(QStringLiteral("%1-00000: %2 terminated unsuccessfully").arg(prefix(), name));
         return ExitCode::Failure;

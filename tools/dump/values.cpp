@@ -13,10 +13,14 @@ const QString kFractionForm = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 ValueKind ValueKindFor(access::FieldType type) {
     switch (type) {
     case access::FieldType::Integer:
-    case access::FieldType::Float: return ValueKind::Number;
-    case access::FieldType::DateTime: return ValueKind::Date;
-    case access::FieldType::Blob: return ValueKind::Binary;
-    default: return ValueKind::Text;
+    case access::FieldType::Float:
+        return ValueKind::Number;
+    case access::FieldType::DateTime:
+        return ValueKind::Date;
+    case access::FieldType::Blob:
+        return ValueKind::Binary;
+    default:
+        return ValueKind::Text;
     }
 }
 
@@ -30,8 +34,10 @@ QString ValueText(const QVariant& value, ValueKind kind) {
         const QDateTime dt = value.toDateTime();
         return dt.toString(dt.time().msec() ? kFractionForm : kDateForm);
     }
-    case ValueKind::Binary: return QString::fromLatin1(value.toByteArray().toHex());
-    case ValueKind::Text: break;
+    case ValueKind::Binary:
+        return QString::fromLatin1(value.toByteArray().toHex());
+    case ValueKind::Text:
+        break;
     }
     return value.toString();
 }
@@ -45,7 +51,8 @@ QVariant BindValue(const Field& field, ValueKind kind) {
         if (ok) return n;
         // Doubles keep 15 digits; longer numbers go as text and are converted by the server.
         int digits = 0;
-        for (const QChar c : field.text) digits += c.isDigit() ? 1 : 0;
+        for (const QChar c : field.text)
+            digits += c.isDigit() ? 1 : 0;
         if (digits <= 15) {
             const double d = field.text.toDouble(&ok);
             if (ok) return d;
@@ -57,8 +64,10 @@ QVariant BindValue(const Field& field, ValueKind kind) {
         if (!dt.isValid()) dt = QDateTime::fromString(field.text, kDateForm);
         return dt;
     }
-    case ValueKind::Binary: return QByteArray::fromHex(field.text.toLatin1());
-    case ValueKind::Text: break;
+    case ValueKind::Binary:
+        return QByteArray::fromHex(field.text.toLatin1());
+    case ValueKind::Text:
+        break;
     }
     return field.text;
 }

@@ -12,12 +12,13 @@
 #include "monitoring/exportimport/wizardparts.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -79,7 +80,9 @@ private slots:
             return r;
         });
     }
-    void cleanupTestCase() { SetCommandViewer({}); }
+    void cleanupTestCase() {
+        SetCommandViewer({});
+    }
     void init() {
         viewed_.clear();
         editTo_.clear();
@@ -92,8 +95,8 @@ private slots:
         e.FileName = "/o/x.dat";
         e.LogFile = "/o/explog.log";
         e.Direct = ynYes;
-        QCOMPARE(ExportArguments(e), (QStringList{"hr@db", "file=/o/x.dat", "log=/o/explog.log",
-                                                  "direct=Y"}));
+        QCOMPARE(ExportArguments(e),
+                 (QStringList{"hr@db", "file=/o/x.dat", "log=/o/explog.log", "direct=Y"}));
         // Every piece given: the documented order.
         e.Buffer = 4096;
         e.Grants = ynNo;
@@ -105,12 +108,12 @@ private slots:
         e.Consistent = e.Mls = ynNo;
         e.Feedback = 5;
         e.Statistics = 2;
-        QCOMPARE(ExportArguments(e).mid(2),
-                 (QStringList{"buffer=4096", "grants=N", "indexes=Y", "rows=Y", "constraints=Y",
-                              "full=Y", "owner=A,B", "tables=(A.T)", "compress=Y",
-                              "recordlength=10", "inctype=CUMULATIVE", "record=Y",
-                              "log=/o/explog.log", "consistent=N", "feedback=5",
-                              "statistics=NONE", "mls=N", "direct=Y"}));
+        QCOMPARE(
+            ExportArguments(e).mid(2),
+            (QStringList{"buffer=4096", "grants=N", "indexes=Y", "rows=Y", "constraints=Y",
+                         "full=Y", "owner=A,B", "tables=(A.T)", "compress=Y", "recordlength=10",
+                         "inctype=CUMULATIVE", "record=Y", "log=/o/explog.log", "consistent=N",
+                         "feedback=5", "statistics=NONE", "mls=N", "direct=Y"}));
     }
 
     void importArguments() {
@@ -127,8 +130,8 @@ private slots:
         i.IncType = 1;
         QCOMPARE(ImportArguments(i),
                  (QStringList{"system@db", "file=d.dat", "ignore=Y", "fromuser=HR", "touser=COPY",
-                              "inctype=RESTORE", "commit=N", "log=/o/implog.log",
-                              "feedback=1000", "indexfile=/o/implog.log.idx.sql"}));
+                              "inctype=RESTORE", "commit=N", "log=/o/implog.log", "feedback=1000",
+                              "indexfile=/o/implog.log.idx.sql"}));
     }
 
     void commandText_data() {
@@ -175,7 +178,8 @@ private slots:
                                     QFileDevice::WriteOther | QFileDevice::ExeOther;
             QCOMPARE(QFile::permissions(path) & groupOther, QFileDevice::Permissions());
             QCOMPARE(QFile::permissions(folder) & groupOther, QFileDevice::Permissions());
-            QVERIFY(QFile::permissions(path).testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QVERIFY(QFile::permissions(path).testFlags(QFileDevice::ReadOwner |
+                                                       QFileDevice::WriteOwner));
             QVERIFY(!QFile::permissions(path).testFlag(QFileDevice::ExeOwner));
         }
         QVERIFY(!QFile::exists(path));
@@ -184,6 +188,20 @@ private slots:
         TUserIdParfile other({"userid=scott@db", "rows=N"}, "HR", "pw", "db");
         QVERIFY(other.ok());
         QCOMPARE(readFile(other.path()), QByteArray("userid=\"scott@db\"\n"));
+    }
+
+    // The launcher's quoting as sh reads it, and the runner's exit status and silent failure.
+    void launcherAndRunner() {
+        QTemporaryDir dir;
+        const QString odd = "it's a \"test\" $HOME `x` \\ (y); z";
+        QFile f(dir.filePath("l.sh"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(LauncherScript(dir.path(), "sh", {"-c", "printf %s \"$1\" > got; exit 5", "x", odd})
+                    .toUtf8());
+        f.close();
+        QCOMPARE(RunAndWait("sh", {f.fileName()}, false), 5);
+        QCOMPARE(QString::fromUtf8(readFile(dir.filePath("got"))), odd);
+        QCOMPARE(RunAndWait(dir.filePath("no-such-program"), {}, false), -1);
     }
 
     void optionList() {
@@ -306,7 +324,8 @@ private slots:
                  qPrintable(i.reResult->toPlainText()));
         orv::access::Session s;
         db_.logon(s, "system", db_.sysPassword());
-        QCOMPARE(rowsOf(s, "select * from copy1.dept order by id"), (QStringList{"1 | One", "2 | Two"}));
+        QCOMPARE(rowsOf(s, "select * from copy1.dept order by id"),
+                 (QStringList{"1 | One", "2 | Two"}));
         QCOMPARE(rowsOf(s, "select * from copy1.emp"), QStringList{"7 | 2"});
     }
 
@@ -318,7 +337,7 @@ private slots:
         e.edFile->setText(out("edited.dat"));
         e.cbShowExport->setChecked(false);
         editTo_ = CommandText(ORVISTOR_EXP, {"system@" + db_.server(), "file=" + out("edited.dat"),
-                                              "tables=(HR.EMP)", "log=" + out("other log.txt")});
+                                             "tables=(HR.EMP)", "log=" + out("other log.txt")});
         e.btOkayClick();
         QVERIFY(QFile::exists(out("other log.txt")));
         QVERIFY2(e.reResult->toPlainText().contains("exporting table"),

@@ -24,7 +24,8 @@ private slots:
                                   {QString(), false},
                                   {QStringLiteral("ünïcode ✓"), false}};
         QByteArray line;
-        for (const Field& f : values) AppendField(line, f.text, f.isNull);
+        for (const Field& f : values)
+            AppendField(line, f.text, f.isNull);
         QVERIFY(!line.contains('\n'));
         const QList<Field> back = SplitRecord(QByteArrayView(line).sliced(1));
         QCOMPARE(back.size(), values.size());
@@ -36,18 +37,24 @@ private slots:
 
     void params_data() {
         QTest::addColumn<QStringList>("words");
-        QTest::addColumn<QString>("error");  // start of the message, empty when it parses
-        QTest::addColumn<QString>("check");  // name=expected as read back
+        QTest::addColumn<QString>("error"); // start of the message, empty when it parses
+        QTest::addColumn<QString>("check"); // name=expected as read back
         QTest::newRow("positional user id") << QStringList{"hr/pw@db", "rows=n"} << ""
                                             << "userid=hr/pw@db";
-        QTest::newRow("flag read back") << QStringList{"rows=No"} << "" << "rows=N";
+        QTest::newRow("flag read back") << QStringList{"rows=No"} << ""
+                                        << "rows=N";
         QTest::newRow("quoted user id") << QStringList{"userid=\"sys/a b@db as sysdba\""} << ""
                                         << "userid=sys/a b@db as sysdba";
-        QTest::newRow("unknown name") << QStringList{"bogus=1"} << "LRM-00101" << "";
-        QTest::newRow("flag not Y or N") << QStringList{"rows=maybe"} << "LRM-00121" << "";
-        QTest::newRow("integer not a number") << QStringList{"buffer=12k"} << "LRM-00121" << "";
-        QTest::newRow("choice not allowed") << QStringList{"statistics=ALL"} << "LRM-00121" << "";
-        QTest::newRow("second positional") << QStringList{"a/b@c", "d/e@f"} << "LRM-00112" << "";
+        QTest::newRow("unknown name") << QStringList{"bogus=1"} << "LRM-00101"
+                                      << "";
+        QTest::newRow("flag not Y or N") << QStringList{"rows=maybe"} << "LRM-00121"
+                                         << "";
+        QTest::newRow("integer not a number") << QStringList{"buffer=12k"} << "LRM-00121"
+                                              << "";
+        QTest::newRow("choice not allowed") << QStringList{"statistics=ALL"} << "LRM-00121"
+                                            << "";
+        QTest::newRow("second positional") << QStringList{"a/b@c", "d/e@f"} << "LRM-00112"
+                                           << "";
         QTest::newRow("missing parfile") << QStringList{"parfile=/nonexistent/x.par"} << "LRM-00109"
                                          << "";
     }
@@ -115,11 +122,13 @@ private slots:
         QCOMPARE(QualifyCodeHead("procedure hr.p is begin null; end;", q),
                  "procedure " + q + " is begin null; end;");
         QCOMPARE(QualifyCodeHead("PACKAGE BODY \"Hr\" . pkg AS", q), "PACKAGE BODY " + q + " AS");
-        QCOMPARE(QualifyCodeHead("function f return number", q), "function " + q + " return number");
+        QCOMPARE(QualifyCodeHead("function f return number", q),
+                 "function " + q + " return number");
         QCOMPARE(QualifyCodeHead("garbage", q), QStringLiteral("garbage"));
         QCOMPARE(QualifyTriggerHead("hr.trg before update of on_hand on hr.stock\nfor each row",
                                     "\"X\".\"TRG\"", "\"X\".\"STOCK\""),
-                 QStringLiteral("\"X\".\"TRG\" before update of on_hand on \"X\".\"STOCK\"\nfor each row"));
+                 QStringLiteral(
+                     "\"X\".\"TRG\" before update of on_hand on \"X\".\"STOCK\"\nfor each row"));
         QCOMPARE(WithoutSystemName("CONSTRAINT \"SYS_C0001\" PRIMARY KEY(\"ID\")"),
                  QStringLiteral("PRIMARY KEY(\"ID\")"));
         QCOMPARE(WithoutSystemName("CONSTRAINT \"PK\" PRIMARY KEY(\"ID\")"),
@@ -135,15 +144,15 @@ private slots:
                                  << QVariant(qlonglong(-42));
         QTest::newRow("fraction") << QVariant(0.1) << int(ValueKind::Number) << "0.1"
                                   << QVariant(0.1);
-        QTest::newRow("long decimal") << QVariant(QStringLiteral("12345678901234567890.5"))
-                                      << int(ValueKind::Number) << "12345678901234567890.5"
-                                      << QVariant(QStringLiteral("12345678901234567890.5"));
+        QTest::newRow("long decimal")
+            << QVariant(QStringLiteral("12345678901234567890.5")) << int(ValueKind::Number)
+            << "12345678901234567890.5" << QVariant(QStringLiteral("12345678901234567890.5"));
         const QDateTime d(QDate(2024, 2, 29), QTime(23, 5, 1));
         QTest::newRow("date") << QVariant(d) << int(ValueKind::Date) << "2024-02-29 23:05:01"
                               << QVariant(d);
         const QDateTime ms(QDate(2024, 1, 2), QTime(3, 4, 5, 678));
-        QTest::newRow("timestamp") << QVariant(ms) << int(ValueKind::Date)
-                                   << "2024-01-02 03:04:05.678" << QVariant(ms);
+        QTest::newRow("timestamp")
+            << QVariant(ms) << int(ValueKind::Date) << "2024-01-02 03:04:05.678" << QVariant(ms);
         QTest::newRow("binary") << QVariant(QByteArray("\x00\xff\x10", 3)) << int(ValueKind::Binary)
                                 << "00ff10" << QVariant(QByteArray("\x00\xff\x10", 3));
     }

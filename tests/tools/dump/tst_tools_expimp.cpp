@@ -54,7 +54,8 @@ class TestToolsExpImp : public QObject {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.remove(QStringLiteral("ORV_PASSWORD"));
-        for (const QString& kv : env) e.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+        for (const QString& kv : env)
+            e.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
         p.setProcessEnvironment(e);
         p.setWorkingDirectory(db_.path());
         p.setProcessChannelMode(QProcess::MergedChannels);
@@ -80,22 +81,25 @@ class TestToolsExpImp : public QObject {
         db_.logon(s, "system", db_.sysPassword());
         return rowsOf(s, sql);
     }
-    static QByteArray show(const Run& r) { return QString("exit %1\n%2").arg(r.code).arg(r.out).toUtf8(); }
+    static QByteArray show(const Run& r) {
+        return QString("exit %1\n%2").arg(r.code).arg(r.out).toUtf8();
+    }
 
 private slots:
     void initTestCase() {
         QVERIFY(db_.isValid());
         const QString failure = db_.create(kSchema);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        const Run r = exp({system(), "owner=hr", "file=" + file("hr.dmp"), "log=" + file("exp.log")});
+        const Run r =
+            exp({system(), "owner=hr", "file=" + file("hr.dmp"), "log=" + file("exp.log")});
         QVERIFY2(r.code == 0, show(r));
     }
 
     void exportLog() {
         const QByteArray log = readFile(file("exp.log"));
         QVERIFY2(log.contains("About to export specified users ..."), log);
-        QVERIFY2(QString::fromUtf8(log).contains(QRegularExpression(
-                     "\\. \\. exporting table\\s+EMP\\s+3 rows exported")),
+        QVERIFY2(QString::fromUtf8(log).contains(
+                     QRegularExpression("\\. \\. exporting table\\s+EMP\\s+3 rows exported")),
                  log);
         QVERIFY2(log.endsWith("Export terminated successfully without warnings.\n"), log);
         QVERIFY(!log.contains(db_.sysPassword().toUtf8()));
@@ -114,7 +118,8 @@ private slots:
                      .contains(QRegularExpression("importing table\\s+\"EMP\"\\s+3 rows imported")),
                  show(r));
         for (const char* t : {"dept order by id", "emp order by id"})
-            QCOMPARE(rows(QString("select * from copy1.") + t), rows(QString("select * from hr.") + t));
+            QCOMPARE(rows(QString("select * from copy1.") + t),
+                     rows(QString("select * from hr.") + t));
         QCOMPARE(rows("select constraint_name, constraint_type, r_owner from all_constraints "
                       "where owner = 'COPY1' and constraint_name not like 'SYS%' order by 1"),
                  (QStringList{"DEPT_PK | P | <null>", "EMP_DEPT_FK | R | COPY1",
@@ -132,7 +137,8 @@ private slots:
         // Code and triggers are made in the target schema; the source's stay as they were.
         QCOMPARE(rows("select owner, object_name from all_objects where object_type in "
                       "('PROCEDURE','TRIGGER') and owner in ('HR','COPY1') order by 1, 2"),
-                 (QStringList{"COPY1 | EMP_TRG", "COPY1 | RAISE_ALL", "HR | EMP_TRG", "HR | RAISE_ALL"}));
+                 (QStringList{"COPY1 | EMP_TRG", "COPY1 | RAISE_ALL", "HR | EMP_TRG",
+                              "HR | RAISE_ALL"}));
         QCOMPARE(rows("select table_owner from all_triggers where owner = 'COPY1'"),
                  QStringList{"COPY1"});
         QCOMPARE(rows("select comments from all_tab_comments where owner = 'COPY1' and "
@@ -157,7 +163,8 @@ private slots:
         QVERIFY2(again.out.contains("Import terminated successfully with warnings."), show(again));
         const Run ignored = imp(base + QStringList{"ignore=y", "tables=dept", "constraints=n"});
         // DEPT's rows go into the existing table: its primary key refuses the copies.
-        QVERIFY2(ignored.out.contains("IMP-00019: row rejected due to ORACLE error 1"), show(ignored));
+        QVERIFY2(ignored.out.contains("IMP-00019: row rejected due to ORACLE error 1"),
+                 show(ignored));
         QVERIFY2(!ignored.out.contains("IMP-00015"), show(ignored));
         QCOMPARE(rows("select count(*) from copy2.dept"), QStringList{"2"});
     }
@@ -167,13 +174,14 @@ private slots:
         QVERIFY(db_.runAsSys({"create user copy3 identified by Copy_pw_3",
                               "grant connect, resource to copy3"})
                     .isEmpty());
-        Run r = exp({system(), "tables=(hr.emp)", "rows=n", "indexes=n", "file=" + file("emp.dmp")});
+        Run r =
+            exp({system(), "tables=(hr.emp)", "rows=n", "indexes=n", "file=" + file("emp.dmp")});
         QVERIFY2(r.code == 0, show(r));
         r = imp({system(), "file=" + file("emp.dmp"), "fromuser=hr", "touser=copy3", "show=y"});
         QVERIFY2(r.code == 0 && r.out.contains("\"CREATE TABLE \"COPY3\".\"EMP\""), show(r));
         QCOMPARE(rows("select count(*) from all_tables where owner = 'COPY3'"), QStringList{"0"});
-        r = imp({system(), "file=" + file("emp.dmp"), "fromuser=hr", "touser=copy3",
-                 "constraints=n"});
+        r = imp(
+            {system(), "file=" + file("emp.dmp"), "fromuser=hr", "touser=copy3", "constraints=n"});
         QVERIFY2(r.code == 0, show(r));
         QCOMPARE(rows("select count(*) from copy3.emp"), QStringList{"0"});
         QCOMPARE(rows("select count(*) from all_indexes where owner = 'COPY3' and index_name = "
@@ -228,12 +236,13 @@ private slots:
         QTest::newRow("imp help") << false << QStringList{"help=y"} << 0 << QStringList{"FROMUSER"};
         QTest::newRow("imp missing file")
             << false << QStringList{sys, "full=y", "file=" + file("absent.dmp")} << 1
-            << QStringList{"IMP-00002: failed to open", "IMP-00000: Import terminated unsuccessfully"};
+            << QStringList{"IMP-00002: failed to open",
+                           "IMP-00000: Import terminated unsuccessfully"};
         QTest::newRow("imp not a dump")
             << false << QStringList{sys, "full=y", "file=" + file("exp.log")} << 1
             << QStringList{"IMP-00010: not a valid export file"};
-        QTest::newRow("imp no mode") << false << QStringList{sys, "file=" + file("hr.dmp")} << 1
-                                     << QStringList{"IMP-00031"};
+        QTest::newRow("imp no mode")
+            << false << QStringList{sys, "file=" + file("hr.dmp")} << 1 << QStringList{"IMP-00031"};
         QTest::newRow("imp touser alone")
             << false << QStringList{sys, "touser=copy1", "file=" + file("hr.dmp")} << 1
             << QStringList{"IMP-00031"};
@@ -250,7 +259,8 @@ private slots:
         QFETCH(QStringList, messages);
         const Run r = isExport ? exp(args) : imp(args);
         QVERIFY2(r.code == code, show(r));
-        for (const QString& m : messages) QVERIFY2(r.out.contains(m), show(r) + "\nwanted: " + m.toUtf8());
+        for (const QString& m : messages)
+            QVERIFY2(r.out.contains(m), show(r) + "\nwanted: " + m.toUtf8());
     }
 
     // A dump cut off in the middle of a table's rows is an abnormal end, not a quiet success.
@@ -262,8 +272,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(whole.left(whole.indexOf('\n', cut) + 1));
         f.close();
-        const Run r = imp({system(), "file=" + file("cut.dmp"), "fromuser=hr", "touser=copy3",
-                           "show=y"});
+        const Run r =
+            imp({system(), "file=" + file("cut.dmp"), "fromuser=hr", "touser=copy3", "show=y"});
         QVERIFY2(r.code == 1 && r.out.contains("IMP-00009: abnormal end of export file"), show(r));
     }
 };
