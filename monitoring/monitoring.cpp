@@ -1,4 +1,8 @@
 #include "monitoring/monitoring.h"
 
+#include "monitoring/exportimport/exportimport.h"
+
 // Each kind's window adds its registration call here.
-void RegisterMonitoringWindows() {}
+void RegisterMonitoringWindows() {
+    RegisterExportImportWindows();
+}
