@@ -98,6 +98,7 @@ void LoadSettings(TAppSettings& s) {
         s.UseTransactions = e->readBool("UseTransactions", defaults.UseTransactions);
         s.ResultTab = e->readBool("ResultTab", defaults.ResultTab);
         s.ConfirmDeleteRecords = e->readBool("ConfirmDeleteRecords", defaults.ConfirmDeleteRecords);
+        s.NullAsText = e->readBool("NullAsText", defaults.NullAsText);
     }
 }
 
@@ -118,6 +119,7 @@ void SaveSettings(const TAppSettings& s) {
     e.writeInteger("FontColor", s.FontColor);
     e.writeInteger("CodeDelay", s.CodeDelay);
     e.writeBool("UseTransactions", s.UseTransactions);
+    e.writeBool("NullAsText", s.NullAsText);
     e.writeBool("ResultTab", s.ResultTab);
     e.writeBool("ConfirmDeleteRecords", s.ConfirmDeleteRecords);
 }

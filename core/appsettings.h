@@ -28,6 +28,7 @@ struct TAppSettings {
     bool UseTransactions = true;
     bool ResultTab = false;
     bool ConfirmDeleteRecords = true;
+    bool NullAsText = true; // grids show NULL as a grey "(null)", apart from an empty text
 
     // The editor font: the named font where present, otherwise the system's fixed font.
     QFont editorFont() const;

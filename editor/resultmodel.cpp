@@ -1,5 +1,6 @@
 #include "editor/resultmodel.h"
 
+#include "editor/gridlook.h"
 #include "editor/sqltext.h"
 #include "orv/access/session.h"
 #include "orv/access/table.h"
@@ -70,6 +71,11 @@ QVariant TQueryModel::data(const QModelIndex& index, int role) const {
             return {};
         }
         return GridText(it->value(index.column()), dateFormat_);
+    }
+    if (role == kNullCellRole) {
+        if (!fetchThread_) return query_->valueAt(index.row(), index.column()).isNull();
+        const auto it = shown_.constFind(index.row());
+        return it != shown_.constEnd() && it->value(index.column()).isNull();
     }
     if (role == Qt::TextAlignmentRole) {
         const auto type = query_->fieldType(index.column());
@@ -181,10 +187,13 @@ int TTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TTableModel::data(const QModelIndex& index, int role) const {
     if (!table_ || !index.isValid()) return {};
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole &&
+        role != kNullCellRole)
+        return {};
     const bool newRow = index.row() == rows_;
     const QVariant v =
         newRow ? table_->value(index.column()) : table_->valueAt(index.row(), index.column());
+    if (role == kNullCellRole) return v.isNull();
     if (role == Qt::EditRole) return v.isNull() ? QVariant(QString()) : v;
     return GridText(v, dateFormat_);
 }

@@ -3,6 +3,7 @@
 #include "core/appsettings.h"
 #include "core/databaselist.h"
 #include "core/dialogs.h"
+#include "core/images.h"
 #include "core/helpers.h"
 #include "core/orabase.h"
 #include "editor/completion.h"
@@ -96,11 +97,12 @@ template <typename Cache> QSet<QString> namesOf(const Cache& cache) {
 }
 
 QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text,
-                        const QString& hint) {
+                        const QString& hint, SharedImages::Action icon) {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(hint);
+    b->setIcon(SharedImages::action(icon));
     bar->addWidget(b);
     return b;
 }
@@ -369,40 +371,47 @@ TTextTools::TTextTools(QsciScintilla* editor, TTextFrameKind kind)
 }
 
 void TTextTools::addButtons(QToolBar* bar) {
+    using SharedImages::Action;
     switch (kind_) {
     case TTextFrameKind::Edit:
         openButton_ = toolButton(bar, QStringLiteral("ToolButton5"), QStringLiteral("Open"),
-                                 QStringLiteral("Open SQL file (Ctrl + O)"));
+                                 QStringLiteral("Open SQL file (Ctrl + O)"), Action::Open);
         saveButton_ = toolButton(bar, QStringLiteral("ToolButton6"), QStringLiteral("Save"),
-                                 QStringLiteral("Save SQL file (Ctrl + S)"));
+                                 QStringLiteral("Save SQL file (Ctrl + S)"), Action::Save);
         break;
     case TTextFrameKind::Source:
         openButton_ = toolButton(bar, QStringLiteral("ToolButton1"), QStringLiteral("Open"),
-                                 QStringLiteral("Open SQL"));
+                                 QStringLiteral("Open SQL"), Action::Open);
         saveButton_ = toolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("Save"),
-                                 QStringLiteral("Save SQL"));
+                                 QStringLiteral("Save SQL"), Action::Save);
         break;
     case TTextFrameKind::DDL:
         openButton_ = toolButton(bar, QStringLiteral("ToolButton1"), QStringLiteral("Load"),
-                                 QStringLiteral("Load"));
+                                 QStringLiteral("Load"), Action::Open);
         saveButton_ = toolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("Save"),
-                                 QStringLiteral("Save"));
+                                 QStringLiteral("Save"), Action::Save);
         break;
     }
     findButton_ = toolButton(bar, QStringLiteral("btFind"), QStringLiteral("Find"),
-                             QStringLiteral("Find (Ctrl + F)"));
+                             QStringLiteral("Find (Ctrl + F)"), Action::Find);
     const bool edit = kind_ == TTextFrameKind::Edit;
     replaceButton_ =
         toolButton(bar, edit ? QStringLiteral("ToolButton9") : QStringLiteral("btReplace"),
                    QStringLiteral("Replace"),
-                   kind_ == TTextFrameKind::DDL ? QString() : QStringLiteral("Replace (Ctrl + R)"));
+                   kind_ == TTextFrameKind::DDL ? QString() : QStringLiteral("Replace (Ctrl + R)"),
+                   Action::Replace);
     gotoButton_ = toolButton(bar, QStringLiteral("btGoto"), QStringLiteral("Go to"),
-                             QStringLiteral("Go to Line (Ctrl + G)"));
+                             QStringLiteral("Go to Line (Ctrl + G)"), Action::GoToLine);
     connect(openButton_, &QToolButton::clicked, this, [this] { OpenFile(); });
     connect(saveButton_, &QToolButton::clicked, this, [this] { SaveFile(); });
     connect(findButton_, &QToolButton::clicked, this, &TTextTools::btFindClick);
     connect(replaceButton_, &QToolButton::clicked, this, &TTextTools::btReplaceClick);
     connect(gotoButton_, &QToolButton::clicked, this, &TTextTools::btGotoClick);
+}
+
+void TTextTools::setButtonsVisible(bool visible) {
+    for (QToolButton* b : {openButton_, saveButton_, findButton_, replaceButton_, gotoButton_})
+        if (b) b->setVisible(visible);
 }
 
 void TTextTools::setCaretSink(std::function<void(const QString&)> sink) {
@@ -782,8 +791,11 @@ bool TTextTools::handleKey(QKeyEvent* key) {
             break;
         }
         const QString text = key->text();
-        if (text.size() == 1 && QStringLiteral("()[]. ").contains(text))
-            compl_->complete();
+        // Only Enter, Tab or a click accept a row: a blank or a punctuation mark is typed as it
+        // is and closes the list, so writing on never inserts a name by surprise.
+        if (text.size() == 1 && (text.at(0).isSpace() || text.at(0).isPunct()) &&
+            text != QLatin1String("_") && text != QLatin1String("$") && text != QLatin1String("#"))
+            compl_->close();
         else if (!text.isEmpty() || k == Qt::Key_Backspace || k == Qt::Key_Delete)
             // The editor takes the key first; the rows follow what it typed.
             QTimer::singleShot(0, compl_, [c = QPointer<TComplList>(compl_)] {
@@ -852,5 +864,19 @@ void TTextTools::ShowProposal(const QString& word) {
         compl_->InsertList.append(p.insert);
         compl_->ItemList.append(p.display);
     }
-    if (!compl_->ItemList.isEmpty()) compl_->Execute(word);
+    if (compl_->ItemList.isEmpty()) return;
+    // The rows replace what was typed after the "." while they were prepared. The list opens
+    // only while the caret still follows that "." and what is there is not a whole name already.
+    const QString text = editor_->text();
+    const int caret = caretOffset();
+    int from = caret;
+    while (from > 0 && (text.at(from - 1).isLetterOrNumber() ||
+                        QStringLiteral("_$#\"").contains(text.at(from - 1))))
+        --from;
+    if (from == 0 || text.at(from - 1) != u'.') return;
+    const QString typed = text.mid(from, caret - from);
+    if (!typed.isEmpty())
+        for (const QString& insert : compl_->InsertList)
+            if (insert.compare(typed, Qt::CaseInsensitive) == 0) return;
+    compl_->Execute(word, byteOf(from));
 }

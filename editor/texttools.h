@@ -125,6 +125,8 @@ public:
     QToolButton* gotoButton() const { return gotoButton_; }
 
     // Where the caret read-out goes (the frame's status bar); none for the DDL frame.
+    // Shows or hides the buttons addButtons made (another tool bar may carry their commands).
+    void setButtonsVisible(bool visible);
     void setCaretSink(std::function<void(const QString&)> sink);
     // Comment and string colours of the frame on its highlighter.
     void styleLexer(QsciLexerSQL* lexer) const;

@@ -331,6 +331,8 @@ TOptionsForm::TOptionsForm(TAppSettings& settings, QWidget* parent)
     delayRow->addStretch();
     cbResultTab = new QCheckBox(QStringLiteral("Query results on separate tab"), editor);
     cbResultTab->setObjectName(QStringLiteral("cbResultTab"));
+    cbNullAsText = new QCheckBox(QStringLiteral("Show NULL values as (null)"), editor);
+    cbNullAsText->setObjectName(QStringLiteral("cbNullAsText"));
     cbConfirmDelete = new QCheckBox(QStringLiteral("Confirm delete records"), editor);
     cbConfirmDelete->setObjectName(QStringLiteral("cbConfirmDelete"));
     gbFont = new QGroupBox(QStringLiteral("Font Settings"), editor);
@@ -345,6 +347,7 @@ TOptionsForm::TOptionsForm(TAppSettings& settings, QWidget* parent)
     el->addWidget(cbCodeCompletion);
     el->addLayout(delayRow);
     el->addWidget(cbResultTab);
+    el->addWidget(cbNullAsText);
     el->addWidget(cbConfirmDelete);
     el->addWidget(gbFont);
     el->addStretch();
@@ -411,6 +414,7 @@ void TOptionsForm::DefineSettings() {
     cbCodeCompletion->setChecked(s.CodeCompletion);
     seDelay->setValue(s.CodeCompletion ? s.CodeDelay : 1000);
     cbResultTab->setChecked(s.ResultTab);
+    cbNullAsText->setChecked(s.NullAsText);
     cbConfirmDelete->setChecked(s.ConfirmDeleteRecords);
     QFont f(s.Font);
     f.setPointSize(s.FontSize > 0 ? s.FontSize : 10);
@@ -432,6 +436,7 @@ void TOptionsForm::ApplySettings() {
     s.CodeCompletion = cbCodeCompletion->isChecked();
     s.CodeDelay = seDelay->value();
     s.ResultTab = cbResultTab->isChecked();
+    s.NullAsText = cbNullAsText->isChecked();
     s.ConfirmDeleteRecords = cbConfirmDelete->isChecked();
     s.Font = spbnFont->font().family();
     s.FontSize = spbnFont->font().pointSize();
