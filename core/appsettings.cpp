@@ -64,10 +64,15 @@ QString DefaultOutputDir() {
     return QDir::toNativeSeparators(dir);
 }
 
-QString OutputFilePath(const TAppSettings& settings, const QString& fileName) {
+QString OutputFolder(const TAppSettings& settings) {
     const QString dir =
         settings.OutputDir.trimmed().isEmpty() ? DefaultOutputDir() : settings.OutputDir;
-    return QDir::toNativeSeparators(QDir(dir).filePath(fileName));
+    if (QDir().mkpath(QDir::fromNativeSeparators(dir))) return dir;
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
+QString OutputFilePath(const TAppSettings& settings, const QString& fileName) {
+    return QDir::toNativeSeparators(QDir(OutputFolder(settings)).filePath(fileName));
 }
 
 void LoadSettings(TAppSettings& s) {

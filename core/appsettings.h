@@ -50,5 +50,8 @@ void SaveSettings(const TAppSettings& settings);
 // Where output files go when no usable folder is set: the per-user documents folder (a blank
 // setting would otherwise put files at the root of a drive or beside the program).
 QString DefaultOutputDir();
-// A file of that name in the output directory.
+// The output directory, created when missing (a fresh profile may have no documents folder); the
+// home folder when it cannot be made.
+QString OutputFolder(const TAppSettings& settings);
+// A file of that name in the output directory (created when missing).
 QString OutputFilePath(const TAppSettings& settings, const QString& fileName);

@@ -390,6 +390,8 @@ void TEditFrameF::ApplySettings() {
         reQuerySQL->setColor(colour);
     }
     reQuerySQL->setMarginsFont(font);
+    if (!s.KeepHistory) HistoryPad->hide();
+    DataGrid->viewport()->update();
     setCommandsEnabled();
     updateMainToolbar();
 }

@@ -146,16 +146,19 @@ void TQueryModel::fetchDone(const QString& fetchFailure) {
     if (missed_ && rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
     missed_ = false;
     // Rows that came before a failure are shown all the same.
-    const int now = query_->recordCount();
-    if (now > rows_) {
-        beginInsertRows(QModelIndex(), rows_, now - 1);
-        rows_ = now;
-        endInsertRows();
-    }
+    showFetchedRows();
     if (failure.isEmpty())
         emit rowsFetched(rows_);
     else
         emit fetchFailed(failure);
+}
+
+void TQueryModel::showFetchedRows() {
+    const int now = query_ && query_->isOpen() ? query_->recordCount() : rows_;
+    if (now <= rows_) return;
+    beginInsertRows(QModelIndex(), rows_, now - 1);
+    rows_ = now;
+    endInsertRows();
 }
 
 // ---- table-data mode ----

@@ -593,8 +593,9 @@ QString TTextTools::dialogCaption(bool save) const {
 }
 
 bool TTextTools::OpenFile() {
-    const QString chosen = dialogs().pickOpenFile(
-        dialogCaption(false), ToolkitFileFilter(FrameFileFilter(kind_)), AppSettings().OutputDir);
+    const QString chosen =
+        dialogs().pickOpenFile(dialogCaption(false), ToolkitFileFilter(FrameFileFilter(kind_)),
+                               lastFile_.isEmpty() ? OutputFolder(AppSettings()) : lastFile_);
     if (chosen.isEmpty() || !editor_) return false;
     const QString name = FrameFileName(kind_, chosen, false);
     QFile file(name);
@@ -610,12 +611,17 @@ bool TTextTools::OpenFile() {
         return false;
     }
     editor_->setText(SplitLines(QString::fromUtf8(data)).join(eolOf(editor_)));
+    lastFile_ = name;
     return true;
 }
 
 bool TTextTools::SaveFile() {
+    // The file last opened or saved, otherwise a new name in the output folder.
+    const QString proposed =
+        lastFile_.isEmpty() ? OutputFilePath(AppSettings(), QStringLiteral("untitled.sql"))
+                            : lastFile_;
     const QString chosen = dialogs().pickSaveFile(
-        dialogCaption(true), ToolkitFileFilter(FrameFileFilter(kind_)), AppSettings().OutputDir);
+        dialogCaption(true), ToolkitFileFilter(FrameFileFilter(kind_)), proposed);
     if (chosen.isEmpty() || !editor_) return false;
     const QString name = FrameFileName(kind_, chosen, true);
     QByteArray data;
@@ -628,6 +634,7 @@ bool TTextTools::SaveFile() {
                                 .arg(QDir::toNativeSeparators(name), file.errorString()));
         return false;
     }
+    lastFile_ = name;
     return true;
 }
 

@@ -193,6 +193,7 @@ private:
     QPointer<QsciScintilla> editor_;
     TTextFrameKind kind_;
     QToolButton* openButton_ = nullptr;
+    QString lastFile_; // the file last opened or saved, proposed by the next save
     QToolButton* saveButton_ = nullptr;
     QToolButton* findButton_ = nullptr;
     QToolButton* replaceButton_ = nullptr;

@@ -355,8 +355,13 @@ void TMainForm::createTree() {
     connect(tvObjects, &QTreeWidget::itemClicked, this, [this] { UpdateConnectActions(); });
     connect(tvObjects, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* node) { tvObjectsDblClick(node); });
-    connect(tvObjects, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* node) { tvObjectsExpanding(node); });
+    connect(tvObjects, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+        tvObjectsExpanding(node);
+        // What the expansion loaded can change the counts the assistant shows.
+        QTimer::singleShot(0, this, [this] {
+            if (!AssPad->isHidden()) fillAssistant(tvObjects->currentItem());
+        });
+    });
     connect(tvObjects, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (QTreeWidgetItem* item = tvObjects->itemAt(pos)) tvObjects->setCurrentItem(item);
         SetVisibleMenuItems();

@@ -1,6 +1,7 @@
 #include "workspace/optionsform.h"
 
 #include "core/dialogs.h"
+#include "editor/editframe.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -125,6 +126,10 @@ void ApplySettingsToWindow(QWidget* window, const TAppSettings& s) {
     if (!window) return;
     for (QsciScintilla* editor : window->findChildren<QsciScintilla*>())
         applyToEditor(editor, window, s);
+    // SQL editors already open follow the history switch, the transaction buttons and the grid's
+    // NULL text at once.
+    for (TEditFrameF* frame : window->findChildren<TEditFrameF*>())
+        frame->ApplySettings();
     for (const char* name : {"btCommit", "btRollback"}) {
         for (QAbstractButton* b : window->findChildren<QAbstractButton*>(QLatin1String(name)))
             b->setEnabled(s.UseTransactions);
