@@ -507,9 +507,12 @@ void setDocumentOpener(std::function<bool(const QString& path)> opener) {
 }
 
 QStringList ManualSearchPaths() {
-    // Beside the program (as shipped in a folder), then an installed share folder.
+    // The HTML manual beside the program (the build tree) or installed, then the document of the
+    // old name beside the program or in a share folder.
     const QString app = QCoreApplication::applicationDirPath();
-    QStringList out{QDir(app).filePath(kManualFile),
+    QStringList out{QDir(app).filePath(QStringLiteral("manual/index.html")),
+                    QDir(app).filePath(QStringLiteral("../share/doc/orvistor/manual/index.html")),
+                    QDir(app).filePath(kManualFile),
                     QDir(app).filePath(QStringLiteral("../share/orvistor/") + kManualFile),
                     QDir(app).filePath(QStringLiteral("../share/doc/orvistor/") + kManualFile)};
     for (QString& p : out)
