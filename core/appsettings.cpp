@@ -72,7 +72,9 @@ QString OutputFolder(const TAppSettings& settings) {
 }
 
 QString OutputFilePath(const TAppSettings& settings, const QString& fileName) {
-    return QDir::toNativeSeparators(QDir(OutputFolder(settings)).filePath(fileName));
+    const QString dir =
+        settings.OutputDir.trimmed().isEmpty() ? DefaultOutputDir() : settings.OutputDir;
+    return QDir::toNativeSeparators(QDir(dir).filePath(fileName));
 }
 
 void LoadSettings(TAppSettings& s) {

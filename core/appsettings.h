@@ -53,5 +53,5 @@ QString DefaultOutputDir();
 // The output directory, created when missing (a fresh profile may have no documents folder); the
 // home folder when it cannot be made.
 QString OutputFolder(const TAppSettings& settings);
-// A file of that name in the output directory (created when missing).
+// A file of that name in the output directory.
 QString OutputFilePath(const TAppSettings& settings, const QString& fileName);

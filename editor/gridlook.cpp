@@ -16,6 +16,14 @@ bool showsNull(const QModelIndex& index) {
     return AppSettings().NullAsText && index.data(kNullCellRole).toBool();
 }
 
+} // namespace
+
+QString ShownCellText(const QModelIndex& index) {
+    return showsNull(index) ? kNullText : index.data().toString();
+}
+
+namespace {
+
 class NullAwareDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -55,7 +63,7 @@ void FitColumnWidths(QTableView* grid, int sampleRows) {
         int width = header->sectionSizeHint(c);
         for (int r = 0; r < rows; ++r) {
             const QModelIndex index = model->index(r, c);
-            const QString text = showsNull(index) ? kNullText : index.data().toString();
+            const QString text = ShownCellText(index);
             // A cell shows its first line only.
             width = std::max(width, fm.horizontalAdvance(text.section(u'\n', 0, 0)) + padding);
         }

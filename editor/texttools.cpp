@@ -618,8 +618,9 @@ bool TTextTools::OpenFile() {
 bool TTextTools::SaveFile() {
     // The file last opened or saved, otherwise a new name in the output folder.
     const QString proposed =
-        lastFile_.isEmpty() ? OutputFilePath(AppSettings(), QStringLiteral("untitled.sql"))
-                            : lastFile_;
+        lastFile_.isEmpty()
+            ? QDir(OutputFolder(AppSettings())).filePath(QStringLiteral("untitled.sql"))
+            : lastFile_;
     const QString chosen = dialogs().pickSaveFile(
         dialogCaption(true), ToolkitFileFilter(FrameFileFilter(kind_)), proposed);
     if (chosen.isEmpty() || !editor_) return false;
@@ -829,6 +830,15 @@ void TTextTools::keyTyped(const QString& text) {
 
 // ---- completion ----
 
+int TTextTools::nameStartAfterDot() const {
+    const QString text = editor_->text();
+    int from = caretOffset();
+    while (from > 0 && (text.at(from - 1).isLetterOrNumber() ||
+                        QStringLiteral("_$#\"").contains(text.at(from - 1))))
+        --from;
+    return from > 0 && text.at(from - 1) == u'.' ? from : -1;
+}
+
 void TTextTools::PartyTimeTimer() {
     partyTime_->stop();
     if (TOrabase* db = currentDatabase()) db->setStopCompletion(false);
@@ -838,10 +848,12 @@ void TTextTools::PartyTimeTimer() {
 void TTextTools::PrepareProposal() {
     TOrabase* db = currentDatabase();
     if (!db || !editor_) return;
+    // The word before the "." that started the delay, whatever was typed after it meanwhile.
+    const int start = nameStartAfterDot();
+    if (start < 0) return;
     const QString text = editor_->text();
-    const int caret = caretOffset();
-    QString word = ResolveAlias(text, db, caret);
-    if (word.isEmpty()) word = WordBeforeCaret(text.left(caret));
+    QString word = ResolveAlias(text, db, start);
+    if (word.isEmpty()) word = WordBeforeCaret(text.left(start));
     if (!word.isEmpty()) ShowProposal(word);
 }
 
@@ -874,14 +886,9 @@ void TTextTools::ShowProposal(const QString& word) {
     if (compl_->ItemList.isEmpty()) return;
     // The rows replace what was typed after the "." while they were prepared. The list opens
     // only while the caret still follows that "." and what is there is not a whole name already.
-    const QString text = editor_->text();
-    const int caret = caretOffset();
-    int from = caret;
-    while (from > 0 && (text.at(from - 1).isLetterOrNumber() ||
-                        QStringLiteral("_$#\"").contains(text.at(from - 1))))
-        --from;
-    if (from == 0 || text.at(from - 1) != u'.') return;
-    const QString typed = text.mid(from, caret - from);
+    const int from = nameStartAfterDot();
+    if (from < 0) return;
+    const QString typed = editor_->text().mid(from, caretOffset() - from);
     if (!typed.isEmpty())
         for (const QString& insert : compl_->InsertList)
             if (insert.compare(typed, Qt::CaseInsensitive) == 0) return;

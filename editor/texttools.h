@@ -194,6 +194,9 @@ private:
     TTextFrameKind kind_;
     QToolButton* openButton_ = nullptr;
     QString lastFile_; // the file last opened or saved, proposed by the next save
+    // Where the name being typed after a "." starts (a character offset); -1 when the caret does
+    // not follow a "." and a name.
+    int nameStartAfterDot() const;
     QToolButton* saveButton_ = nullptr;
     QToolButton* findButton_ = nullptr;
     QToolButton* replaceButton_ = nullptr;
