@@ -4,6 +4,7 @@
 #include "editor/editframe.h"
 #include "editor/gridprint.h"
 #include "editor/resultmodel.h"
+#include "editor/texttools.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -131,6 +132,8 @@ void TGridTools::spbnExportClick() {
     frame_->ResultModel->setFetchEnabled(false);
     {
         TExportData dialog(std::move(source), frame_->window());
+        // The loader header is a text frame like the others: find, go to line, load and save.
+        AttachTextFrame(dialog.SQLoad);
         dialog.exec();
     }
     frame_->ResultModel->setFetchEnabled(true);

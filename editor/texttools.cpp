@@ -3,11 +3,12 @@
 #include "core/appsettings.h"
 #include "core/databaselist.h"
 #include "core/dialogs.h"
-#include "core/images.h"
 #include "core/helpers.h"
+#include "core/images.h"
 #include "core/orabase.h"
 #include "editor/completion.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -407,6 +408,24 @@ void TTextTools::addButtons(QToolBar* bar) {
     connect(findButton_, &QToolButton::clicked, this, &TTextTools::btFindClick);
     connect(replaceButton_, &QToolButton::clicked, this, &TTextTools::btReplaceClick);
     connect(gotoButton_, &QToolButton::clicked, this, &TTextTools::btGotoClick);
+}
+
+TTextTools* AttachTextFrame(QsciScintilla* editor) {
+    auto* tools = new TTextTools(editor, TTextFrameKind::DDL);
+    auto* bar = new QToolBar(editor->parentWidget());
+    bar->setObjectName(editor->objectName() + QStringLiteral("Tools"));
+    bar->setIconSize(QSize(16, 16));
+    tools->addButtons(bar);
+    if (editor->isReadOnly()) {
+        // A tool bar's widgets hide through their actions.
+        for (QAction* a : bar->actions())
+            if (bar->widgetForAction(a) == tools->openButton() ||
+                bar->widgetForAction(a) == tools->replaceButton())
+                a->setVisible(false);
+    }
+    if (auto* box = qobject_cast<QBoxLayout*>(editor->parentWidget()->layout()))
+        box->insertWidget(std::max(0, box->indexOf(editor)), bar);
+    return tools;
 }
 
 void TTextTools::setButtonsVisible(bool visible) {

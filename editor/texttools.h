@@ -106,6 +106,10 @@ signals:
 
 // ---- the tools ----
 
+// Makes a text a full text frame: the tools attached to the editor, and a tool bar with their
+// buttons put above it in its layout. A read-only text gets no open or replace button.
+TTextTools* AttachTextFrame(QsciScintilla* editor);
+
 class TTextTools : public QObject {
     Q_OBJECT
 public:

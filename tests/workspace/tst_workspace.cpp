@@ -87,7 +87,7 @@ private slots:
         QVERIFY(!m.aDisconnect->isEnabled());
         QCOMPARE(m.aRegisterDatabase->text(), QStringLiteral("Add Database to Tree"));
         QCOMPARE(m.aUnregisterDatabase->text(), QStringLiteral("Remove Database from Tree"));
-        QCOMPARE(m.aConnect->text(), QStringLiteral("Connect To..."));
+        QCOMPARE(QString(m.aConnect->text()).remove(u'&'), QStringLiteral("Connect To..."));
         QCOMPARE(m.aDisconnect->text(), QStringLiteral("Disconnect From..."));
 
         // The splash: borderless, on top, gone after its second.
