@@ -106,6 +106,7 @@ signals:
 
 // ---- the tools ----
 
+class TTextTools;
 // Makes a text a full text frame: the tools attached to the editor, and a tool bar with their
 // buttons put above it in its layout. A read-only text gets no open or replace button.
 TTextTools* AttachTextFrame(QsciScintilla* editor);
