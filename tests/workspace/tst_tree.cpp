@@ -4,6 +4,7 @@
 #include "core/settings/secretstore.h"
 #include "core/settings/settingsstore.h"
 #include "core/testing/scripteddialogs.h"
+#include "editor/editframe.h"
 #include "orv/access/monitor.h"
 #include "orv/access/query.h"
 #include "orv/access/session.h"
@@ -873,6 +874,62 @@ private slots:
         m.aDisconnect->trigger();
         QTRY_VERIFY(sub.isNull());
         QCOMPARE(m.WinPage->count(), 0);
+    }
+
+    void historySwitchReachesOpenEditors() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        m.aShowSQLEditor->trigger();
+        auto* frame = m.MDIArea->subWindowList().value(0)->widget()->findChild<TEditFrameF*>();
+        QVERIFY(frame);
+        QAction* history = m.ToolBar1->findChild<QAction*>("ebHistory");
+        QVERIFY(!frame->ToolButton3->isEnabled() && !history->isEnabled());
+        // Switched on in the dialog: the open editor offers its history at once.
+        TOptionsForm::setShowHook([](TOptionsForm& f) {
+            f.cbKeepHistory->setChecked(true);
+            f.spbnOKAY->click();
+        });
+        m.ShowSettings->trigger();
+        TOptionsForm::setShowHook({});
+        QVERIFY(frame->ToolButton3->isEnabled());
+        QVERIFY(history->isEnabled());
+        frame->ToolButton3Click();
+        QVERIFY(frame->HistoryPad->isVisible());
+        // Switched off again: the list goes away with the command.
+        TOptionsForm::setShowHook([](TOptionsForm& f) {
+            f.cbKeepHistory->setChecked(false);
+            f.spbnOKAY->click();
+        });
+        m.ShowSettings->trigger();
+        TOptionsForm::setShowHook({});
+        QVERIFY(!frame->ToolButton3->isEnabled() && !history->isEnabled());
+        QVERIFY(!frame->HistoryPad->isVisible());
+    }
+
+    void assistantCountsFollowAnExpansion() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        QTreeWidgetItem* app = schema(db, "APP");
+        m.tvObjects->setCurrentItem(app);
+        auto countOf = [&m](const QString& row) {
+            for (int i = 0; i < m.lvFieldAssistant->topLevelItemCount(); ++i)
+                if (m.lvFieldAssistant->topLevelItem(i)->text(0) == row)
+                    return m.lvFieldAssistant->topLevelItem(i)->text(1);
+            return QStringLiteral("<none>");
+        };
+        QCOMPARE(m.lAssCaption->text(), QStringLiteral("Schema Objects (APP)"));
+        const QString before = countOf(QStringLiteral("Tables"));
+        // A table made meanwhile: expanding the schema loads its folders again, and the panel
+        // shows the new count without the schema being selected again.
+        run(db, {"create table app.extra (x number)"});
+        app->setExpanded(true);
+        QTRY_COMPARE(countOf(QStringLiteral("Tables")), QStringLiteral("4"));
+        QVERIFY2(before != QStringLiteral("4"), qPrintable(before));
+        QCOMPARE(m.tvObjects->currentItem(), app);
     }
 
     void scriptFileOpensInAnEditor() {
