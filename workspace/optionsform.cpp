@@ -126,10 +126,6 @@ void ApplySettingsToWindow(QWidget* window, const TAppSettings& s) {
     if (!window) return;
     for (QsciScintilla* editor : window->findChildren<QsciScintilla*>())
         applyToEditor(editor, window, s);
-    // SQL editors already open follow the history switch, the transaction buttons and the grid's
-    // NULL text at once.
-    for (TEditFrameF* frame : window->findChildren<TEditFrameF*>())
-        frame->ApplySettings();
     for (const char* name : {"btCommit", "btRollback"}) {
         for (QAbstractButton* b : window->findChildren<QAbstractButton*>(QLatin1String(name)))
             b->setEnabled(s.UseTransactions);
@@ -147,6 +143,10 @@ void ApplySettingsToWindow(QWidget* window, const TAppSettings& s) {
     const QString dir = s.OutputDir.trimmed().isEmpty() ? DefaultOutputDir() : s.OutputDir;
     for (QFileDialog* d : window->findChildren<QFileDialog*>())
         d->setDirectory(dir);
+    // SQL editors already open follow the history switch, the transaction buttons and the grid's
+    // NULL text at once.
+    for (TEditFrameF* frame : window->findChildren<TEditFrameF*>())
+        frame->ApplySettings();
 }
 
 // ---- Directory list ----
