@@ -410,7 +410,7 @@ void TEditFrameF::setCommandsEnabled() {
     const bool own = theMainToolbar.isNull();
     for (QToolButton* b :
          {tbRunQuery, tbPlan, tbDefaultQuery, btCommit, btRollback, ToolButton3, btManualHistory})
-        b->setVisible(own);
+        SetToolBarWidgetVisible(ToolBar1, b, own);
     TextTools->setButtonsVisible(own);
 }
 

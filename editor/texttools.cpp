@@ -410,6 +410,12 @@ void TTextTools::addButtons(QToolBar* bar) {
     connect(gotoButton_, &QToolButton::clicked, this, &TTextTools::btGotoClick);
 }
 
+void SetToolBarWidgetVisible(QToolBar* bar, QWidget* widget, bool visible) {
+    if (!bar || !widget) return;
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) == widget) a->setVisible(visible);
+}
+
 TTextTools* AttachTextFrame(QsciScintilla* editor) {
     auto* tools = new TTextTools(editor, TTextFrameKind::DDL);
     auto* bar = new QToolBar(editor->parentWidget());
@@ -417,11 +423,8 @@ TTextTools* AttachTextFrame(QsciScintilla* editor) {
     bar->setIconSize(QSize(16, 16));
     tools->addButtons(bar);
     if (editor->isReadOnly()) {
-        // A tool bar's widgets hide through their actions.
-        for (QAction* a : bar->actions())
-            if (bar->widgetForAction(a) == tools->openButton() ||
-                bar->widgetForAction(a) == tools->replaceButton())
-                a->setVisible(false);
+        SetToolBarWidgetVisible(bar, tools->openButton(), false);
+        SetToolBarWidgetVisible(bar, tools->replaceButton(), false);
     }
     if (auto* box = qobject_cast<QBoxLayout*>(editor->parentWidget()->layout()))
         box->insertWidget(std::max(0, box->indexOf(editor)), bar);
@@ -430,7 +433,7 @@ TTextTools* AttachTextFrame(QsciScintilla* editor) {
 
 void TTextTools::setButtonsVisible(bool visible) {
     for (QToolButton* b : {openButton_, saveButton_, findButton_, replaceButton_, gotoButton_})
-        if (b) b->setVisible(visible);
+        if (b) SetToolBarWidgetVisible(qobject_cast<QToolBar*>(b->parentWidget()), b, visible);
 }
 
 void TTextTools::setCaretSink(std::function<void(const QString&)> sink) {

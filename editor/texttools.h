@@ -107,6 +107,8 @@ signals:
 // ---- the tools ----
 
 class TTextTools;
+// Shows or hides a widget put on a tool bar (a tool bar shows its widgets through their actions).
+void SetToolBarWidgetVisible(QToolBar* bar, QWidget* widget, bool visible);
 // Makes a text a full text frame: the tools attached to the editor, and a tool bar with their
 // buttons put above it in its layout. A read-only text gets no open or replace button.
 TTextTools* AttachTextFrame(QsciScintilla* editor);

@@ -212,6 +212,16 @@ void TObjectsTree::dropEvent(QDropEvent* event) {
     event->ignore();
 }
 
+int TObjectsTree::sizeHintForColumn(int column) const {
+    // The heading spans the pane; longer names make the tree scroll sideways.
+    return std::max(QTreeWidget::sizeHintForColumn(column), viewport()->width());
+}
+
+void TObjectsTree::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    header()->resizeSections(QHeaderView::ResizeToContents);
+}
+
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent), databaseList_(new DatabaseList(this)),
       TestConnect(std::make_unique<orv::access::Session>()) {
@@ -423,15 +433,15 @@ void TMainForm::createActions() {
     aDuplicateObject = make("aDuplicateObject", QStringLiteral("Duplicate Object"), QString(), kindIcon(91));
     aDropObject = make("aDropObjectAction", QStringLiteral("Drop Object"), QString(), kindIcon(90));
     ShowSettings =
-        make("ShowSettings", QStringLiteral("&Settings"), QStringLiteral("Show Settings"),
-             SharedImages::action(Action::Settings));
+        make("ShowSettings", QStringLiteral("&Settings"), QStringLiteral("Show Settings"));
     // The tool bar's own settings button, with its own hint.
     tbSettings = make("tbSettings", QStringLiteral("Settings"), QStringLiteral("Settings"),
                     SharedImages::action(Action::Settings));
     aHelp = make("aHelp", QStringLiteral("Help"), QStringLiteral("Help"),
                  SharedImages::action(Action::Help));
     aHelp->setShortcut(QKeySequence::HelpContents);
-    aAbout = make("About1", QStringLiteral("&About"), QString(), SharedImages::action(Action::About));
+    // On the menu bar an entry with a picture shows only the picture: these two keep their text.
+    aAbout = make("About1", QStringLiteral("&About"), QString());
 
     // The create and manage commands: each opens the window of its node kind.
     const QList<QPair<QAction*, int>> windows = {{CreateUser, NodeKind::SchemasFolder},

@@ -490,6 +490,9 @@ private slots:
             return ok ? QString() : keys.join(u' ');
         };
         QCOMPARE(ownKeys(m.menuBar()->actions()), QString());
+        // A picture on the menu bar would hide the entry's text.
+        for (QAction* a : m.menuBar()->actions())
+            QVERIFY2(a->icon().isNull(), qPrintable(a->text()));
         QCOMPARE(QKeySequence::mnemonic(m.menuBar()->actions().first()->text()),
                  QKeySequence(Qt::ALT | Qt::Key_D));
         for (const char* name : {"Database1", "Tools1", "NewObject1"})

@@ -2,6 +2,7 @@
 // private profile with the embedded demo database, connects, and saves PNG files of the main
 // window, the connect dialog, an SQL editor with results and the settings dialog.
 //   orvistor-shots OUTPUT_FOLDER [light|dark]
+// It makes the demo database in the per-user data folder: run it with a HOME of its own.
 // The screen scale comes from the environment (QT_SCALE_FACTOR); see doc/screenshots.sh.
 #include "core/appsettings.h"
 #include "core/images.h"
@@ -100,13 +101,10 @@ int main(int argc, char* argv[]) {
     orv::settings::MemorySecretStore secrets;
     orv::settings::setSecretStore(&secrets);
     AppSettings().OutputDir = profile.path();
-    const QString demo = QStringLiteral("embedded:") + profile.filePath(QStringLiteral("demo.odb"));
-    TConnectResult registered;
-    registered.userName = QStringLiteral("SYSTEM");
-    registered.database = demo;
-    registered.connectMode = cmNormal;
-    registered.joinConnectString();
-    SaveRegInfo(registered);
+    // The demo database as a first start offers it; the data folder is the caller's
+    // (doc/screenshots.sh gives a temporary one).
+    OfferDemoDatabase();
+    const QString demo = QString::fromLatin1(kDemoDatabase);
 
     int failures = 0;
     {
@@ -123,8 +121,9 @@ int main(int argc, char* argv[]) {
 
         // The connect dialog as it comes up, then filled in and confirmed.
         TConnectF::setShowHook([&](TConnectF& dlg) {
-            dlg.leUserName->setText(QStringLiteral("SYSTEM"));
+            dlg.leUserName->setText(QStringLiteral("SYS"));
             dlg.lePassword->setText(kDemoPassword);
+            dlg.setConnectIndex(1); // SYSDBA
             settle(150);
             failures += !save(&dlg, out, QStringLiteral("connect"));
             dlg.sbtOkay->click();
