@@ -227,8 +227,8 @@ private slots:
     }
 
     void nullsAndColumnWidths() {
-        QVERIFY(run("select id, cast(null as varchar2(10)) n, '' e, rpad('w', 300, 'w') wide, "
-                    "name from t where id = 7"));
+        QVERIFY(run("select id, cast(null as varchar2(10)) n, ' ' blank, rpad('w', 300, 'w') "
+                    "wide, name from t where id = 7"));
         QTableView* grid = frame()->DataGrid;
         const QModelIndex nullCell = grid->model()->index(0, 1);
         // NULL and the empty text read the same to copying and export, but not on the screen.
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(nullCell.data(kNullCellRole).toBool());
         QVERIFY(!grid->model()->index(0, 0).data(kNullCellRole).toBool());
         QCOMPARE(ShownCellText(nullCell), QStringLiteral("(null)"));
-        QCOMPARE(ShownCellText(grid->model()->index(0, 2)), QString());
+        QCOMPARE(ShownCellText(grid->model()->index(0, 2)), QStringLiteral(" "));
         AppSettings().NullAsText = false;
         QCOMPARE(ShownCellText(nullCell), QString());
         AppSettings().NullAsText = true;
