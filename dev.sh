@@ -14,6 +14,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           libsqlite3-dev libssl-dev libicu-dev
           fonts-dejavu-core
           xvfb xauth
+          dpkg-dev
           clang libclang-rt-14-dev)
 BUILD_DIR=${BUILD_DIR:-build}
 FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
