@@ -70,6 +70,17 @@ class TstTextToolsCompletion : public QObject {
 
     TOrabase* db() const { return fx_.database(); }
 
+    // A DDL frame shown with the editor focused, completion on with the given delay.
+    std::unique_ptr<TDDLFrame> ddlFrame(int delay) {
+        AppSettings().CodeCompletion = true;
+        AppSettings().CodeDelay = delay;
+        auto frame = std::make_unique<TDDLFrame>();
+        frame->TextTools->setCompletionSource(&args_);
+        frame->show();
+        frame->reDDL->setFocus();
+        return frame;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(fx_.setUp());
@@ -243,15 +254,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, text);
         QFETCH(bool, open);
-        AppSettings().CodeCompletion = true;
-        AppSettings().CodeDelay = 0;
-        TDDLFrame frame;
-        frame.TextTools->setCompletionSource(&args_);
-        frame.show();
-        QsciScintilla* ed = frame.reDDL;
-        ed->setFocus();
+        const auto frame = ddlFrame(0);
+        QsciScintilla* ed = frame->reDDL;
         QTest::keyClicks(ed, "select app.");
-        TComplList* list = frame.TextTools->Compl();
+        TComplList* list = frame->TextTools->Compl();
         QTRY_VERIFY(list->isOpen());
         QTest::keyClicks(ed, "p");
         QTRY_COMPARE(list->shownRows().first(), QStringLiteral("P   (PROCEDURE (app))"));
@@ -264,14 +270,9 @@ private slots:
     }
 
     void clickAcceptsARow() {
-        AppSettings().CodeCompletion = true;
-        AppSettings().CodeDelay = 0;
-        TDDLFrame frame;
-        frame.TextTools->setCompletionSource(&args_);
-        frame.show();
-        frame.reDDL->setFocus();
-        QTest::keyClicks(frame.reDDL, "select app.");
-        TComplList* list = frame.TextTools->Compl();
+        const auto frame = ddlFrame(0);
+        QTest::keyClicks(frame->reDDL, "select app.");
+        TComplList* list = frame->TextTools->Compl();
         QTRY_VERIFY(list->isOpen());
         // A real window of its own, not clipped by the editor.
         QVERIFY(list->isWindow());
@@ -280,19 +281,14 @@ private slots:
         list->Rows->scrollTo(list->Rows->model()->index(row, 0));
         const QRect rect = list->Rows->visualRect(list->Rows->model()->index(row, 0));
         QTest::mouseClick(list->Rows->viewport(), Qt::LeftButton, {}, rect.center());
-        QCOMPARE(frame.reDDL->text(), QStringLiteral("select app.DEPT"));
+        QCOMPARE(frame->reDDL->text(), QStringLiteral("select app.DEPT"));
         QVERIFY(!list->isOpen());
     }
 
     void aListReadyLateTakesWhatWasTypedMeanwhile() {
-        AppSettings().CodeCompletion = true;
-        AppSettings().CodeDelay = 80;
-        TDDLFrame frame;
-        frame.TextTools->setCompletionSource(&args_);
-        frame.show();
-        QsciScintilla* ed = frame.reDDL;
-        ed->setFocus();
-        TComplList* list = frame.TextTools->Compl();
+        const auto frame = ddlFrame(80);
+        QsciScintilla* ed = frame->reDDL;
+        TComplList* list = frame->TextTools->Compl();
         // Typed on before the list came: it opens narrowed to that, and choosing replaces it.
         QTest::keyClicks(ed, "select app.de");
         QTRY_VERIFY(list->isOpen());

@@ -889,24 +889,22 @@ private slots:
         QVERIFY(frame);
         QAction* history = m.ToolBar1->findChild<QAction*>("ebHistory");
         QVERIFY(!frame->ToolButton3->isEnabled() && !history->isEnabled());
+        auto keepHistory = [&m](bool on) {
+            TOptionsForm::setShowHook([on](TOptionsForm& f) {
+                f.cbKeepHistory->setChecked(on);
+                f.spbnOKAY->click();
+            });
+            m.ShowSettings->trigger();
+            TOptionsForm::setShowHook({});
+        };
         // Switched on in the dialog: the open editor offers its history at once.
-        TOptionsForm::setShowHook([](TOptionsForm& f) {
-            f.cbKeepHistory->setChecked(true);
-            f.spbnOKAY->click();
-        });
-        m.ShowSettings->trigger();
-        TOptionsForm::setShowHook({});
+        keepHistory(true);
         QVERIFY(frame->ToolButton3->isEnabled());
         QVERIFY(history->isEnabled());
         frame->ToolButton3Click();
         QVERIFY(frame->HistoryPad->isVisible());
         // Switched off again: the list goes away with the command.
-        TOptionsForm::setShowHook([](TOptionsForm& f) {
-            f.cbKeepHistory->setChecked(false);
-            f.spbnOKAY->click();
-        });
-        m.ShowSettings->trigger();
-        TOptionsForm::setShowHook({});
+        keepHistory(false);
         QVERIFY(!frame->ToolButton3->isEnabled() && !history->isEnabled());
         QVERIFY(!frame->HistoryPad->isVisible());
     }
