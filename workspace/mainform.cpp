@@ -41,6 +41,7 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QTabBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -365,6 +366,13 @@ void TMainForm::createTree() {
     connect(tvObjects, &QTreeWidget::itemClicked, this, [this] { UpdateConnectActions(); });
     connect(tvObjects, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* node) { tvObjectsDblClick(node); });
+    // Enter does what a double click does: opens the object or connects the database
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* open = new QShortcut(key, tvObjects, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(open, &QShortcut::activated, this, [this] {
+            if (QTreeWidgetItem* node = tvObjects->currentItem()) tvObjectsDblClick(node);
+        });
+    }
     connect(tvObjects, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
         tvObjectsExpanding(node);
         // What the expansion loaded can change the counts the assistant shows.

@@ -711,6 +711,14 @@ private slots:
         // Closing a window removes its tab.
         m.MDIArea->subWindowList().first()->close();
         QTRY_COMPARE(m.WinPage->count(), 2);
+
+        // Enter on a node opens it as a double click does.
+        m.tvObjects->setFocus();
+        m.tvObjects->setCurrentItem(emp);
+        const int before = opened_.size();
+        QTest::keyClick(m.tvObjects, Qt::Key_Return);
+        QCOMPARE(opened_.size(), before + 1);
+        QCOMPARE(opened_.last().caption, caption);
     }
 
     void createCodeAsksForTheName() {
