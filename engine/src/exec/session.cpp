@@ -181,6 +181,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     facts.user = facts.schema = s->state_.user;
     facts.logonTime = dateToStorage(nowLocal());
     s->registration_ = std::make_unique<SessionRegistration>(core->db, facts);
+    s->startWatch();
     return s;
 }
 
@@ -312,6 +313,10 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
         if (sys.alterAction == ast::AlterAction::KillSession) {
             SessionRegistration::kill(core_->db, sys.sessionId, sys.sessionIdOffset,
                                       registration_.get());
+        } else if (sys.alterAction == ast::AlterAction::FlushSharedPool) {
+            flushSharedPool();
+        } else if (sys.alterAction == ast::AlterAction::FlushBufferCache) {
+            sqlite3_db_release_memory(core_->db);
         } else if (inTxn_) {
             switchLogfile(core_->db);
         } else {
@@ -348,6 +353,8 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
                 state_.schema = u->name;
                 state_.schemaId = u->id;
                 if (registration_) registration_->setSchema(u->name);
+            } else {
+                setTraceEvent(name, value, set.settingOffsets[i]);
             }
             // other parameters (optimizer, SQL trace ...) have no effect here
         }
@@ -464,8 +471,12 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
     if (hadTxn) exec(core_->db, "SAVEPOINT orv_block");
     BlockHost host;
     host.prepare = [this](const std::string& sql) { return prepare(sql); };
-    host.cancelled = [this] { return core_->interrupted.load(); };
+    host.cancelled = [this] { return core_->interrupted.load() || killed(); };
     host.code = code_.get();
+    host.supplied = [this](const std::string& n, const std::vector<Value>* a,
+                           const std::vector<std::string>* names) {
+        return suppliedCall(n, a, names);
+    };
     try {
         runBlock(text, binds, host, output);
     } catch (...) {

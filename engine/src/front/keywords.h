@@ -32,6 +32,7 @@ namespace orv::engine {
     X(Blocksize, "BLOCKSIZE", false)                                                               \
     X(Body, "BODY", false)                                                                         \
     X(Both, "BOTH", false)                                                                         \
+    X(BufferCache, "BUFFER_CACHE", false)                                                          \
     X(BufferPool, "BUFFER_POOL", false)                                                            \
     X(By, "BY", true)                                                                              \
     X(Byte, "BYTE", false)                                                                         \
@@ -90,6 +91,7 @@ namespace orv::engine {
     X(Extent, "EXTENT", false)                                                                     \
     X(Externally, "EXTERNALLY", false)                                                             \
     X(First, "FIRST", false)                                                                       \
+    X(Flush, "FLUSH", false)                                                                       \
     X(Following, "FOLLOWING", false)                                                               \
     X(For, "FOR", true)                                                                            \
     X(Force, "FORCE", false)                                                                       \
@@ -257,6 +259,7 @@ namespace orv::engine {
     X(Session, "SESSION", false)                                                                   \
     X(Set, "SET", true)                                                                            \
     X(Settings, "SETTINGS", false)                                                                 \
+    X(SharedPool, "SHARED_POOL", false)                                                            \
     X(Size, "SIZE", false)                                                                         \
     X(Some, "SOME", false)                                                                         \
     X(Space, "SPACE", false)                                                                       \

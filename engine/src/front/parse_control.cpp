@@ -87,7 +87,8 @@ ast::Statement Parser::explainStatement(int start) {
     return {start, std::move(e)};
 }
 
-// ALTER SYSTEM ( KILL SESSION 'sid,serial' [IMMEDIATE] | SWITCH LOGFILE )
+// ALTER SYSTEM ( KILL SESSION 'sid,serial' [IMMEDIATE] | SWITCH LOGFILE
+//              | FLUSH ( SHARED_POOL | BUFFER_CACHE ) )
 ast::Statement Parser::alterSystem(int start) {
     AlterSystem st;
     if (accept(Kw::Kill)) {
@@ -101,6 +102,13 @@ ast::Statement Parser::alterSystem(int start) {
     } else if (accept(Kw::Switch)) {
         expect(Kw::Logfile, 905, "missing keyword");
         st.alterAction = AlterAction::SwitchLogfile;
+    } else if (accept(Kw::Flush)) {
+        if (accept(Kw::SharedPool))
+            st.alterAction = AlterAction::FlushSharedPool;
+        else if (accept(Kw::BufferCache))
+            st.alterAction = AlterAction::FlushBufferCache;
+        else
+            fail(2000, "missing SHARED_POOL keyword");
     } else {
         fail(3001, "unimplemented feature");
     }

@@ -168,6 +168,24 @@ bool Interpreter::isCallable(const std::string& name, bool function) {
 Value Interpreter::invoke(const std::string& name, const std::vector<Range>& args,
                           const std::vector<std::string>& names, size_t tok, bool function, bool*) {
     const int off = toks_[tok].offset;
+    if (!function && host_.supplied) {
+        const int known = host_.supplied(name, nullptr, nullptr);
+        if (known == 2)
+        {
+            const auto from = name.rfind("DBMS_");
+            compileError(tok, "PLS-00201: identifier 'SYS." +
+                                  name.substr(from, name.find('.', from) - from) +
+                                  "' must be declared");
+        }
+        if (known == 1) {
+            if (checking_) return Value();
+            std::vector<Value> values;
+            for (const Range& r : args)
+                values.push_back(evaluate(r));
+            host_.supplied(name, &values, &names);
+            return Value();
+        }
+    }
     Target t = resolveTarget(name, args.size());
     const std::string shortName = name.substr(name.rfind('.') + 1);
     if (!t.sp) compileError(tok, "PLS-00201: identifier '" + name + "' must be declared");
