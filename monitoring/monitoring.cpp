@@ -1,4 +1,10 @@
 #include "monitoring/monitoring.h"
 
+#include "monitoring/sessions/sessionform.h"
+#include "monitoring/sga/sgamonitor.h"
+
 // Each kind's window adds its registration call here.
-void RegisterMonitoringWindows() {}
+void RegisterMonitoringWindows() {
+    RegisterSessionWindows();
+    RegisterSgaWindows();
+}
