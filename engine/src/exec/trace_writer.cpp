@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <map>
+#include <mutex>
 
 namespace orv::engine {
 
@@ -63,6 +65,17 @@ std::string figures(const CallFigures& f) {
            ",r=" + std::to_string(f.rows);
 }
 
+// Sessions of one process share its trace file: the writer of each file's last lines, so that a
+// change of writer is marked with the session's id as the server marks it.
+std::mutex& filesMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, const TraceWriter*>& lastWriter() {
+    static std::map<std::string, const TraceWriter*> m;
+    return m;
+}
+
 } // namespace
 
 std::int64_t traceClock() {
@@ -80,7 +93,8 @@ std::uint32_t textHash(const std::string& sql) {
     return h;
 }
 
-TraceWriter::TraceWriter(const Identity& who) {
+TraceWriter::TraceWriter(const Identity& who) : sid_(who.sid), serial_(who.serial) {
+    std::lock_guard<std::mutex> g(filesMutex());
     path_ = who.folder + "/" + who.instance + "_ora_" + std::to_string(::getpid()) + ".trc";
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
                           0600);
@@ -116,10 +130,27 @@ TraceWriter::TraceWriter(const Identity& who) {
     line("*** SERVICE NAME:(SYS$USERS) " + now);
     line("*** SESSION ID:(" + std::to_string(who.sid) + "." + std::to_string(who.serial) + ") " +
          now);
+    lastWriter()[path_] = this;
+    std::fflush(file_);
 }
 
 TraceWriter::~TraceWriter() {
+    std::lock_guard<std::mutex> g(filesMutex());
+    auto it = lastWriter().find(path_);
+    if (it != lastWriter().end() && it->second == this) lastWriter().erase(it);
     if (file_) std::fclose(file_);
+}
+
+std::unique_lock<std::mutex> TraceWriter::take() {
+    std::unique_lock<std::mutex> g(filesMutex());
+    const TraceWriter*& last = lastWriter()[path_];
+    if (last != this) {
+        line("");
+        line("*** SESSION ID:(" + std::to_string(sid_) + "." + std::to_string(serial_) + ") " +
+             stamp());
+        last = this;
+    }
+    return g;
 }
 
 void TraceWriter::line(const std::string& text) {
@@ -129,6 +160,7 @@ void TraceWriter::line(const std::string& text) {
 
 void TraceWriter::parsing(int cursor, const std::string& sql, int dep, int uid,
                           StatementKind kind) {
+    auto held = take();
     char ad[16];
     std::snprintf(ad, sizeof ad, "%08x", textHash(sql) ^ 0x2d0e0000u);
     line("=====================");
@@ -143,6 +175,7 @@ void TraceWriter::parsing(int cursor, const std::string& sql, int dep, int uid,
 }
 
 void TraceWriter::call(TraceCall which, int cursor, const CallFigures& f, int dep) {
+    auto held = take();
     static const char* const names[] = {"PARSE", "EXEC", "FETCH"};
     line(std::string(names[int(which)]) + " #" + std::to_string(cursor) + ":" + figures(f) +
          ",dep=" + std::to_string(dep) + ",og=1,tim=" + std::to_string(traceClock()));
@@ -150,6 +183,7 @@ void TraceWriter::call(TraceCall which, int cursor, const CallFigures& f, int de
 }
 
 void TraceWriter::bindValues(int cursor, const std::vector<Value>& values) {
+    auto held = take();
     line("BINDS #" + std::to_string(cursor) + ":");
     for (size_t i = 0; i < values.size(); ++i) {
         const Value& v = values[i];
@@ -186,15 +220,19 @@ void TraceWriter::bindValues(int cursor, const std::vector<Value>& values) {
         line(head);
         if (!v.isNull()) line("  value=" + text);
     }
+    std::fflush(file_);
 }
 
 void TraceWriter::wait(int cursor, const char* event, std::int64_t elapsedMicros) {
+    auto held = take();
     line("WAIT #" + std::to_string(cursor) + ": nam='" + event + "' ela= " +
          std::to_string(elapsedMicros) + " driver id=1650815232 #bytes=1 p3=0 obj#=-1 tim=" +
          std::to_string(traceClock()));
+    std::fflush(file_);
 }
 
 void TraceWriter::stats(int cursor, const std::vector<TraceStat>& rows, const CallFigures& total) {
+    auto held = take();
     for (const TraceStat& r : rows) {
         // the figures measured belong to the statement as a whole, so to its first row source
         const bool top = r.parent == 0;
@@ -208,6 +246,7 @@ void TraceWriter::stats(int cursor, const std::vector<TraceStat>& rows, const Ca
 }
 
 void TraceWriter::transactionEnd(bool rollback) {
+    auto held = take();
     line(std::string("XCTEND rlbk=") + (rollback ? "1" : "0") + ", rd_only=0");
     std::fflush(file_);
 }

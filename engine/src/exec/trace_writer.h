@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
 
 private:
     void line(const std::string& text);
+    // The file for this writer's lines, marked with its session when another wrote last.
+    std::unique_lock<std::mutex> take();
+    int sid_ = 0, serial_ = 0;
     std::string path_;
     std::FILE* file_ = nullptr;
     int level_ = 1;
