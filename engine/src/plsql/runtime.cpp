@@ -172,10 +172,11 @@ Value Interpreter::invoke(const std::string& name, const std::vector<Range>& arg
         const int known = host_.supplied(name, nullptr, nullptr);
         if (known == 2)
         {
-            const auto from = name.rfind("DBMS_");
-            compileError(tok, "PLS-00201: identifier 'SYS." +
-                                  name.substr(from, name.find('.', from) - from) +
-                                  "' must be declared");
+            const std::string up = upperAscii(name);
+            const auto from = up.rfind("DBMS_");
+            const std::string package =
+                from == std::string::npos ? up : up.substr(from, up.find('.', from) - from);
+            compileError(tok, "PLS-00201: identifier 'SYS." + package + "' must be declared");
         }
         if (known == 1) {
             if (checking_) return Value();
