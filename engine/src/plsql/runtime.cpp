@@ -1,6 +1,7 @@
 // Calls between units: finding what a name calls, matching arguments to parameters, running
 // the subprogram and giving OUT values back; packages made ready once per session.
 #include "plsql/runtime.h"
+#include "runtime/values.h"
 
 namespace orv::engine {
 
