@@ -22,9 +22,8 @@ long long number(Session& s, const std::string& sql) {
     return QString::fromStdString(query(s, sql)).toLongLong();
 }
 
-// A statement that runs for many seconds unless it is stopped.
-const char* const kLongQuery =
-    "select count(*) from dual connect by level <= 200000000";
+// A call that runs until it is stopped.
+const char* const kLongQuery = "begin loop null; end loop; end;";
 
 void writeAll(int fd, const std::string& text) {
     const std::string line = text + "\n";

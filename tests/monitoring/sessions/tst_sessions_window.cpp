@@ -123,8 +123,7 @@ private slots:
         sql.setProcessChannelMode(QProcess::MergedChannels);
         sql.start(QStringLiteral(ORVISTOR_SQL), {"dev@" + db_.server()});
         QVERIFY(sql.waitForStarted());
-        sql.write("select count(*) from dual connect by level <= 200000000;\n"
-                  "select 'after' from dual;\n");
+        sql.write("begin loop null; end loop; end;\n/\nselect 'after' from dual;\n");
         sql.closeWriteChannel();
 
         TSessionForm w(sys_.get());
