@@ -100,6 +100,7 @@ private slots:
     void init() {
         dialogs_ = std::make_unique<WatchingDialogs>();
         TTracedSessions::instance().clear();
+        orv::settings::RegKey::remove({"Tracing"});
     }
     void cleanup() {
         QVERIFY2(dialogs_->errors().isEmpty(), qPrintable(dialogs_->errors().join('\n')));
