@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,7 +53,22 @@ void summary(const char* what, std::vector<double> v) {
 
 } // namespace
 
+// The other process: holds n sessions until its standard input says so.
+int hold(int n, const QString& db) {
+    std::vector<std::unique_ptr<orv::access::Session>> held;
+    for (int i = 0; i < n; ++i)
+        held.push_back(logon(db));
+    char c = 'r';
+    if (::write(1, &c, 1) != 1) return 1;
+    if (::read(0, &c, 1) < 0) return 1;
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--hold") {
+        QCoreApplication core(argc, argv);
+        return hold(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int sessions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
@@ -71,15 +88,17 @@ int main(int argc, char** argv) {
     const int elsewhere = sessions / 10;
     int ready[2], done[2];
     if (::pipe(ready) != 0 || ::pipe(done) != 0) return 1;
+    // the other process is this program again (SQLite connections must not cross a fork)
     const pid_t child = ::fork();
     if (child == 0) {
-        std::vector<std::unique_ptr<orv::access::Session>> held;
-        for (int i = 0; i < elsewhere; ++i)
-            held.push_back(logon(db));
-        char c = 'r';
-        (void)::write(ready[1], &c, 1);
-        (void)::read(done[0], &c, 1);
-        ::_exit(0);
+        ::dup2(ready[1], 1);
+        ::dup2(done[0], 0);
+        const QByteArray self = QFileInfo("/proc/self/exe").symLinkTarget().toLocal8Bit();
+        const QByteArray count = QByteArray::number(elsewhere);
+        const QByteArray name = db.toLocal8Bit();
+        ::execl(self.constData(), self.constData(), "--hold", count.constData(), name.constData(),
+                nullptr);
+        ::_exit(127);
     }
     std::vector<std::unique_ptr<orv::access::Session>> held;
     QElapsedTimer t;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -27,7 +28,7 @@ const char* const kLongQuery = "begin loop null; end loop; end;";
 
 void writeAll(int fd, const std::string& text) {
     const std::string line = text + "\n";
-    QCOMPARE(::write(fd, line.data(), line.size()), ssize_t(line.size()));
+    if (::write(fd, line.data(), line.size()) != ssize_t(line.size())) ::perror("write");
 }
 
 std::string readLine(int fd) {
@@ -79,20 +80,17 @@ private slots:
         int toChild[2], fromChild[2];
         QCOMPARE(::pipe(toChild), 0);
         QCOMPARE(::pipe(fromChild), 0);
+        // a process of its own: this program again, as the victim (SQLite connections must not
+        // cross a fork)
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            ::close(toChild[1]);
-            ::close(fromChild[0]);
-            auto s = openDb(path_, "dev", "Dev_pw1");
-            const std::string me = query(*s, "select sid || ',' || serial# from v$session where "
-                                             "audsid = userenv('SESSIONID')");
-            writeAll(fromChild[1], me);
-            readLine(toChild[0]);
-            writeAll(fromChild[1], std::to_string(codeOf(*s, kLongQuery)));
-            writeAll(fromChild[1], std::to_string(codeOf(*s, "select 1 from dual")));
-            readLine(toChild[0]);
-            ::_exit(0);
+            ::dup2(toChild[0], 0);
+            ::dup2(fromChild[1], 1);
+            const QByteArray self = QFileInfo("/proc/self/exe").symLinkTarget().toLocal8Bit();
+            const QByteArray db = path_.toLocal8Bit();
+            ::execl(self.constData(), self.constData(), "--victim", db.constData(), nullptr);
+            ::_exit(127);
         }
         ::close(toChild[0]);
         ::close(fromChild[1]);
@@ -214,5 +212,22 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TstEngineMonitoring)
+// The other process of otherProcessListedAndKilled: logs on, tells its SID and SERIAL#, runs the
+// long call when asked and tells the codes of that call and of the next one.
+int victim(const QString& path) {
+    auto s = openDb(path, "dev", "Dev_pw1");
+    writeAll(1, query(*s, "select sid || ',' || serial# from v$session where audsid = "
+                          "userenv('SESSIONID')"));
+    readLine(0);
+    writeAll(1, std::to_string(codeOf(*s, kLongQuery)));
+    writeAll(1, std::to_string(codeOf(*s, "select 1 from dual")));
+    readLine(0);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--victim") return victim(QString::fromLocal8Bit(argv[2]));
+    TstEngineMonitoring t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_engine_monitoring.moc"
