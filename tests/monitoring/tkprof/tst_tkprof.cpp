@@ -118,6 +118,7 @@ private slots:
         o.sys = false;
         QVERIFY(!QString::fromStdString(formatReport(read(), o)).contains("obj$"));
         o.sys = true;
+        o.sort.clear();
         o.print = 1;
         const QString first = QString::fromStdString(formatReport(read(), o));
         QVERIFY(first.contains("select * from emp") && !first.contains("obj$"));
