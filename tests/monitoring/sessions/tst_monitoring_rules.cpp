@@ -43,7 +43,7 @@ private slots:
 
     void statementsAndLevels() {
         QCOMPARE(KillSessionStatement(12, 345), QStringLiteral("alter system kill session '12,345'"));
-        QCOMPARE(ProcessIdSql(12, 345).right(36), QStringLiteral("s.sid = 12 and s.serial# = 345"));
+        QVERIFY(ProcessIdSql(12, 345).endsWith(" s.sid = 12 and s.serial# = 345"));
         QCOMPARE(ParameterValueSql("user_dump_dest"),
                  QStringLiteral("select value from v$parameter where name='user_dump_dest'"));
         const QList<QPair<int, int>> levels = {{0, 1}, {1, 4}, {2, 8}, {3, 12}, {99, 0}, {4, -1}};
