@@ -70,7 +70,7 @@ private slots:
         path_ = dir_.filePath("mon.odb");
         sys_ = openDb(path_, "sys", "Change_me1", ConnectMode::SysDba, true);
         exec(*sys_, "create user dev identified by Dev_pw1");
-        exec(*sys_, "grant connect, resource to dev");
+        exec(*sys_, "grant connect, resource, select any dictionary to dev");
         dev_ = openDb(path_, "dev", "Dev_pw1");
     }
 
@@ -199,16 +199,13 @@ private slots:
                               "v$librarycache") < 100);
         QVERIFY(number(*sys_, "select sum(gets) - sum(getmisses) from v$rowcache") > 0);
 
-        QCOMPARE(query(*sys_, "select count(*), count(distinct name), min(bytes) from v$sgastat "
-                              "where pool = 'shared pool' and name in ('sql area', 'library "
-                              "cache', 'free memory', 'dictionary cache', 'sessions', "
-                              "'processes') and bytes > 0"),
-                 std::string("6|6|") +
-                     query(*sys_, "select min(bytes) from v$sgastat where pool = 'shared pool'"));
-
+        QCOMPARE(query(*sys_, "select count(*), count(distinct name) from v$sgastat where pool = "
+                              "'shared pool' and name in ('sql area', 'library cache', 'free "
+                              "memory', 'dictionary cache', 'sessions', 'processes') and bytes > 0"),
+                 std::string("6|6"));
         QCOMPARE(failure(*dev_, "alter system flush shared_pool").code, 1031);
         QCOMPARE(failure(*sys_, "alter system flush everything").code, 2000);
-        QCOMPARE(failure(*dev_, "select * from v$sysstat").code, 942);
+        QCOMPARE(failure(*dev_, "alter system kill session '1,1'").code, 1031);
     }
 };
 

@@ -315,8 +315,8 @@ ast::Statement Parser::alterDatabase(int start) {
     return {start, std::move(st)};
 }
 
-// ALTER SESSION ( SET name = value { name = value } | ENABLE | DISABLE | CLOSE | ADVISE | FORCE ...
-// )
+// ALTER SESSION ( SET name = value { name = value } | SET EVENTS 'text' | ENABLE | DISABLE
+//               | CLOSE | ADVISE | FORCE ... )
 ast::Statement Parser::alterSession(int start) {
     AlterSession st;
     if (!accept(Kw::Set)) {
@@ -332,7 +332,9 @@ ast::Statement Parser::alterSession(int start) {
         int off = cur().offset;
         std::string n = cur().text;
         advance();
-        if (!acceptOp("=")) fail(922, "missing or invalid option");
+        // SET EVENTS 'text' takes no "="
+        const bool events = n == "EVENTS" && cur().kind == Tok::String;
+        if (!events && !acceptOp("=")) fail(922, "missing or invalid option");
         if (cur().kind != Tok::Ident && cur().kind != Tok::String && cur().kind != Tok::Number)
             fail(922, "missing or invalid option");
         st.settings.emplace_back(n, cur().text);
