@@ -76,6 +76,15 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
     const QString db = QStringLiteral("embedded:") + dir.filePath(QStringLiteral("s.odb"));
+    {
+        orv::access::Session make;
+        make.setServer(db);
+        make.setUserName(QStringLiteral("sys"));
+        make.setPassword(QStringLiteral("Bench_pw1"));
+        make.setConnectMode(cmSysDBA);
+        make.setCreateIfMissing(true);
+        make.connect();
+    }
     auto sys = std::make_unique<TOrabase>(params(db, QStringLiteral("sys"), cmSysDBA));
     {
         orv::access::Query q(sys.get());
