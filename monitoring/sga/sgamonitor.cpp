@@ -30,7 +30,7 @@ TSGAMonitor::TSGAMonitor(TOrabase* database, QWidget* parent)
     setObjectName(QStringLiteral("SGAMonitor"));
     setWindowTitle(QStringLiteral("SGA Monitor"));
     setModal(true);
-    resize(720, 520);
+    resize(960, 560);
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Shared pool size"), this));
@@ -96,10 +96,12 @@ void TSGAMonitor::RefreshInfo() {
         for (int r = 0; r < q->recordCount(); ++r) {
             const QString name = q->valueAt(r, 0).toString();
             const double bytes = q->valueAt(r, 1).toDouble();
-            QPieSlice* slice = SGASizeSeries->append(name + " " + QString::number(bytes, 'f', 0),
-                                                     bytes);
-            slice->setLabelVisible(true);
+            SGASizeSeries->append(name + " " + QString::number(bytes, 'f', 0), bytes);
         }
+        // thin slices keep their label in the legend only: on the pie they would overlap
+        const double total = SGASizeSeries->sum();
+        for (QPieSlice* slice : SGASizeSeries->slices())
+            slice->setLabelVisible(total > 0 && slice->value() / total >= 0.04);
     }
     fillPair(LibraryCacheRatioSql(), ledLibhit, ledLibmiss);
     fillPair(RowCacheRatioSql(), ledRowhit, ledRowmiss);
