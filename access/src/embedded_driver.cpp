@@ -170,9 +170,13 @@ class EmbeddedCursor;
 
 // Shared by the driver and its cursors: statements must go before the engine session does, and a
 // cursor may outlive the driver that made it.
+// Every call on the session holds `calls`: a grid fetching in a worker and the window running
+// DDL on the same session must take turns (the engine session is not thread-safe). A break
+// takes no lock.
 struct Link {
     std::unique_ptr<engine::Session> session;
     std::set<EmbeddedCursor*> cursors;
+    std::recursive_mutex calls;
 };
 
 DatabaseError notConnected() {
@@ -184,6 +188,7 @@ public:
     EmbeddedCursor(std::shared_ptr<Link> link, std::unique_ptr<engine::Statement> stmt,
                    QByteArray sql)
         : link_(std::move(link)), stmt_(std::move(stmt)), sql_(std::move(sql)) {
+        std::lock_guard lock(link_->calls);
         link_->cursors.insert(this);
         for (const auto& c : stmt_->columns())
             columns_ << columnInfo(c);
@@ -192,11 +197,13 @@ public:
         type_ = statementType(stmt_->kind());
     }
     ~EmbeddedCursor() override {
+        std::lock_guard lock(link_->calls);
         link_->cursors.erase(this);
         release();
     }
 
     void release() noexcept {
+        std::lock_guard lock(link_->calls);
         try {
             stmt_.reset();
         } catch (...) {
@@ -236,9 +243,13 @@ public:
     }
 
     QList<ColumnInfo> columns() const override { return columns_; }
-    qint64 rowsAffected() const override { return stmt_ ? stmt_->rowsAffected() : 0; }
+    qint64 rowsAffected() const override {
+        std::lock_guard lock(link_->calls);
+        return stmt_ ? stmt_->rowsAffected() : 0;
+    }
 
     QStringList takeOutput() override {
+        std::lock_guard lock(link_->calls);
         QStringList lines;
         if (!stmt_) return lines;
         for (const auto& s : stmt_->takeOutput())
@@ -253,6 +264,7 @@ private:
     }
 
     template <typename F> void guard(F&& f) {
+        std::lock_guard lock(link_->calls);
         try {
             f();
         } catch (const engine::OraError& e) {
@@ -300,6 +312,7 @@ public:
         try {
             auto session = engine::Session::open(options, p.user.toStdString(),
                                                  p.password.toStdString(), mode);
+            std::lock_guard calls(link_->calls);
             std::lock_guard lock(mutex_);
             link_->session = std::move(session);
         } catch (const engine::OraError& e) {
@@ -310,6 +323,7 @@ public:
     }
 
     void disconnect() noexcept override {
+        std::lock_guard calls(link_->calls);
         for (auto* c : link_->cursors)
             c->release();
         std::unique_ptr<engine::Session> gone;
@@ -327,6 +341,7 @@ public:
 
     std::unique_ptr<Cursor> prepare(const QString& sql) override {
         const QByteArray utf8 = sql.toUtf8();
+        std::lock_guard lock(link_->calls);
         auto& s = live();
         try {
             return std::make_unique<EmbeddedCursor>(link_, s.prepare(utf8.toStdString()), utf8);
@@ -343,7 +358,10 @@ public:
     void rollback() override {
         call([](engine::Session& s) { s.rollback(); });
     }
-    bool autoCommit() const override { return link_->session && link_->session->autoCommit(); }
+    bool autoCommit() const override {
+        std::lock_guard lock(link_->calls);
+        return link_->session && link_->session->autoCommit();
+    }
     void setAutoCommit(bool on) override {
         call([on](engine::Session& s) { s.setAutoCommit(on); });
     }
@@ -370,6 +388,7 @@ private:
     }
 
     template <typename F> void call(F&& f) {
+        std::lock_guard lock(link_->calls);
         auto& s = live();
         try {
             f(s);

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <thread>
 
 using namespace orv::access;
@@ -255,6 +256,42 @@ private slots:
         QVERIFY(e.message().startsWith(QLatin1String("ORA-01013: ")));
         // The session is usable afterwards.
         QCOMPARE(count(s, QStringLiteral("items")), 250);
+    }
+
+    // A grid fetching in a worker while the window runs DDL and queries on the same session:
+    // the calls take turns instead of racing inside the engine.
+    void oneSessionFromTwoThreads() {
+        Session s;
+        logon(s);
+        std::atomic<int> readRows = 0;
+        std::atomic<bool> failed = false;
+        std::atomic<bool> done = false;
+        std::thread reader([&] {
+            while (!done) {
+                try {
+                    Query q(&s);
+                    q.setSql(QStringLiteral("select id, name from items order by id"));
+                    q.setFetchAll(false);
+                    q.setFetchRows(1);
+                    q.open();
+                    for (; !q.eof(); q.next())
+                        ++readRows;
+                } catch (const DatabaseError& e) {
+                    // DDL ends the session's open cursors; anything else is a fault
+                    if (e.code() != 8103) failed = true;
+                }
+            }
+        });
+        for (int i = 0; i < 40; ++i) {
+            exec(s, QStringLiteral("create table race_%1 (id number)").arg(i));
+            exec(s, QStringLiteral("insert into race_%1 select id from items").arg(i));
+            QCOMPARE(count(s, QStringLiteral("race_%1").arg(i)), 250);
+            exec(s, QStringLiteral("drop table race_%1").arg(i));
+        }
+        done = true;
+        reader.join();
+        QVERIFY(!failed);
+        QVERIFY(readRows > 0);
     }
 
     void commitAndRollback() {

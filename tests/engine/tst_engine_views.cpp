@@ -326,6 +326,44 @@ private slots:
         exec(*s_, "drop table app.pts");
         exec(*s_, "drop user ix cascade");
     }
+
+    // A grid often leaves its query half-fetched on the session that then runs DDL: the DDL
+    // works, and the cut cursor says so on its next fetch rather than passing for the last row.
+    void ddlWhileAQueryIsOpen() {
+        exec(*s_, "create table app.big (id number, tag varchar2(5))");
+        for (int i = 0; i < 300; ++i)
+            exec(*s_, "insert into app.big values (" + std::to_string(i) + ", 'x')");
+        exec(*s_, "create or replace view app.big_v as select id from app.big");
+        s_->commit();
+        auto open = s_->prepare("select id from app.big order by id");
+        open->execute();
+        QVERIFY(open->fetch());
+        auto onView = s_->prepare("select * from app.big_v");
+        onView->execute();
+        QVERIFY(onView->fetch());
+        exec(*s_, "create or replace view app.big_v as select id, tag from app.big");
+        exec(*s_, "alter view app.big_v compile");
+        exec(*s_, "create index app.big_i on app.big (tag)");
+        exec(*s_, "alter table app.big add (note varchar2(10))");
+        exec(*s_, "drop view app.big_v");
+        for (auto* cut : {open.get(), onView.get()}) {
+            try {
+                cut->fetch();
+                QFAIL("a cut cursor fetched");
+            } catch (const OraError& e) {
+                QCOMPARE(e.code(), 8103);
+            }
+            QVERIFY(!cut->fetch()); // said once; then simply at its end
+        }
+        open->execute(); // run again, it reads every row
+        int rows = 0;
+        while (open->fetch())
+            ++rows;
+        QCOMPARE(rows, 300);
+        open.reset();
+        onView.reset();
+        exec(*s_, "drop table app.big");
+    }
 };
 
 QTEST_GUILESS_MAIN(TstEngineViews)

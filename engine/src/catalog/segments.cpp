@@ -1,5 +1,6 @@
 #include "catalog/segments.h"
 
+#include "catalog/btree_bytes.h"
 #include "catalog/catalog.h"
 #include "runtime/values.h"
 
@@ -92,8 +93,7 @@ SELECT (SELECT value FROM orv_db WHERE key = 'name') || '_control0' || g.column1
 
 // Bytes SQLite's pages of one b-tree take.
 std::string pagesOf(const std::string& btreeName) {
-    return "(SELECT coalesce(sum(pgsize), 0) FROM dbstat WHERE name = " + btreeName +
-           " AND aggregate = 1)";
+    return "ora_btree_bytes(" + btreeName + ")";
 }
 
 } // namespace
@@ -119,6 +119,7 @@ long long segmentAllocation(double dataBytes, long long floorBytes) {
 }
 
 void registerStorageFunctions(sqlite3* db) {
+    registerBtreeBytes(db);
     sqlite3_create_function_v2(db, "ora_seg_bytes", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                fSegBytes, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_seg_extents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
@@ -229,11 +230,11 @@ std::string headerFileOf(const std::string& tsExpr) {
 }
 
 std::string filesFrom() {
-    // the segments lie in the first file of their tablespace
+    // the segments lie in the first file of their tablespace; each tablespace's segments are
+    // measured once per query (su), not once per file
     const std::string used =
         "f0.base_bytes + CASE WHEN f0.kind = 'DATA' AND f0.file_no = " + headerFileOf("f0.ts") +
-        " THEN coalesce((SELECT sum(sr.bytes) FROM (" + segmentRows() +
-        ") sr WHERE sr.ts = f0.ts), 0) ELSE 0 END";
+        " THEN coalesce(su.bytes, 0) ELSE 0 END";
     const std::string step = "(f1.increment_by * " + std::to_string(kSegBlock) + ")";
     // what the file must hold: its segments and its own header blocks
     const std::string need = "(f1.used + 8 * " + std::to_string(kSegBlock) + ")";
@@ -242,7 +243,8 @@ std::string filesFrom() {
         " > 0 THEN max(f1.bytes, min(f1.maxbytes, f1.bytes + (" + need + " - f1.bytes + " + step +
         " - 1) / " + step + " * " + step + ")) ELSE f1.bytes END";
     return "(SELECT f1.*, " + size + " AS size FROM (SELECT f0.*, " + used +
-           " AS used FROM orv_file f0) f1) f";
+           " AS used FROM orv_file f0 LEFT JOIN (SELECT sr.ts AS ts, sum(sr.bytes) AS bytes FROM (" +
+           segmentRows() + ") sr GROUP BY sr.ts) su ON su.ts = f0.ts) f1) f";
 }
 
 bool segmentSize(sqlite3* db, int segId, SegmentSize& out) {

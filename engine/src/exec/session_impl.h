@@ -118,8 +118,11 @@ public:
         if (st_ && kind_ == StatementKind::Select && !compiledSql_.empty())
             core_->keepIdle(compiledSql_, std::move(st_));
     }
+    // DDL on the session ends its open cursors (SQLite cannot change a schema under a running
+    // read); the next fetch says so instead of passing for the end of the rows.
     void endCursor() {
         if (st_) sqlite3_reset(st_.get());
+        if (!done_ || pending_) cutByDdl_ = true;
         pending_ = false;
         done_ = true;
     }
@@ -164,6 +167,7 @@ private:
     size_t bufferPos_ = 0;
     bool fromBuffer_ = false;
     bool done_ = true;
+    bool cutByDdl_ = false;
     bool explain_ = false;
     std::int64_t rowsAffected_ = 0;
     std::vector<std::string> output_; // DBMS_OUTPUT lines of a block

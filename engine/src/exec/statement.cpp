@@ -324,6 +324,7 @@ void StatementImpl::execute() {
     rowsAffected_ = 0;
     pending_ = false;
     done_ = true;
+    cutByDdl_ = false;
     if (explain_)
         return explainPlan(*session_, session_->state_, core_->db, sql_,
                            ast_.as<ast::ExplainPlan>());
@@ -433,7 +434,11 @@ bool StatementImpl::fetch() {
         ++rowsAffected_;
         return true;
     }
-    if (done_) return false;
+    if (done_) {
+        if (!cutByDdl_) return false;
+        cutByDdl_ = false;
+        throw OraError(8103, "object no longer exists");
+    }
     if (step()) {
         readRow();
         ++rowsAffected_;
