@@ -424,6 +424,11 @@ void TMainForm::createActions() {
                     QStringLiteral("Extract DDL wizard"), kindIcon(NodeKind::ExtractDDL));
     aSQLMonitor = make("aSQLMonitor", QStringLiteral("SQL &Monitor"), QString(),
                        kindIcon(NodeKind::SQLMonitor));
+    // the monitoring windows, also reached from their nodes
+    QAction* aSessions = make("aSessions", QStringLiteral("Sessions"),
+                              QStringLiteral("Sessions of the instance"), kindIcon(NodeKind::Sessions));
+    QAction* aSGAMonitor = make("aSGAMonitor", QStringLiteral("SGA Monitor"),
+                                QStringLiteral("SGA Monitor"), kindIcon(NodeKind::SGAMonitor));
     aExport = make("aExport", QStringLiteral("Oracle E&xport"), QString(), kindIcon(NodeKind::Export));
     aImport = make("aImport", QStringLiteral("Oracle &Import"), QString(), kindIcon(NodeKind::Import));
     CreateUser = make("CreateUser", QStringLiteral("Create &User"), QString(), newIcon(NodeKind::Schema));
@@ -465,7 +470,9 @@ void TMainForm::createActions() {
                                                  {aManageIndex, NodeKind::Index},
                                                  {aManageView, NodeKind::View},
                                                  {aLogminer, NodeKind::LogMiner},
-                                                 {aExtract, NodeKind::ExtractDDL}};
+                                                 {aExtract, NodeKind::ExtractDDL},
+                                                 {aSessions, NodeKind::Sessions},
+                                                 {aSGAMonitor, NodeKind::SGAMonitor}};
     for (const auto& [action, kind] : windows) {
         action->setProperty(kTag, kind);
         const int k = kind;
@@ -522,6 +529,9 @@ void TMainForm::createMenus() {
     tools->setObjectName(QStringLiteral("Tools1"));
     for (QAction* a : {aShowSQLEditor, aLogminer, aExtract, aSQLMonitor, aExport, aImport})
         tools->addAction(a);
+    tools->addSeparator();
+    for (const char* name : {"aSessions", "aSGAMonitor"})
+        tools->addAction(findChild<QAction*>(QString::fromLatin1(name)));
 
     QMenu* newObject = menuBar()->addMenu(QStringLiteral("&New Object"));
     newObject->setObjectName(QStringLiteral("NewObject1"));
@@ -597,6 +607,9 @@ void TMainForm::createPopup() {
     entry("CreateFunction1", CreateFunc, 12);
     entry("CreatePackage1", CreatePackage, 64);
     entry("CreateTrigger1", aCreateTrigger, 70);
+    entry("ManageSessions1", findChild<QAction*>(QStringLiteral("aSessions")), NodeKind::Sessions);
+    entry("ShowSGAMonitor1", findChild<QAction*>(QStringLiteral("aSGAMonitor")),
+          NodeKind::SGAMonitor);
     entry("DuplicateObject1", aDuplicateObject, 91)->setProperty(kPicture, 91);
     entry("aDropObject", aDropObject, 190);
 }

@@ -429,8 +429,10 @@ private slots:
         QTest::newRow("68") << 68 << r + dupDrop;
         QTest::newRow("69") << 69 << r + QStringList{"aDropObject"};
         QTest::newRow("70") << 70 << r + QStringList{"CreateTrigger1"};
-        for (int k : {72, 17, 49, 21, 20, 73, 79, 81, 8, 44, 15, 16, 51, 92})
+        for (int k : {72, 17, 49, 21, 73, 79, 81, 8, 44, 15, 16, 51})
             QTest::newRow(qPrintable(QString::number(k))) << k << r;
+        QTest::newRow("20") << 20 << r + QStringList{"ManageSessions1"};
+        QTest::newRow("92") << 92 << r + QStringList{"ShowSGAMonitor1"};
     }
 
     void popupRulesByKind() {
@@ -518,7 +520,8 @@ private slots:
         QCOMPARE(menu("Tools1"),
                  (QStringList{"aShowSQLEditor=Show New SQL Editor", "aLogminer=Logminer Wizard",
                               "aExtract=Extract DDL Wizard", "aSQLMonitor=SQL Monitor",
-                              "aExport=Oracle Export", "aImport=Oracle Import"}));
+                              "aExport=Oracle Export", "aImport=Oracle Import", "-",
+                              "aSessions=Sessions", "aSGAMonitor=SGA Monitor"}));
         QCOMPARE(menu("NewObject1"),
                  (QStringList{"CreateUser=Create User", "CreateTable=CreateTable",
                               "aCreateIndex=Create Index", "aCreateView=Create View",
@@ -597,6 +600,8 @@ private slots:
                             "CreateFunction1 12 Create Function CreateFunc",
                             "CreatePackage1 64 Create Package CreatePackage",
                             "CreateTrigger1 70 Create Trigger aCreateTrigger",
+                            "ManageSessions1 20 Sessions aSessions",
+                            "ShowSGAMonitor1 92 SGA Monitor aSGAMonitor",
                             "DuplicateObject1 91 Duplicate Object aDuplicateObject",
                             "aDropObject 190 Drop Object aDropObjectAction"}));
     }

@@ -41,6 +41,9 @@ std::string hostName() {
 // break) nothing is stopped.
 int breakHandler(void* p) {
     auto* core = static_cast<Core*>(p);
+    // a kill from another session ends the running call at once
+    if (core->killFlags && (core->killFlags->load() & kKilled))
+        return core->txn && core->txn->shielded() ? 0 : 1;
     if (!core->interrupted || core->runningDml) return 0;
     if (core->callDepth == 0 && !core->fetching) return 0;
     return core->txn && core->txn->shielded() ? 0 : 1;
@@ -188,6 +191,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     facts.user = facts.schema = s->state_.user;
     facts.logonTime = dateToStorage(nowLocal());
     s->registration_ = std::make_unique<SessionRegistration>(core->db, facts);
+    s->startWatch();
     return s;
 }
 
@@ -302,6 +306,10 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
         if (sys.alterAction == ast::AlterAction::KillSession) {
             SessionRegistration::kill(core_->db, sys.sessionId, sys.sessionIdOffset,
                                       registration_.get());
+        } else if (sys.alterAction == ast::AlterAction::FlushSharedPool) {
+            flushSharedPool();
+        } else if (sys.alterAction == ast::AlterAction::FlushBufferCache) {
+            sqlite3_db_release_memory(core_->db);
         } else {
             // the log switch is no part of the session's transaction
             Txn& t = *core_->txn;
@@ -340,6 +348,8 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
                 state_.schema = u->name;
                 state_.schemaId = u->id;
                 if (registration_) registration_->setSchema(u->name);
+            } else {
+                setTraceEvent(name, value, set.settingOffsets[i]);
             }
             // other parameters (optimizer, SQL trace ...) have no effect here
         }
@@ -452,8 +462,12 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
     core_->txn->savepoint(mark);
     BlockHost host;
     host.prepare = [this](const std::string& sql) { return prepare(sql); };
-    host.cancelled = [this] { return core_->interrupted.load(); };
+    host.cancelled = [this] { return core_->interrupted.load() || killed(); };
     host.code = code_.get();
+    host.supplied = [this](const std::string& n, const std::vector<Value>* a,
+                           const std::vector<std::string>* names) {
+        return suppliedCall(n, a, names);
+    };
     try {
         runBlock(text, binds, host, output);
     } catch (...) {

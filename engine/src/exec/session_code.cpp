@@ -90,6 +90,10 @@ void SessionImpl::startCode() {
     BlockHost host;
     host.prepare = [this](const std::string& sql) { return prepare(sql); };
     host.cancelled = [this] { return core_->interrupted.load(); };
+    host.supplied = [this](const std::string& n, const std::vector<Value>* a,
+                           const std::vector<std::string>* names) {
+        return suppliedCall(n, a, names);
+    };
     CodeCatalog cat;
     cat.find = [this](const std::string& owner, const std::string& name,
                       bool body) -> std::optional<StoredUnit> {

@@ -13,6 +13,7 @@
 #include "demo/demo.h"
 #include "dictionary/dictionary.h"
 #include "exec/explain.h"
+#include "exec/call_watch.h"
 #include "exec/session_registry.h"
 #include "exec/temptables.h"
 #include "exec/ddl_locks.h"
@@ -83,6 +84,8 @@ struct Core {
         idle.emplace_back(sql, std::move(st));
     }
     StmtHandle spaceGate; // see spaceMayRunShort
+    // the session's slot flags in the instance area: a kill there stops the running call
+    const std::atomic<std::uint32_t>* killFlags = nullptr;
     ~Core() {
         idle.clear(); // finalized before the connection closes
         spaceGate.reset();
@@ -219,7 +222,9 @@ public:
     SessionImpl(std::shared_ptr<Core> core, const std::string& version)
         : core_(std::move(core)), version_(version) {}
     ~SessionImpl() override {
+        if (watch_) watch_->close();
         core_->code = nullptr;
+        core_->killFlags = nullptr; // the slot goes with the session
         try {
             std::lock_guard<std::recursive_mutex> call(core_->calls);
             // a killed session's work is undone, as the server does
@@ -276,15 +281,30 @@ public:
     }
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
         std::lock_guard<std::recursive_mutex> call(core_->calls);
-        if (killed()) {
-            if (killNoticed_) throw OraError(1012, "not logged on");
-            killNoticed_ = true;
-            core_->txn->rollback();
-            throw OraError(28, "your session has been killed");
-        }
+        checkKilled();
         refreshPrivileges(false);
+        if (watch_)
+            return watch_->prepare(
+                [&] { return std::make_unique<StatementImpl>(this, core_, sql); }, sql);
         return std::make_unique<StatementImpl>(this, core_, sql);
     }
+    // A killed session's first call after the kill (or the call it interrupted) ends with
+    // ORA-00028 and undoes its transaction; later calls give ORA-01012.
+    void checkKilled() {
+        if (!killed()) return;
+        if (killNoticed_) throw OraError(1012, "not logged on");
+        killNoticed_ = true;
+        core_->killFlags = nullptr; // the undo below must run to its end
+        core_->txn->rollback();
+        throw OraError(28, "your session has been killed");
+    }
+    // Watching calls, tracing, the kill noticed inside a call (exec/session_watch.cpp).
+    void startWatch();
+    void setTraceEvent(const std::string& name, const std::string& value, int offset);
+    void flushSharedPool();
+    // DBMS_SYSTEM, DBMS_SUPPORT and DBMS_MONITOR calls that switch tracing (BlockHost::supplied).
+    int suppliedCall(const std::string& name, const std::vector<Value>* args,
+                     const std::vector<std::string>* names);
 
     void logon(const std::string& user, const std::string& password, ConnectMode mode,
                const std::string& newPassword);
@@ -329,6 +349,7 @@ private:
     std::unique_ptr<Catalog> catalog_;
     std::unique_ptr<TempTables> temp_;
     std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
+    std::shared_ptr<CallWatch> watch_;
     std::unique_ptr<CodeRuntime> code_;
     int definerId_ = -1; // the owner of the stored code running
     long long codeGeneration_ = 0; // bumped by DDL here and by other sessions' commits

@@ -65,6 +65,8 @@ enum class AlterAction {
     // ALTER SYSTEM
     KillSession,
     SwitchLogfile,
+    FlushSharedPool,
+    FlushBufferCache,
     // ALTER TABLESPACE / ALTER DATABASE
     AddFile,
     Resize,
@@ -718,7 +720,7 @@ struct AlterIndex {
     long long extentBytes = 0;
 };
 
-struct AlterSystem { // KILL SESSION 'sid,serial' | SWITCH LOGFILE
+struct AlterSystem { // KILL SESSION 'sid,serial' | SWITCH LOGFILE | FLUSH ...
     static constexpr StmtKind kind = StmtKind::AlterSystem;
     AlterAction alterAction = AlterAction::None;
     std::string sessionId;

@@ -32,6 +32,7 @@ namespace orv::engine {
     X(Blocksize, "BLOCKSIZE", false)                                                               \
     X(Body, "BODY", false)                                                                         \
     X(Both, "BOTH", false)                                                                         \
+    X(BufferCache, "BUFFER_CACHE", false)                                                          \
     X(BufferPool, "BUFFER_POOL", false)                                                            \
     X(By, "BY", true)                                                                              \
     X(Byte, "BYTE", false)                                                                         \
@@ -91,6 +92,7 @@ namespace orv::engine {
     X(Extent, "EXTENT", false)                                                                     \
     X(Externally, "EXTERNALLY", false)                                                             \
     X(First, "FIRST", false)                                                                       \
+    X(Flush, "FLUSH", false)                                                                       \
     X(Following, "FOLLOWING", false)                                                               \
     X(For, "FOR", true)                                                                            \
     X(Force, "FORCE", false)                                                                       \
@@ -260,6 +262,7 @@ namespace orv::engine {
     X(Set, "SET", true)                                                                            \
     X(Settings, "SETTINGS", false)                                                                 \
     X(Share, "SHARE", false)                                                                       \
+    X(SharedPool, "SHARED_POOL", false)                                                            \
     X(Size, "SIZE", false)                                                                         \
     X(Some, "SOME", false)                                                                         \
     X(Space, "SPACE", false)                                                                       \

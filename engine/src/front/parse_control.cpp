@@ -87,7 +87,8 @@ ast::Statement Parser::explainStatement(int start) {
     return {start, std::move(e)};
 }
 
-// ALTER SYSTEM ( KILL SESSION 'sid,serial' [IMMEDIATE] | SWITCH LOGFILE )
+// ALTER SYSTEM ( KILL SESSION 'sid,serial' [IMMEDIATE] | SWITCH LOGFILE
+//              | FLUSH ( SHARED_POOL | BUFFER_CACHE ) )
 ast::Statement Parser::alterSystem(int start) {
     AlterSystem st;
     if (accept(Kw::Kill)) {
@@ -101,6 +102,13 @@ ast::Statement Parser::alterSystem(int start) {
     } else if (accept(Kw::Switch)) {
         expect(Kw::Logfile, 905, "missing keyword");
         st.alterAction = AlterAction::SwitchLogfile;
+    } else if (accept(Kw::Flush)) {
+        if (accept(Kw::SharedPool))
+            st.alterAction = AlterAction::FlushSharedPool;
+        else if (accept(Kw::BufferCache))
+            st.alterAction = AlterAction::FlushBufferCache;
+        else
+            fail(2000, "missing SHARED_POOL keyword");
     } else {
         fail(3001, "unimplemented feature");
     }
@@ -307,8 +315,8 @@ ast::Statement Parser::alterDatabase(int start) {
     return {start, std::move(st)};
 }
 
-// ALTER SESSION ( SET name = value { name = value } | ENABLE | DISABLE | CLOSE | ADVISE | FORCE ...
-// )
+// ALTER SESSION ( SET name = value { name = value } | SET EVENTS 'text' | ENABLE | DISABLE
+//               | CLOSE | ADVISE | FORCE ... )
 ast::Statement Parser::alterSession(int start) {
     AlterSession st;
     if (!accept(Kw::Set)) {
@@ -324,7 +332,9 @@ ast::Statement Parser::alterSession(int start) {
         int off = cur().offset;
         std::string n = cur().text;
         advance();
-        if (!acceptOp("=")) fail(922, "missing or invalid option");
+        // SET EVENTS 'text' takes no "="
+        const bool events = n == "EVENTS" && cur().kind == Tok::String;
+        if (!events && !acceptOp("=")) fail(922, "missing or invalid option");
         if (cur().kind != Tok::Ident && cur().kind != Tok::String && cur().kind != Tok::Number)
             fail(922, "missing or invalid option");
         st.settings.emplace_back(n, cur().text);

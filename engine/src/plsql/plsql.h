@@ -21,6 +21,11 @@ struct BlockHost {
     std::function<std::unique_ptr<Statement>(const std::string&)> prepare;
     std::function<bool()> cancelled;
     CodeRuntime* code = nullptr; // stored units; none: calls find nothing
+    // Procedures of supplied packages the session answers itself (tracing): 0 not one of
+    // them, 1 done (args null: only asked), 2 not declared for this user.
+    std::function<int(const std::string& name, const std::vector<Value>* args,
+                      const std::vector<std::string>* names)>
+        supplied;
 };
 
 // A stored unit as the catalog holds it.
