@@ -1,4 +1,5 @@
 // Zelqor Orvistor for Oracle: creates the main window only; everything else starts from it.
+#include "core/images.h"
 #include "core/settings/keychainsecretstore.h"
 #include "core/waitcursor.h"
 #include "core/widgetdialogs.h"
@@ -8,6 +9,7 @@
 #include "storage/storage.h"
 #include "workspace/mainform.h"
 #include "workspace/reginfo.h"
+#include "workspace/windowlayout.h"
 #include "oracleclients.h"
 
 #include <QApplication>
@@ -16,6 +18,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zelqor"));
     QApplication::setApplicationName(QStringLiteral("Orvistor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zelqor.Orvistor"));
+    QApplication::setWindowIcon(SharedImages::appIcon());
 
     WidgetDialogs widgetDialogs;
     setDialogs(&widgetDialogs);
@@ -35,7 +39,11 @@ int main(int argc, char* argv[]) {
     int code = 0;
     {
         TMainForm main;
-        main.showMaximized();
+        // Where the user left it; maximised on a first start.
+        if (RestoreWindowLayout(&main, main.Splitter1))
+            main.show();
+        else
+            main.showMaximized();
         code = QApplication::exec();
     }
     orv::settings::setSecretStore(nullptr);

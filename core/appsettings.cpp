@@ -64,6 +64,13 @@ QString DefaultOutputDir() {
     return QDir::toNativeSeparators(dir);
 }
 
+QString OutputFolder(const TAppSettings& settings) {
+    const QString dir =
+        settings.OutputDir.trimmed().isEmpty() ? DefaultOutputDir() : settings.OutputDir;
+    if (QDir().mkpath(QDir::fromNativeSeparators(dir))) return dir;
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
 QString OutputFilePath(const TAppSettings& settings, const QString& fileName) {
     const QString dir =
         settings.OutputDir.trimmed().isEmpty() ? DefaultOutputDir() : settings.OutputDir;
@@ -98,6 +105,7 @@ void LoadSettings(TAppSettings& s) {
         s.UseTransactions = e->readBool("UseTransactions", defaults.UseTransactions);
         s.ResultTab = e->readBool("ResultTab", defaults.ResultTab);
         s.ConfirmDeleteRecords = e->readBool("ConfirmDeleteRecords", defaults.ConfirmDeleteRecords);
+        s.NullAsText = e->readBool("NullAsText", defaults.NullAsText);
     }
 }
 
@@ -118,6 +126,7 @@ void SaveSettings(const TAppSettings& s) {
     e.writeInteger("FontColor", s.FontColor);
     e.writeInteger("CodeDelay", s.CodeDelay);
     e.writeBool("UseTransactions", s.UseTransactions);
+    e.writeBool("NullAsText", s.NullAsText);
     e.writeBool("ResultTab", s.ResultTab);
     e.writeBool("ConfirmDeleteRecords", s.ConfirmDeleteRecords);
 }

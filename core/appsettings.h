@@ -28,6 +28,7 @@ struct TAppSettings {
     bool UseTransactions = true;
     bool ResultTab = false;
     bool ConfirmDeleteRecords = true;
+    bool NullAsText = true; // grids show NULL as a grey "(null)", apart from an empty text
 
     // The editor font: the named font where present, otherwise the system's fixed font.
     QFont editorFont() const;
@@ -49,5 +50,8 @@ void SaveSettings(const TAppSettings& settings);
 // Where output files go when no usable folder is set: the per-user documents folder (a blank
 // setting would otherwise put files at the root of a drive or beside the program).
 QString DefaultOutputDir();
+// The output directory, created when missing (a fresh profile may have no documents folder); the
+// home folder when it cannot be made.
+QString OutputFolder(const TAppSettings& settings);
 // A file of that name in the output directory.
 QString OutputFilePath(const TAppSettings& settings, const QString& fileName);

@@ -10,6 +10,11 @@ QWidget* parentWindow() {
     return QApplication::activeWindow();
 }
 
+// Every box is titled the same way: its own caption, else the program's name.
+QString boxTitle(const QString& caption) {
+    return caption.trimmed().isEmpty() ? QStringLiteral("Zelqor Orvistor for Oracle") : caption;
+}
+
 QMessageBox::Icon boxIcon(Dialogs::Icon icon) {
     switch (icon) {
     case Dialogs::Icon::Warning:
@@ -26,25 +31,24 @@ QMessageBox::Icon boxIcon(Dialogs::Icon icon) {
 } // namespace
 
 bool WidgetDialogs::askYesNo(const QString& text, const QString& caption, Icon icon) {
-    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(boxIcon(icon), boxTitle(caption), text, QMessageBox::Yes | QMessageBox::No,
                     parentWindow());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
 void WidgetDialogs::inform(const QString& text, const QString& caption) {
-    QMessageBox::information(
-        parentWindow(), caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text);
+    QMessageBox::information(parentWindow(), boxTitle(caption), text);
 }
 
 void WidgetDialogs::showError(const QString& text) {
-    QMessageBox::critical(parentWindow(), QApplication::applicationDisplayName(), text);
+    QMessageBox::critical(parentWindow(), boxTitle(QString()), text);
 }
 
 bool WidgetDialogs::askText(const QString& caption, const QString& prompt, QString& value) {
     bool ok = false;
     QString entered =
-        QInputDialog::getText(parentWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
+        QInputDialog::getText(parentWindow(), boxTitle(caption), prompt, QLineEdit::Normal, value, &ok);
     if (ok) value = entered;
     return ok;
 }

@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -137,7 +138,9 @@ TExportData::TExportData(std::unique_ptr<TExportSource> source, QWidget* parent)
     outer->addLayout(buttons);
 
     // Defaults.
-    ledDestination->setText(OutputFilePath(AppSettings(), QStringLiteral("exportdata.txt")));
+    // The output folder is made when missing (a fresh profile may have none yet).
+    ledDestination->setText(QDir::toNativeSeparators(
+        QDir(OutputFolder(AppSettings())).filePath(QStringLiteral("exportdata.txt"))));
     ledDelimiter->setText(QStringLiteral(";"));
     ledQuote->setText(QStringLiteral("\""));
     cbShowresult->setChecked(true);

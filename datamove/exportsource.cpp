@@ -23,6 +23,8 @@ struct TExportSource::Private {
     bool open = false;
 
     std::unique_ptr<orv::access::Query> query;
+    orv::access::Query* grid = nullptr; // read in place, from its first fetched row
+    int gridRow = 0;
     QList<bool> dates;    // DateTime columns, shown as the session shows them
     bool started = false; // the query stands on a row already handed out
 };
@@ -38,6 +40,12 @@ std::unique_ptr<TExportSource> TExportSource::fromQuery(orv::access::Query* quer
     s->d->open = query->isOpen();
     for (int i = 0; i < query->fieldCount(); ++i)
         s->d->names << query->fieldName(i);
+    return s;
+}
+
+std::unique_ptr<TExportSource> TExportSource::fromOpenQuery(orv::access::Query* query) {
+    std::unique_ptr<TExportSource> s = fromQuery(query);
+    if (query && query->isOpen()) s->d->grid = query;
     return s;
 }
 
@@ -88,6 +96,17 @@ QString TExportSource::tableName() const {
 
 void TExportSource::start() {
     finish();
+    if (d->grid) {
+        if (!d->grid->isOpen())
+            throw DatabaseError(1002, QStringLiteral("ORA-01002: fetch out of sequence"));
+        d->names.clear();
+        d->dates.clear();
+        for (int i = 0; i < d->grid->fieldCount(); ++i) {
+            d->names << d->grid->fieldName(i);
+            d->dates << (d->grid->fieldType(i) == orv::access::FieldType::DateTime);
+        }
+        return;
+    }
     if (!d->session || !d->session->isConnected())
         throw DatabaseError(3114, QStringLiteral("ORA-03114: not connected to ORACLE"));
     auto q = std::make_unique<orv::access::Query>(d->session);
@@ -170,6 +189,23 @@ QString textOf(const QVariant& v) {
 } // namespace
 
 bool TExportSource::nextRow(QStringList& values) {
+    if (orv::access::Query* grid = d->grid) {
+        // The rows the grid holds, then one more batch of the same cursor at a time.
+        if (d->gridRow >= grid->recordCount() && (grid->fetchedAll() || !grid->fetchMore() ||
+                                                  d->gridRow >= grid->recordCount()))
+            return false;
+        const QString format = d->session ? d->session->dateFormat() : QString();
+        const int n = grid->fieldCount();
+        values.resize(n);
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = grid->valueAt(d->gridRow, i);
+            values[i] = d->dates.value(i) && !v.isNull()
+                            ? orv::access::dateText(v.toDateTime(), format)
+                            : textOf(v);
+        }
+        ++d->gridRow;
+        return true;
+    }
     orv::access::Query* q = d->query.get();
     if (!q) return false;
     // Moving on before reading, so a failed fetch does not swallow the row last handed out.
@@ -185,6 +221,7 @@ bool TExportSource::nextRow(QStringList& values) {
 
 void TExportSource::finish() {
     d->query.reset();
+    d->gridRow = 0;
     d->started = false;
 }
 

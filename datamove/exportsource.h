@@ -1,6 +1,6 @@
-// The rows an export writes: the dataset of the result grid, read again front to back on its own
-// cursor in batches, so an export of any size holds one batch in memory and leaves the grid's
-// rows alone.
+// The rows an export writes: the result grid's own rows followed by the rest of its cursor (so the
+// file holds what the user saw and nothing runs twice), or a table or statement read front to
+// back on a cursor of its own in batches, so such an export holds one batch in memory.
 #pragma once
 
 #include "orv/access/error.h"
@@ -22,6 +22,10 @@ class TExportSource {
 public:
     // The grid's query: its statement is run again on its session. Not owned.
     static std::unique_ptr<TExportSource> fromQuery(orv::access::Query* query);
+    // The grid's query as it stands: the rows it has fetched, then the rest fetched from the
+    // same cursor (they stay in the query for the grid). Nothing is run again. Not owned; no
+    // other thread may fetch on it meanwhile.
+    static std::unique_ptr<TExportSource> fromOpenQuery(orv::access::Query* query);
     // The table of table-data mode, read on that session with its ROWID as the first field.
     static std::unique_ptr<TExportSource> fromTable(orv::access::EditableTable* table,
                                                     orv::access::Session* session);

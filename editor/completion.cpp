@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QScreen>
 #include <QListView>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -239,7 +240,10 @@ QStringList ProposalItems(TOrabase* database, const QString& word, bool insert,
 
 // ---- the list box ----
 
-TComplList::TComplList(QsciScintilla* editor) : QWidget(editor), editor_(editor) {
+TComplList::TComplList(QsciScintilla* editor)
+    // A tool tip window: over everything, never activated, so the editor keeps the keys.
+    : QWidget(editor, Qt::ToolTip | Qt::FramelessWindowHint), editor_(editor) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("Compl"));
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
@@ -281,9 +285,10 @@ QString TComplList::typedText() const {
     return editor_->text(startPos_, int(caret));
 }
 
-void TComplList::Execute(const QString& title) {
+void TComplList::Execute(const QString& title, int start) {
     if (!editor_) return;
-    startPos_ = int(editor_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    startPos_ = start >= 0 ? start
+                           : int(editor_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
     Title->setText(title);
     narrow();
     const int rowHeight =
@@ -294,9 +299,12 @@ void TComplList::Execute(const QString& title) {
     const int y = int(
         editor_->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, long(startPos_)));
     const int lineHeight = int(editor_->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
-    QPoint at = editor_->viewport()->mapTo(editor_, QPoint(x, y + lineHeight));
-    at.setX(std::max(0, std::min(at.x(), editor_->width() - width())));
-    if (at.y() + height() > editor_->height()) at.setY(std::max(0, at.y() - lineHeight - height()));
+    // A window of its own, kept on the screen rather than inside a small editor.
+    QPoint at = editor_->viewport()->mapToGlobal(QPoint(x, y + lineHeight));
+    const QScreen* screen = editor_->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(at, size());
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() - width())));
+    if (at.y() + height() > area.bottom()) at.setY(at.y() - lineHeight - height());
     move(at);
     show();
     raise();

@@ -96,8 +96,9 @@ public:
     QStringList InsertList; // insertion
     void clearLists();
 
-    // Opens at the caret with every row; the typed text is counted from here on.
-    void Execute(const QString& title);
+    // Opens below the word being completed (at byte position `start`, the caret when -1) with the
+    // rows that match what is typed from there on.
+    void Execute(const QString& title, int start = -1);
     // Narrows to the rows whose display text starts with the text typed since opening.
     void narrow();
     // Inserts the chosen row in place of the typed text and closes.

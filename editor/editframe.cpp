@@ -7,6 +7,8 @@
 #include "core/outputlog.h"
 #include "core/runner.h"
 #include "core/settings/settingsstore.h"
+#include "editor/completion.h"
+#include "editor/gridlook.h"
 #include "editor/gridtools.h"
 #include "editor/history.h"
 #include "editor/querythread.h"
@@ -54,11 +56,13 @@ QPointer<TEditFrameF> theBoundFrame;
 QList<QMetaObject::Connection> boundConnections;
 
 QToolButton* commandButton(QWidget* parent, const QString& name, const QString& text,
-                           const QString& hint) {
+                           const QString& hint, SharedImages::Action icon) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(hint);
+    b->setIcon(SharedImages::action(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return b;
 }
 
@@ -114,21 +118,31 @@ void TEditFrameF::buildUi() {
     // Tool bar of the frame.
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    using SharedImages::Action;
     tbRunQuery = commandButton(ToolBar1, QStringLiteral("tbRunQuery"), QStringLiteral("Run"),
-                               QStringLiteral("Run Query/Script (F9)"));
-    tbDefaultQuery = commandButton(ToolBar1, QStringLiteral("tbDefaultQuery"),
-                                   QStringLiteral("Default"), QStringLiteral("Default query text"));
+                               QStringLiteral("Run Query/Script (F9)"), Action::Run);
+    tbRunStatement = commandButton(ToolBar1, QStringLiteral("tbRunStatement"),
+                                   QStringLiteral("Run Statement"),
+                                   QStringLiteral("Run the statement at the caret (Ctrl + Enter)"),
+                                   Action::RunStatement);
+    tbPlan = commandButton(ToolBar1, QStringLiteral("tbPlan"), QStringLiteral("Plan"),
+                           QStringLiteral("Show Plan (Ctrl + E)"), Action::Plan);
+    tbDefaultQuery =
+        commandButton(ToolBar1, QStringLiteral("tbDefaultQuery"), QStringLiteral("Default"),
+                      QStringLiteral("Default query text"), Action::DefaultText);
     btCommit = commandButton(ToolBar1, QStringLiteral("btCommit"), QStringLiteral("Commit"),
-                             QStringLiteral("Commit"));
+                             QStringLiteral("Commit"), Action::Commit);
     btRollback = commandButton(ToolBar1, QStringLiteral("btRollback"), QStringLiteral("Rollback"),
-                               QStringLiteral("Rollback"));
+                               QStringLiteral("Rollback"), Action::Rollback);
     ToolButton3 = commandButton(ToolBar1, QStringLiteral("ToolButton3"), QStringLiteral("History"),
-                                QStringLiteral("Show/Hide Query History (Ctrl + H)"));
+                                QStringLiteral("Show/Hide Query History (Ctrl + H)"),
+                                Action::History);
     btManualHistory = commandButton(ToolBar1, QStringLiteral("btManualHistory"),
                                     QStringLiteral("Save in history"),
-                                    QStringLiteral("Save current query in history  (Ctrl + Q)"));
-    for (QToolButton* b :
-         {tbRunQuery, tbDefaultQuery, btCommit, btRollback, ToolButton3, btManualHistory})
+                                    QStringLiteral("Save current query in history  (Ctrl + Q)"),
+                                    Action::SaveInHistory);
+    for (QToolButton* b : {tbRunQuery, tbRunStatement, tbPlan, tbDefaultQuery, btCommit,
+                           btRollback, ToolButton3, btManualHistory})
         ToolBar1->addWidget(b);
     ToolBar1->addSeparator();
     cbAsscript = new QCheckBox(QStringLiteral("Run as script"), ToolBar1);
@@ -191,6 +205,7 @@ void TEditFrameF::buildUi() {
     DataGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid->verticalHeader()->setDefaultSectionSize(DataGrid->fontMetrics().height() + 6);
+    InstallGridLook(DataGrid);
     dataLayout->addWidget(DataGrid, 1);
     auto* dataButtons = new QHBoxLayout;
     spbnExport = new QPushButton(QStringLiteral("Export grid data"), tsDataView);
@@ -301,6 +316,8 @@ void TEditFrameF::buildUi() {
     // Wiring.
     connect(tbRunQuery, &QToolButton::clicked, this, &TEditFrameF::tbRunQueryClick);
     connect(tbDefaultQuery, &QToolButton::clicked, this, &TEditFrameF::tbDefaultQueryClick);
+    connect(tbRunStatement, &QToolButton::clicked, this, &TEditFrameF::RunStatementAtCaret);
+    connect(tbPlan, &QToolButton::clicked, this, &TEditFrameF::ToolButton4Click);
     connect(btCommit, &QToolButton::clicked, this, &TEditFrameF::btCommitClick);
     connect(btRollback, &QToolButton::clicked, this, &TEditFrameF::btRollbackClick);
     connect(ToolButton3, &QToolButton::clicked, this, &TEditFrameF::ToolButton3Click);
@@ -373,6 +390,8 @@ void TEditFrameF::ApplySettings() {
         reQuerySQL->setColor(colour);
     }
     reQuerySQL->setMarginsFont(font);
+    if (!s.KeepHistory) HistoryPad->hide();
+    DataGrid->viewport()->update();
     setCommandsEnabled();
     updateMainToolbar();
 }
@@ -381,6 +400,7 @@ void TEditFrameF::setCommandsEnabled() {
     const TAppSettings& s = AppSettings();
     const bool running = isRunning();
     tbRunQuery->setEnabled(!running);
+    tbRunStatement->setEnabled(!running);
     const bool transactions = s.UseTransactions && !cbAsscript->isChecked() && !running;
     btCommit->setEnabled(transactions);
     btRollback->setEnabled(transactions);
@@ -389,8 +409,9 @@ void TEditFrameF::setCommandsEnabled() {
     // The main tool bar carries these commands once it is there.
     const bool own = theMainToolbar.isNull();
     for (QToolButton* b :
-         {tbRunQuery, tbDefaultQuery, btCommit, btRollback, ToolButton3, btManualHistory})
-        b->setVisible(own);
+         {tbRunQuery, tbPlan, tbDefaultQuery, btCommit, btRollback, ToolButton3, btManualHistory})
+        SetToolBarWidgetVisible(ToolBar1, b, own);
+    TextTools->setButtonsVisible(own);
 }
 
 // ---- running ----
@@ -445,13 +466,30 @@ bool TEditFrameF::PrepareSession() {
 }
 
 void TEditFrameF::tbRunQueryClick() {
+    runText(reQuerySQL->text(), 0, cbAsscript->isChecked());
+}
+
+void TEditFrameF::RunStatementAtCaret() {
+    const QString whole = reQuerySQL->text();
+    int line = 0;
+    int index = 0;
+    reQuerySQL->getCursorPosition(&line, &index);
+    const int caret = int(QString::fromUtf8(
+                              whole.toUtf8().left(reQuerySQL->positionFromLineIndex(line, index)))
+                              .size());
+    const CaretStatement statement = StatementAtCaret(whole, caret);
+    if (statement.offset < 0) return;
+    runText(statement.text, statement.offset, false);
+}
+
+void TEditFrameF::runText(const QString& text, int base, bool script) {
     // One statement at a time: the query and session of a running statement stay untouched.
     if (isRunning()) return;
-    const bool script = cbAsscript->isChecked();
     if (!PrepareSession()) return;
+    runBase_ = base;
+    TextTools->Compl()->close();
     ArrangeResults(false);
     pcScriptRuler->setTabVisible(pcScriptRuler->indexOf(tsScriptLog), false);
-    const QString text = reQuerySQL->text();
     if (text.trimmed().isEmpty()) return;
     WriteLog(QStringLiteral("Please wait..."), reErrors, clBlack);
     FCancelRequested = false;
@@ -496,6 +534,9 @@ void TEditFrameF::threadSucceeded(const QString& message, bool opened) {
     ShowCancel(false);
     if (opened) {
         ResultModel->attach(query_.get());
+        // The rows come to the front, not left behind an earlier plan.
+        DataPage->setCurrentWidget(tsDataView);
+        FitColumnWidths(DataGrid);
         spbnExport->setEnabled(true);
         ArrangeResults(false);
     } else {
@@ -530,7 +571,12 @@ void TEditFrameF::threadFinished() {
 void TEditFrameF::selectErrorCharacter(int offset) {
     // The offset counts characters of the statement text; the editor counts bytes of its UTF-8
     // text, so convert through the text itself, whatever its line ends.
-    const QString text = query_ ? query_->sql() : reQuerySQL->text();
+    // A statement run from the caret counts from its own start within the editor's text.
+    QString text = query_ ? query_->sql() : reQuerySQL->text();
+    if (runBase_ > 0) {
+        offset = std::min(offset, int(text.size())) + runBase_;
+        text = reQuerySQL->text();
+    }
     if (offset > text.size()) offset = int(text.size());
     int end = offset;
     if (end < text.size()) end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
@@ -623,11 +669,16 @@ void TEditFrameF::ShowCancel(bool on) {
 
 void TEditFrameF::tbDefaultQueryClick() {
     reErrors->write(QString(), clBlack);
-    if (!FOwnerName.isEmpty() && !FObjectName.isEmpty())
-        reQuerySQL->setText(QStringLiteral("SELECT * FROM \"") + FOwnerName +
-                            QStringLiteral("\".\"") + FObjectName + u'"');
-    else
-        reQuerySQL->clear();
+    const QString text = !FOwnerName.isEmpty() && !FObjectName.isEmpty()
+                             ? QStringLiteral("SELECT * FROM \"") + FOwnerName +
+                                   QStringLiteral("\".\"") + FObjectName + u'"'
+                             : QString();
+    // One step of the editor's undo history, so Ctrl+Z brings the old text back.
+    reQuerySQL->beginUndoAction();
+    reQuerySQL->selectAll();
+    reQuerySQL->removeSelectedText();
+    reQuerySQL->insert(text);
+    reQuerySQL->endUndoAction();
     if (reQuerySQL->isVisible() && reQuerySQL->isEnabled()) reQuerySQL->setFocus();
 }
 
@@ -851,8 +902,12 @@ bool TEditFrameF::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             const auto mods = key->modifiers() & ~Qt::KeypadModifier;
             void (TEditFrameF::*command)() = nullptr;
-            if (key->key() == Qt::Key_F9 && mods == Qt::NoModifier)
+            // F9 runs whatever modifier keys are held; Ctrl+Enter runs the statement at the caret.
+            if (key->key() == Qt::Key_F9)
                 command = &TEditFrameF::tbRunQueryClick;
+            else if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                     mods == Qt::ControlModifier)
+                command = &TEditFrameF::RunStatementAtCaret;
             else if (key->key() == Qt::Key_H && mods == Qt::ControlModifier)
                 command = &TEditFrameF::ToolButton3Click;
             else if (key->key() == Qt::Key_Q && mods == Qt::ControlModifier)

@@ -86,6 +86,8 @@ public:
     QSpinBox* seFetchRows;
     QLineEdit* edPlanTable;
     QToolButton* tbRunQuery;
+    QToolButton* tbRunStatement; // the statement at the caret (Ctrl+Enter)
+    QToolButton* tbPlan;
     QToolButton* tbDefaultQuery;
     QToolButton* btCommit;
     QToolButton* btRollback;
@@ -125,6 +127,8 @@ public:
 
     // ---- commands ----
     void tbRunQueryClick();
+    // Runs only the statement the caret is in, as the script runner splits the text.
+    void RunStatementAtCaret();
     void tbDefaultQueryClick();
     void buCancel1Click();
     void cbFetchOnlyClick();
@@ -190,6 +194,8 @@ private:
     // Commit or roll back the editor session after the question; the outcome goes to the log.
     void endTransaction(bool commit);
     void buildUi();
+    // Runs a text of the editor that starts at character `base` of its whole text.
+    void runText(const QString& text, int base, bool script);
     bool PrepareSession();
     bool closeEditorSession();
     void QueryTimerTimer();
@@ -222,6 +228,8 @@ private:
     bool tableHost_ = false;
     bool gridShown_ = false;
     int tag_ = 0;
+    // Where the running text starts within the editor's text (a statement run from the caret).
+    int runBase_ = 0;
 };
 
 // Applies the application settings to every editor frame inside the window.

@@ -4,6 +4,7 @@
 #include "editor/editframe.h"
 #include "editor/gridprint.h"
 #include "editor/resultmodel.h"
+#include "editor/texttools.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -124,13 +125,19 @@ void TGridTools::spbnExportClick() {
         source =
             orv::datamove::TExportSource::fromTable(frame_->OraTable(), frame_->tableDatabase());
     else
-        source = orv::datamove::TExportSource::fromQuery(frame_->FQuery());
-    TExportData dialog(std::move(source), frame_->window());
-    // The export reads the query's session on this thread; the grid fetches no further rows on
-    // its worker meanwhile.
+        source = orv::datamove::TExportSource::fromOpenQuery(frame_->FQuery());
+    // The export writes the grid's rows and then fetches the rest from the same cursor on this
+    // thread: the grid's worker finishes first and fetches nothing meanwhile.
+    frame_->ResultModel->waitForFetch();
     frame_->ResultModel->setFetchEnabled(false);
-    dialog.exec();
+    {
+        TExportData dialog(std::move(source), frame_->window());
+        // The loader header is a text frame like the others: find, go to line, load and save.
+        AttachTextFrame(dialog.SQLoad);
+        dialog.exec();
+    }
     frame_->ResultModel->setFetchEnabled(true);
+    frame_->ResultModel->showFetchedRows();
 }
 
 bool TGridTools::tableMode() const {

@@ -1,6 +1,7 @@
 #include "editor/monitorform.h"
 
 #include "core/appsettings.h"
+#include "editor/texttools.h"
 #include "orv/access/monitor.h"
 
 #include <QCloseEvent>
@@ -40,6 +41,8 @@ TMonitorForm::TMonitorForm(QWidget* parent) : QWidget(parent) {
     layout->addWidget(frMonitor, 1);
 
     reDDL->setReadOnly(true);
+    // Find, go to line and save, as in every other text of the program.
+    AttachTextFrame(reDDL);
     appendLine(QStringLiteral("-- Started: ") + MonitorTimeText(QDateTime::currentDateTime()));
     Mon = connect(orv::access::StatementMonitor::instance(),
                   &orv::access::StatementMonitor::statementSent, this, &TMonitorForm::MonSQL,

@@ -1,5 +1,6 @@
 #include "editor/resultmodel.h"
 
+#include "editor/gridlook.h"
 #include "editor/sqltext.h"
 #include "orv/access/session.h"
 #include "orv/access/table.h"
@@ -71,6 +72,11 @@ QVariant TQueryModel::data(const QModelIndex& index, int role) const {
         }
         return GridText(it->value(index.column()), dateFormat_);
     }
+    if (role == kNullCellRole) {
+        if (!fetchThread_) return query_->valueAt(index.row(), index.column()).isNull();
+        const auto it = shown_.constFind(index.row());
+        return it != shown_.constEnd() && it->value(index.column()).isNull();
+    }
     if (role == Qt::TextAlignmentRole) {
         const auto type = query_->fieldType(index.column());
         if (type == orv::access::FieldType::Integer || type == orv::access::FieldType::Float)
@@ -140,16 +146,19 @@ void TQueryModel::fetchDone(const QString& fetchFailure) {
     if (missed_ && rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
     missed_ = false;
     // Rows that came before a failure are shown all the same.
-    const int now = query_->recordCount();
-    if (now > rows_) {
-        beginInsertRows(QModelIndex(), rows_, now - 1);
-        rows_ = now;
-        endInsertRows();
-    }
+    showFetchedRows();
     if (failure.isEmpty())
         emit rowsFetched(rows_);
     else
         emit fetchFailed(failure);
+}
+
+void TQueryModel::showFetchedRows() {
+    const int now = query_ && query_->isOpen() ? query_->recordCount() : rows_;
+    if (now <= rows_) return;
+    beginInsertRows(QModelIndex(), rows_, now - 1);
+    rows_ = now;
+    endInsertRows();
 }
 
 // ---- table-data mode ----
@@ -181,10 +190,13 @@ int TTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TTableModel::data(const QModelIndex& index, int role) const {
     if (!table_ || !index.isValid()) return {};
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole &&
+        role != kNullCellRole)
+        return {};
     const bool newRow = index.row() == rows_;
     const QVariant v =
         newRow ? table_->value(index.column()) : table_->valueAt(index.row(), index.column());
+    if (role == kNullCellRole) return v.isNull();
     if (role == Qt::EditRole) return v.isNull() ? QVariant(QString()) : v;
     return GridText(v, dateFormat_);
 }

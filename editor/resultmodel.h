@@ -35,6 +35,8 @@ public:
     bool isFetching() const { return fetchThread_ != nullptr; }
     // Waits for a running fetch and shows its rows (nothing happens without one).
     void waitForFetch();
+    // Shows the rows fetched on the query by someone else meanwhile (an export).
+    void showFetchedRows();
     // The rows the view shows (first, last), kept readable while a fetch runs.
     void setVisibleRows(std::function<QPair<int, int>()> visible) { visible_ = std::move(visible); }
 

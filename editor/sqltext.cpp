@@ -68,3 +68,16 @@ QString GridText(const QVariant& v, const QString& dateFormat, int maxChars) {
     }
     }
 }
+
+CaretStatement StatementAtCaret(const QString& text, int position) {
+    CaretStatement found;
+    for (const orv::access::ScriptStatement& s : orv::access::splitScript(text)) {
+        if (s.kind == orv::access::ScriptStatement::Kind::Directive) continue;
+        // A later statement that starts after the position ends the search, unless none is found
+        // yet (the position is before the first statement).
+        if (s.offset > position && found.offset >= 0) break;
+        found = {s.text, s.offset};
+        if (s.offset > position) break;
+    }
+    return found;
+}

@@ -18,3 +18,14 @@ QString RefetchedText(int rows, const QString& previousMessage);
 // A grid value as text: NULL empty, numbers in the server's shortest form, dates in the
 // session's format, long texts and binary values shortened.
 QString GridText(const QVariant& value, const QString& dateFormat, int maxChars = 1000);
+
+// A statement of an editor's text, as the script runner splits the text: trimmed, without its
+// terminator, and the character offset of its first character (-1 when there is none).
+struct CaretStatement {
+    QString text;
+    int offset = -1;
+};
+// The statement at a character position: the one that holds it or, in the gap between two, the
+// one that ended last before it (the first when the position is before them all). SQL*Plus
+// directives are never chosen.
+CaretStatement StatementAtCaret(const QString& text, int position);

@@ -4,9 +4,11 @@
 #include "core/databaselist.h"
 #include "core/dialogs.h"
 #include "core/helpers.h"
+#include "core/images.h"
 #include "core/orabase.h"
 #include "editor/completion.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -96,11 +98,12 @@ template <typename Cache> QSet<QString> namesOf(const Cache& cache) {
 }
 
 QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text,
-                        const QString& hint) {
+                        const QString& hint, SharedImages::Action icon) {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(hint);
+    b->setIcon(SharedImages::action(icon));
     bar->addWidget(b);
     return b;
 }
@@ -369,40 +372,68 @@ TTextTools::TTextTools(QsciScintilla* editor, TTextFrameKind kind)
 }
 
 void TTextTools::addButtons(QToolBar* bar) {
+    using SharedImages::Action;
     switch (kind_) {
     case TTextFrameKind::Edit:
         openButton_ = toolButton(bar, QStringLiteral("ToolButton5"), QStringLiteral("Open"),
-                                 QStringLiteral("Open SQL file (Ctrl + O)"));
+                                 QStringLiteral("Open SQL file (Ctrl + O)"), Action::Open);
         saveButton_ = toolButton(bar, QStringLiteral("ToolButton6"), QStringLiteral("Save"),
-                                 QStringLiteral("Save SQL file (Ctrl + S)"));
+                                 QStringLiteral("Save SQL file (Ctrl + S)"), Action::Save);
         break;
     case TTextFrameKind::Source:
         openButton_ = toolButton(bar, QStringLiteral("ToolButton1"), QStringLiteral("Open"),
-                                 QStringLiteral("Open SQL"));
+                                 QStringLiteral("Open SQL"), Action::Open);
         saveButton_ = toolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("Save"),
-                                 QStringLiteral("Save SQL"));
+                                 QStringLiteral("Save SQL"), Action::Save);
         break;
     case TTextFrameKind::DDL:
         openButton_ = toolButton(bar, QStringLiteral("ToolButton1"), QStringLiteral("Load"),
-                                 QStringLiteral("Load"));
+                                 QStringLiteral("Load"), Action::Open);
         saveButton_ = toolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("Save"),
-                                 QStringLiteral("Save"));
+                                 QStringLiteral("Save"), Action::Save);
         break;
     }
     findButton_ = toolButton(bar, QStringLiteral("btFind"), QStringLiteral("Find"),
-                             QStringLiteral("Find (Ctrl + F)"));
+                             QStringLiteral("Find (Ctrl + F)"), Action::Find);
     const bool edit = kind_ == TTextFrameKind::Edit;
     replaceButton_ =
         toolButton(bar, edit ? QStringLiteral("ToolButton9") : QStringLiteral("btReplace"),
                    QStringLiteral("Replace"),
-                   kind_ == TTextFrameKind::DDL ? QString() : QStringLiteral("Replace (Ctrl + R)"));
+                   kind_ == TTextFrameKind::DDL ? QString() : QStringLiteral("Replace (Ctrl + R)"),
+                   Action::Replace);
     gotoButton_ = toolButton(bar, QStringLiteral("btGoto"), QStringLiteral("Go to"),
-                             QStringLiteral("Go to Line (Ctrl + G)"));
+                             QStringLiteral("Go to Line (Ctrl + G)"), Action::GoToLine);
     connect(openButton_, &QToolButton::clicked, this, [this] { OpenFile(); });
     connect(saveButton_, &QToolButton::clicked, this, [this] { SaveFile(); });
     connect(findButton_, &QToolButton::clicked, this, &TTextTools::btFindClick);
     connect(replaceButton_, &QToolButton::clicked, this, &TTextTools::btReplaceClick);
     connect(gotoButton_, &QToolButton::clicked, this, &TTextTools::btGotoClick);
+}
+
+void SetToolBarWidgetVisible(QToolBar* bar, QWidget* widget, bool visible) {
+    if (!bar || !widget) return;
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) == widget) a->setVisible(visible);
+}
+
+TTextTools* AttachTextFrame(QsciScintilla* editor) {
+    auto* tools = new TTextTools(editor, TTextFrameKind::DDL);
+    auto* bar = new QToolBar(editor->parentWidget());
+    bar->setObjectName(editor->objectName() + QStringLiteral("Tools"));
+    bar->setIconSize(QSize(16, 16));
+    tools->addButtons(bar);
+    if (editor->isReadOnly()) {
+        SetToolBarWidgetVisible(bar, tools->openButton(), false);
+        SetToolBarWidgetVisible(bar, tools->replaceButton(), false);
+    }
+    if (auto* box = qobject_cast<QBoxLayout*>(editor->parentWidget()->layout()))
+        box->insertWidget(std::max(0, box->indexOf(editor)), bar);
+    return tools;
+}
+
+void TTextTools::setButtonsVisible(bool visible) {
+    for (QToolButton* b : {openButton_, saveButton_, findButton_, replaceButton_, gotoButton_})
+        if (b) SetToolBarWidgetVisible(qobject_cast<QToolBar*>(b->parentWidget()), b, visible);
 }
 
 void TTextTools::setCaretSink(std::function<void(const QString&)> sink) {
@@ -584,8 +615,9 @@ QString TTextTools::dialogCaption(bool save) const {
 }
 
 bool TTextTools::OpenFile() {
-    const QString chosen = dialogs().pickOpenFile(
-        dialogCaption(false), ToolkitFileFilter(FrameFileFilter(kind_)), AppSettings().OutputDir);
+    const QString chosen =
+        dialogs().pickOpenFile(dialogCaption(false), ToolkitFileFilter(FrameFileFilter(kind_)),
+                               lastFile_.isEmpty() ? OutputFolder(AppSettings()) : lastFile_);
     if (chosen.isEmpty() || !editor_) return false;
     const QString name = FrameFileName(kind_, chosen, false);
     QFile file(name);
@@ -601,12 +633,18 @@ bool TTextTools::OpenFile() {
         return false;
     }
     editor_->setText(SplitLines(QString::fromUtf8(data)).join(eolOf(editor_)));
+    lastFile_ = name;
     return true;
 }
 
 bool TTextTools::SaveFile() {
+    // The file last opened or saved, otherwise a new name in the output folder.
+    const QString proposed =
+        lastFile_.isEmpty()
+            ? QDir(OutputFolder(AppSettings())).filePath(QStringLiteral("untitled.sql"))
+            : lastFile_;
     const QString chosen = dialogs().pickSaveFile(
-        dialogCaption(true), ToolkitFileFilter(FrameFileFilter(kind_)), AppSettings().OutputDir);
+        dialogCaption(true), ToolkitFileFilter(FrameFileFilter(kind_)), proposed);
     if (chosen.isEmpty() || !editor_) return false;
     const QString name = FrameFileName(kind_, chosen, true);
     QByteArray data;
@@ -619,6 +657,7 @@ bool TTextTools::SaveFile() {
                                 .arg(QDir::toNativeSeparators(name), file.errorString()));
         return false;
     }
+    lastFile_ = name;
     return true;
 }
 
@@ -782,8 +821,11 @@ bool TTextTools::handleKey(QKeyEvent* key) {
             break;
         }
         const QString text = key->text();
-        if (text.size() == 1 && QStringLiteral("()[]. ").contains(text))
-            compl_->complete();
+        // Only Enter, Tab or a click accept a row: a blank or a punctuation mark is typed as it
+        // is and closes the list, so writing on never inserts a name by surprise.
+        if (text.size() == 1 && (text.at(0).isSpace() || text.at(0).isPunct()) &&
+            text != QLatin1String("_") && text != QLatin1String("$") && text != QLatin1String("#"))
+            compl_->close();
         else if (!text.isEmpty() || k == Qt::Key_Backspace || k == Qt::Key_Delete)
             // The editor takes the key first; the rows follow what it typed.
             QTimer::singleShot(0, compl_, [c = QPointer<TComplList>(compl_)] {
@@ -810,6 +852,15 @@ void TTextTools::keyTyped(const QString& text) {
 
 // ---- completion ----
 
+int TTextTools::nameStartAfterDot() const {
+    const QString text = editor_->text();
+    int from = caretOffset();
+    while (from > 0 && (text.at(from - 1).isLetterOrNumber() ||
+                        QStringLiteral("_$#\"").contains(text.at(from - 1))))
+        --from;
+    return from > 0 && text.at(from - 1) == u'.' ? from : -1;
+}
+
 void TTextTools::PartyTimeTimer() {
     partyTime_->stop();
     if (TOrabase* db = currentDatabase()) db->setStopCompletion(false);
@@ -819,10 +870,12 @@ void TTextTools::PartyTimeTimer() {
 void TTextTools::PrepareProposal() {
     TOrabase* db = currentDatabase();
     if (!db || !editor_) return;
+    // The word before the "." that started the delay, whatever was typed after it meanwhile.
+    const int start = nameStartAfterDot();
+    if (start < 0) return;
     const QString text = editor_->text();
-    const int caret = caretOffset();
-    QString word = ResolveAlias(text, db, caret);
-    if (word.isEmpty()) word = WordBeforeCaret(text.left(caret));
+    QString word = ResolveAlias(text, db, start);
+    if (word.isEmpty()) word = WordBeforeCaret(text.left(start));
     if (!word.isEmpty()) ShowProposal(word);
 }
 
@@ -852,5 +905,14 @@ void TTextTools::ShowProposal(const QString& word) {
         compl_->InsertList.append(p.insert);
         compl_->ItemList.append(p.display);
     }
-    if (!compl_->ItemList.isEmpty()) compl_->Execute(word);
+    if (compl_->ItemList.isEmpty()) return;
+    // The rows replace what was typed after the "." while they were prepared. The list opens
+    // only while the caret still follows that "." and what is there is not a whole name already.
+    const int from = nameStartAfterDot();
+    if (from < 0) return;
+    const QString typed = editor_->text().mid(from, caretOffset() - from);
+    if (!typed.isEmpty())
+        for (const QString& insert : compl_->InsertList)
+            if (insert.compare(typed, Qt::CaseInsensitive) == 0) return;
+    compl_->Execute(word, byteOf(from));
 }

@@ -106,6 +106,13 @@ signals:
 
 // ---- the tools ----
 
+class TTextTools;
+// Shows or hides a widget put on a tool bar (a tool bar shows its widgets through their actions).
+void SetToolBarWidgetVisible(QToolBar* bar, QWidget* widget, bool visible);
+// Makes a text a full text frame: the tools attached to the editor, and a tool bar with their
+// buttons put above it in its layout. A read-only text gets no open or replace button.
+TTextTools* AttachTextFrame(QsciScintilla* editor);
+
 class TTextTools : public QObject {
     Q_OBJECT
 public:
@@ -125,6 +132,8 @@ public:
     QToolButton* gotoButton() const { return gotoButton_; }
 
     // Where the caret read-out goes (the frame's status bar); none for the DDL frame.
+    // Shows or hides the buttons addButtons made (another tool bar may carry their commands).
+    void setButtonsVisible(bool visible);
     void setCaretSink(std::function<void(const QString&)> sink);
     // Comment and string colours of the frame on its highlighter.
     void styleLexer(QsciLexerSQL* lexer) const;
@@ -191,6 +200,10 @@ private:
     QPointer<QsciScintilla> editor_;
     TTextFrameKind kind_;
     QToolButton* openButton_ = nullptr;
+    QString lastFile_; // the file last opened or saved, proposed by the next save
+    // Where the name being typed after a "." starts (a character offset); -1 when the caret does
+    // not follow a "." and a name.
+    int nameStartAfterDot() const;
     QToolButton* saveButton_ = nullptr;
     QToolButton* findButton_ = nullptr;
     QToolButton* replaceButton_ = nullptr;

@@ -1,9 +1,10 @@
 #include "objects/objects.h"
 
 #include "objects/code/code.h"
+#include "objects/extract/extract.h"
 #include "objects/indexes/indexform.h"
 #include "objects/triggers/triggers.h"
-#include "objects/tables/tabledesigner.h"
+#include "objects/tables/tableform.h"
 #include "objects/views/viewform.h"
 
 // Each kind's window adds its registration call here.
@@ -13,4 +14,5 @@ void RegisterObjectWindows() {
     RegisterCodeWindows();
     RegisterTriggerWindows();
     RegisterTableWindows();
+    RegisterExtractWindows();
 }

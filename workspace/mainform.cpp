@@ -15,10 +15,12 @@
 #include "workspace/baseform.h"
 #include "workspace/connectform.h"
 #include "workspace/dispatcher.h"
+#include "workspace/editortoolbar.h"
 #include "workspace/logoform.h"
 #include "workspace/nodekinds.h"
 #include "workspace/optionsform.h"
 #include "workspace/reginfo.h"
+#include "workspace/windowlayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +41,7 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QTabBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -210,6 +213,16 @@ void TObjectsTree::dropEvent(QDropEvent* event) {
     event->ignore();
 }
 
+int TObjectsTree::sizeHintForColumn(int column) const {
+    // The heading spans the pane; longer names make the tree scroll sideways.
+    return std::max(QTreeWidget::sizeHintForColumn(column), viewport()->width());
+}
+
+void TObjectsTree::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    header()->resizeSections(QHeaderView::ResizeToContents);
+}
+
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent), databaseList_(new DatabaseList(this)),
       TestConnect(std::make_unique<orv::access::Session>()) {
@@ -285,14 +298,20 @@ void TMainForm::createTree() {
     tvObjects = tree;
     tvObjects->setObjectName(QStringLiteral("tvObjects"));
     tvObjects->setHeaderLabel(QStringLiteral("Databases"));
+    // Long names scroll sideways rather than being cut.
+    tvObjects->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tvObjects->header()->setStretchLastSection(false);
     tvObjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvObjects->setContextMenuPolicy(Qt::CustomContextMenu);
     tvObjects->setToolTip(QStringLiteral("Find (Ctrl + F)"));
     tvObjects->setExpandsOnDoubleClick(true);
     tvObjects->setDragEnabled(true);
     tvObjects->setDragDropMode(QAbstractItemView::DragOnly);
-    tvObjects->setStyleSheet(QStringLiteral(
-        "QTreeView::item { color: black; } QTreeView::item:selected { color: white; }"));
+    // Black on a light palette; a dark palette keeps its own light text so names stay readable.
+    const bool dark = palette().color(QPalette::Base).lightness() < 128;
+    tvObjects->setStyleSheet(dark ? QStringLiteral("QTreeView::item:selected { color: white; }")
+                                  : QStringLiteral("QTreeView::item { color: black; } "
+                                                   "QTreeView::item:selected { color: white; }"));
     tvObjects->installEventFilter(this);
     tree->onDragOver = [this] { tvObjectsDragOver(); };
 
@@ -347,8 +366,20 @@ void TMainForm::createTree() {
     connect(tvObjects, &QTreeWidget::itemClicked, this, [this] { UpdateConnectActions(); });
     connect(tvObjects, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* node) { tvObjectsDblClick(node); });
-    connect(tvObjects, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* node) { tvObjectsExpanding(node); });
+    // Enter does what a double click does: opens the object or connects the database
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* open = new QShortcut(key, tvObjects, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(open, &QShortcut::activated, this, [this] {
+            if (QTreeWidgetItem* node = tvObjects->currentItem()) tvObjectsDblClick(node);
+        });
+    }
+    connect(tvObjects, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+        tvObjectsExpanding(node);
+        // What the expansion loaded can change the counts the assistant shows.
+        QTimer::singleShot(0, this, [this] {
+            if (!AssPad->isHidden()) fillAssistant(tvObjects->currentItem());
+        });
+    });
     connect(tvObjects, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (QTreeWidgetItem* item = tvObjects->itemAt(pos)) tvObjects->setCurrentItem(item);
         SetVisibleMenuItems();
@@ -357,53 +388,73 @@ void TMainForm::createTree() {
 }
 
 void TMainForm::createActions() {
-    auto make = [this](const char* name, const QString& text, const QString& hint, int image = -1) {
+    using SharedImages::Action;
+    auto make = [this](const char* name, const QString& text, const QString& hint,
+                       const QIcon& icon = QIcon()) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
         if (!hint.isEmpty()) a->setToolTip(hint);
-        if (image >= 0) a->setIcon(SharedImages::icon(image));
+        a->setIcon(icon);
         return a;
     };
-    aRegisterDatabase = make("aRegisterDatabase", QStringLiteral("Add Database to Tree"),
-                             QStringLiteral("Add Database To Tree"), 0);
+    auto kindIcon = [](int kind) { return SharedImages::icon(kind); };
+    auto newIcon = [](int kind) { return SharedImages::create(kind); };
+    aRegisterDatabase = make("aRegisterDatabase", QStringLiteral("&Add Database to Tree"),
+                             QStringLiteral("Add Database To Tree"), SharedImages::action(Action::AddDatabase));
     aUnregisterDatabase =
-        make("aUnregisterDatabase", QStringLiteral("Remove Database from Tree"), QString(), 30);
+        make("aUnregisterDatabase", QStringLiteral("&Remove Database from Tree"), QString(),
+             SharedImages::action(Action::RemoveDatabase));
     aConnect =
-        make("aConnect", QStringLiteral("Connect To..."), QStringLiteral("Connect to Database"), 1);
-    aDisconnect = make("aDisconnect", QStringLiteral("Disconnect From..."),
-                       QStringLiteral("Disconnect from Database"), 31);
-    aExit = make("Exit1", QStringLiteral("Exit"), QString());
-    aFindInTree = make("aFindInTree", QStringLiteral("Find in Tree"), QString(), 32);
-    aMoveTree = make("aMoveTree", QStringLiteral("Show/Hide Objects Tree"), QString(), 33);
-    aRefreshTree = make("aRefreshTree", QStringLiteral("Refresh"), QString(), 34);
-    aShowSQLEditor = make("aShowSQLEditor", QStringLiteral("Show New SQL Editor"), QString(), 35);
-    aLogminer = make("aLogminer", QStringLiteral("Logminer Wizard"),
-                     QStringLiteral("LogMiner wizard"), NodeKind::LogMiner);
-    aExtract = make("aExtract", QStringLiteral("Extract DDL Wizard"),
-                    QStringLiteral("Extract DDL wizard"), NodeKind::ExtractDDL);
-    aSQLMonitor = make("aSQLMonitor", QStringLiteral("SQL Monitor"), QString(), 36);
-    aExport = make("aExport", QStringLiteral("Oracle Export"), QString(), NodeKind::Export);
-    aImport = make("aImport", QStringLiteral("Oracle Import"), QString(), NodeKind::Import);
-    CreateUser = make("CreateUser", QStringLiteral("Create User"), QString(), 3);
-    CreateTable = make("CreateTable", QStringLiteral("CreateTable"), QString(), 4);
-    aCreateIndex = make("aCreateIndex", QStringLiteral("Create Index"), QString(), 23);
-    aCreateView = make("aCreateView", QStringLiteral("Create View"), QString(), 10);
-    CreateProc = make("CreateProc", QStringLiteral("Create Procedure"), QString(), 57);
-    CreateFunc = make("CreateFunc", QStringLiteral("Create Function"), QString(), 12);
-    CreatePackage = make("CreatePackage", QStringLiteral("Create Package"), QString(), 64);
-    aCreateTrigger = make("aCreateTrigger", QStringLiteral("Create Trigger"), QString(), 70);
-    ManageUser = make("ManageUser", QStringLiteral("Manage User"), QString(), 2);
-    ManageTable = make("ManageTable", QStringLiteral("Manage Table"), QString(), 5);
-    aManageIndex = make("aManageIndex", QStringLiteral("Manage Index"), QString(), 24);
-    aManageView = make("aManageView", QStringLiteral("Manage View"), QString(), 11);
-    aDuplicateObject = make("aDuplicateObject", QStringLiteral("Duplicate Object"), QString(), 91);
-    aDropObject = make("aDropObjectAction", QStringLiteral("Drop Object"), QString(), 90);
+        make("aConnect", QStringLiteral("&Connect To..."), QStringLiteral("Connect to Database"),
+             SharedImages::action(Action::Connect));
+    aDisconnect = make("aDisconnect", QStringLiteral("&Disconnect From..."),
+                       QStringLiteral("Disconnect from Database"), SharedImages::action(Action::Disconnect));
+    aExit = make("Exit1", QStringLiteral("E&xit"), QString(), SharedImages::action(Action::Exit));
+    aFindInTree = make("aFindInTree", QStringLiteral("&Find in Tree"), QString(),
+                       SharedImages::action(Action::FindInTree));
+    aMoveTree = make("aMoveTree", QStringLiteral("&Show/Hide Objects Tree"), QString(),
+                     SharedImages::action(Action::TreePane));
+    aRefreshTree = make("aRefreshTree", QStringLiteral("Refresh"), QString(),
+                        SharedImages::action(Action::Refresh));
+    aShowSQLEditor = make("aShowSQLEditor", QStringLiteral("Show New SQL &Editor"), QString(),
+                          SharedImages::action(Action::NewEditor));
+    aLogminer = make("aLogminer", QStringLiteral("&Logminer Wizard"),
+                     QStringLiteral("LogMiner wizard"), kindIcon(NodeKind::LogMiner));
+    aExtract = make("aExtract", QStringLiteral("Extract &DDL Wizard"),
+                    QStringLiteral("Extract DDL wizard"), kindIcon(NodeKind::ExtractDDL));
+    aSQLMonitor = make("aSQLMonitor", QStringLiteral("SQL &Monitor"), QString(),
+                       kindIcon(NodeKind::SQLMonitor));
+    // the monitoring windows, also reached from their nodes
+    QAction* aSessions = make("aSessions", QStringLiteral("Sessions"),
+                              QStringLiteral("Sessions of the instance"), kindIcon(NodeKind::Sessions));
+    QAction* aSGAMonitor = make("aSGAMonitor", QStringLiteral("SGA Monitor"),
+                                QStringLiteral("SGA Monitor"), kindIcon(NodeKind::SGAMonitor));
+    aExport = make("aExport", QStringLiteral("Oracle E&xport"), QString(), kindIcon(NodeKind::Export));
+    aImport = make("aImport", QStringLiteral("Oracle &Import"), QString(), kindIcon(NodeKind::Import));
+    CreateUser = make("CreateUser", QStringLiteral("Create &User"), QString(), newIcon(NodeKind::Schema));
+    CreateTable = make("CreateTable", QStringLiteral("Create&Table"), QString(), newIcon(NodeKind::Table));
+    aCreateIndex = make("aCreateIndex", QStringLiteral("Create &Index"), QString(), newIcon(NodeKind::Index));
+    aCreateView = make("aCreateView", QStringLiteral("Create &View"), QString(), newIcon(NodeKind::View));
+    CreateProc = make("CreateProc", QStringLiteral("Create &Procedure"), QString(), newIcon(NodeKind::Procedure));
+    CreateFunc = make("CreateFunc", QStringLiteral("Create &Function"), QString(), newIcon(NodeKind::Function));
+    CreatePackage = make("CreatePackage", QStringLiteral("Create P&ackage"), QString(), newIcon(NodeKind::Package));
+    aCreateTrigger = make("aCreateTrigger", QStringLiteral("Create T&rigger"), QString(), newIcon(NodeKind::Trigger));
+    ManageUser = make("ManageUser", QStringLiteral("Manage User"), QString(), kindIcon(NodeKind::Schema));
+    ManageTable = make("ManageTable", QStringLiteral("Manage Table"), QString(), kindIcon(NodeKind::Table));
+    aManageIndex = make("aManageIndex", QStringLiteral("Manage Index"), QString(), kindIcon(NodeKind::Index));
+    aManageView = make("aManageView", QStringLiteral("Manage View"), QString(), kindIcon(NodeKind::View));
+    aDuplicateObject = make("aDuplicateObject", QStringLiteral("Duplicate Object"), QString(), kindIcon(91));
+    aDropObject = make("aDropObjectAction", QStringLiteral("Drop Object"), QString(), kindIcon(90));
     ShowSettings =
-        make("ShowSettings", QStringLiteral("Settings"), QStringLiteral("Show Settings"), 37);
+        make("ShowSettings", QStringLiteral("&Settings"), QStringLiteral("Show Settings"));
     // The tool bar's own settings button, with its own hint.
-    tbSettings = make("tbSettings", QStringLiteral("Settings"), QStringLiteral("Settings"), 37);
-    aHelp = make("aHelp", QStringLiteral("Help"), QStringLiteral("Help"), 38);
-    aAbout = make("About1", QStringLiteral("About"), QString());
+    tbSettings = make("tbSettings", QStringLiteral("Settings"), QStringLiteral("Settings"),
+                    SharedImages::action(Action::Settings));
+    aHelp = make("aHelp", QStringLiteral("Help"), QStringLiteral("Help"),
+                 SharedImages::action(Action::Help));
+    aHelp->setShortcut(QKeySequence::HelpContents);
+    // On the menu bar an entry with a picture shows only the picture: these two keep their text.
+    aAbout = make("About1", QStringLiteral("&About"), QString());
 
     // The create and manage commands: each opens the window of its node kind.
     const QList<QPair<QAction*, int>> windows = {{CreateUser, NodeKind::SchemasFolder},
@@ -419,7 +470,9 @@ void TMainForm::createActions() {
                                                  {aManageIndex, NodeKind::Index},
                                                  {aManageView, NodeKind::View},
                                                  {aLogminer, NodeKind::LogMiner},
-                                                 {aExtract, NodeKind::ExtractDDL}};
+                                                 {aExtract, NodeKind::ExtractDDL},
+                                                 {aSessions, NodeKind::Sessions},
+                                                 {aSGAMonitor, NodeKind::SGAMonitor}};
     for (const auto& [action, kind] : windows) {
         action->setProperty(kTag, kind);
         const int k = kind;
@@ -446,7 +499,11 @@ void TMainForm::createActions() {
     connect(aDropObject, &QAction::triggered, this, &TMainForm::aDropObjectClick);
     connect(aDuplicateObject, &QAction::triggered, this, [this] {
         QTreeWidgetItem* node = tvObjects->currentItem();
-        if (node && DuplicateObject) DuplicateObject(node);
+        if (!node) return;
+        if (DuplicateObject)
+            DuplicateObject(node);
+        else if (HasWindowFactory(NodeKind::DuplicateObject))
+            OpenNodeWindow(NodeKind::DuplicateObject);
     });
     connect(ShowSettings, &QAction::triggered, this, [this] {
         if (ShowSettingsDialog) ShowSettingsDialog();
@@ -455,7 +512,7 @@ void TMainForm::createActions() {
 }
 
 void TMainForm::createMenus() {
-    QMenu* database = menuBar()->addMenu(QStringLiteral("Database"));
+    QMenu* database = menuBar()->addMenu(QStringLiteral("&Database"));
     database->setObjectName(QStringLiteral("Database1"));
     database->addAction(aConnect);
     database->addAction(aDisconnect);
@@ -468,12 +525,15 @@ void TMainForm::createMenus() {
     database->addSeparator();
     database->addAction(aExit);
 
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));
     for (QAction* a : {aShowSQLEditor, aLogminer, aExtract, aSQLMonitor, aExport, aImport})
         tools->addAction(a);
+    tools->addSeparator();
+    for (const char* name : {"aSessions", "aSGAMonitor"})
+        tools->addAction(findChild<QAction*>(QString::fromLatin1(name)));
 
-    QMenu* newObject = menuBar()->addMenu(QStringLiteral("New Object"));
+    QMenu* newObject = menuBar()->addMenu(QStringLiteral("&New Object"));
     newObject->setObjectName(QStringLiteral("NewObject1"));
     for (QAction* a : {CreateUser, CreateTable, aCreateIndex, aCreateView, CreateProc, CreateFunc,
                        CreatePackage, aCreateTrigger})
@@ -484,7 +544,8 @@ void TMainForm::createMenus() {
 
     ToolBar = addToolBar(QStringLiteral("ToolBar"));
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Icons with their hints: both bars fit beside each other on a 1280-pixel screen.
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar->addAction(aRegisterDatabase);
     ToolBar->addAction(aUnregisterDatabase);
     ToolBar->addAction(aConnect);
@@ -502,35 +563,7 @@ void TMainForm::createMenus() {
     ToolBar->addAction(aHelp);
 
     // The editor tool bar: its buttons start disabled; the active SQL editor takes them over.
-    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    const struct {
-        const char* name;
-        const char* hint;
-        bool separatorAfter;
-    } buttons[] = {{"ebOpen", "Open SQL (Ctrl + O)", false},
-                   {"ebSave", "Save SQL (Ctrl  + S)", true},
-                   {"ebFind", "Find (Ctrl  + F)", false},
-                   {"ebReplace", "Replace (Ctrl + R)", false},
-                   {"ebGoto", "Goto Line (Ctrl + G)", true},
-                   {"ebPlan", "Show Plan (Ctrl + E)", false},
-                   {"ebHistory", "History (Ctrl + H)", false},
-                   {"ebPrintGrid", "Print Grid", true},
-                   {"ebCommit", "Commit", false},
-                   {"ebRollback", "Rollback", true},
-                   {"ebRun", "Run Query/Script (F9)", false},
-                   {"ebHome", "Default query text", false},
-                   {"ebManualHistory", "Save current query in history  (Ctrl + Q)", false}};
-    int image = 40;
-    for (const auto& b : buttons) {
-        auto* a = new QAction(QString::fromLatin1(b.name).mid(2), ToolBar1);
-        a->setObjectName(QString::fromLatin1(b.name));
-        a->setToolTip(QString::fromLatin1(b.hint));
-        a->setIcon(SharedImages::icon(image++));
-        a->setEnabled(false);
-        ToolBar1->addAction(a);
-        if (b.separatorAfter) ToolBar1->addSeparator();
-    }
+    ToolBar1 = AddEditorToolBar(this);
     TEditFrameF::setMainToolbar(ToolBar1);
     TTextTools::setDraggedNameProvider(&TMainForm::DraggedObjectName);
 }
@@ -574,6 +607,9 @@ void TMainForm::createPopup() {
     entry("CreateFunction1", CreateFunc, 12);
     entry("CreatePackage1", CreatePackage, 64);
     entry("CreateTrigger1", aCreateTrigger, 70);
+    entry("ManageSessions1", findChild<QAction*>(QStringLiteral("aSessions")), NodeKind::Sessions);
+    entry("ShowSGAMonitor1", findChild<QAction*>(QStringLiteral("aSGAMonitor")),
+          NodeKind::SGAMonitor);
     entry("DuplicateObject1", aDuplicateObject, 91)->setProperty(kPicture, 91);
     entry("aDropObject", aDropObject, 190);
 }
@@ -720,7 +756,9 @@ void TMainForm::updateCommandActions() {
     const bool host = connected && currentHostInstalled();
     if (aExport) aExport->setEnabled(host && HasWindowFactory(NodeKind::Export));
     if (aImport) aImport->setEnabled(host && HasWindowFactory(NodeKind::Import));
-    if (aDuplicateObject) aDuplicateObject->setEnabled(bool(DuplicateObject));
+    if (aDuplicateObject)
+        aDuplicateObject->setEnabled(bool(DuplicateObject) ||
+                                     HasWindowFactory(NodeKind::DuplicateObject));
 }
 
 void TMainForm::UpdateConnectActions() {
@@ -1477,6 +1515,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     }
     if (paTreePad->isVisible()) AppSettings().TreeWidth = paTreePad->width();
     SaveSettings(AppSettings());
+    SaveWindowLayout(this, Splitter1);
     for (QMdiSubWindow* w : MDIArea->subWindowList())
         w->close();
     databaseList_->clear();

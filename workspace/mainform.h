@@ -59,6 +59,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    int sizeHintForColumn(int column) const override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 inline const QString kMainTitle = QStringLiteral("Zelqor Orvistor for Oracle");

@@ -47,6 +47,8 @@ inline constexpr int Import = 16;
 inline constexpr int LogMiner = 51;
 inline constexpr int SGAMonitor = 92;
 inline constexpr int ExtractDDL = 93;
+// The duplicate dialog, opened for the selected table, view, stored code or trigger.
+inline constexpr int DuplicateObject = 91;
 // Windows opened from the tools menu, not from a node.
 inline constexpr int SQLMonitor = 94;
 

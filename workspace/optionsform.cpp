@@ -1,6 +1,7 @@
 #include "workspace/optionsform.h"
 
 #include "core/dialogs.h"
+#include "editor/editframe.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -142,6 +143,10 @@ void ApplySettingsToWindow(QWidget* window, const TAppSettings& s) {
     const QString dir = s.OutputDir.trimmed().isEmpty() ? DefaultOutputDir() : s.OutputDir;
     for (QFileDialog* d : window->findChildren<QFileDialog*>())
         d->setDirectory(dir);
+    // SQL editors already open follow the history switch, the transaction buttons and the grid's
+    // NULL text at once.
+    for (TEditFrameF* frame : window->findChildren<TEditFrameF*>())
+        frame->ApplySettings();
 }
 
 // ---- Directory list ----
@@ -331,6 +336,8 @@ TOptionsForm::TOptionsForm(TAppSettings& settings, QWidget* parent)
     delayRow->addStretch();
     cbResultTab = new QCheckBox(QStringLiteral("Query results on separate tab"), editor);
     cbResultTab->setObjectName(QStringLiteral("cbResultTab"));
+    cbNullAsText = new QCheckBox(QStringLiteral("Show NULL values as (null)"), editor);
+    cbNullAsText->setObjectName(QStringLiteral("cbNullAsText"));
     cbConfirmDelete = new QCheckBox(QStringLiteral("Confirm delete records"), editor);
     cbConfirmDelete->setObjectName(QStringLiteral("cbConfirmDelete"));
     gbFont = new QGroupBox(QStringLiteral("Font Settings"), editor);
@@ -345,6 +352,7 @@ TOptionsForm::TOptionsForm(TAppSettings& settings, QWidget* parent)
     el->addWidget(cbCodeCompletion);
     el->addLayout(delayRow);
     el->addWidget(cbResultTab);
+    el->addWidget(cbNullAsText);
     el->addWidget(cbConfirmDelete);
     el->addWidget(gbFont);
     el->addStretch();
@@ -411,6 +419,7 @@ void TOptionsForm::DefineSettings() {
     cbCodeCompletion->setChecked(s.CodeCompletion);
     seDelay->setValue(s.CodeCompletion ? s.CodeDelay : 1000);
     cbResultTab->setChecked(s.ResultTab);
+    cbNullAsText->setChecked(s.NullAsText);
     cbConfirmDelete->setChecked(s.ConfirmDeleteRecords);
     QFont f(s.Font);
     f.setPointSize(s.FontSize > 0 ? s.FontSize : 10);
@@ -432,6 +441,7 @@ void TOptionsForm::ApplySettings() {
     s.CodeCompletion = cbCodeCompletion->isChecked();
     s.CodeDelay = seDelay->value();
     s.ResultTab = cbResultTab->isChecked();
+    s.NullAsText = cbNullAsText->isChecked();
     s.ConfirmDeleteRecords = cbConfirmDelete->isChecked();
     s.Font = spbnFont->font().family();
     s.FontSize = spbnFont->font().pointSize();
@@ -497,9 +507,12 @@ void setDocumentOpener(std::function<bool(const QString& path)> opener) {
 }
 
 QStringList ManualSearchPaths() {
-    // Beside the program (as shipped in a folder), then an installed share folder.
+    // The HTML manual beside the program (the build tree) or installed, then the document of the
+    // old name beside the program or in a share folder.
     const QString app = QCoreApplication::applicationDirPath();
-    QStringList out{QDir(app).filePath(kManualFile),
+    QStringList out{QDir(app).filePath(QStringLiteral("manual/index.html")),
+                    QDir(app).filePath(QStringLiteral("../share/doc/orvistor/manual/index.html")),
+                    QDir(app).filePath(kManualFile),
                     QDir(app).filePath(QStringLiteral("../share/orvistor/") + kManualFile),
                     QDir(app).filePath(QStringLiteral("../share/doc/orvistor/") + kManualFile)};
     for (QString& p : out)

@@ -84,6 +84,7 @@ public:
     QLabel* laDelay;
     QSpinBox* seDelay;
     QCheckBox* cbResultTab;
+    QCheckBox* cbNullAsText;
     QCheckBox* cbConfirmDelete;
     QGroupBox* gbFont;
     QPushButton* spbnFont;

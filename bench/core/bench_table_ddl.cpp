@@ -2,6 +2,8 @@
 // many tables in an embedded database made for the run, and prints tables per second and the
 // share of the time spent waiting for the dictionary versus composing the text. Asserts nothing.
 //   bench_table_ddl [tables]   (default 1000)
+#include "common/benchschema.h"
+#include "common/consoledialogs.h"
 #include "core/dialogs.h"
 #include "core/managers/tables.h"
 #include "core/orabase.h"
@@ -13,34 +15,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
-
-namespace {
-
-// Errors go to standard error; there is nobody to answer questions.
-class ConsoleDialogs : public Dialogs {
-public:
-    bool askYesNo(const QString&, const QString&, Icon) override { return false; }
-    void inform(const QString& text, const QString&) override { print(text); }
-    void showError(const QString& text) override {
-        print(text);
-        ++errors;
-    }
-    bool askText(const QString&, const QString&, QString&) override { return false; }
-    QString pickOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString pickSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    int errors = 0;
-
-private:
-    static void print(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-};
-
-void run(orv::access::Session& s, const QString& sql) {
-    orv::access::Query q(&s);
-    q.setSql(sql);
-    q.execute();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -54,14 +28,7 @@ int main(int argc, char** argv) {
 
     try {
         orv::access::Session sys;
-        sys.setUserName(QStringLiteral("SYS"));
-        sys.setPassword(password);
-        sys.setServer(server);
-        sys.setConnectMode(orv::access::ConnectMode::SysDba);
-        sys.setCreateIfMissing(true);
-        sys.connect();
-        run(sys, QStringLiteral("create user bench identified by bench_pw"));
-        run(sys, QStringLiteral("grant connect, resource to bench"));
+        openBenchDatabase(sys, server, password);
         QElapsedTimer clock;
         clock.start();
         // Eight columns of several types, a two-column primary key, a unique key, a check and,

@@ -410,6 +410,84 @@ QStringList TOTables::GetPartitionClause(const QString& owner, const QString& ta
     return out;
 }
 
+QString TOTables::LoadPartitionsSql(const QString& owner, const QString& table) {
+    return QStringLiteral(
+               "select p.PARTITION_NAME, p.TABLE_OWNER, p.TABLE_NAME, p.SUBPARTITION_COUNT, "
+               "p.HIGH_VALUE,p.HIGH_VALUE_LENGTH, p.PARTITION_POSITION, p.TABLESPACE_NAME, "
+               "p.PCT_FREE, p.PCT_USED, p.INI_TRANS, p.MAX_TRANS, p.INITIAL_EXTENT, "
+               "p.NEXT_EXTENT, p.MIN_EXTENT, p.MAX_EXTENT, p.PCT_INCREASE, p.FREELISTS, "
+               "p.FREELIST_GROUPS, p.LOGGING, p.NUM_ROWS, p.BLOCKS, p.EMPTY_BLOCKS, "
+               "p.AVG_SPACE, p.CHAIN_CNT, p.AVG_ROW_LEN, p.SAMPLE_SIZE, p.LAST_ANALYZED, "
+               "p.BUFFER_POOL, p.GLOBAL_STATS from all_tab_partitions p where p.TABLE_OWNER = "
+               "%1 and p.TABLE_NAME = %2 order by p.partition_position")
+        .arg(QUOTE(owner), QUOTE(table));
+}
+
+TPartitions TOTables::LoadPartitions(const QString& owner, const QString& table,
+                                     IOutputLog* log) {
+    TPartitions out;
+    auto q = OpenQueryLines(this, {LoadPartitionsSql(owner, table)}, log);
+    if (!hasRow(*q)) {
+        q->close();
+        return out;
+    }
+    const QString keys = GetPartitionKeyColumns(owner, table);
+    const QString type = GetPartitioningType(owner, table);
+    const auto stat = [&q](int column) -> qint64 { return q->isNull(column) ? -1 : q->asInteger(column); };
+    for (; !q->eof(); q->next()) {
+        TPartition p;
+        p.PartitionName = q->asString(0);
+        p.TableOwner = q->asString(1);
+        p.TableName = q->asString(2);
+        p.SubpartitionCount = asInt32(*q, 3);
+        p.HighValue = q->asString(4);
+        p.HighValueLength = asInt32(*q, 5);
+        p.PartitionPosition = asInt32(*q, 6);
+        p.Tablespace = q->asString(7);
+        for (int i = 0; i < 11; ++i)
+            p.Storage.setField(i, q->asString(8 + i));
+        p.Storage.Filled = true;
+        p.Logging = q->asString(19) == QLatin1String("YES");
+        p.NumRows = stat(20);
+        p.Blocks = stat(21);
+        p.EmptyBlocks = stat(22);
+        p.AvgSpace = stat(23);
+        p.ChainCnt = stat(24);
+        p.AvgRowLen = stat(25);
+        p.SampleSize = stat(26);
+        p.LastAnalyzed = q->asDateTime(27);
+        p.BufferPool = q->asString(28);
+        p.GlobalStats = q->asString(29) == QLatin1String("YES");
+        p.KeyColumns = keys;
+        p.PartitioningType = type;
+        out.append(std::move(p));
+    }
+    q->close();
+    return out;
+}
+
+QString TOTables::GetPartitionKeyColumns(const QString& owner, const QString& table) {
+    if (!TableExists(owner, table)) return QString();
+    auto q = OpenQuery(this, QStringLiteral("select column_name from all_part_key_columns where "
+                                            "owner = %1 and name = %2 order by column_position")
+                                 .arg(QUOTE(owner), QUOTE(table)));
+    QStringList columns;
+    for (; q->isOpen() && !q->eof(); q->next())
+        columns << quoted(q->asString(0));
+    q->close();
+    return columns.join(QStringLiteral(", "));
+}
+
+QString TOTables::GetPartitioningType(const QString& owner, const QString& table) {
+    if (!TableExists(owner, table)) return QString();
+    auto q = OpenQuery(this, QStringLiteral("select partitioning_type from all_part_tables where "
+                                            "owner = %1 and table_name = %2")
+                                 .arg(QUOTE(owner), QUOTE(table)));
+    const QString type = hasRow(*q) ? q->asString(0) : QString();
+    q->close();
+    return type;
+}
+
 QString TOTables::TableCommentSql(const QString& owner, const QString& table) {
     return QStringLiteral("select comments from all_tab_comments where owner = ") + QUOTE(owner) +
            QStringLiteral(" and table_name = ") + QUOTE(table);

@@ -85,6 +85,34 @@ struct TConstraintRow {
 // referenced column lists with REFERENCES "OWNER"."TABLE".
 QStringList ConstraintLines(const QList<TConstraintRow>& rows);
 
+// One partition of a table, as ALL_TAB_PARTITIONS gives it; statistics are -1 when never
+// analysed.
+struct TPartition {
+    QString PartitionName;
+    QString TableOwner;
+    QString TableName;
+    int SubpartitionCount = 0;
+    QString HighValue;
+    int HighValueLength = 0;
+    int PartitionPosition = 0;
+    QString Tablespace;
+    TStorageClause Storage; // PCT_FREE ... FREELIST_GROUPS as texts, BufferPool left empty
+    bool Logging = false;
+    qint64 NumRows = -1;
+    qint64 Blocks = -1;
+    qint64 EmptyBlocks = -1;
+    qint64 AvgSpace = -1;
+    qint64 ChainCnt = -1;
+    qint64 AvgRowLen = -1;
+    qint64 SampleSize = -1;
+    QDateTime LastAnalyzed;
+    QString BufferPool;
+    bool GlobalStats = false;
+    QString KeyColumns;       // "\"A\", \"B\""
+    QString PartitioningType; // RANGE, LIST, HASH
+};
+using TPartitions = QList<TPartition>;
+
 class TOTables : public TCachedManager<TOTable> {
 public:
     using TCachedManager::TCachedManager;
@@ -122,6 +150,13 @@ public:
     // "  PARTITION BY TYPE("KEY",...) (", one line per partition by position, "  )"; empty when
     // the table is not partitioned. Subpartitions are not written.
     QStringList GetPartitionClause(const QString& owner, const QString& table);
+    // The table's partitions by position; empty when it has none.
+    TPartitions LoadPartitions(const QString& owner, const QString& table, IOutputLog* log = nullptr);
+    // For a cached table: its key columns, each in double quotes, joined by ", "; else empty.
+    QString GetPartitionKeyColumns(const QString& owner, const QString& table);
+    // For a cached table: RANGE, LIST or HASH; else empty.
+    QString GetPartitioningType(const QString& owner, const QString& table);
+    static QString LoadPartitionsSql(const QString& owner, const QString& table);
     // The table's comment with every CR LF turned into one blank; empty when none.
     QString GetTableComment(const QString& owner, const QString& table);
     // The columns ordered by name.

@@ -1,7 +1,12 @@
 #include "objects/common/objectwindow.h"
 
 #include "core/orabase.h"
+#include "editor/editframe.h"
+#include "editor/editorform.h"
 #include "workspace/mainform.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QCheckBox>
 
 #include <QComboBox>
 #include <QEvent>
@@ -48,4 +53,19 @@ private:
 
 void ReloadOwnersOnDropDown(QComboBox* box, TOrabase* database) {
     if (box) box->installEventFilter(new OwnerReloader(box, database));
+}
+
+TEditorForm* OpenEditorWith(TOrabase* database, const QString& text, bool asScript) {
+    TMainForm* main = TMainForm::instance();
+    if (!main) return nullptr;
+    TEditorForm* form = ShowNewSQLEditor(main->MDIArea);
+    if (!form) return nullptr;
+    form->setProperty(TMainForm::kWindowDatabaseProperty, QVariant::fromValue<QObject*>(database));
+    form->EditorFrame->setScriptDatabase(database);
+    form->EditorFrame->cbAsscript->setChecked(asScript);
+    form->EditorFrame->reQuerySQL->setText(text);
+    main->AddWindowTab(form->windowTitle(), form);
+    main->ApplySettingsToAllWindows();
+    form->EditorFrame->reQuerySQL->setFocus();
+    return form;
 }

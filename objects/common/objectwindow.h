@@ -14,3 +14,7 @@ void CloseObjectWindow(QWidget* window);
 void RefreshSelectedNode(const QString& owner, const QString& name);
 // The list holds the database's users, read again each time it is opened; the text stays.
 void ReloadOwnersOnDropDown(QComboBox* box, TOrabase* database);
+class TEditorForm;
+// A new SQL editor window in the main window's area for the database, holding the text (checked
+// to run as a script when asked); nothing runs. Null without a main window.
+TEditorForm* OpenEditorWith(TOrabase* database, const QString& text, bool asScript);

@@ -1,9 +1,12 @@
 #include "objects/common/widgetmakers.h"
 
+#include "core/helpers.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTreeWidget>
 
 QSpinBox* MakeSpin(QWidget* parent, const char* name, int maximum, int minimum) {
     auto* s = new QSpinBox(parent);
@@ -36,4 +39,13 @@ QWidget* MakeRow(QWidget* parent, std::initializer_list<QWidget*> widgets) {
         first = false;
     }
     return w;
+}
+
+QTreeWidget* MakeReportList(QWidget* parent, const char* name, const QStringList& headers) {
+    auto* list = Named(new QTreeWidget(parent), name);
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels(headers);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    InstallListFind(list);
+    return list;
 }

@@ -1,6 +1,7 @@
 #include "objects/indexes/indexsql.h"
 
 #include "core/textconv.h"
+#include "objects/common/segmentclauses.h"
 
 namespace IndexSql {
 
@@ -25,22 +26,13 @@ QString Rename(const QString& owner, const QString& index, const QString& newNam
 
 QString AllocateExtent(const QString& owner, const QString& index, const QString& dataFile,
                        qint64 size) {
-    QString sql = alterHead(owner, index) + QStringLiteral(" allocate extent");
-    if (size > 0) {
-        sql += QStringLiteral(" (size ") + QString::number(size);
-        if (!dataFile.isEmpty()) sql += QStringLiteral(" datafile ") + QUOTE(dataFile);
-        sql += QLatin1Char(')');
-    } else if (!dataFile.isEmpty()) {
-        sql += QStringLiteral(" (datafile ") + QUOTE(dataFile) + QLatin1Char(')');
-    }
-    return sql;
+    return alterHead(owner, index) + QStringLiteral(" allocate extent") +
+           AllocateExtentOptions(dataFile, size);
 }
 
 QString DeallocateUnused(const QString& owner, const QString& index, const QString& unit,
                          qint64 keep) {
-    QString sql = alterHead(owner, index) + QStringLiteral(" deallocate unused");
-    if (keep > 0) sql += QStringLiteral(" keep ") + QString::number(keep) + QLatin1Char(' ') + unit;
-    return sql;
+    return alterHead(owner, index) + QStringLiteral(" deallocate unused") + DeallocateKeep(unit, keep);
 }
 
 QString Coalesce(const QString& owner, const QString& index) {
@@ -58,24 +50,13 @@ QString Rebuild(const QString& owner, const QString& index, const RebuildOptions
 }
 
 QString Analyze(const QString& owner, const QString& index, const AnalyzeOptions& o) {
-    QString sql = QStringLiteral("analyze index ") + quotedName(owner, index);
-    switch (o.mode) {
-    case AnalyzeMode::Compute:
-        sql += QStringLiteral(" compute statistics");
-        break;
-    case AnalyzeMode::Estimate:
-        if (o.rows > 0)
-            sql += QStringLiteral(" estimate statistics sample ") + QString::number(o.rows) +
-                   QStringLiteral(" rows");
-        if (o.percent > 0)
-            sql += QStringLiteral(" estimate statistics sample ") + QString::number(o.percent) +
-                   QStringLiteral(" percent");
-        break;
-    case AnalyzeMode::Delete:
-        sql += QStringLiteral(" delete statistics");
-        break;
-    }
-    return sql;
+    TAnalyzeOptions tail;
+    tail.mode = o.mode == AnalyzeMode::Compute    ? TAnalyzeMode::Compute
+                : o.mode == AnalyzeMode::Estimate ? TAnalyzeMode::Estimate
+                                                  : TAnalyzeMode::Delete;
+    tail.rows = o.rows;
+    tail.percent = o.percent;
+    return QStringLiteral("analyze index ") + quotedName(owner, index) + AnalyzeTail(tail);
 }
 
 QString ValidateStructure(const QString& owner, const QString& index) {

@@ -10,6 +10,7 @@
 #include "objects/common/storageclausepanel.h"
 #include "objects/common/tablespacepicker.h"
 #include "objects/common/widgetmakers.h"
+#include "objects/tables/partitionsframe.h"
 #include "objects/tables/tableframe.h"
 #include "workspace/dispatcher.h"
 #include "workspace/mainform.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 TTableDesigner::TTableDesigner(TOrabase* database, const QString& owner, QWidget* parent)
@@ -77,6 +79,18 @@ TTableDesigner::TTableDesigner(TOrabase* database, const QString& owner, QWidget
     storageLayout->addLayout(blocks, 1);
     storageLayout->addLayout(side, 1);
     PageTable->addTab(tsStorage, QStringLiteral("Storage"));
+
+    tsCreatePartitions = new QWidget(PageTable);
+    tsCreatePartitions->setObjectName(QStringLiteral("tsCreatePartitions"));
+    CrPartFrame = new TPartitionsF(QStringLiteral("CrPartFrame"), tsCreatePartitions);
+    (new QVBoxLayout(tsCreatePartitions))->addWidget(CrPartFrame);
+    PageTable->addTab(tsCreatePartitions, QStringLiteral("Partitions"));
+    if (database) {
+        if (database->Tablespaces()->count() == 0) database->Tablespaces()->Load();
+        CrPartFrame->setTablespaces(TablespaceNames(database, 0));
+    }
+    connect(CrPartFrame, &TPartitionsF::addRequested, this, &TTableDesigner::PlanPartition);
+    connect(CrPartFrame, &TPartitionsF::dropRequested, this, &TTableDesigner::DropPlannedPartition);
 
     tsSQLDDL = new QWidget(PageTable);
     tsSQLDDL->setObjectName(QStringLiteral("tsSQLDDL"));
@@ -172,7 +186,8 @@ void TTableDesigner::DoCreateTable(bool show) {
         reTabErrors->write(QStringLiteral("Names cannot contain a double quote"), clRed);
         return;
     }
-    const QStringList lines = CreateTableLines(owner, table, rows, storageChoice());
+    const QStringList lines = CreateTableLines(owner, table, rows, storageChoice(),
+                                               PartitionSql::PartitionClause(CrPartFrame->rows()));
     const QStringList comments = CommentStatements(owner, table, rows);
     if (show) {
         QStringList text = lines;
@@ -224,10 +239,20 @@ void TTableDesigner::ClearAfterCreate() {
     setStorageVisible(false);
 }
 
-void RegisterTableWindows() {
-    RegisterWindowFactory(NodeKind::TablesFolder, [](const TWindowRequest& r) -> QWidget* {
-        auto* w = new TTableDesigner(r.database, r.owner);
-        if (!r.caption.isEmpty()) w->setWindowTitle(r.caption);
-        return w;
-    });
+void TTableDesigner::PlanPartition() {
+    const PartitionSql::AddChoice choice = CrPartFrame->choice();
+    if (!choice.error.isEmpty()) {
+        reTabErrors->write(choice.error, clRed);
+        return;
+    }
+    CrPartFrame->plan(choice.row);
+}
+
+void TTableDesigner::DropPlannedPartition() {
+    QTreeWidgetItem* item = CrPartFrame->lvPartitions->currentItem();
+    if (!item || !item->isSelected()) {
+        reTabErrors->write(QStringLiteral("Select necessary partition "), clRed);
+        return;
+    }
+    delete item;
 }

@@ -18,6 +18,7 @@ class TRadioGroup;
 class TStorageClausePanel;
 class TTableFrameF;
 class TTablespacePicker;
+class TPartitionsF;
 
 class TTableDesigner : public TBaseForm {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
     TStorageClausePanel* StoragePanel;
     TTablespacePicker* TablespacePicker;
     TRadioGroup* rgLogging;
+    QWidget* tsCreatePartitions;
+    TPartitionsF* CrPartFrame;
     QWidget* tsSQLDDL;
     TDDLFrame* CrTabDDL;
     QPushButton* spbnCreateTableSQL;
@@ -52,6 +55,10 @@ public:
     // The storage page's values as the composer takes them.
     TTableStorage storageChoice() const;
 
+    // The partition page's add: the partition is planned, or the red message written.
+    void PlanPartition();
+    void DropPlannedPartition();
+
 private:
     void ownerChanged(const QString& text);
     void createClicked();
@@ -59,6 +66,3 @@ private:
     void afterCreate(const QString& owner, const QString& table, bool openWindow);
     void setStorageVisible(bool on);
 };
-
-// Registers the designer for the tables folder's create command.
-void RegisterTableWindows();

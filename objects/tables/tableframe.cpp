@@ -196,5 +196,8 @@ void TTableFrameF::addModifyClicked() {
 }
 
 void TTableFrameF::dropColumnClicked() {
-    delete lvAddColumn->currentItem();
+    if (objectName() == QLatin1String("StrucFrame"))
+        emit structureDropColumn();
+    else
+        delete lvAddColumn->currentItem();
 }

@@ -52,6 +52,8 @@ public:
 signals:
     // The structure use's add/modify: the owner of the frame composes the statements.
     void structureAddModify();
+    // The structure use's drop: the owner asks and drops the column.
+    void structureDropColumn();
 
 private:
     void addModifyClicked();

@@ -32,6 +32,9 @@ QString JoinColumnList(const QStringList& names) {
 
 QString ViewDdl(const QString& owner, const QString& view, const QString& columnList,
                 const QString& text) {
+    // A view that lost its columns (invalid) has none to list: "( )" would not parse.
+    if (columnList.trimmed().isEmpty())
+        return replaceHead(owner, view) + QStringLiteral(" AS ") + text;
     return replaceHead(owner, view) + QStringLiteral(" ( ") + columnList + QStringLiteral(") AS ") +
            text;
 }

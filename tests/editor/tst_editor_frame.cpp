@@ -8,6 +8,7 @@
 #include "core/testing/scripteddialogs.h"
 #include "editor/editframe.h"
 #include "editor/editorform.h"
+#include "editor/gridlook.h"
 #include "editor/history.h"
 #include "editor/monitorform.h"
 #include "editor/resultmodel.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -175,6 +177,84 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!frame()->isRunning(), kRunTimeout);
         QVERIFY2(matches(log(), "Fetched 1 rows\\. " + kTime), qPrintable(log()));
         QCOMPARE(frame()->DataGrid->model()->index(0, 0).data().toString(), QStringLiteral("5"));
+    }
+
+    void runKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("whole");
+        // The caret is on the second statement: F9, whatever modifier is held, sends the whole
+        // text (two statements, which the database refuses as one); Ctrl+Enter only the
+        // statement at the caret.
+        QTest::newRow("F9") << int(Qt::Key_F9) << int(Qt::NoModifier) << true;
+        QTest::newRow("Ctrl+F9") << int(Qt::Key_F9) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Shift+F9") << int(Qt::Key_F9) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Ctrl+Enter (keypad)")
+            << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << false;
+    }
+    void runKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, whole);
+        QsciScintilla* ed = frame()->reQuerySQL;
+        ed->setText("select id from t where id = 1\n/\nselect id from t where id = 2\n");
+        ed->setCursorPosition(2, 3);
+        QTest::keyClick(ed, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY_WITH_TIMEOUT(!frame()->isRunning(), kRunTimeout);
+        if (whole) {
+            QVERIFY2(log().startsWith("ORA-"), qPrintable(log()));
+        } else {
+            QVERIFY2(matches(log(), "Fetched 1 rows\\. " + kTime), qPrintable(log()));
+            QCOMPARE(frame()->DataGrid->model()->index(0, 0).data().toString(), QStringLiteral("2"));
+        }
+        // The keys never reach the text.
+        QCOMPARE(ed->text(), QStringLiteral("select id from t where id = 1\n/\n"
+                                            "select id from t where id = 2\n"));
+    }
+
+    void errorInTheStatementAtTheCaretIsMarkedInTheEditor() {
+        QsciScintilla* ed = frame()->reQuerySQL;
+        ed->setText("select 1 x from dual;\nselect nosuch from dual;\n");
+        ed->setCursorPosition(1, 2);
+        frame()->RunStatementAtCaret();
+        QTRY_VERIFY_WITH_TIMEOUT(!frame()->isRunning(), kRunTimeout);
+        QVERIFY2(log().startsWith("ORA-00904"), qPrintable(log()));
+        int line = -1, col = -1, endLine = -1, endCol = -1;
+        ed->getSelection(&line, &col, &endLine, &endCol);
+        QCOMPARE(line, 1);
+        QCOMPARE(ed->text(line).mid(col, 6), QStringLiteral("nosuch"));
+    }
+
+    void nullsAndColumnWidths() {
+        QVERIFY(run("select id, cast(null as varchar2(10)) n, ' ' blank, rpad('w', 300, 'w') "
+                    "wide, name from t where id = 7"));
+        QTableView* grid = frame()->DataGrid;
+        const QModelIndex nullCell = grid->model()->index(0, 1);
+        // NULL and the empty text read the same to copying and export, but not on the screen.
+        QCOMPARE(nullCell.data().toString(), QString());
+        QVERIFY(nullCell.data(kNullCellRole).toBool());
+        QVERIFY(!grid->model()->index(0, 0).data(kNullCellRole).toBool());
+        QCOMPARE(ShownCellText(nullCell), QStringLiteral("(null)"));
+        QCOMPARE(ShownCellText(grid->model()->index(0, 2)), QStringLiteral(" "));
+        AppSettings().NullAsText = false;
+        QCOMPARE(ShownCellText(nullCell), QString());
+        AppSettings().NullAsText = true;
+
+        // Columns fit their header and values, the very wide one within a bound.
+        const QFontMetrics fm = grid->fontMetrics();
+        QHeaderView* header = grid->horizontalHeader();
+        QVERIFY(header->sectionSize(4) >= fm.horizontalAdvance(QStringLiteral("row 7")));
+        QVERIFY(header->sectionSize(1) >= fm.horizontalAdvance(QStringLiteral("(null)")));
+        QVERIFY(header->sectionSize(3) < fm.horizontalAdvance(QString(300, u'w')));
+        QVERIFY(header->sectionSize(3) > header->sectionSize(4));
+    }
+
+    void rowsComeBeforeAnEarlierPlan() {
+        frame()->DataPage->setTabVisible(frame()->DataPage->indexOf(frame()->tsPlanView), true);
+        frame()->DataPage->setCurrentWidget(frame()->tsPlanView);
+        QVERIFY(run("select id from t where id < 3"));
+        QCOMPARE(frame()->DataPage->currentWidget(), frame()->tsDataView);
     }
 
     void eachRunTakesTheCurrentDatabase() {
@@ -457,6 +537,14 @@ private slots:
         f->FObjectName = "T";
         f->tbDefaultQueryClick();
         QCOMPARE(f->reQuerySQL->text(), QStringLiteral("SELECT * FROM \"APP\".\"T\""));
+        // One undo step brings back what was there.
+        f->reQuerySQL->undo();
+        QCOMPARE(f->reQuerySQL->text(), QString());
+        f->reQuerySQL->setText("kept");
+        f->FOwnerName.clear();
+        f->tbDefaultQueryClick();
+        QTest::keyClick(f->reQuerySQL, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f->reQuerySQL->text(), QStringLiteral("kept"));
     }
 
     void automaticHistory() {

@@ -88,6 +88,21 @@ private slots:
                  QDir::toNativeSeparators(QDir(s.OutputDir).filePath("extract.sql")));
     }
 
+    void outputFolderIsMadeWhenMissing() {
+        // A fresh profile may have no documents folder yet.
+        TAppSettings s;
+        s.OutputDir = dir_.filePath("no/such/folder");
+        QVERIFY(!QDir(s.OutputDir).exists());
+        QCOMPARE(OutputFolder(s), s.OutputDir);
+        QVERIFY(QDir(s.OutputDir).exists());
+        // A folder that cannot be made gives the home folder instead.
+        QFile blocker(dir_.filePath("a-file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        s.OutputDir = dir_.filePath("a-file/sub");
+        QCOMPARE(OutputFolder(s), QDir::toNativeSeparators(QDir::homePath()));
+    }
+
     void storedFlagsAndBadValues() {
         RegKey g = RegKey::create(kGeneral);
         g.writeString("ConfirmExit", "true"); // only "1" is on
@@ -148,7 +163,7 @@ private slots:
         QCOMPARE(e->readInteger("FontColor", -1), 0x563412);
         QVERIFY(!e->readBool("UseTransactions", true));
         QVERIFY(e->readBool("ResultTab", false));
-        QCOMPARE(e->valueNames().size(), 11);
+        QCOMPARE(e->valueNames().size(), 12);
         QCOMPARE(g->valueNames().size(), 4);
 
         TAppSettings back;

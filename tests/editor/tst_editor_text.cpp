@@ -63,6 +63,44 @@ private slots:
         QCOMPARE(GridText(QVariant(QByteArray("\x01\xAB", 2)), ""), QStringLiteral("01AB"));
         QCOMPARE(GridText(QVariant(QByteArray(100, '\x10')), "", 8), QStringLiteral("10101010..."));
     }
+
+    void statementAtCaret_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("marked"); // "|" stands for the caret
+        QTest::addColumn<QString>("statement");
+        const QString two = QStringLiteral("select 1 a from dual;\nselect 2 b from dual;\n");
+        QTest::newRow("alone") << "select 1 from dual" << "sel|ect" << "select 1 from dual";
+        QTest::newRow("first of two") << two << "select 1 a| from" << "select 1 a from dual";
+        QTest::newRow("second of two") << two << "select 2| b" << "select 2 b from dual";
+        QTest::newRow("just after the terminator")
+            << two << "from dual;|" << "select 1 a from dual";
+        QTest::newRow("before everything")
+            << "\n\n  select 3 from dual;" << "\n|" << "select 3 from dual";
+        QTest::newRow("a block keeps its semicolons")
+            << "begin\n  null;\n  null;\nend;\n/\nselect 4 from dual;" << "  nu|ll;"
+            << "begin\n  null;\n  null;\nend;";
+        QTest::newRow("semicolon in a literal")
+            << "select ';' x from dual;\nselect 5 from dual;" << "x fr|om"
+            << "select ';' x from dual";
+        QTest::newRow("directive skipped")
+            << "set serveroutput on\nselect 6 from dual;" << "server|output"
+            << "select 6 from dual";
+    }
+    void statementAtCaret() {
+        QFETCH(QString, text);
+        QFETCH(QString, marked);
+        QFETCH(QString, statement);
+        const QString before = marked.section(u'|', 0, 0);
+        const int at = int(text.indexOf(before + marked.section(u'|', 1)));
+        QVERIFY(at >= 0);
+        const CaretStatement found = StatementAtCaret(text, at + int(before.size()));
+        QCOMPARE(found.text, statement);
+        QCOMPARE(text.mid(found.offset, statement.size()), statement);
+    }
+    void noStatement() {
+        QCOMPARE(StatementAtCaret(QStringLiteral("  \n -- only a comment\n"), 3).offset, -1);
+        QCOMPARE(StatementAtCaret(QString(), 0).offset, -1);
+    }
 };
 
 QTEST_MAIN(TstEditorText)

@@ -8,11 +8,15 @@
 #include "editor/gridprint.h"
 #include "editor/gridtools.h"
 #include "editor/resultmodel.h"
+#include "datamove/exportdata.h"
+#include "orv/access/session.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -305,6 +309,41 @@ private slots:
         });
         frame()->spbnExport->click();
         QVERIFY(seen);
+    }
+
+    // The file holds the rows the grid showed, then the rest of the same cursor: rows changed
+    // by another session after the grid showed them are written as the grid shows them.
+    void exportWritesTheGridsRowsFromItsOwnCursor() {
+        QVERIFY(run("select id, name from t order by id"));
+        QCOMPARE(frame()->DataGrid->model()->rowCount(), 25);
+        {
+            orv::access::Session other;
+            fx_.logon(other);
+            QCOMPARE(orv::test::execAll(other, {"update t set name = 'changed' where id <= 10"}),
+                     QString());
+            other.commit();
+        }
+        const QString file = fx_.db.filePath("grid-export.txt");
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<TExportData*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->ledDestination->setText(file);
+            dialog->cbShowresult->setChecked(false);
+            dialog->spbnExportData->click();
+            dialog->reject();
+        });
+        frame()->spbnExport->click();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.size(), 101); // 100 rows and the end of the last line
+        QCOMPARE(lines.at(0), QByteArray("\"1\";\"row 1\";\r"));
+        QCOMPARE(lines.at(9), QByteArray("\"10\";\"row 10\";\r"));
+        QCOMPARE(lines.at(99), QByteArray("\"100\";\"row 100\";\r"));
+        // The rows fetched for the file are the grid's now as well.
+        QCOMPARE(frame()->DataGrid->model()->rowCount(), 100);
+        orv::test::exec(*fx_.database(), "update t set name = 'row ' || id where id <= 10");
+        fx_.database()->commit();
     }
 };
 

@@ -70,6 +70,17 @@ class TstTextToolsCompletion : public QObject {
 
     TOrabase* db() const { return fx_.database(); }
 
+    // A DDL frame shown with the editor focused, completion on with the given delay.
+    std::unique_ptr<TDDLFrame> ddlFrame(int delay) {
+        AppSettings().CodeCompletion = true;
+        AppSettings().CodeDelay = delay;
+        auto frame = std::make_unique<TDDLFrame>();
+        frame->TextTools->setCompletionSource(&args_);
+        frame->show();
+        frame->reDDL->setFocus();
+        return frame;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(fx_.setUp());
@@ -225,20 +236,74 @@ private slots:
         AppSettings().CodeCompletion = true;
     }
 
-    void completingCharacterInsertsTheRow() {
-        AppSettings().CodeDelay = 0;
-        TDDLFrame frame;
-        frame.TextTools->setCompletionSource(&args_);
-        frame.show();
-        QsciScintilla* ed = frame.reDDL;
-        ed->setFocus();
+    void onlyEnterTabOrAClickAcceptARow_data() {
+        QTest::addColumn<int>("key");      // a key without text, or 0
+        QTest::addColumn<QString>("typed"); // otherwise the character typed
+        QTest::addColumn<QString>("text");  // the editor's text afterwards
+        QTest::addColumn<bool>("open");     // the list afterwards
+        const QString chosen = QStringLiteral("select app.P(X IN NUMBER)");
+        QTest::newRow("Return") << int(Qt::Key_Return) << "" << chosen << false;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << "" << chosen << false;
+        QTest::newRow("blank") << 0 << " " << "select app.p " << false;
+        QTest::newRow("parenthesis") << 0 << "(" << "select app.p(" << false;
+        QTest::newRow("comma") << 0 << "," << "select app.p," << false;
+        QTest::newRow("underscore narrows") << 0 << "_" << "select app.p_" << true;
+    }
+    void onlyEnterTabOrAClickAcceptARow() {
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(bool, open);
+        const auto frame = ddlFrame(0);
+        QsciScintilla* ed = frame->reDDL;
         QTest::keyClicks(ed, "select app.");
-        TComplList* list = frame.TextTools->Compl();
+        TComplList* list = frame->TextTools->Compl();
         QTRY_VERIFY(list->isOpen());
         QTest::keyClicks(ed, "p");
         QTRY_COMPARE(list->shownRows().first(), QStringLiteral("P   (PROCEDURE (app))"));
-        QTest::keyClicks(ed, " ");
-        QCOMPARE(ed->text(), QStringLiteral("select app.P(X IN NUMBER) "));
+        if (key)
+            QTest::keyClick(ed, Qt::Key(key));
+        else
+            QTest::keyClicks(ed, typed);
+        QCOMPARE(ed->text(), text);
+        QCOMPARE(list->isOpen(), open);
+    }
+
+    void clickAcceptsARow() {
+        const auto frame = ddlFrame(0);
+        QTest::keyClicks(frame->reDDL, "select app.");
+        TComplList* list = frame->TextTools->Compl();
+        QTRY_VERIFY(list->isOpen());
+        // A real window of its own, not clipped by the editor.
+        QVERIFY(list->isWindow());
+        const int row = int(list->shownRows().indexOf(QStringLiteral("DEPT   (TABLE)")));
+        QVERIFY(row >= 0);
+        list->Rows->scrollTo(list->Rows->model()->index(row, 0));
+        const QRect rect = list->Rows->visualRect(list->Rows->model()->index(row, 0));
+        QTest::mouseClick(list->Rows->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(frame->reDDL->text(), QStringLiteral("select app.DEPT"));
+        QVERIFY(!list->isOpen());
+    }
+
+    void aListReadyLateTakesWhatWasTypedMeanwhile() {
+        const auto frame = ddlFrame(80);
+        QsciScintilla* ed = frame->reDDL;
+        TComplList* list = frame->TextTools->Compl();
+        // Typed on before the list came: it opens narrowed to that, and choosing replaces it.
+        QTest::keyClicks(ed, "select app.de");
+        QTRY_VERIFY(list->isOpen());
+        QCOMPARE(list->shownRows(), QStringList{QStringLiteral("DEPT   (TABLE)")});
+        QTest::keyClick(ed, Qt::Key_Return);
+        QCOMPARE(ed->text(), QStringLiteral("select app.DEPT"));
+        // A whole name typed before the list came: nothing opens.
+        QTest::keyClicks(ed, " from app.emp");
+        QTest::qWait(250);
+        QVERIFY(!list->isOpen());
+        // Nor when the caret has left the name.
+        QTest::keyClicks(ed, " join app.");
+        QTest::keyClick(ed, Qt::Key_Left);
+        QTest::qWait(250);
+        QVERIFY(!list->isOpen());
     }
 
     void failingQueryShowsTheErrorBox() {

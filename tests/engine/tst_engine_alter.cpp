@@ -52,6 +52,33 @@ private slots:
         s_->rollback();
     }
 
+    void notNullColumns() {
+        // added to rows that take the default, under the name given
+        exec(*s_, "alter table a add (qty number default 0 constraint a_qty_nn not null)");
+        exec(*s_, "alter table a add (flag char(1) default 'Y' not null)");
+        QCOMPARE(query(*s_, "select qty, flag from a"), std::string("0|Y"));
+        QCOMPARE(query(*s_, "select column_name, nullable from user_tab_columns where table_name "
+                            "= 'A' and column_id > 3 order by column_id"),
+                 std::string("QTY|N\nFLAG|N"));
+        QCOMPARE(query(*s_, "select constraint_name, generated from user_constraints where "
+                            "table_name = 'A' and search_condition = '\"QTY\" IS NOT NULL'"),
+                 std::string("A_QTY_NN|USER NAME"));
+        QCOMPARE(failure(*s_, "insert into a (id, qty) values (2, null)").code, 1400);
+        // and by MODIFY, named
+        exec(*s_, "alter table a modify (name constraint a_name_nn not null)");
+        QCOMPARE(query(*s_, "select count(*) from user_constraints where constraint_name = "
+                            "'A_NAME_NN'"),
+                 std::string("1"));
+        QCOMPARE(failure(*s_, "alter table a modify (note constraint a_name_nn not null)").code,
+                 2264);
+        // an empty table takes a NOT NULL column without a default
+        exec(*s_, "create table b (x number)");
+        exec(*s_, "alter table b add (y number not null)");
+        QCOMPARE(query(*s_, "select nullable from user_tab_columns where table_name = 'B' and "
+                            "column_name = 'Y'"),
+                 std::string("N"));
+    }
+
     void modifyColumns() {
         exec(*s_, "alter table a modify (name varchar2(30) default 'anon', note varchar2(2))");
         QCOMPARE(failure(*s_, "alter table a modify note varchar2(1)").code, 1441);
@@ -137,7 +164,8 @@ private slots:
         QTest::newRow("rename missing table") << "rename nope to other" << 942 << 7;
         QTest::newRow("alter missing table") << "alter table nope add (x number)" << 942 << 12;
         QTest::newRow("modify unknown column") << "alter table a modify (nope number)" << 904 << 22;
-        QTest::newRow("add not null") << "alter table a add (z number not null)" << 3001 << 19;
+        QTest::newRow("add not null without default to rows")
+            << "alter table a add (z number not null)" << 1758 << 19;
     }
     void errors() {
         QFETCH(QString, sql);

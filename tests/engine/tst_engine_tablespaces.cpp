@@ -351,6 +351,60 @@ private slots:
                  std::string("16"));
         exec(*dev_, "drop table big");
     }
+
+    // A full tablespace that may not grow, and a quota used up: the statement that needed the
+    // space fails with Oracle's error and leaves nothing behind.
+    void fullTablespaceAndQuota() {
+        exec(*sys_, "create tablespace data datafile 'data01.dbf' size 1M autoextend off");
+        exec(*sys_, "create user qu identified by Qu_pw1 quota 256K on data quota unlimited on "
+                    "users");
+        exec(*sys_, "grant create session, create table to qu");
+        auto qu = openDb(dir_.filePath("ts.db"), "qu", "Qu_pw1");
+        const std::string fill =
+            "insert into %T select level, rpad('x', 900, 'x') from dual connect by level <= 100";
+        auto fillOf = [&](const std::string& table) {
+            std::string sql = fill;
+            sql.replace(sql.find("%T"), 2, table);
+            return sql;
+        };
+        const struct {
+            const char* create;
+            const char* table;
+            int code;
+            const char* text;
+        } cases[] = {
+            {"create table q1 (id number, v varchar2(1000)) tablespace data", "q1", 1536,
+             "ORA-01536: space quota exceeded for tablespace 'DATA'"},
+            {"create table q2 (id number, v varchar2(1000)) tablespace users", "q2", 0, ""},
+        };
+        for (const auto& c : cases) {
+            exec(*qu, c.create);
+            exec(*qu, fillOf(c.table)); // 100 rows fit
+            qu->commit();
+            Failure f{};
+            for (int i = 0; i < 40 && f.code == 0; ++i)
+                f = failure(*qu, fillOf(c.table));
+            QCOMPARE(f.code, c.code);
+            if (c.code) {
+                QCOMPARE(QString::fromStdString(f.text), QString(c.text));
+                qu->rollback();
+                // the failing statement left no rows; the ones before it may be committed
+                const long long rows = std::stoll(query(*qu, std::string("select count(*) from ") + c.table));
+                QCOMPARE(rows % 100, 0LL);
+            }
+            qu->commit();
+        }
+        // the tablespace itself full: SYS has no quota to run out of
+        exec(*sys_, "create table big_full (id number, v varchar2(1000)) tablespace data");
+        Failure full{};
+        for (int i = 0; i < 40 && full.code == 0; ++i)
+            full = failure(*sys_, "insert into big_full select level, rpad('y', 900, 'y') from "
+                                  "dual connect by level <= 100");
+        QCOMPARE(full.code, 1653);
+        QCOMPARE(full.text, std::string("ORA-01653: unable to extend table SYS.BIG_FULL by 8 in tablespace DATA"));
+        qu.reset();
+        exec(*sys_, "drop user qu cascade");
+    }
 };
 
 QTEST_GUILESS_MAIN(TstEngineTablespaces)

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <thread>
 
 using namespace orv::engine;
@@ -72,24 +73,24 @@ private slots:
         QCOMPARE(query(*b, "select amount from acct where id = 1"), std::string("170"));
     }
 
-    void busyWriterGivesOra54() {
+    void writerOfTheSameRowWaitsForTheTransaction() {
         auto a = sys(), b = sys();
         exec(*a, "update acct set amount = 180 where id = 1");
-        QElapsedTimer t;
-        t.start();
-        Failure f = failure(*b, "update acct set amount = 190 where id = 1");
-        QCOMPARE(f.code, 54);
-        QCOMPARE(f.text, std::string("ORA-00054: resource busy and acquire with NOWAIT specified"));
-        QVERIFY(t.elapsed() >= 500);
+        std::atomic<bool> done{false};
+        std::int64_t rows = -1;
+        std::thread writer([&] {
+            rows = exec(*b, "update acct set amount = amount + 10 where id = 1");
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QVERIFY(!done);
         // the reader is never blocked, nor is a new logon
-        QCOMPARE(query(*b, "select amount from acct where id = 1"), std::string("170"));
-        t.restart();
-        auto c = sys();
-        QVERIFY(t.elapsed() < 1000);
-        QCOMPARE(query(*c, "select amount from acct where id = 1"), std::string("170"));
+        QCOMPARE(query(*sys(), "select amount from acct where id = 1"), std::string("170"));
         a->commit();
-        QCOMPARE(exec(*b, "update acct set amount = 190 where id = 1"), std::int64_t(1));
+        writer.join();
+        QCOMPARE(rows, std::int64_t(1));
         b->commit();
+        QCOMPARE(query(*a, "select amount from acct where id = 1"), std::string("190"));
     }
 
     void interruptFromAnotherThread() {

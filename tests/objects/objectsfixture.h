@@ -11,8 +11,21 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeWidget>
+#include <functional>
 
 namespace objfixture {
+
+// Selects the first row whose text in that column is the text; false when there is none.
+inline bool selectRow(QTreeWidget* list, const QString& text, int column = 0) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(column) == text) {
+            list->setCurrentItem(list->topLevelItem(i));
+            return true;
+        }
+    }
+    return false;
+}
 
 // APP owns EMP and DEPT with a few rows; USERS and SYSAUX are permanent tablespaces.
 inline QStringList schemaStatements() {
@@ -39,6 +52,7 @@ inline QStringList schemaStatements() {
 class ObjectsFixture : public wsfixture::WorkspaceFixture {
 protected:
     QString db_;
+    QTreeWidgetItem* folderNode_ = nullptr;
 
     // A fresh database with the schema (and the further statements as SYS), the main window,
     // connected as APP, or as SYS AS SYSDBA (the tablespace lists are read on DBA connections).
@@ -66,6 +80,30 @@ protected:
         main_->ShowObjectWindow(form, database());
         return form;
     }
+
+    // Down the tree: the database, its schemas, the owner's schema, the folder of that kind and
+    // the object in it (each expanded on the way); null where one is missing.
+    QTreeWidgetItem* objectNode(const QString& owner, int folderKind, const QString& name) {
+        const auto childOf = [](QTreeWidgetItem* parent,
+                                const std::function<bool(QTreeWidgetItem*)>& is) {
+            if (!parent) return static_cast<QTreeWidgetItem*>(nullptr);
+            parent->setExpanded(true);
+            for (int i = 0; i < parent->childCount(); ++i)
+                if (is(parent->child(i))) return parent->child(i);
+            return static_cast<QTreeWidgetItem*>(nullptr);
+        };
+        QTreeWidgetItem* schemas = childOf(root(db_), [](QTreeWidgetItem* n) {
+            return TMainForm::NodeKind(n) == NodeKind::SchemasFolder;
+        });
+        QTreeWidgetItem* schema =
+            childOf(schemas, [&](QTreeWidgetItem* n) { return n->text(0) == owner; });
+        QTreeWidgetItem* folder = childOf(
+            schema, [&](QTreeWidgetItem* n) { return TMainForm::NodeKind(n) == folderKind; });
+        folderNode_ = folder;
+        return childOf(folder, [&](QTreeWidgetItem* n) { return n->text(0) == name; });
+    }
+    // The folder objectNode passed through last.
+    QTreeWidgetItem* lastFolder() const { return folderNode_; }
 
     // The object windows of a type open in the area, in opening order.
     template <typename Form> QList<Form*> windows() const {

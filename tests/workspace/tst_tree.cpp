@@ -4,6 +4,7 @@
 #include "core/settings/secretstore.h"
 #include "core/settings/settingsstore.h"
 #include "core/testing/scripteddialogs.h"
+#include "editor/editframe.h"
 #include "orv/access/monitor.h"
 #include "orv/access/query.h"
 #include "orv/access/session.h"
@@ -31,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QKeySequence>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -65,10 +67,15 @@ const QList<int> kAllKinds{0,  1,  2,  3,  4,  5,  8,  10, 11, 12, 13, 15, 16, 1
                            49, 51, 53, 57, 58, 60, 63, 64, 65, 66, 68, 69, 70, 79, 81, 92, 93};
 
 // A menu or tool bar as "objectName=caption" per entry and "-" per separator.
+// A caption as read, without the mnemonic marks ("&Connect To..." reads "Connect To...").
+QString plain(const QString& caption) {
+    return QString(caption).remove(u'&');
+}
+
 QStringList layoutOf(const QList<QAction*>& actions) {
     QStringList out;
     for (QAction* a : actions)
-        out << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + "=" + a->text());
+        out << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + "=" + plain(a->text()));
     return out;
 }
 
@@ -422,8 +429,10 @@ private slots:
         QTest::newRow("68") << 68 << r + dupDrop;
         QTest::newRow("69") << 69 << r + QStringList{"aDropObject"};
         QTest::newRow("70") << 70 << r + QStringList{"CreateTrigger1"};
-        for (int k : {72, 17, 49, 21, 20, 73, 79, 81, 8, 44, 15, 16, 51, 92})
+        for (int k : {72, 17, 49, 21, 73, 79, 81, 8, 44, 15, 16, 51})
             QTest::newRow(qPrintable(QString::number(k))) << k << r;
+        QTest::newRow("20") << 20 << r + QStringList{"ManageSessions1"};
+        QTest::newRow("92") << 92 << r + QStringList{"ShowSGAMonitor1"};
     }
 
     void popupRulesByKind() {
@@ -457,8 +466,8 @@ private slots:
         QVERIFY(!m.ManageTable->isEnabled());
         QVERIFY(!m.aShowSQLEditor->isEnabled());
         // Captions and hints of the menus and tool bars.
-        QCOMPARE(m.CreateTable->text(), QStringLiteral("CreateTable"));
-        QCOMPARE(m.PopupEntryOf(m.CreateTable)->text(), QStringLiteral("Create Table"));
+        QCOMPARE(plain(m.CreateTable->text()), QStringLiteral("CreateTable"));
+        QCOMPARE(plain(m.PopupEntryOf(m.CreateTable)->text()), QStringLiteral("Create Table"));
         QCOMPARE(m.aLogminer->toolTip(), QStringLiteral("LogMiner wizard"));
         QCOMPARE(m.aExtract->toolTip(), QStringLiteral("Extract DDL wizard"));
         QVERIFY(m.ToolBar1->findChild<QAction*>("ebRun"));
@@ -471,8 +480,33 @@ private slots:
         TMainForm& m = openMain();
         QStringList bar;
         for (QAction* a : m.menuBar()->actions())
-            bar << a->text();
+            bar << plain(a->text());
         QCOMPARE(bar, (QStringList{"Database", "Tools", "New Object", "Settings", "About"}));
+        // Every entry of the menu bar and of each menu has an Alt key of its own there.
+        auto ownKeys = [](const QList<QAction*>& actions) {
+            QStringList keys;
+            for (QAction* a : actions)
+                if (!a->isSeparator())
+                    keys << QKeySequence::mnemonic(a->text()).toString(QKeySequence::PortableText);
+            const bool ok = !keys.contains(QString()) && keys.removeDuplicates() == 0;
+            return ok ? QString() : keys.join(u' ');
+        };
+        QCOMPARE(ownKeys(m.menuBar()->actions()), QString());
+        // A picture on the menu bar would hide the entry's text.
+        for (QAction* a : m.menuBar()->actions())
+            QVERIFY2(a->icon().isNull(), qPrintable(a->text()));
+        QCOMPARE(QKeySequence::mnemonic(m.menuBar()->actions().first()->text()),
+                 QKeySequence(Qt::ALT | Qt::Key_D));
+        for (const char* name : {"Database1", "Tools1", "NewObject1"})
+            QCOMPARE(ownKeys(m.menuBar()->findChild<QMenu*>(QLatin1String(name))->actions()),
+                     QString());
+        // Both tool bars fit beside each other on a 1280-pixel screen, and show pictures.
+        QVERIFY2(m.ToolBar->sizeHint().width() + m.ToolBar1->sizeHint().width() <= 1280,
+                 qPrintable(QStringLiteral("%1 + %2").arg(m.ToolBar->sizeHint().width())
+                                .arg(m.ToolBar1->sizeHint().width())));
+        for (QToolBar* toolBar : {m.ToolBar, m.ToolBar1})
+            for (QAction* a : toolBar->actions())
+                QVERIFY2(a->isSeparator() || !a->icon().isNull(), qPrintable(a->objectName()));
         auto menu = [&m](const char* name) {
             auto* found = m.menuBar()->findChild<QMenu*>(QLatin1String(name));
             return found ? layoutOf(found->actions()) : QStringList{"<missing>"};
@@ -486,7 +520,8 @@ private slots:
         QCOMPARE(menu("Tools1"),
                  (QStringList{"aShowSQLEditor=Show New SQL Editor", "aLogminer=Logminer Wizard",
                               "aExtract=Extract DDL Wizard", "aSQLMonitor=SQL Monitor",
-                              "aExport=Oracle Export", "aImport=Oracle Import"}));
+                              "aExport=Oracle Export", "aImport=Oracle Import", "-",
+                              "aSessions=Sessions", "aSGAMonitor=SGA Monitor"}));
         QCOMPARE(menu("NewObject1"),
                  (QStringList{"CreateUser=Create User", "CreateTable=CreateTable",
                               "aCreateIndex=Create Index", "aCreateView=Create View",
@@ -541,7 +576,7 @@ private slots:
             const auto* command = qobject_cast<QAction*>(e->property("command").value<QObject*>());
             popup << QStringLiteral("%1 %2 %3 %4")
                          .arg(e->objectName(), e->property("tag").toString(),
-                              e->isSeparator() ? QStringLiteral("-") : e->text(),
+                              e->isSeparator() ? QStringLiteral("-") : plain(e->text()),
                               command ? command->objectName() : QStringLiteral("-"));
         }
         QCOMPARE(popup, (QStringList{
@@ -565,6 +600,8 @@ private slots:
                             "CreateFunction1 12 Create Function CreateFunc",
                             "CreatePackage1 64 Create Package CreatePackage",
                             "CreateTrigger1 70 Create Trigger aCreateTrigger",
+                            "ManageSessions1 20 Sessions aSessions",
+                            "ShowSGAMonitor1 92 SGA Monitor aSGAMonitor",
                             "DuplicateObject1 91 Duplicate Object aDuplicateObject",
                             "aDropObject 190 Drop Object aDropObjectAction"}));
     }
@@ -679,6 +716,14 @@ private slots:
         // Closing a window removes its tab.
         m.MDIArea->subWindowList().first()->close();
         QTRY_COMPARE(m.WinPage->count(), 2);
+
+        // Enter on a node opens it as a double click does.
+        m.tvObjects->setFocus();
+        m.tvObjects->setCurrentItem(emp);
+        const int before = opened_.size();
+        QTest::keyClick(m.tvObjects, Qt::Key_Return);
+        QCOMPARE(opened_.size(), before + 1);
+        QCOMPARE(opened_.last().caption, caption);
     }
 
     void createCodeAsksForTheName() {
@@ -845,6 +890,60 @@ private slots:
         m.aDisconnect->trigger();
         QTRY_VERIFY(sub.isNull());
         QCOMPARE(m.WinPage->count(), 0);
+    }
+
+    void historySwitchReachesOpenEditors() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        m.aShowSQLEditor->trigger();
+        auto* frame = m.MDIArea->subWindowList().value(0)->widget()->findChild<TEditFrameF*>();
+        QVERIFY(frame);
+        QAction* history = m.ToolBar1->findChild<QAction*>("ebHistory");
+        QVERIFY(!frame->ToolButton3->isEnabled() && !history->isEnabled());
+        auto keepHistory = [&m](bool on) {
+            TOptionsForm::setShowHook([on](TOptionsForm& f) {
+                f.cbKeepHistory->setChecked(on);
+                f.spbnOKAY->click();
+            });
+            m.ShowSettings->trigger();
+            TOptionsForm::setShowHook({});
+        };
+        // Switched on in the dialog: the open editor offers its history at once.
+        keepHistory(true);
+        QVERIFY(frame->ToolButton3->isEnabled());
+        QVERIFY(history->isEnabled());
+        frame->ToolButton3Click();
+        QVERIFY(frame->HistoryPad->isVisible());
+        // Switched off again: the list goes away with the command.
+        keepHistory(false);
+        QVERIFY(!frame->ToolButton3->isEnabled() && !history->isEnabled());
+        QVERIFY(!frame->HistoryPad->isVisible());
+    }
+
+    void assistantCountsFollowAnExpansion() {
+        const QString db = newDatabase();
+        registerRaw(db);
+        TMainForm& m = openMain();
+        QVERIFY(connectAs(db, QStringLiteral("sys"), kPassword));
+        QTreeWidgetItem* app = schema(db, "APP");
+        m.tvObjects->setCurrentItem(app);
+        auto countOf = [&m](const QString& row) {
+            for (int i = 0; i < m.lvFieldAssistant->topLevelItemCount(); ++i)
+                if (m.lvFieldAssistant->topLevelItem(i)->text(0) == row)
+                    return m.lvFieldAssistant->topLevelItem(i)->text(1);
+            return QStringLiteral("<none>");
+        };
+        QCOMPARE(m.lAssCaption->text(), QStringLiteral("Schema Objects (APP)"));
+        const QString before = countOf(QStringLiteral("Tables"));
+        // A table made meanwhile: expanding the schema loads its folders again, and the panel
+        // shows the new count without the schema being selected again.
+        run(db, {"create table app.extra (x number)"});
+        app->setExpanded(true);
+        QTRY_COMPARE(countOf(QStringLiteral("Tables")), QStringLiteral("4"));
+        QVERIFY2(before != QStringLiteral("4"), qPrintable(before));
+        QCOMPARE(m.tvObjects->currentItem(), app);
     }
 
     void scriptFileOpensInAnEditor() {

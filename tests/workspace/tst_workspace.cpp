@@ -85,10 +85,12 @@ private slots:
         m.tvObjects->setCurrentItem(root("ORCL"));
         QVERIFY(m.aConnect->isEnabled());
         QVERIFY(!m.aDisconnect->isEnabled());
-        QCOMPARE(m.aRegisterDatabase->text(), QStringLiteral("Add Database to Tree"));
-        QCOMPARE(m.aUnregisterDatabase->text(), QStringLiteral("Remove Database from Tree"));
-        QCOMPARE(m.aConnect->text(), QStringLiteral("Connect To..."));
-        QCOMPARE(m.aDisconnect->text(), QStringLiteral("Disconnect From..."));
+        // Captions as read, without their mnemonic marks.
+        auto plain = [](const QAction* a) { return QString(a->text()).remove(u'&'); };
+        QCOMPARE(plain(m.aRegisterDatabase), QStringLiteral("Add Database to Tree"));
+        QCOMPARE(plain(m.aUnregisterDatabase), QStringLiteral("Remove Database from Tree"));
+        QCOMPARE(plain(m.aConnect), QStringLiteral("Connect To..."));
+        QCOMPARE(plain(m.aDisconnect), QStringLiteral("Disconnect From..."));
 
         // The splash: borderless, on top, gone after its second.
         QPointer<TLogoForm> logo = m.logoForm();

@@ -1,4 +1,5 @@
 // orvistor-sql: runs SQL scripts against a database, SQL*Plus style, without a display.
+#include "extract.h"
 #include "orv/access/monitor.h"
 #include "orv/access/session.h"
 #include "runner.h"
@@ -16,12 +17,16 @@ using namespace orv::tools;
 namespace {
 
 const char* const kUsage =
-    "Usage: orvistor-sql [--csv] [--create] [--stop-on-error] user/password@database "
+    "Usage: orvistor-sql [--csv] [--create] [--stop-on-error] [--extract=SCHEMA [--with-data]] "
+    "user/password@database "
     "[as sysdba|as sysoper] [script]\n"
     "  --csv            print query results as CSV (RFC 4180); messages go to standard error\n"
     "  --create         create a missing embedded database (the first logon must be SYS or "
     "SYSTEM)\n"
     "  --stop-on-error  stop at the first failing statement\n"
+    "  --extract=SCHEMA write the schema's DDL into the file named in place of the script\n"
+    "                   (with --with-data its rows too; --no-indexes, --no-constraint-names,\n"
+    "                   --with-storage change what is written)\n"
     "Without a script the statements are read from standard input. A logon without \"/\" takes "
     "its password from the environment variable ORV_PASSWORD.\n";
 
@@ -42,6 +47,8 @@ int main(int argc, char** argv) {
     QTextStream err(stderr);
 
     RunnerOptions options;
+    ExtractArgs extract;
+    bool extracting = false;
     bool create = false;
     QStringList positional;
     bool optionsEnded = false;
@@ -53,6 +60,18 @@ int main(int argc, char** argv) {
                 create = true;
             else if (a == u"--stop-on-error")
                 options.stopOnError = true;
+            else if (a.startsWith(QLatin1String("--extract="))) {
+                extract.schema = a.mid(10);
+                extracting = true;
+                if (extract.schema.isEmpty()) return usage(err, QStringLiteral("missing schema"));
+            } else if (a == u"--with-data")
+                extract.withData = true;
+            else if (a == u"--no-indexes")
+                extract.withIndexes = false;
+            else if (a == u"--no-constraint-names")
+                extract.constraintNames = false;
+            else if (a == u"--with-storage")
+                extract.withStorage = true;
             else if (a == u"--help") {
                 out << kUsage;
                 return 0;
@@ -71,6 +90,14 @@ int main(int argc, char** argv) {
     positional = positional.mid(used);
     if (positional.size() > 1)
         return usage(err, QStringLiteral("unexpected argument %1").arg(positional[1]));
+
+    if (extracting) {
+        if (positional.isEmpty()) return usage(err, QStringLiteral("missing output file"));
+        const int code = runExtract(logon, extract, positional[0], out, err);
+        out.flush();
+        err.flush();
+        return code;
+    }
 
     QString script;
     QString baseDir = QDir::currentPath();

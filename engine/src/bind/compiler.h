@@ -36,6 +36,11 @@ struct SessionState {
     int viewDepth = 0;                // views being expanded, nested
     std::vector<int> viewChain;       // their object ids, against circular definitions
     bool has(const std::string& p) const { return sysdba || privileges.count(p) > 0; }
+    // set by the cursor while it compiles: the user tables a statement reads are collected,
+    // and those another transaction has marks on are read through their consistent form
+    std::set<int>* tablesRead = nullptr;
+    const std::set<int>* consistentFor = nullptr;
+    std::function<std::string(int objId, const std::string& storage)> consistentSource;
     // a stored function SQL may call, by its name's parts: the key the call passes to
     // ora_plsql(), or nothing (the session's stored code answers)
     std::function<std::optional<std::string>(const std::vector<std::string>&)> storedFunction;

@@ -246,10 +246,18 @@ ResolvedTable Compiler::resolveTable(const Name& n, TableAccess access) {
     r.name = obj->name;
     r.storage = r.mainStorage = quoteIdent(obj->storage);
     // rows of a temporary table are the session's own; its definition stays in T<id>
+    bool temporary = false;
     if (obj->type == "TABLE" && s_.catalog->temp && access != TableAccess::Alter &&
         access != TableAccess::Drop) {
         const std::string copy = s_.catalog->temp->storageFor(obj->id, obj->storage);
         if (!copy.empty()) r.storage = quoteIdent(copy);
+        temporary = !copy.empty();
+    }
+    if (obj->type == "TABLE" && access == TableAccess::Select && !temporary) {
+        if (s_.tablesRead) s_.tablesRead->insert(obj->id);
+        // another transaction changes it: its committed rows, as of the statement's start
+        if (s_.consistentFor && s_.consistentFor->count(obj->id))
+            r.storage = s_.consistentSource(obj->id, obj->storage);
     }
     r.columns = obj->columns;
     addReference(obj->id, obj->owner, obj->name, obj->type);

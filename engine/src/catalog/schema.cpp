@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/profiles.h"
 #include "catalog/segments.h"
+#include "catalog/undo.h"
 
 namespace orv::engine {
 
@@ -139,6 +140,7 @@ CREATE TABLE orv_param(num INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, type 
 void Catalog::create(const std::string& password, const std::string& version,
                      const std::string& dbName) {
     exec(db_, kSchema);
+    undo::ensureSchema(db_);
     exec(db_, kViewTables);
     exec(db_, kCodeTables);
     exec(db_, kSegTables);
@@ -302,6 +304,7 @@ void Catalog::upgradeIndexes() {
 }
 
 void Catalog::upgrade() {
+    undo::ensureSchema(db_);
     upgradeTables();
     upgradeIndexes();
 }

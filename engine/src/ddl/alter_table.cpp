@@ -158,8 +158,6 @@ void addColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj)
     const std::string table = quoteIdent(obj.storage);
     int colNo = int(obj.columns.size());
     for (const auto& c : st.columns) {
-        // SQLite cannot add a NOT NULL column to a table in place
-        if (c.notNull) throw OraError(3001, "unimplemented feature", c.offset);
         for (const auto& col : obj.columns)
             if (col.name == c.name)
                 throw OraError(1430, "column being added already exists in table", c.offset);
@@ -213,9 +211,18 @@ void addColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj)
         row.precision = c.precision;
         row.scale = c.scale;
         row.hasScale = c.hasScale;
-        row.nullable = !c.notNull;
+        // added nullable, then made NOT NULL as MODIFY does (SQLite cannot add a NOT NULL column
+        // in place); the rows hold the default by then
+        row.nullable = true;
         row.defaultSql = c.defaultSql;
         cx.write.addColumns(obj.id, {row});
+        if (c.notNull) {
+            auto fresh = cx.catalog.findObject(obj.ownerId, obj.name);
+            ast::ColumnDef notNull = c;
+            notNull.nullability = 2;
+            notNull.nullOffset = c.offset;
+            if (fresh) modifyNullability(cx, notNull, *fresh);
+        }
     }
 }
 

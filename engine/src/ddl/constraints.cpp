@@ -531,7 +531,13 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
         k.owner = obj.owner;
         char b[32];
         std::snprintf(b, sizeof b, "SYS_C%07d", id);
-        k.name = b;
+        k.name = c.notNullName.empty() ? std::string(b) : c.notNullName;
+        if (!c.notNullName.empty()) {
+            Stmt used(cx.db, "SELECT 1 FROM orv_con WHERE owner = ? AND name = ?");
+            used.bind(1, obj.ownerId).bind(2, k.name);
+            if (used.step())
+                throw OraError(2264, "name already used by an existing constraint", c.nullOffset);
+        }
         validateConstraint(cx, k, obj, nullptr);
         NewConstraint row;
         row.id = id;
@@ -541,7 +547,7 @@ void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow&
         row.type = "C";
         row.columns = {c.name};
         row.condition = k.cond;
-        row.generatedName = true;
+        row.generatedName = c.notNullName.empty();
         cx.write.addConstraint(row);
         enforceConstraint(cx, k, obj, true);
         return;

@@ -161,7 +161,7 @@ std::vector<DictView> makeViews() {
         dict::columnViews,     dict::tablePartitionViews, dict::constraintViews,
         dict::indexViews,      dict::indexPartitionViews, dict::indexStatsViews,
         dict::dependencyViews, dict::codeViews,           dict::fileViews,
-        dict::segmentViews,    dict::sessionViews,        dict::redoViews,
+        dict::segmentViews,    dict::sessionViews,        dict::redoViews, dict::memoryViews,
     };
     std::vector<DictView> v;
     for (AddFamily f : kFamilies)

@@ -54,6 +54,7 @@ void accountViews(std::vector<DictView>& v);
 void privilegeViews(std::vector<DictView>& v);
 void instanceViews(std::vector<DictView>& v);
 void sessionViews(std::vector<DictView>& v);
+void memoryViews(std::vector<DictView>& v);
 void tablespaceViews(std::vector<DictView>& v);
 void fileViews(std::vector<DictView>& v);
 void redoViews(std::vector<DictView>& v);

@@ -107,7 +107,8 @@ bool fires(const TableTrigger& t, const char* event, const std::vector<std::stri
 
 } // namespace
 
-std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st) {
+std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
+                                          const std::function<void(long long)>& inserted) {
     const DmlEvent ev = st.kind_ == StatementKind::Insert   ? DmlEvent::Insert
                         : st.kind_ == StatementKind::Update ? DmlEvent::Update
                                                             : DmlEvent::Delete;
@@ -120,7 +121,13 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st) {
     if (fire.empty()) {
         while (st.step()) {
         }
-        return sqlite3_changes(core_->db);
+        const std::int64_t n = sqlite3_changes(core_->db);
+        if (ev == DmlEvent::Insert && n > 0) {
+            const long long last = sqlite3_last_insert_rowid(core_->db);
+            for (long long r = last - n + 1; r <= last; ++r)
+                inserted(r);
+        }
+        return n;
     }
     const std::string storage = st.targetStorage_;
     auto obj = catalog_->objectByStorage(unquoted(storage));
@@ -232,6 +239,7 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st) {
             sqlite3_reset(write.get());
             failed(rc);
         }
+        if (ev == DmlEvent::Insert) inserted(sqlite3_last_insert_rowid(core_->db));
         ++count;
         runTriggers("AFTER", true, &r);
     }

@@ -64,6 +64,10 @@ public:
         mapAliases();
     }
 
+    // The table an UPDATE or DELETE changes: its rows are read, even when the session's row
+    // marking triggers make SQLite find their rowids through a covering index first.
+    int changedObjId = -1;
+
     // The plan of the compiled statement: the access paths, joins and sorts, without the root.
     Node plan(const ast::Select* top) {
         top_ = top;
@@ -299,7 +303,8 @@ private:
         std::string ixName = d.substr(ix + 6);
         ixName = ixName.substr(0, ixName.find(' '));
         const IndexInfo info = index(ixName, t);
-        const bool covering = d.find("COVERING INDEX") != std::string::npos;
+        const bool covering =
+            d.find("COVERING INDEX") != std::string::npos && t.objId != changedObjId;
         Node in;
         in.op = "INDEX";
         in.owner = info.owner;
@@ -564,11 +569,13 @@ std::string qualified(const std::string& owner, const std::string& name) {
 
 } // namespace
 
-void explainPlan(Session& session, SessionState& state, sqlite3* db, const std::string& sql,
-                 const ast::ExplainPlan& target) {
+namespace {
+
+// The plan tree of a SELECT, INSERT, UPDATE or DELETE, under its statement row.
+Node planTree(SessionState& state, sqlite3* db, const std::string& sql, const ast::Statement& st,
+              int forOffset) {
     Node root;
     {
-        const ast::Statement& st = *target.statement;
         Compiler comp(state, sql);
         Compiled c;
         const ast::Select* top = nullptr;
@@ -592,10 +599,12 @@ void explainPlan(Session& session, SessionState& state, sqlite3* db, const std::
             root.op = "DELETE STATEMENT";
             break;
         default: // the parser lets no other statement through
-            throw OraError(900, "invalid SQL statement", target.forOffset);
+            throw OraError(900, "invalid SQL statement", forOffset);
         }
         Catalog cat(db);
         Planner planner(db, cat, c.sql);
+        if (c.kind == CompiledKind::Update || c.kind == CompiledKind::Delete)
+            planner.changedObjId = c.targetObjId;
         Node body = planner.plan(top);
         if (c.kind != CompiledKind::Query) {
             std::string storage = c.targetStorage;
@@ -624,7 +633,32 @@ void explainPlan(Session& session, SessionState& state, sqlite3* db, const std::
             root.cost = 1;
         }
     }
+    return root;
+}
 
+} // namespace
+
+std::vector<PlanLine> planLines(SessionState& state, sqlite3* db, const std::string& sql,
+                                const ast::Statement& st) {
+    const Node root = planTree(state, db, sql, st, 0);
+    std::vector<Numbered> rows;
+    number(root, -1, 0, rows);
+    std::vector<PlanLine> out;
+    for (const Numbered& r : rows) {
+        const Node& n = *r.node;
+        if (r.parent < 0) continue; // the statement row itself is no row source
+        std::string op = n.op;
+        if (!n.options.empty()) op += " " + n.options;
+        if (!n.name.empty()) op += " " + n.name;
+        out.push_back({r.id, r.parent < 1 ? 0 : r.parent, r.position, op,
+                       (long long)std::llround(std::max(1.0, n.card))});
+    }
+    return out;
+}
+
+void explainPlan(Session& session, SessionState& state, sqlite3* db, const std::string& sql,
+                 const ast::ExplainPlan& target) {
+    const Node root = planTree(state, db, sql, *target.statement, target.forOffset);
     std::vector<Numbered> rows;
     number(root, -1, 0, rows);
     const std::string insert =

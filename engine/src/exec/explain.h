@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 namespace orv::engine {
 
@@ -16,5 +17,15 @@ namespace orv::engine {
 // OraError with offsets into sql.
 void explainPlan(Session& session, SessionState& state, sqlite3* db, const std::string& sql,
                  const ast::ExplainPlan& target);
+
+// One row source of a statement's plan, numbered as the trace's STAT lines number them (the
+// statement row left out: the first row source is 1, its parent 0).
+struct PlanLine {
+    int id = 0, parent = 0, position = 0;
+    std::string operation; // "TABLE ACCESS FULL EMPLOYEES"
+    long long cardinality = 1;
+};
+std::vector<PlanLine> planLines(SessionState& state, sqlite3* db, const std::string& sql,
+                                const ast::Statement& st);
 
 } // namespace orv::engine

@@ -39,14 +39,17 @@ std::string hostName() {
     return b;
 }
 
-int busyHandler(void* p, int count) {
+// A break ends the statement a call runs now, unless DML (ora_alive() ends it) or the
+// transaction's own undo and commit writes are under way. Outside calls (a prepare after a
+// break) nothing is stopped.
+int breakHandler(void* p) {
     auto* core = static_cast<Core*>(p);
-    if (core->interrupted || core->noWait) return 0;
-    if (count == 0) core->busySince = std::chrono::steady_clock::now();
-    if (std::chrono::steady_clock::now() - core->busySince > std::chrono::milliseconds(1500))
-        return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return 1;
+    // a kill from another session ends the running call at once
+    if (core->killFlags && (core->killFlags->load() & kKilled))
+        return core->txn && core->txn->shielded() ? 0 : 1;
+    if (!core->interrupted || core->runningDml) return 0;
+    if (core->callDepth == 0 && !core->fetching) return 0;
+    return core->txn && core->txn->shielded() ? 0 : 1;
 }
 
 // Databases hold password hashes and everyone's data: what the engine creates is for its
@@ -117,7 +120,10 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
         throw OraError(1115, "IO error reading block from file");
     }
     sqlite3_extended_result_codes(core->db, 1);
-    sqlite3_busy_handler(core->db, busyHandler, core.get());
+    core->txn = std::make_unique<Txn>(core->db, path.string(), core->calls, core->interrupted);
+    registerTxnFunctions(core->db, core->txn.get());
+    sqlite3_busy_handler(core->db, writeBusyHandler, core->txn.get());
+    sqlite3_progress_handler(core->db, 1000, breakHandler, core.get());
     const std::string stem = path.stem().string();
     core->ctx.dbDir = path.parent_path().string();
     core->ctx.dbName = stem;
@@ -148,7 +154,11 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
             redo::upgradeRedoCatalog(core->db);
             exec(core->db, "PRAGMA journal_mode = WAL");
             version = cat.fact("version");
+            // what sessions of processes that died left uncommitted goes now
+            core->txn->recover();
         }
+        // statements hand the write transaction over without a sync; commits sync
+        exec(core->db, "PRAGMA synchronous = NORMAL");
     } catch (const OraError& e) {
         if (creating) {
             core.reset();
@@ -191,6 +201,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     facts.user = facts.schema = s->state_.user;
     facts.logonTime = dateToStorage(nowLocal());
     s->registration_ = std::make_unique<SessionRegistration>(core->db, facts);
+    s->startWatch();
     return s;
 }
 
@@ -278,17 +289,6 @@ void SessionImpl::refreshPrivileges(bool force) {
     if (v.step()) dataVersion_ = v.integer(0);
 }
 
-void SessionImpl::beginWrite() {
-    if (inTxn_) return;
-    if (core_->callDepth == 0) core_->interrupted = false; // a break from an earlier call
-    int rc = sqlite3_exec(core_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        if (core_->interrupted) throw OraError(1013, "user requested cancel of current operation");
-        throwSqlite(core_->db, rc);
-    }
-    inTxn_ = true;
-}
-
 void SessionImpl::runTransactionControl(const ast::Statement& st) {
     switch (st.kind()) {
     case ast::StmtKind::Commit:
@@ -299,22 +299,16 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
         if (savepoint.empty()) {
             rollback();
         } else {
-            if (!inTxn_)
+            if (!core_->txn->rollbackTo(savepoint))
                 throw OraError(1086, "savepoint '" + savepoint +
                                          "' never established in this session or is invalid");
-            int rc = sqlite3_exec(core_->db, ("ROLLBACK TO " + quoteIdent(savepoint)).c_str(),
-                                  nullptr, nullptr, nullptr);
-            if (rc == SQLITE_OK) core_->journal->rollbackToSavepoint(savepoint);
-            if (rc == SQLITE_OK) keepSequenceNumbers();
-            if (rc != SQLITE_OK)
-                throw OraError(1086, "savepoint '" + savepoint +
-                                         "' never established in this session or is invalid");
+            core_->journal->rollbackToSavepoint(savepoint);
+            keepSequenceNumbers();
         }
         break;
     }
     case ast::StmtKind::Savepoint:
-        beginWrite();
-        exec(core_->db, "SAVEPOINT " + quoteIdent(st.as<ast::Savepoint>().savepoint));
+        core_->txn->savepoint(st.as<ast::Savepoint>().savepoint);
         core_->journal->savepoint(st.as<ast::Savepoint>().savepoint);
         break;
     case ast::StmtKind::AlterSystem: {
@@ -324,24 +318,30 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
         if (sys.alterAction == ast::AlterAction::KillSession) {
             SessionRegistration::kill(core_->db, sys.sessionId, sys.sessionIdOffset,
                                       registration_.get());
-        } else if (inTxn_) {
-            redo::switchLogfile(core_->db);
+        } else if (sys.alterAction == ast::AlterAction::FlushSharedPool) {
+            flushSharedPool();
+        } else if (sys.alterAction == ast::AlterAction::FlushBufferCache) {
+            sqlite3_db_release_memory(core_->db);
         } else {
-            beginWrite();
+            // the log switch is no part of the session's transaction
+            Txn& t = *core_->txn;
+            const bool own = !t.holding();
+            t.acquire();
             try {
                 redo::switchLogfile(core_->db);
-                exec(core_->db, "COMMIT");
             } catch (...) {
-                sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-                inTxn_ = false;
+                if (own) t.rollbackHeld();
                 throw;
             }
-            inTxn_ = false;
+            if (own) t.durableCommit();
         }
         break;
     }
     case ast::StmtKind::SetRole:
         setRole(st.as<ast::SetRole>());
+        break;
+    case ast::StmtKind::LockTable:
+        lockTables(st.as<ast::LockTable>());
         break;
     case ast::StmtKind::AlterSession: {
         const auto& set = st.as<ast::AlterSession>();
@@ -360,6 +360,8 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
                 state_.schema = u->name;
                 state_.schemaId = u->id;
                 if (registration_) registration_->setSchema(u->name);
+            } else {
+                setTraceEvent(name, value, set.settingOffsets[i]);
             }
             // other parameters (optimizer, SQL trace ...) have no effect here
         }
@@ -417,24 +419,29 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
     commit(); // DDL commits what came before, even when it fails itself
     for (auto* open : core_->statements)
         open->endCursor();
-    beginWrite();
+    Txn& t = *core_->txn;
+    t.acquire();
     bool compileErrors = false;
     try {
+        t.dropTriggers();
+        DdlLockCheck locks(core_->db, t);
         DdlContext cx = ddlContext(sql);
         {
             redo::JournalPause pause(core_->journal.get()); // DDL is journaled as its text
             ddl::execute(cx, st);
         }
         compileErrors = cx.compiledWithErrors;
+        locks.finish();
         // passwords never reach the log: LogMiner shows the text
         if (st.kind() != ast::StmtKind::AlterDatabaseLog)
             core_->journal->ddl(state_.schema, maskSecrets(sql));
         journalCommit();
-        exec(core_->db, "COMMIT");
-        inTxn_ = false;
+        // rows the statement wrote through the session (AS SELECT ...) are its own
+        t.commitHeld();
+        t.durableCommit();
     } catch (...) {
-        sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        inTxn_ = false;
+        t.rollbackHeld();
+        t.commitHeld();
         journalDiscard();
         throw;
     }
@@ -445,15 +452,10 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
 }
 
 void SessionImpl::revalidateOnUse(const std::vector<int>& views) {
-    const bool own = !inTxn_;
-    if (own) {
-        // a query never waits for another session's write lock to tidy a status
-        core_->noWait = true;
-        int rc = sqlite3_exec(core_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        core_->noWait = false;
-        if (rc != SQLITE_OK) return;
-        inTxn_ = true;
-    }
+    Txn& t = *core_->txn;
+    const bool own = !t.holding();
+    // a query never waits for another session's write lock to tidy a status
+    if (own && !t.tryAcquire()) return;
     try {
         exec(core_->db, "SAVEPOINT orv_revalidate");
         static const std::string noText;
@@ -465,11 +467,7 @@ void SessionImpl::revalidateOnUse(const std::vector<int>& views) {
         sqlite3_exec(core_->db, "ROLLBACK TO orv_revalidate; RELEASE orv_revalidate", nullptr,
                      nullptr, nullptr);
     }
-    if (own) {
-        if (sqlite3_exec(core_->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        inTxn_ = false;
-    }
+    if (own) t.release();
 }
 
 // ================================================================= PL/SQL
@@ -478,10 +476,10 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
                            std::vector<std::string>& output) {
     // the block is one statement: auto-commit waits for its end, and an unhandled error undoes
     // what it did since it started (or since its own last COMMIT)
-    const bool hadTxn = inTxn_;
     const bool ac = autoCommit_;
     autoCommit_ = false;
-    if (hadTxn) exec(core_->db, "SAVEPOINT orv_block");
+    const std::string mark = "orv$block" + std::to_string(core_->callDepth);
+    core_->txn->savepoint(mark);
     const size_t journalMark = core_->journal->mark();
     BlockHost host;
     host.prepare = [this](const std::string& sql) { return prepare(sql); };
@@ -491,23 +489,23 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
                                const std::vector<Value>& args, int offset) {
         redo::callSupplied(*core_->logminer, name, names, args, offset);
     };
-    host.cancelled = [this] { return core_->interrupted.load(); };
+    host.cancelled = [this] { return core_->interrupted.load() || killed(); };
     host.code = code_.get();
+    host.supplied = [this](const std::string& n, const std::vector<Value>* a,
+                           const std::vector<std::string>* names) {
+        return suppliedCall(n, a, names);
+    };
     try {
         runBlock(text, binds, host, output);
     } catch (...) {
         autoCommit_ = ac;
-        if (inTxn_) {
-            if (!hadTxn || sqlite3_exec(core_->db, "ROLLBACK TO orv_block; RELEASE orv_block",
-                                        nullptr, nullptr, nullptr) != SQLITE_OK)
-                rollback();
-            else
-                core_->journal->rollbackTo(journalMark);
-        }
+        if (!core_->txn->rollbackTo(mark))
+            rollback();
+        else
+            core_->journal->rollbackTo(journalMark);
         throw;
     }
     autoCommit_ = ac;
-    if (hadTxn && inTxn_) sqlite3_exec(core_->db, "RELEASE orv_block", nullptr, nullptr, nullptr);
     if (ac) commit();
 }
 

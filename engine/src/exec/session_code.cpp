@@ -90,6 +90,10 @@ void SessionImpl::startCode() {
     BlockHost host;
     host.prepare = [this](const std::string& sql) { return prepare(sql); };
     host.cancelled = [this] { return core_->interrupted.load(); };
+    host.supplied = [this](const std::string& n, const std::vector<Value>* a,
+                           const std::vector<std::string>* names) {
+        return suppliedCall(n, a, names);
+    };
     CodeCatalog cat;
     cat.find = [this](const std::string& owner, const std::string& name,
                       bool body) -> std::optional<StoredUnit> {
@@ -162,11 +166,14 @@ std::function<void()> SessionImpl::enterDefiner(const std::string& owner) {
 
 // An INVALID unit about to run is compiled again, as the server does on first use.
 bool SessionImpl::revalidateCode(int id) {
-    const bool own = !inTxn_;
+    Txn& t = *core_->txn;
+    const bool own = !t.holding();
     if (own) {
-        int rc = sqlite3_exec(core_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return false;
-        inTxn_ = true;
+        try {
+            t.acquire();
+        } catch (const OraError&) {
+            return false;
+        }
     }
     bool ok = false;
     try {
@@ -180,11 +187,7 @@ bool SessionImpl::revalidateCode(int id) {
                      nullptr, nullptr);
         ok = false;
     }
-    if (own) {
-        if (sqlite3_exec(core_->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        inTxn_ = false;
-    }
+    if (own) t.release();
     return ok;
 }
 

@@ -13,8 +13,11 @@
 #include "demo/demo.h"
 #include "dictionary/dictionary.h"
 #include "exec/explain.h"
+#include "exec/call_watch.h"
 #include "exec/session_registry.h"
 #include "exec/temptables.h"
+#include "exec/ddl_locks.h"
+#include "exec/txn.h"
 #include "front/lexer.h"
 #include "front/parser.h"
 #include "plsql/arguments.h"
@@ -50,14 +53,17 @@ struct Core {
     std::unique_ptr<TempSpace> tempSpace;
     bool tempSpaceExhausted() const { return tempSpace && tempSpace->exhausted(); }
     std::set<StatementImpl*> statements; // open cursors, ended before DDL changes tables
+    // one call at a time; the reaper thread hands over the write transaction between calls
+    std::recursive_mutex calls;
+    std::unique_ptr<Txn> txn; // made right after the connection; gone before it closes
     SessionContext ctx;
     std::atomic<bool> interrupted{false};
     std::atomic<bool> runningDml{false}; // cancelled through ora_alive(), not sqlite3_interrupt
     CodeRuntime* code = nullptr;         // the session's stored code, for ora_plsql()
     std::exception_ptr pendingError;     // what a stored function called from SQL raised
     int callDepth = 0;                   // executions under way, nested ones included
-    bool noWait = false;                 // busy: give up at once
-    std::chrono::steady_clock::time_point busySince;
+    int dmlDepth = 0;                    // DML statements under way (triggers nest them)
+    std::atomic<bool> fetching{false};   // a fetch call, which a break ends too
     // Prepared SQLite statements kept after their Statement ended, by generated SQL text:
     // preparing the large SQL of a dictionary query costs far more than running it, and the
     // program reads the same dictionary queries again and again. SQLite prepares a kept statement
@@ -81,10 +87,15 @@ struct Core {
         if (idle.size() >= kIdleMax) idle.pop_front(); // the oldest goes
         idle.emplace_back(sql, std::move(st));
     }
+    StmtHandle spaceGate; // see spaceMayRunShort
+    // the session's slot flags in the instance area: a kill there stops the running call
+    const std::atomic<std::uint32_t>* killFlags = nullptr;
     ~Core() {
         idle.clear(); // finalized before the connection closes
         logminer.reset();
         journal.reset();
+        spaceGate.reset();
+        txn.reset();
         if (db) sqlite3_close_v2(db);
     }
 };
@@ -119,7 +130,9 @@ class StatementImpl : public Statement {
 public:
     StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql);
     ~StatementImpl() override {
+        std::lock_guard<std::recursive_mutex> call(core_->calls);
         core_->statements.erase(this);
+        if (usingAlt_) swapAlt();
         if (st_ && kind_ == StatementKind::Select && !compiledSql_.empty())
             core_->keepIdle(compiledSql_, std::move(st_));
     }
@@ -156,7 +169,7 @@ private:
     CompiledKind compiledKind_ = CompiledKind::Query;
     CompiledKind firstStep_ = CompiledKind::Query; // what st_ does
     int targetObjId_ = -1;                         // DML: the table written
-    std::string targetStorage_;
+    std::string targetStorage_;                    // its SQLite name, quoted
     std::string rowsSql_; // DML: the rows it writes, for triggers (Compiled::rowsSql)
     std::vector<std::string> rowColumns_;
     std::vector<Column> columns_;
@@ -176,7 +189,30 @@ private:
     bool explain_ = false;
     std::int64_t rowsAffected_ = 0;
     std::vector<std::string> output_; // DBMS_OUTPUT lines of a block
+    // the user tables read; while another transaction has marks on some, the statement runs
+    // in a second form that reads their committed rows (alt*)
+    std::set<int> readTables_;
+    std::set<int> altFor_;
+    bool usingAlt_ = false;
+    StmtHandle altSt_;
+    std::vector<StmtHandle> altThen_;
+    std::vector<Compiled::Step> altSteps_;
+    StmtHandle marksSt_; // which of readTables_ others have marks on
+    // FOR UPDATE: the statement marking the rows, its binds, the table
+    StmtHandle lockSt_;
+    std::vector<std::string> lockBinds_;
+    int lockTarget_ = -1;
+    std::string lockStorage_;
+    void prepareRowLocks();
+    void lockRows();
+    static void bindValue(sqlite3_stmt* st, int idx, const Value& value);
 
+    Compiled compileAs(Compiler& comp);
+    std::set<int> othersMarks();
+    void chooseForm(const std::set<int>& foreign);
+    void swapAlt();
+    void runDml();
+    void runOnce(Txn& t);
     void prepareSqlite();
     void bindAll();
     void bindTo(sqlite3_stmt* st);
@@ -192,11 +228,18 @@ public:
     SessionImpl(std::shared_ptr<Core> core, const std::string& version)
         : core_(std::move(core)), version_(version) {}
     ~SessionImpl() override {
+        if (watch_) watch_->close();
         core_->code = nullptr;
+        core_->killFlags = nullptr; // the slot goes with the session
         try {
+            std::lock_guard<std::recursive_mutex> call(core_->calls);
             // a killed session's work is undone, as the server does
-            if (inTxn_ && !killed()) journalCommit();
-            if (inTxn_) exec(core_->db, killed() ? "ROLLBACK" : "COMMIT");
+            if (killed()) {
+                core_->txn->rollback();
+                journalDiscard();
+            } else {
+                commit();
+            }
         } catch (...) {
         }
     }
@@ -208,12 +251,11 @@ public:
     bool autoCommit() const override { return autoCommit_; }
     void setAutoCommit(bool on) override { autoCommit_ = on; }
     void commit() override {
-        if (inTxn_) {
+        std::lock_guard<std::recursive_mutex> call(core_->calls);
+        core_->txn->commit([this] {
             if (temp_) temp_->endTransaction();
             journalCommit();
-            exec(core_->db, "COMMIT");
-            inTxn_ = false;
-        }
+        });
         core_->ctx.seqAdvance.clear();
     }
     // The transaction's changes into the online log, inside it, just before its COMMIT.
@@ -224,10 +266,8 @@ public:
         if (core_->journal) core_->journal->discard();
     }
     void rollback() override {
-        if (inTxn_) {
-            exec(core_->db, "ROLLBACK");
-            inTxn_ = false;
-        }
+        std::lock_guard<std::recursive_mutex> call(core_->calls);
+        core_->txn->rollback();
         journalDiscard();
         try {
             keepSequenceNumbers();
@@ -240,41 +280,55 @@ public:
     void keepSequenceNumbers() {
         auto& adv = core_->ctx.seqAdvance;
         if (adv.empty()) return;
-        bool own = !inTxn_;
-        if (own) beginWrite();
+        Txn& t = *core_->txn;
+        const bool own = !t.holding();
+        t.acquire();
         CatalogWriter write(core_->db);
         for (const auto& [id, v] : adv)
             write.keepSequenceNumber(id, v.first, v.second);
-        if (own) {
-            exec(core_->db, "COMMIT");
-            inTxn_ = false;
-            adv.clear();
-        }
+        if (!t.active()) adv.clear();
+        if (own) t.release();
     }
     void interrupt() override {
-        core_->interrupted = true;
         // SQLite undoes the whole transaction when it interrupts a write: DML stops at its next
-        // row through ora_alive() instead, which undoes only the statement
-        if (!core_->runningDml) sqlite3_interrupt(core_->db);
+        // row through ora_alive() instead, which undoes only the statement; other statements
+        // stop through the progress handler (sqlite3_interrupt would stay armed for statements
+        // that start later while one is open, such as the writes of the rollback after it)
+        core_->interrupted = true;
     }
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
-        if (killed()) {
-            if (killNoticed_) throw OraError(1012, "not logged on");
-            killNoticed_ = true;
-            if (inTxn_) sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-            inTxn_ = false;
-            journalDiscard();
-            throw OraError(28, "your session has been killed");
-        }
+        std::lock_guard<std::recursive_mutex> call(core_->calls);
+        checkKilled();
         refreshPrivileges(false);
+        if (watch_)
+            return watch_->prepare(
+                [&] { return std::make_unique<StatementImpl>(this, core_, sql); }, sql);
         return std::make_unique<StatementImpl>(this, core_, sql);
     }
+    // A killed session's first call after the kill (or the call it interrupted) ends with
+    // ORA-00028 and undoes its transaction; later calls give ORA-01012.
+    void checkKilled() {
+        if (!killed()) return;
+        if (killNoticed_) throw OraError(1012, "not logged on");
+        killNoticed_ = true;
+        core_->killFlags = nullptr; // the undo below must run to its end
+        core_->txn->rollback();
+        journalDiscard();
+        throw OraError(28, "your session has been killed");
+    }
+    // Watching calls, tracing, the kill noticed inside a call (exec/session_watch.cpp).
+    void startWatch();
+    void setTraceEvent(const std::string& name, const std::string& value, int offset);
+    void flushSharedPool();
+    // DBMS_SYSTEM, DBMS_SUPPORT and DBMS_MONITOR calls that switch tracing (BlockHost::supplied).
+    int suppliedCall(const std::string& name, const std::vector<Value>* args,
+                     const std::vector<std::string>* names);
 
     void logon(const std::string& user, const std::string& password, ConnectMode mode,
                const std::string& newPassword);
     std::string logonWarning() const override { return logonWarning_; }
-    void beginWrite();
-    bool inTransaction() const { return inTxn_; }
+    void beginWrite() { core_->txn->acquire(); }
+    bool inTransaction() const { return core_->txn->active() || core_->txn->holding(); }
     // INVALID views a statement used without errors become VALID (when the lock is free now)
     void revalidateOnUse(const std::vector<int>& views);
     void afterDml() {
@@ -283,15 +337,14 @@ public:
     }
     void syncTxnState() {
         // SQLite may end a transaction on its own (interrupt, I/O error)
-        if (inTxn_ && sqlite3_get_autocommit(core_->db)) {
-            inTxn_ = false;
-            journalDiscard();
-        }
+        core_->txn->lostHeld();
+        if (!core_->txn->active()) journalDiscard();
     }
     void runDdl(const ast::Statement& st, const std::string& sql);
     void runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
                   std::vector<std::string>& output);
     void runTransactionControl(const ast::Statement& st);
+    void lockTables(const ast::LockTable& st);
     // stored code (session_code.cpp)
     void startCode();
     bool revalidateCode(int id);
@@ -299,7 +352,9 @@ public:
     CodeRuntime* code() { return code_.get(); }
     // DML on a table whose triggers fire, row by row (dml_triggers.cpp)
     bool triggersFire(int tableId) { return code_ && catalog_->hasTriggers(tableId); }
-    std::int64_t runTriggeredDml(StatementImpl& st);
+    // `inserted` is told each rowid the statement inserts
+    std::int64_t runTriggeredDml(StatementImpl& st,
+                                 const std::function<void(long long rowid)>& inserted);
     void setRole(const ast::SetRole& st);
 
     SessionState state_;
@@ -309,11 +364,11 @@ private:
     std::string version_;
     ConnectMode mode_ = ConnectMode::Normal;
     bool autoCommit_ = false;
-    bool inTxn_ = false;
     long long dataVersion_ = -1;
     std::unique_ptr<Catalog> catalog_;
     std::unique_ptr<TempTables> temp_;
     std::unique_ptr<SessionRegistration> registration_; // the session's row in V$SESSION
+    std::shared_ptr<CallWatch> watch_;
     std::unique_ptr<CodeRuntime> code_;
     int definerId_ = -1; // the owner of the stored code running
     long long codeGeneration_ = 0; // bumped by DDL here and by other sessions' commits

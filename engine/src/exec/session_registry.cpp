@@ -1,42 +1,19 @@
 #include "exec/session_registry.h"
 #include "runtime/json.h"
 
+#include "exec/instance_stats.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <mutex>
 
 namespace orv::engine {
 
 namespace {
 
-struct Entry {
-    SessionFacts facts;
-    int serial = 0;
-    bool killed = false;
-    std::chrono::steady_clock::time_point since;
-};
-
-struct DbSessions {
-    std::map<int, Entry> bySid;
-    std::map<int, int> lastSerial; // serial numbers go on when a SID is used again
-};
-
-std::mutex& lock() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::string, DbSessions>& registry() {
-    static std::map<std::string, DbSessions> r;
-    return r;
-}
-
-constexpr int kFirstUserSid = 10;
 const char* const kBackground[] = {"PMON", "SMON", "DBW0", "LGWR", "CKPT"};
 
 std::string keyOf(sqlite3* db) {
@@ -46,7 +23,7 @@ std::string keyOf(sqlite3* db) {
 
 // Facts of this process, the same for all its sessions.
 struct ProcessFacts {
-    std::string osUser, terminal, program, pid;
+    std::string osUser, terminal, program;
 };
 const ProcessFacts& processFacts() {
     static const ProcessFacts f = [] {
@@ -62,10 +39,15 @@ const ProcessFacts& processFacts() {
         std::ifstream comm("/proc/self/comm");
         std::getline(comm, p.program);
         if (p.program.empty()) p.program = "orvistor";
-        p.pid = std::to_string(::getpid());
         return p;
     }();
     return f;
+}
+
+std::string hostOf() {
+    char b[256] = {};
+    if (gethostname(b, sizeof b - 1) != 0) return "localhost";
+    return b;
 }
 
 // A process's address in V$PROCESS.ADDR and V$SESSION.PADDR; the process number is unique.
@@ -75,69 +57,105 @@ std::string processAddress(int pid) {
     return b;
 }
 
+struct Row {
+    int sid = 0;
+    long long serial = 1, audsid = 0, idle = 0;
+    int userId = 0;
+    const char* user = nullptr; // null: no USERNAME
+    const char* schema = "SYS";
+    bool background = false;
+    const char* status = "ACTIVE";
+    std::string program, terminal, osuser, machine, logon, spid;
+    const char* pname = nullptr;
+    int trace = 0;
+};
+
+void appendRow(std::string& out, const Row& r) {
+    const int pid = r.sid + 1;
+    out += "{\"sid\":" + std::to_string(r.sid) + ",\"serial\":" + std::to_string(r.serial) +
+           ",\"audsid\":" + std::to_string(r.audsid) + ",\"pid\":" + std::to_string(pid) +
+           ",\"user_id\":" + std::to_string(r.userId) + ",\"username\":";
+    if (r.user)
+        jsonString(out, r.user);
+    else
+        out += "null";
+    out += ",\"schema\":";
+    jsonString(out, r.schema);
+    out += ",\"status\":";
+    jsonString(out, r.status);
+    out += ",\"type\":";
+    jsonString(out, r.background ? "BACKGROUND" : "USER");
+    out += ",\"program\":";
+    jsonString(out, r.program);
+    out += ",\"pname\":";
+    if (r.pname)
+        jsonString(out, r.pname);
+    else
+        out += "null";
+    out += ",\"logon\":";
+    jsonString(out, r.logon);
+    out += ",\"paddr\":";
+    jsonString(out, processAddress(pid));
+    out += ",\"osuser\":";
+    jsonString(out, r.osuser);
+    out += ",\"machine\":";
+    jsonString(out, r.machine);
+    out += ",\"terminal\":";
+    jsonString(out, r.terminal);
+    out += ",\"spid\":";
+    jsonString(out, r.spid);
+    out += ",\"trace\":" + std::to_string(r.trace);
+    out += ",\"command\":" +
+           std::to_string(std::string(r.status) == "ACTIVE" && !r.background ? 3 : 0) +
+           ",\"idle\":" + std::to_string(r.idle) + "}";
+}
+
 void fSessions(sqlite3_context* c, int, sqlite3_value**) {
     const auto* ctx = static_cast<const SessionContext*>(sqlite3_user_data(c));
-    const ProcessFacts& proc = processFacts();
-    const auto now = std::chrono::steady_clock::now();
     std::string out = "[";
-    bool first = true;
-    auto row = [&](int sid, int serial, long long audsid, const std::string* user, int userId,
-                   const std::string& schema, bool background, const std::string& name,
-                   const std::string& logon, long long idleSeconds, bool active,
-                   bool killed) {
-        if (!first) out += ',';
-        first = false;
-        const int pid = sid + 1;
-        out += "{\"sid\":" + std::to_string(sid) + ",\"serial\":" + std::to_string(serial) +
-               ",\"audsid\":" + std::to_string(audsid) + ",\"pid\":" + std::to_string(pid) +
-               ",\"user_id\":" + std::to_string(userId) + ",\"username\":";
-        if (user)
-            jsonString(out, *user);
-        else
-            out += "null";
-        out += ",\"schema\":";
-        jsonString(out, schema);
-        out += ",\"status\":";
-        jsonString(out, killed ? "KILLED" : active ? "ACTIVE" : "INACTIVE");
-        out += ",\"type\":";
-        jsonString(out, background ? "BACKGROUND" : "USER");
-        out += ",\"program\":";
-        jsonString(out, background ? "oracle@" + ctx->hostName + " (" + name + ")"
-                                   : proc.program + "@" + ctx->hostName);
-        out += ",\"pname\":";
-        if (background)
-            jsonString(out, name);
-        else
-            out += "null";
-        out += ",\"logon\":";
-        jsonString(out, logon);
-        out += ",\"paddr\":";
-        jsonString(out, processAddress(pid));
-        out += ",\"osuser\":";
-        jsonString(out, proc.osUser);
-        out += ",\"machine\":";
-        jsonString(out, ctx->hostName);
-        out += ",\"terminal\":";
-        jsonString(out, background ? std::string("UNKNOWN") : proc.terminal);
-        out += ",\"spid\":";
-        jsonString(out, proc.pid);
-        out += ",\"command\":" + std::to_string(active && !background ? 3 : 0) +
-               ",\"idle\":" + std::to_string(idleSeconds) + "}";
-    };
-    for (int i = 0; i < 5; ++i)
-        row(i + 1, 1, 0, nullptr, 0, "SYS", true, kBackground[i], ctx->startupTime, 0, true,
-            false);
-    {
-        std::lock_guard<std::mutex> g(lock());
-        auto it = registry().find(keyOf(sqlite3_context_db_handle(c)));
-        if (it != registry().end())
-            for (const auto& [sid, e] : it->second.bySid) {
-                const bool me = e.facts.audsid == ctx->sessionId && !e.killed;
-                const auto idle =
-                    std::chrono::duration_cast<std::chrono::seconds>(now - e.since).count();
-                row(sid, e.serial, e.facts.audsid, &e.facts.user, e.facts.userId, e.facts.schema,
-                    false, "", e.facts.logonTime, me ? 0 : idle, me, e.killed);
-            }
+    Row bg;
+    bg.background = true;
+    bg.logon = ctx->startupTime;
+    bg.osuser = processFacts().osUser;
+    bg.machine = ctx->hostName;
+    bg.terminal = "UNKNOWN";
+    bg.spid = processId();
+    for (int i = 0; i < 5; ++i) {
+        bg.sid = i + 1;
+        bg.pname = kBackground[i];
+        bg.program = "oracle@" + ctx->hostName + " (" + kBackground[i] + ")";
+        if (i) out += ',';
+        appendRow(out, bg);
+    }
+    std::shared_ptr<InstanceArea> area;
+    try {
+        area = InstanceArea::of(keyOf(sqlite3_context_db_handle(c)));
+    } catch (const OraError&) {
+    }
+    if (area) {
+        const long long now = epochMillis();
+        for (const SlotView& v : area->live()) {
+            Row r;
+            r.sid = v.sid;
+            r.serial = v.serial;
+            r.audsid = v.audsid;
+            r.userId = v.userId;
+            r.user = v.text.user;
+            r.schema = v.text.schema;
+            const bool me = v.audsid == ctx->sessionId;
+            const bool killed = v.flags & kKilled;
+            r.status = killed ? "KILLED" : (me || (v.flags & kActive)) ? "ACTIVE" : "INACTIVE";
+            r.idle = me ? 0 : std::max<long long>(0, (now - v.lastCallMs) / 1000);
+            r.program = v.text.program;
+            r.terminal = v.text.terminal;
+            r.osuser = v.text.osuser;
+            r.machine = v.text.machine;
+            r.logon = v.text.logon;
+            r.spid = std::to_string(v.pid);
+            r.trace = v.traceLevel;
+            out += ',';
+            appendRow(out, r);
+        }
     }
     out += ']';
     sqlite3_result_text(c, out.data(), int(out.size()), SQLITE_TRANSIENT);
@@ -145,55 +163,55 @@ void fSessions(sqlite3_context* c, int, sqlite3_value**) {
 
 } // namespace
 
+std::string processId() {
+    static const std::string pid = std::to_string(::getpid());
+    return pid;
+}
+
 SessionRegistration::SessionRegistration(sqlite3* db, const SessionFacts& facts)
-    : key_(keyOf(db)) {
-    std::lock_guard<std::mutex> g(lock());
-    DbSessions& d = registry()[key_];
-    int sid = kFirstUserSid;
-    while (d.bySid.count(sid))
-        ++sid;
-    sid_ = sid;
-    serial_ = ++d.lastSerial[sid];
-    Entry e;
-    e.facts = facts;
-    e.serial = serial_;
-    e.since = std::chrono::steady_clock::now();
-    d.bySid.emplace(sid, std::move(e));
+    : area_(InstanceArea::of(keyOf(db))) {
+    const ProcessFacts& proc = processFacts();
+    SlotText t{};
+    setSlotText(t.user, facts.user);
+    setSlotText(t.schema, facts.schema);
+    setSlotText(t.osuser, proc.osUser);
+    static const std::string host = hostOf();
+    setSlotText(t.machine, host);
+    setSlotText(t.terminal, proc.terminal);
+    setSlotText(t.program, proc.program + "@" + host);
+    setSlotText(t.logon, facts.logonTime);
+    sid_ = area_->attach(t, facts.audsid, facts.userId);
+    slot_ = area_->slot(sid_);
+    serial_ = int(slot_->serial.load());
 }
 
 SessionRegistration::~SessionRegistration() {
-    std::lock_guard<std::mutex> g(lock());
-    auto it = registry().find(key_);
-    if (it == registry().end()) return;
-    it->second.bySid.erase(sid_);
-    // the serial numbers stay, so that a SID used again is told apart
+    area_->detach(sid_);
 }
 
 void SessionRegistration::setSchema(const std::string& schema) {
-    std::lock_guard<std::mutex> g(lock());
-    auto it = registry().find(key_);
-    if (it == registry().end()) return;
-    auto e = it->second.bySid.find(sid_);
-    if (e != it->second.bySid.end()) e->second.facts.schema = schema;
+    SlotText t = slot_->text;
+    setSlotText(t.schema, schema);
+    area_->setText(sid_, t);
 }
 
 int SessionRegistration::countOf(sqlite3* db, int userId) {
-    std::lock_guard<std::mutex> g(lock());
-    auto it = registry().find(keyOf(db));
-    if (it == registry().end()) return 0;
     int n = 0;
-    for (const auto& [sid, e] : it->second.bySid)
-        if (e.facts.userId == userId && !e.killed) ++n;
+    for (const SlotView& v : InstanceArea::of(keyOf(db))->live())
+        if (v.userId == userId && !(v.flags & kKilled)) ++n;
     return n;
 }
 
-bool SessionRegistration::isKilled() {
-    std::lock_guard<std::mutex> g(lock());
-    auto it = registry().find(key_);
-    if (it == registry().end()) return false;
-    auto e = it->second.bySid.find(sid_);
-    return e != it->second.bySid.end() && e->second.killed;
+namespace {
+
+// The live slot of sid,serial; nullptr when there is none.
+Slot* liveSlot(InstanceArea& area, long long sid, long long serial) {
+    for (const SlotView& v : area.live())
+        if (v.sid == sid && v.serial == serial) return area.slot(v.sid);
+    return nullptr;
 }
+
+} // namespace
 
 void SessionRegistration::kill(sqlite3* db, const std::string& text, int offset,
                                const SessionRegistration* by) {
@@ -204,21 +222,26 @@ void SessionRegistration::kill(sqlite3* db, const std::string& text, int offset,
         throw OraError(26, "missing or invalid session ID", offset);
     if (sid < kFirstUserSid && serial == 1)
         throw OraError(29, "session is not a user session", offset);
-    std::lock_guard<std::mutex> g(lock());
-    auto it = registry().find(keyOf(db));
-    if (it == registry().end()) throw OraError(30, "User session ID does not exist.", offset);
-    auto e = it->second.bySid.find(sid);
-    if (e == it->second.bySid.end() || e->second.serial != serial)
-        throw OraError(30, "User session ID does not exist.", offset);
-    if (by && by->sid_ == sid && by->key_ == it->first)
+    auto area = InstanceArea::of(keyOf(db));
+    Slot* s = liveSlot(*area, sid, serial);
+    if (!s) throw OraError(30, "User session ID does not exist.", offset);
+    if (by && by->sid_ == sid && by->area_ == area)
         throw OraError(27, "cannot kill current session", offset);
-    e->second.killed = true;
+    s->flags.fetch_or(kKilled);
+}
+
+void SessionRegistration::setTraceLevel(sqlite3* db, long long sid, long long serial, int level) {
+    auto area = InstanceArea::of(keyOf(db));
+    Slot* s = liveSlot(*area, sid, serial);
+    if (!s) throw OraError(30, "User session ID does not exist.");
+    s->traceLevel = level;
 }
 
 void registerSessionFunctions(sqlite3* db, SessionContext* ctx) {
     // not deterministic: the sessions change between two executions of a kept statement
     sqlite3_create_function_v2(db, "ora_sessions", 0, SQLITE_UTF8, ctx, fSessions, nullptr,
                                nullptr, nullptr);
+    registerInstanceFunctions(db);
 }
 
 } // namespace orv::engine

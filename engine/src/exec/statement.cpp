@@ -1,5 +1,7 @@
 #include "exec/session_impl.h"
+#include "exec/space_check.h"
 #include "exec/sqlite_errors.h"
+#include "catalog/undo.h"
 
 
 #include <unistd.h>
@@ -27,31 +29,24 @@ namespace fs = std::filesystem;
 StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql)
     : session_(s), core_(std::move(core)), sql_(sql) {
     ast_ = parseStatement(sql_);
-    Compiler comp(session_->state_, sql_);
-    Compiled c;
     switch (ast_.kind()) {
     case ast::StmtKind::ExplainPlan:
         explain_ = true; // planned and written when executed
         return;
     case ast::StmtKind::Select:
         kind_ = StatementKind::Select;
-        c = comp.select(*ast_.as<ast::Query>().select);
         break;
     case ast::StmtKind::Insert:
         kind_ = StatementKind::Insert;
-        c = comp.insert(ast_.as<ast::Insert>());
         break;
     case ast::StmtKind::Update:
         kind_ = StatementKind::Update;
-        c = comp.update(ast_.as<ast::Update>());
         break;
     case ast::StmtKind::Delete:
         kind_ = StatementKind::Delete;
-        c = comp.remove(ast_.as<ast::Delete>());
         break;
     case ast::StmtKind::Merge:
         kind_ = StatementKind::Merge;
-        c = comp.merge(ast_.as<ast::Merge>());
         break;
     case ast::StmtKind::Commit:
         kind_ = StatementKind::Commit;
@@ -64,6 +59,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     case ast::StmtKind::AlterSession:
     case ast::StmtKind::SetRole:
     case ast::StmtKind::Ignored:
+    case ast::StmtKind::LockTable:
         kind_ = StatementKind::Session;
         return;
     case ast::StmtKind::Block:
@@ -76,6 +72,16 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         kind_ = StatementKind::Ddl;
         return;
     }
+    Compiler comp(session_->state_, sql_);
+    session_->state_.tablesRead = &readTables_;
+    Compiled c;
+    try {
+        c = compileAs(comp);
+    } catch (...) {
+        session_->state_.tablesRead = nullptr;
+        throw;
+    }
+    session_->state_.tablesRead = nullptr;
     if (!comp.revalidated().empty()) session_->revalidateOnUse(comp.revalidated());
     compiledSql_ = c.sql;
     compiledKind_ = c.kind;
@@ -94,7 +100,110 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         vtypes_.push_back(oc.vt);
     }
     prepareSqlite();
+    if (kind_ == StatementKind::Select) prepareRowLocks();
     core_->statements.insert(this);
+}
+
+Compiled StatementImpl::compileAs(Compiler& comp) {
+    switch (ast_.kind()) {
+    case ast::StmtKind::Select:
+        return comp.select(*ast_.as<ast::Query>().select);
+    case ast::StmtKind::Insert:
+        return comp.insert(ast_.as<ast::Insert>());
+    case ast::StmtKind::Update:
+        return comp.update(ast_.as<ast::Update>());
+    case ast::StmtKind::Delete:
+        return comp.remove(ast_.as<ast::Delete>());
+    default:
+        return comp.merge(ast_.as<ast::Merge>());
+    }
+}
+
+// The tables read that other transactions have marks on, in the snapshot the statement then
+// runs in: the caller keeps marksSt_ stepped (its read transaction open) until the statement's
+// own first step, unless it holds the write transaction anyway.
+std::set<int> StatementImpl::othersMarks() {
+    std::set<int> out;
+    if (readTables_.empty()) return out;
+    if (!marksSt_) {
+        std::string in;
+        for (int id : readTables_)
+            in += (in.empty() ? "" : ", ") + std::to_string(id);
+        int rc = SQLITE_OK;
+        marksSt_ = prepareHandle(core_->db,
+                                 "SELECT group_concat(obj) FROM (SELECT DISTINCT obj FROM "
+                                 "main.orv_txnobj WHERE obj IN (" + in +
+                                     ") AND txn <> orv_txn())",
+                                 &rc);
+        if (rc != SQLITE_OK) throwSqlite(core_->db, rc);
+    }
+    sqlite3_reset(marksSt_.get());
+    if (sqlite3_step(marksSt_.get()) == SQLITE_ROW &&
+        sqlite3_column_type(marksSt_.get(), 0) != SQLITE_NULL) {
+        std::string list = reinterpret_cast<const char*>(sqlite3_column_text(marksSt_.get(), 0));
+        size_t p = 0;
+        while (p < list.size()) {
+            size_t q = list.find(',', p);
+            if (q == std::string::npos) q = list.size();
+            out.insert(std::stoi(list.substr(p, q - p)));
+            p = q + 1;
+        }
+    }
+    return out;
+}
+
+void StatementImpl::swapAlt() {
+    std::swap(st_, altSt_);
+    std::swap(then_, altThen_);
+    std::swap(thenSteps_, altSteps_);
+    usingAlt_ = !usingAlt_;
+}
+
+// The plain form when no table read has marks of others (the common case costs nothing);
+// otherwise the form reading those tables' committed rows, compiled for that set.
+void StatementImpl::chooseForm(const std::set<int>& foreign) {
+    if (foreign.empty()) {
+        if (usingAlt_) swapAlt();
+        return;
+    }
+    if (!usingAlt_) swapAlt();
+    if (altFor_ == foreign && st_) return;
+    SessionState& state = session_->state_;
+    sqlite3* db = core_->db;
+    state.consistentFor = &foreign;
+    state.consistentSource = [db](int id, const std::string& storage) {
+        return undo::consistentSource(db, id, storage);
+    };
+    Compiled c;
+    try {
+        Compiler comp(state, sql_);
+        c = compileAs(comp);
+    } catch (...) {
+        state.consistentFor = nullptr;
+        state.consistentSource = nullptr;
+        swapAlt();
+        throw;
+    }
+    state.consistentFor = nullptr;
+    state.consistentSource = nullptr;
+    int rc = SQLITE_OK;
+    StmtHandle st = prepareHandle(db, c.sql, &rc);
+    if (rc != SQLITE_OK) {
+        swapAlt();
+        fail(rc, firstStep_);
+    }
+    std::vector<StmtHandle> then;
+    for (const auto& step : c.then) {
+        then.push_back(prepareHandle(db, step.sql, &rc));
+        if (rc != SQLITE_OK) {
+            swapAlt();
+            fail(rc, step.kind);
+        }
+    }
+    st_ = std::move(st);
+    then_ = std::move(then);
+    thenSteps_ = c.then;
+    altFor_ = foreign;
 }
 
 void StatementImpl::prepareSqlite() {
@@ -143,43 +252,46 @@ void StatementImpl::bindTo(sqlite3_stmt* st) {
     sqlite3_clear_bindings(st);
     for (size_t i = 0; i < values_.size(); ++i) {
         if (!bound_[i]) throw OraError(1008, "not all variables bound");
-        const auto& v = values_[i].v;
-        int idx = int(i) + 1;
-        switch (v.index()) {
-        case 0:
-            sqlite3_bind_null(st, idx);
-            break;
-        case 1:
-            sqlite3_bind_int64(st, idx, std::get<1>(v));
-            break;
-        case 2:
-            sqlite3_bind_double(st, idx, std::get<2>(v));
-            break;
-        case 3: {
-            const auto& s = std::get<3>(v);
-            if (s.empty())
-                sqlite3_bind_null(st, idx); // '' is NULL
-            else
-                sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case 4: {
-            const auto& d = std::get<4>(v);
-            if (!validDate(d))
-                throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
-            std::string s = d.nanosecond ? timestampToStorage(d) : dateToStorage(d);
+        bindValue(st, int(i) + 1, values_[i]);
+    }
+}
+
+void StatementImpl::bindValue(sqlite3_stmt* st, int idx, const Value& value) {
+    const auto& v = value.v;
+    switch (v.index()) {
+    case 0:
+        sqlite3_bind_null(st, idx);
+        break;
+    case 1:
+        sqlite3_bind_int64(st, idx, std::get<1>(v));
+        break;
+    case 2:
+        sqlite3_bind_double(st, idx, std::get<2>(v));
+        break;
+    case 3: {
+        const auto& s = std::get<3>(v);
+        if (s.empty())
+            sqlite3_bind_null(st, idx); // '' is NULL
+        else
             sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case 5: {
-            const auto& b = std::get<5>(v);
-            if (b.empty())
-                sqlite3_bind_null(st, idx);
-            else
-                sqlite3_bind_blob(st, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        }
+        break;
+    }
+    case 4: {
+        const auto& d = std::get<4>(v);
+        if (!validDate(d))
+            throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+        std::string s = d.nanosecond ? timestampToStorage(d) : dateToStorage(d);
+        sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case 5: {
+        const auto& b = std::get<5>(v);
+        if (b.empty())
+            sqlite3_bind_null(st, idx);
+        else
+            sqlite3_bind_blob(st, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
     }
 }
 
@@ -317,8 +429,35 @@ void StatementImpl::readRow() {
     }
 }
 
+namespace {
+
+// At the end of the client's call the write transaction is handed over when wanted.
+struct EndOfCall {
+    Core& core;
+    ~EndOfCall() {
+        if (core.callDepth != 1) return;
+        try {
+            core.txn->releaseIfWanted();
+        } catch (...) {
+        }
+    }
+};
+
+// "T123" (quoted) for a user table's own storage, else -1: temporary copies and catalog tables
+// written in place are not marked but held to the transaction's end
+bool isUserTable(const std::string& quoted) {
+    if (quoted.size() < 4 || quoted[0] != '"' || quoted[1] != 'T') return false;
+    for (size_t i = 2; i + 1 < quoted.size(); ++i)
+        if (quoted[i] < '0' || quoted[i] > '9') return false;
+    return quoted.back() == '"';
+}
+
+} // namespace
+
 void StatementImpl::execute() {
+    std::lock_guard<std::recursive_mutex> lock(core_->calls);
     CallScope call(*core_);
+    EndOfCall end{*core_};
     if (core_->tempSpace) core_->tempSpace->clearExhausted();
     core_->ctx.statementTime = nowLocal();
     rowsAffected_ = 0;
@@ -350,81 +489,182 @@ void StatementImpl::execute() {
     default:
         break;
     }
-    bindAll();
     fromBuffer_ = false;
     buffered_.clear();
-    if (kind_ == StatementKind::Select && usesSequences_) {
-        // NEXTVAL updates the catalog: take all rows now, inside a write transaction that ends
-        // here unless the session had one open already
-        bool started = !session_->inTransaction();
-        session_->beginWrite();
-        try {
+    if (kind_ != StatementKind::Select) return runDml();
+    Txn& t = *core_->txn;
+    if (usesSequences_ || ast_.as<ast::Query>().select->forUpdate) {
+        // NEXTVAL updates the catalog: take all rows now, under the write transaction
+        lockRows();
+        t.acquire();
+        chooseForm(othersMarks());
+        if (marksSt_) sqlite3_reset(marksSt_.get());
+        bindAll();
+        if (usesSequences_) {
             while (step()) {
                 readRow();
                 buffered_.push_back(row_);
             }
-        } catch (...) {
-            if (started) session_->rollback();
-            throw;
+            fromBuffer_ = true;
+            bufferPos_ = 0;
+            done_ = false;
+            return;
         }
-        if (started) session_->commit();
-        fromBuffer_ = true;
-        bufferPos_ = 0;
-        done_ = false;
-        return;
+    } else {
+        // the marks read and the rows read come from one snapshot: marksSt_ stays stepped
+        // until the query has taken its first step
+        chooseForm(othersMarks());
+        bindAll();
     }
-    if (kind_ == StatementKind::Select) {
-        if (ast_.as<ast::Query>().select->forUpdate) session_->beginWrite();
-        done_ = false;
+    done_ = false;
+    try {
         pending_ = step();
-        if (pending_)
-            readRow();
-        else
-            done_ = true;
-        return;
+    } catch (...) {
+        if (marksSt_) sqlite3_reset(marksSt_.get());
+        throw;
     }
-    session_->beginWrite();
-    // statement-level rollback on failure, as the server does
-    exec(core_->db, "SAVEPOINT orv_stmt");
-    const size_t journalMark = core_->journal->mark();
+    if (marksSt_) sqlite3_reset(marksSt_.get());
+    if (pending_)
+        readRow();
+    else
+        done_ = true;
+}
+
+// One DML statement: under the write transaction, marked, undone alone on failure; tried
+// again when it finds a row or key another transaction holds, once that one has ended.
+void StatementImpl::runDml() {
+    Txn& t = *core_->txn;
     struct Running {
         std::atomic<bool>& flag;
         explicit Running(std::atomic<bool>& f) : flag(f) { flag = true; }
         ~Running() { flag = false; }
     };
+    struct Nested {
+        int& depth;
+        explicit Nested(int& d) : depth(d) { ++depth; }
+        ~Nested() { --depth; }
+    };
+    // a statement a trigger runs inside another statement's savepoint leaves the waiting to
+    // the outermost one, which undoes itself first
+    const bool outermost = core_->dmlDepth == 0;
+    for (;;) {
+        try {
+            Nested nested(core_->dmlDepth);
+            runOnce(t);
+            break;
+        } catch (const Blocked& b) {
+            if (!outermost) throw;
+            Running running(core_->runningDml);
+            t.waitFor(b.txn, WaitPolicy{});
+        }
+    }
+    session_->afterDml();
+}
+
+void StatementImpl::runOnce(Txn& t) {
+    struct Running {
+        std::atomic<bool>& flag;
+        explicit Running(std::atomic<bool>& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    };
+    t.acquire();
+    t.blocker = 0;
+    const bool marked = targetObjId_ >= 0 && isUserTable(targetStorage_);
+    if (marked)
+        t.lockTable(targetObjId_, targetStorage_.substr(1, targetStorage_.size() - 2),
+                    undo::LockMode::RowExclusive);
+    else
+        t.pin(); // a temporary table's rows: SQLite undoes them, so the transaction is held
+    // under the write transaction nobody else changes the table locks: what was read of them
+    // since it was taken still holds, and saves a query per statement
+    std::set<int> foreign;
+    for (int id : readTables_)
+        if (t.contended(id)) foreign.insert(id);
+    chooseForm(foreign);
+    bindAll();
+    // statement-level rollback on failure, as the server does
+    Txn::RangeState ranges = t.saveRanges();
+    exec(core_->db, "SAVEPOINT orv_stmt");
+    const size_t journalMark = core_->journal->mark();
+    auto undoStatement = [&] {
+        sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr, nullptr,
+                     nullptr);
+        t.restoreRanges(std::move(ranges));
+        core_->journal->rollbackTo(journalMark); // after the undo: its writes are no change
+    };
+    std::vector<std::pair<long long, long long>> inserted;
+    auto noteInsert = [&](CompiledKind kind, long long changes) {
+        if (kind != CompiledKind::Insert || changes <= 0 || !marked) return;
+        const long long last = sqlite3_last_insert_rowid(core_->db);
+        inserted.emplace_back(last - changes + 1, last);
+    };
     try {
         Running running(core_->runningDml);
         if (!rowsSql_.empty() && session_->triggersFire(targetObjId_)) {
-            rowsAffected_ = session_->runTriggeredDml(*this);
+            // rows go in one at a time, between trigger bodies that may write elsewhere
+            rowsAffected_ = session_->runTriggeredDml(*this, [&](long long rowid) {
+                if (!marked) return;
+                if (!inserted.empty() && inserted.back().second + 1 == rowid)
+                    inserted.back().second = rowid;
+                else
+                    inserted.emplace_back(rowid, rowid);
+            });
         } else {
             while (step()) {
             }
             rowsAffected_ = sqlite3_changes(core_->db);
+            noteInsert(firstStep_, rowsAffected_);
         }
         for (size_t i = 0; i < then_.size(); ++i) {
             while (stepOf(then_[i].get(), thenSteps_[i].kind)) {
             }
+            const long long n = sqlite3_changes(core_->db);
+            noteInsert(thenSteps_[i].kind, n);
             // rows a MERGE deletes were updated first and are counted once
-            if (thenSteps_[i].kind != CompiledKind::Delete)
-                rowsAffected_ += sqlite3_changes(core_->db);
+            if (thenSteps_[i].kind != CompiledKind::Delete) rowsAffected_ += n;
         }
-    } catch (...) {
+        if (marked && t.contended(targetObjId_)) {
+            // a key this statement inserted that another transaction's pending change holds
+            for (const auto& [lo, hi] : inserted)
+                if (long long holder = t.pendingKeyHolder(targetObjId_, lo, hi))
+                    throw Blocked{holder};
+        }
+        if (kind_ != StatementKind::Delete && targetObjId_ >= 0 &&
+            spaceMayRunShort(core_->db, core_->spaceGate))
+            checkSpaceAfterWrite(core_->db, targetObjId_);
+    } catch (const Blocked&) {
+        undoStatement();
+        throw;
+    } catch (const OraError& e) {
         session_->syncTxnState();
-        sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr, nullptr,
-                     nullptr);
-        core_->journal->rollbackTo(journalMark);
+        undoStatement();
+        if (t.blocker) throw Blocked{t.blocker};
+        // a key another transaction inserted or changed and has not committed yet
+        if (e.code() == 1 && marked && t.holding() && t.contended(targetObjId_))
+            throw Blocked{t.othersOn(targetObjId_).front()};
         try {
             session_->keepSequenceNumbers();
         } catch (const OraError&) {
         }
         throw;
+    } catch (...) {
+        session_->syncTxnState();
+        undoStatement();
+        throw;
     }
     exec(core_->db, "RELEASE orv_stmt");
-    session_->afterDml();
+    for (const auto& [lo, hi] : inserted)
+        t.recordInsert(targetObjId_, lo, hi);
 }
 
 bool StatementImpl::fetch() {
     if (kind_ != StatementKind::Select) return false;
+    std::lock_guard<std::recursive_mutex> lock(core_->calls);
+    struct Fetching {
+        std::atomic<bool>& flag;
+        explicit Fetching(std::atomic<bool>& f) : flag(f) { flag = true; }
+        ~Fetching() { flag = false; }
+    } fetching(core_->fetching);
     if (fromBuffer_) {
         if (bufferPos_ >= buffered_.size()) return false;
         row_ = buffered_[bufferPos_++];

@@ -65,6 +65,8 @@ enum class AlterAction {
     // ALTER SYSTEM
     KillSession,
     SwitchLogfile,
+    FlushSharedPool,
+    FlushBufferCache,
     // ALTER TABLESPACE / ALTER DATABASE
     AddFile,
     Resize,
@@ -134,6 +136,7 @@ enum class StmtKind {
     AlterStorage,
     Ignored,
     ExplainPlan,
+    LockTable,
     CreateProfile,
     AlterProfile,
     DropProfile,
@@ -280,6 +283,7 @@ struct Select {
     };
     std::vector<Factored> with;
     bool forUpdate = false;
+    int forUpdateWait = -1; // FOR UPDATE: -1 waits, 0 NOWAIT, n WAIT n (seconds)
 };
 
 struct ColumnDef {
@@ -717,7 +721,7 @@ struct AlterIndex {
     long long extentBytes = 0;
 };
 
-struct AlterSystem { // KILL SESSION 'sid,serial' | SWITCH LOGFILE
+struct AlterSystem { // KILL SESSION 'sid,serial' | SWITCH LOGFILE | FLUSH ...
     static constexpr StmtKind kind = StmtKind::AlterSystem;
     AlterAction alterAction = AlterAction::None;
     std::string sessionId;
@@ -774,6 +778,15 @@ struct ExplainPlan {
     std::shared_ptr<Statement> statement; // a SELECT, INSERT, UPDATE or DELETE
 };
 
+// LOCK TABLE name [, name] IN mode MODE [NOWAIT | WAIT n]
+enum class TableLockMode { RowShare = 2, RowExclusive = 3, Share = 4, ShareRowExclusive = 5, Exclusive = 6 };
+struct LockTable {
+    static constexpr StmtKind kind = StmtKind::LockTable;
+    std::vector<Name> tables;
+    TableLockMode mode = TableLockMode::Exclusive;
+    int wait = -1; // -1 waits, 0 NOWAIT, n seconds
+};
+
 struct CreateProfile : ProfileSpec {
     static constexpr StmtKind kind = StmtKind::CreateProfile;
 };
@@ -820,7 +833,7 @@ using StatementNode =
                  CreateSynonym, DropSynonym, Comment, CreateUser, AlterUser, DropUser, CreateRole,
                  DropRole, Grant, Commit, Rollback, Savepoint, AlterSession, SetRole, CreateCode,
                  DropCode, AlterCode, Block, AlterTable, Rename, Analyze, AlterIndex, AlterSystem,
-                 AlterStorage, Ignored, ExplainPlan, CreateProfile, AlterProfile,
+                 AlterStorage, Ignored, ExplainPlan, LockTable, CreateProfile, AlterProfile,
                  DropProfile, AlterRole, CreateTablespace, DropTablespace, AlterDatabaseLog>;
 
 struct Statement {

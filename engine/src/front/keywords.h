@@ -34,6 +34,7 @@ namespace orv::engine {
     X(Blocksize, "BLOCKSIZE", false)                                                               \
     X(Body, "BODY", false)                                                                         \
     X(Both, "BOTH", false)                                                                         \
+    X(BufferCache, "BUFFER_CACHE", false)                                                          \
     X(BufferPool, "BUFFER_POOL", false)                                                            \
     X(By, "BY", true)                                                                              \
     X(Byte, "BYTE", false)                                                                         \
@@ -87,12 +88,14 @@ namespace orv::engine {
     X(Estimate, "ESTIMATE", false)                                                                 \
     X(Except, "EXCEPT", false)                                                                     \
     X(Exceptions, "EXCEPTIONS", false)                                                             \
+    X(Exclusive, "EXCLUSIVE", false)                                                               \
     X(Exists, "EXISTS", true)                                                                      \
     X(Expire, "EXPIRE", false)                                                                     \
     X(Explain, "EXPLAIN", false)                                                                   \
     X(Extent, "EXTENT", false)                                                                     \
     X(Externally, "EXTERNALLY", false)                                                             \
     X(First, "FIRST", false)                                                                       \
+    X(Flush, "FLUSH", false)                                                                       \
     X(Following, "FOLLOWING", false)                                                               \
     X(For, "FOR", true)                                                                            \
     X(Force, "FORCE", false)                                                                       \
@@ -162,6 +165,7 @@ namespace orv::engine {
     X(Minimum, "MINIMUM", false)                                                                   \
     X(Minus, "MINUS", true)                                                                        \
     X(Minvalue, "MINVALUE", false)                                                                 \
+    X(Mode, "MODE", false)                                                                         \
     X(Modify, "MODIFY", false)                                                                     \
     X(Monitoring, "MONITORING", false)                                                             \
     X(Move, "MOVE", false)                                                                         \
@@ -264,6 +268,8 @@ namespace orv::engine {
     X(Session, "SESSION", false)                                                                   \
     X(Set, "SET", true)                                                                            \
     X(Settings, "SETTINGS", false)                                                                 \
+    X(Share, "SHARE", false)                                                                       \
+    X(SharedPool, "SHARED_POOL", false)                                                            \
     X(Size, "SIZE", false)                                                                         \
     X(Some, "SOME", false)                                                                         \
     X(Space, "SPACE", false)                                                                       \

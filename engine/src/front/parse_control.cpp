@@ -87,7 +87,8 @@ ast::Statement Parser::explainStatement(int start) {
     return {start, std::move(e)};
 }
 
-// ALTER SYSTEM ( KILL SESSION 'sid,serial' [IMMEDIATE] | SWITCH LOGFILE )
+// ALTER SYSTEM ( KILL SESSION 'sid,serial' [IMMEDIATE] | SWITCH LOGFILE
+//              | FLUSH ( SHARED_POOL | BUFFER_CACHE ) )
 ast::Statement Parser::alterSystem(int start) {
     AlterSystem st;
     if (accept(Kw::Kill)) {
@@ -101,6 +102,13 @@ ast::Statement Parser::alterSystem(int start) {
     } else if (accept(Kw::Switch)) {
         expect(Kw::Logfile, 905, "missing keyword");
         st.alterAction = AlterAction::SwitchLogfile;
+    } else if (accept(Kw::Flush)) {
+        if (accept(Kw::SharedPool))
+            st.alterAction = AlterAction::FlushSharedPool;
+        else if (accept(Kw::BufferCache))
+            st.alterAction = AlterAction::FlushBufferCache;
+        else
+            fail(2000, "missing SHARED_POOL keyword");
     } else {
         fail(3001, "unimplemented feature");
     }
@@ -387,8 +395,8 @@ ast::Statement Parser::alterDatabaseLog(int start) {
     return {start, std::move(st)};
 }
 
-// ALTER SESSION ( SET name = value { name = value } | ENABLE | DISABLE | CLOSE | ADVISE | FORCE ...
-// )
+// ALTER SESSION ( SET name = value { name = value } | SET EVENTS 'text' | ENABLE | DISABLE
+//               | CLOSE | ADVISE | FORCE ... )
 ast::Statement Parser::alterSession(int start) {
     AlterSession st;
     if (!accept(Kw::Set)) {
@@ -404,7 +412,9 @@ ast::Statement Parser::alterSession(int start) {
         int off = cur().offset;
         std::string n = cur().text;
         advance();
-        if (!acceptOp("=")) fail(922, "missing or invalid option");
+        // SET EVENTS 'text' takes no "="
+        const bool events = n == "EVENTS" && cur().kind == Tok::String;
+        if (!events && !acceptOp("=")) fail(922, "missing or invalid option");
         if (cur().kind != Tok::Ident && cur().kind != Tok::String && cur().kind != Tok::Number)
             fail(922, "missing or invalid option");
         st.settings.emplace_back(n, cur().text);
@@ -500,6 +510,48 @@ ast::Statement Parser::savepointStatement(int start) {
     st.savepoint = ident();
     finish();
     return {start, std::move(st)};
+}
+
+// LOCK TABLE name [, name] IN { ROW SHARE | SHARE UPDATE | ROW EXCLUSIVE | SHARE |
+//   SHARE ROW EXCLUSIVE | EXCLUSIVE } MODE [NOWAIT | WAIT n]
+ast::Statement Parser::lockTableStatement(int start) {
+    LockTable st;
+    expect(Kw::Table, 905, "missing keyword");
+    do {
+        st.tables.push_back(name(903, "invalid table name"));
+    } while (acceptOp(","));
+    expect(Kw::In, 905, "missing keyword");
+    if (accept(Kw::Row)) {
+        if (accept(Kw::Share))
+            st.mode = TableLockMode::RowShare;
+        else {
+            expect(Kw::Exclusive, 1919, "invalid lock mode");
+            st.mode = TableLockMode::RowExclusive;
+        }
+    } else if (accept(Kw::Share)) {
+        if (accept(Kw::Update))
+            st.mode = TableLockMode::RowShare;
+        else if (accept(Kw::Row)) {
+            expect(Kw::Exclusive, 1919, "invalid lock mode");
+            st.mode = TableLockMode::ShareRowExclusive;
+        } else
+            st.mode = TableLockMode::Share;
+    } else {
+        expect(Kw::Exclusive, 1919, "invalid lock mode");
+    }
+    expect(Kw::Mode, 905, "missing keyword");
+    st.wait = lockWait();
+    finish();
+    return {start, std::move(st)};
+}
+
+int Parser::lockWait() {
+    if (accept(Kw::Nowait)) return 0;
+    if (!accept(Kw::Wait)) return -1;
+    if (cur().kind != Tok::Number) fail(30005, "missing or invalid WAIT interval");
+    const int n = std::atoi(cur().text.c_str());
+    advance();
+    return n;
 }
 
 // SET ROLE role_list | SET TRANSACTION ... (accepted; the rest of the text is not read)

@@ -100,9 +100,7 @@ std::shared_ptr<Select> Parser::queryChain() {
                 name(904, "invalid identifier");
             } while (acceptOp(","));
         }
-        if (!accept(Kw::Nowait) && accept(Kw::Wait)) {
-            if (cur().kind == Tok::Number) advance();
-        }
+        first->forUpdateWait = lockWait();
     }
     return first;
 }

@@ -433,8 +433,7 @@ void Parser::addColumns(AlterTable& st, bool parenthesised) {
     if (parenthesised) expectOp(")");
     finish();
     for (const auto& c : cols.columns)
-        if (c.primaryKey || c.unique || !c.refTable.parts.empty() || !c.checkSql.empty() ||
-            !c.notNullName.empty())
+        if (c.primaryKey || c.unique || !c.refTable.parts.empty() || !c.checkSql.empty())
             throw OraError(3001, "unimplemented feature", c.offset);
     if (!cols.constraints.empty() && !cols.columns.empty())
         throw OraError(3001, "unimplemented feature", cols.constraints[0].offset);
@@ -698,7 +697,14 @@ ast::Statement Parser::alterTableModify(int start, AlterTable st) {
             if (c.defaultSql == "NULL" || c.defaultSql == "null") c.defaultSql.clear();
             c.hasDefault = true;
         }
-        if (is(Kw::Constraint)) throw OraError(3001, "unimplemented feature", cur().offset);
+        // CONSTRAINT name NOT NULL: a named NOT NULL constraint; other named kinds are not read
+        // here
+        if (is(Kw::Constraint)) {
+            const int at = cur().offset;
+            advance();
+            c.notNullName = ident();
+            if (!(is(Kw::Not) && isAt(1, Kw::Null))) throw OraError(3001, "unimplemented feature", at);
+        }
         c.nullOffset = cur().offset;
         if (accept(Kw::Null)) {
             c.nullability = 1;

@@ -179,6 +179,8 @@ ast::Statement Parser::statement() {
         return rollbackStatement(start);
     case Kw::Savepoint:
         return savepointStatement(start);
+    case Kw::Lock:
+        return lockTableStatement(start);
     case Kw::Set:
         return setStatement(start);
     default:

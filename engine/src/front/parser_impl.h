@@ -225,6 +225,8 @@ private:
     ast::Statement commitStatement(int start);
     ast::Statement rollbackStatement(int start);
     ast::Statement savepointStatement(int start);
+    ast::Statement lockTableStatement(int start);
+    int lockWait(); // [NOWAIT | WAIT n]: -1 none, 0 NOWAIT, n
     ast::Statement setStatement(int start);
     ast::Statement alterSession(int start);
     ast::Statement alterSystem(int start);

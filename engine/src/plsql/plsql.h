@@ -28,6 +28,11 @@ struct BlockHost {
     std::function<void(const std::string& name, const std::vector<std::string>& names,
                        const std::vector<Value>& args, int offset)>
         callSupplied;
+    // Procedures of supplied packages the session answers itself (tracing): 0 not one of
+    // them, 1 done (args null: only asked), 2 not declared for this user.
+    std::function<int(const std::string& name, const std::vector<Value>* args,
+                      const std::vector<std::string>* names)>
+        supplied;
 };
 
 // A stored unit as the catalog holds it.

@@ -1,6 +1,7 @@
 // Calls between units: finding what a name calls, matching arguments to parameters, running
 // the subprogram and giving OUT values back; packages made ready once per session.
 #include "plsql/runtime.h"
+#include "runtime/values.h"
 
 namespace orv::engine {
 
@@ -168,6 +169,25 @@ bool Interpreter::isCallable(const std::string& name, bool function) {
 Value Interpreter::invoke(const std::string& name, const std::vector<Range>& args,
                           const std::vector<std::string>& names, size_t tok, bool function, bool*) {
     const int off = toks_[tok].offset;
+    if (!function && host_.supplied) {
+        const int known = host_.supplied(name, nullptr, nullptr);
+        if (known == 2)
+        {
+            const std::string up = upperAscii(name);
+            const auto from = up.rfind("DBMS_");
+            const std::string package =
+                from == std::string::npos ? up : up.substr(from, up.find('.', from) - from);
+            compileError(tok, "PLS-00201: identifier 'SYS." + package + "' must be declared");
+        }
+        if (known == 1) {
+            if (checking_) return Value();
+            std::vector<Value> values;
+            for (const Range& r : args)
+                values.push_back(evaluate(r));
+            host_.supplied(name, &values, &names);
+            return Value();
+        }
+    }
     Target t = resolveTarget(name, args.size());
     const std::string shortName = name.substr(name.rfind('.') + 1);
     if (!t.sp) compileError(tok, "PLS-00201: identifier '" + name + "' must be declared");

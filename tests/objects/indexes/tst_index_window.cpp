@@ -24,16 +24,6 @@ using namespace objfixture;
 
 namespace {
 
-bool selectRow(QTreeWidget* list, const QString& text, int column = 0) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(column) == text) {
-            list->setCurrentItem(list->topLevelItem(i));
-            return true;
-        }
-    }
-    return false;
-}
-
 // One key of the create page: a column, or with "=" an expression put in its place; a trailing
 // " DESC" sorts it descending.
 void includeKey(TIndexForm* f, QString key) {
@@ -425,27 +415,10 @@ void TstIndexWindow::drop() {
 }
 
 void TstIndexWindow::openedFromTree() {
-    // Down the tree: the database, its schemas, the schema, its indexes folder, the index.
-    const auto childOf = [](QTreeWidgetItem* parent, const std::function<bool(QTreeWidgetItem*)>& is) {
-        parent->setExpanded(true);
-        for (int i = 0; i < parent->childCount(); ++i)
-            if (is(parent->child(i))) return parent->child(i);
-        return static_cast<QTreeWidgetItem*>(nullptr);
-    };
-    QTreeWidgetItem* schemas = childOf(root(db_), [](QTreeWidgetItem* n) {
-        return TMainForm::NodeKind(n) == NodeKind::SchemasFolder;
-    });
-    QVERIFY(schemas);
-    QTreeWidgetItem* schema =
-        childOf(schemas, [](QTreeWidgetItem* n) { return n->text(0) == QLatin1String("APP"); });
-    QVERIFY(schema);
-    QTreeWidgetItem* folder = childOf(schema, [](QTreeWidgetItem* n) {
-        return TMainForm::NodeKind(n) == NodeKind::IndexesFolder;
-    });
-    QVERIFY(folder);
-    QTreeWidgetItem* node = childOf(
-        folder, [](QTreeWidgetItem* n) { return n->text(0) == QLatin1String("EMP_JOB"); });
+    QTreeWidgetItem* node =
+        objectNode(QStringLiteral("APP"), NodeKind::IndexesFolder, QStringLiteral("EMP_JOB"));
     QVERIFY(node);
+    QTreeWidgetItem* folder = lastFolder();
     main_->tvObjects->setCurrentItem(node);
     QVERIFY(main_->aManageIndex->isEnabled());
     main_->aManageIndex->trigger();

@@ -19,6 +19,8 @@ void TstViewSql::texts_data() {
     QTest::newRow("column list") << JoinColumnList({"A", "B"}) << "\"A\", \"B\"";
     QTest::newRow("ddl") << ViewDdl("APP", "V", "\"A\", \"B\"", "select a, b from t")
                          << head + " ( \"A\", \"B\") AS select a, b from t";
+    QTest::newRow("ddl without columns") << ViewDdl("APP", "V", "", "select a from gone")
+                                         << head + " AS select a from gone";
     QTest::newRow("create read only") << CreateView("APP", "V", "A, B", "select 1, 2 from dual",
                                                     CheckOption::ReadOnly)
                                       << head + " (A, B) AS select 1, 2 from dual WITH READ ONLY";

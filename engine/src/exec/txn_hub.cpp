@@ -1,0 +1,123 @@
+// What the sessions of one process share per database file: who waits for SQLite's write
+// transaction and when transactions end, so that waiting is a wake-up rather than a poll; and
+// the reaper thread that hands over write transactions idle sessions still hold.
+#include "exec/txn_hub.h"
+
+#include <condition_variable>
+#include <map>
+#include <thread>
+
+namespace orv::engine {
+
+WriteHub& WriteHub::of(const std::string& path) {
+    static std::mutex m;
+    static auto* hubs = new std::map<std::string, std::unique_ptr<WriteHub>>; // lives to exit
+    std::lock_guard<std::mutex> l(m);
+    auto& h = (*hubs)[path];
+    if (!h) h = std::make_unique<WriteHub>();
+    return *h;
+}
+
+void WriteHub::released() {
+    {
+        std::lock_guard<std::mutex> l(m);
+        ++releases;
+    }
+    cv.notify_all();
+}
+
+void WriteHub::acquiredOne() {
+    {
+        std::lock_guard<std::mutex> l(m);
+        ++acquisitions;
+    }
+    cv.notify_all();
+}
+
+void WriteHub::transactionEnded() {
+    {
+        std::lock_guard<std::mutex> l(m);
+        ++ends;
+    }
+    cv.notify_all();
+}
+
+void WriteHub::waitForEnd(std::chrono::milliseconds at_most) {
+    std::unique_lock<std::mutex> l(m);
+    const auto seen = ends;
+    cv.wait_for(l, at_most, [&] { return ends != seen; });
+}
+
+void WriteHub::waitForWrite(std::chrono::milliseconds at_most) {
+    std::unique_lock<std::mutex> l(m);
+    ++writeWaiters;
+    const auto seen = releases;
+    cv.wait_for(l, at_most, [&] { return releases != seen; });
+    --writeWaiters;
+}
+
+void WriteHub::yieldToWaiters() {
+    std::unique_lock<std::mutex> l(m);
+    if (writeWaiters == 0) return;
+    const auto seen = acquisitions;
+    cv.wait_for(l, std::chrono::milliseconds(5),
+                [&] { return acquisitions != seen || writeWaiters == 0; });
+}
+
+bool WriteHub::wanted() {
+    std::lock_guard<std::mutex> l(m);
+    return writeWaiters > 0;
+}
+
+// ---------------------------------------------------------------- the reaper
+
+Reaper& Reaper::get() {
+    static auto* r = new Reaper; // its thread may outlive static destruction
+    return *r;
+}
+
+void Reaper::add(Txn* t) {
+    std::lock_guard<std::mutex> l(m_);
+    txns_.insert(t);
+    if (!started_) {
+        started_ = true;
+        std::thread([this] { run(); }).detach();
+    }
+}
+
+void Reaper::remove(Txn* t) {
+    std::lock_guard<std::mutex> l(m_);
+    txns_.erase(t);
+}
+
+void Reaper::wake() {
+    cv_.notify_all();
+}
+
+void Reaper::run() {
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+        bool anyHeld = false;
+        const auto now = std::chrono::steady_clock::now();
+        for (Txn* t : txns_) {
+            if (!t->holding_ || t->pinned_) continue;
+            anyHeld = true;
+            if (now - t->lastUse < kIdle) continue;
+            // a session in a call hands over itself at the call's end
+            if (!t->calls_.try_lock()) continue;
+            if (t->holding_ && !t->pinned_) {
+                try {
+                    t->release();
+                } catch (...) {
+                }
+            }
+            t->calls_.unlock();
+        }
+        if (anyHeld)
+            cv_.wait_for(l, kIdle);
+        else
+            cv_.wait(l);
+    }
+}
+
+} // namespace orv::engine
