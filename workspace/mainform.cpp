@@ -425,9 +425,9 @@ void TMainForm::createActions() {
     aSQLMonitor = make("aSQLMonitor", QStringLiteral("SQL &Monitor"), QString(),
                        kindIcon(NodeKind::SQLMonitor));
     // the monitoring windows, also reached from their nodes
-    QAction* aSessions = make("aSessions", QStringLiteral("Sessions"),
+    QAction* aSessions = make("aSessions", QStringLiteral("&Sessions"),
                               QStringLiteral("Sessions of the instance"), kindIcon(NodeKind::Sessions));
-    QAction* aSGAMonitor = make("aSGAMonitor", QStringLiteral("SGA Monitor"),
+    QAction* aSGAMonitor = make("aSGAMonitor", QStringLiteral("S&GA Monitor"),
                                 QStringLiteral("SGA Monitor"), kindIcon(NodeKind::SGAMonitor));
     aExport = make("aExport", QStringLiteral("Oracle E&xport"), QString(), kindIcon(NodeKind::Export));
     aImport = make("aImport", QStringLiteral("Oracle &Import"), QString(), kindIcon(NodeKind::Import));
