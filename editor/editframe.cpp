@@ -1111,6 +1111,7 @@ void TEditFrameF::ChangeView(bool showAsQuery, const QString& owner, const QStri
                 WriteLog(e.message(), reErrors, clRed);
             }
             TableModel->attach(oraTable_.get());
+            FitColumnWidths(DataGrid); // the table's rows read whole, as a query's are
         }
     } else {
         if (tableView_) {
