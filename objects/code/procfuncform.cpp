@@ -174,7 +174,7 @@ bool TProcFuncForm::compileFrame(TSourceFrame* frame, TCodeKind kind, TOSource& 
 void TProcFuncForm::MainCompileClick() {
     WriteLog(QString(), reProcFuncErrors, clBlack);
     compileFrame(MainProcFrame, FKind, FSource, true);
-    // The body is compiled against the specification just compiled, unless that failed.
+    // The body is compiled against the package header just compiled, unless that failed.
     if (FKind == TCodeKind::Package && reProcFuncErrors->colour() != clRed) SubCompileClick();
 }
 
