@@ -81,4 +81,15 @@ std::unique_ptr<Session> openDb(const QString& path, const std::string& user,
     return Session::open(o, user, password, mode);
 }
 
+DevDatabase openDevDatabase(const QString& path, const std::string& grants) {
+    DevDatabase d;
+    d.sys = openDb(path, "sys", "Change_me1", ConnectMode::SysDba, true);
+    exec(*d.sys, "create user dev identified by Dev_pw1");
+    exec(*d.sys, "grant " + grants + " to dev");
+    exec(*d.sys, "create user other identified by Other_pw1");
+    exec(*d.sys, "grant create session to other");
+    d.dev = openDb(path, "dev", "Dev_pw1");
+    return d;
+}
+
 } // namespace orv::engine::test

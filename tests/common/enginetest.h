@@ -38,4 +38,11 @@ std::unique_ptr<Session> openDb(const QString& path, const std::string& user,
                                 const std::string& password, ConnectMode mode = ConnectMode::Normal,
                                 bool create = false, bool demo = false);
 
+// A new database with a developer DEV (password Dev_pw1) holding the system privileges `grants`
+// and a user OTHER (Other_pw1) who may only log on: SYS's session and DEV's.
+struct DevDatabase {
+    std::unique_ptr<Session> sys, dev;
+};
+DevDatabase openDevDatabase(const QString& path, const std::string& grants);
+
 } // namespace orv::engine::test

@@ -15,13 +15,10 @@ class TstEngineCode : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        sys_ = openDb(dir_.filePath("code.db"), "sys", "Change_me1", ConnectMode::SysDba, true);
-        exec(*sys_, "create user dev identified by Dev_pw1");
-        exec(*sys_, "grant create session, create table, create view, create procedure, "
-                    "create trigger to dev");
-        exec(*sys_, "create user other identified by Other_pw1");
-        exec(*sys_, "grant create session to other");
-        dev_ = openDb(dir_.filePath("code.db"), "dev", "Dev_pw1");
+        auto db = openDevDatabase(dir_.filePath("code.db"), "create session, create table, create view, "
+                                                          "create procedure, create trigger");
+        sys_ = std::move(db.sys);
+        dev_ = std::move(db.dev);
         exec(*dev_, "create table emp (empno number primary key, ename varchar2(10), sal number)");
         exec(*dev_, "create view emp_v as select empno, ename from emp");
     }

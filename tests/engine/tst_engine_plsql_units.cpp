@@ -35,13 +35,10 @@ class TstEnginePlsqlUnits : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        sys_ = openDb(dir_.filePath("units.db"), "sys", "Change_me1", ConnectMode::SysDba, true);
-        exec(*sys_, "create user dev identified by Dev_pw1");
-        exec(*sys_, "grant create session, create table, create sequence, create procedure, "
-                    "create trigger, create view to dev");
-        exec(*sys_, "create user other identified by Other_pw1");
-        exec(*sys_, "grant create session to other");
-        dev_ = openDb(dir_.filePath("units.db"), "dev", "Dev_pw1");
+        auto db = openDevDatabase(dir_.filePath("units.db"), "create session, create table, create sequence, "
+                                                          "create procedure, create trigger, create view");
+        sys_ = std::move(db.sys);
+        dev_ = std::move(db.dev);
         exec(*dev_, "create table acct (id number primary key, owner varchar2(20), bal number)");
         exec(*dev_, "insert into acct values (1, 'ann', 100)");
         exec(*dev_, "insert into acct values (2, 'bob', 50)");
