@@ -313,10 +313,6 @@ private slots:
         exec(*dev_, "create or replace package consts is function zero return number; end;");
         exec(*dev_, "create or replace package body consts is function zero return number is "
                     "begin return 0; end; end;");
-        qDebug() << rowsOrError(*dev_, "select answer from dual").c_str();
-        qDebug() << rowsOrError(*dev_, "select answer + 1 from dual").c_str();
-        qDebug() << rowsOrError(*dev_, "select consts.zero from dual").c_str();
-        qDebug() << rowsOrError(*dev_, "select dev.answer from dual").c_str();
         QCOMPARE(query(*dev_, "select answer, answer + consts.zero, dev.answer from dual"),
                  std::string("42|42|42"));
         QCOMPARE(failure(*dev_, "select no_such_thing from dual").code, 904);
