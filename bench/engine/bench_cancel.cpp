@@ -3,6 +3,7 @@
 // sleeping block and a long SQL statement. Prints the median and the worst of several breaks
 // beside the 200 ms a user may wait; asserts nothing.
 //   bench_cancel [breaks per case]   (default 7)
+#include "common/scratchdir.h"
 #include "orv/engine/engine.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,13 +68,10 @@ void measure(Session& s, const char* what, const std::string& sql, int breaks) {
 
 int main(int argc, char** argv) {
     const int breaks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("bench_cancel_" +
-                      std::to_string(std::chrono::system_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(dir);
+    ScratchDir dir("bench_cancel_");
     try {
         OpenOptions o;
-        o.path = (dir / "cancel.db").string();
+        o.path = dir.file("cancel.db");
         o.createIfMissing = true;
         auto s = Session::open(o, "system", "Bench_pw1", ConnectMode::Normal);
         s->prepare("create or replace function twice(n number) return number is "
@@ -96,9 +93,7 @@ int main(int argc, char** argv) {
                 breaks);
     } catch (const OraError& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        std::filesystem::remove_all(dir);
         return 1;
     }
-    std::filesystem::remove_all(dir);
     return 0;
 }

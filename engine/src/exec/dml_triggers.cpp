@@ -105,16 +105,21 @@ bool fires(const TableTrigger& t, const char* event, const std::vector<std::stri
     return false;
 }
 
+// The event a DML statement is, and its name as the triggers list it.
+DmlEvent eventOf(StatementKind kind, const char*& name) {
+    const DmlEvent ev = kind == StatementKind::Insert   ? DmlEvent::Insert
+                        : kind == StatementKind::Update ? DmlEvent::Update
+                                                        : DmlEvent::Delete;
+    name = ev == DmlEvent::Insert ? "INSERT" : ev == DmlEvent::Update ? "UPDATE" : "DELETE";
+    return ev;
+}
+
 } // namespace
 
 std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
                                           const std::function<void(long long)>& inserted) {
-    const DmlEvent ev = st.kind_ == StatementKind::Insert   ? DmlEvent::Insert
-                        : st.kind_ == StatementKind::Update ? DmlEvent::Update
-                                                            : DmlEvent::Delete;
-    const char* evName = ev == DmlEvent::Insert   ? "INSERT"
-                         : ev == DmlEvent::Update ? "UPDATE"
-                                                  : "DELETE";
+    const char* evName = nullptr;
+    const DmlEvent ev = eventOf(st.kind_, evName);
     if (st.insteadOf_) return runInsteadOf(st);
     std::vector<TableTrigger> fire;
     for (auto& t : catalog_->triggersOn(st.targetObjId_))
@@ -265,12 +270,8 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
 // DML on a view that INSTEAD OF triggers take over: for each row the statement names (the
 // view's row as :OLD, the values given as :NEW) the triggers run, and nothing else is written.
 std::int64_t SessionImpl::runInsteadOf(StatementImpl& st) {
-    const DmlEvent ev = st.kind_ == StatementKind::Insert   ? DmlEvent::Insert
-                        : st.kind_ == StatementKind::Update ? DmlEvent::Update
-                                                            : DmlEvent::Delete;
-    const char* evName = ev == DmlEvent::Insert   ? "INSERT"
-                         : ev == DmlEvent::Update ? "UPDATE"
-                                                  : "DELETE";
+    const char* evName = nullptr;
+    const DmlEvent ev = eventOf(st.kind_, evName);
     std::vector<TableTrigger> fire;
     for (auto& t : catalog_->triggersOn(st.targetObjId_))
         if (t.enabled && t.timing == "INSTEAD OF" && t.event.find(evName) != std::string::npos)

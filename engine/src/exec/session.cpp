@@ -418,13 +418,17 @@ DdlContext SessionImpl::ddlContext(const std::string& text) {
 
 void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
     commit(); // DDL commits what came before, even when it fails itself
-    try {
-        fireDdlTriggers("BEFORE", sql);
-        commit();
-    } catch (...) {
-        rollback();
-        throw;
-    }
+    // what DDL triggers do is committed as the DDL is; a failing BEFORE trigger stops it
+    auto fireTriggers = [&](const char* timing) {
+        try {
+            fireDdlTriggers(timing, sql);
+            commit();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    };
+    fireTriggers("BEFORE");
     for (auto* open : core_->statements)
         open->endCursor();
     Txn& t = *core_->txn;
@@ -455,13 +459,7 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
     }
     ++codeGeneration_;
     if (ddl::changesPrivileges(st.kind())) refreshPrivileges(true);
-    try {
-        fireDdlTriggers("AFTER", sql);
-        commit();
-    } catch (...) {
-        rollback();
-        throw;
-    }
+    fireTriggers("AFTER");
     // the unit is stored, INVALID, with its errors in ALL_ERRORS
     if (compileErrors) throw OraError(24344, "success with compilation error");
 }

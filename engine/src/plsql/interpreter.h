@@ -1413,6 +1413,21 @@ private:
     [[gnu::noinline]] void runForAll(const Node& n);
     [[gnu::noinline]] void runCollectionCall(const Node& n);
 
+    // The rows a query statement gives, appended, with its column names.
+    void readAll(Statement& st, std::vector<std::string>& cols,
+                 std::vector<std::vector<Value>>& rows) {
+        cols.clear();
+        for (const auto& c : st.columns())
+            cols.push_back(c.name);
+        while (st.fetch()) {
+            checkCancel();
+            std::vector<Value> row;
+            for (size_t k = 0; k < cols.size(); ++k)
+                row.push_back(st.value(int(k)));
+            rows.push_back(std::move(row));
+        }
+    }
+
     // All rows of a query, read before the loop body runs (the body may change the tables).
     void query(Range q, std::vector<std::string>& cols, std::vector<std::vector<Value>>& rows) {
         Generated g = generate(q, "", "", true);
@@ -1422,16 +1437,7 @@ private:
                 notQuery = true;
                 return;
             }
-            cols.clear();
-            for (const auto& c : st.columns())
-                cols.push_back(c.name);
-            while (st.fetch()) {
-                checkCancel();
-                std::vector<Value> row;
-                for (size_t k = 0; k < cols.size(); ++k)
-                    row.push_back(st.value(int(k)));
-                rows.push_back(std::move(row));
-            }
+            readAll(st, cols, rows);
         });
         if (notQuery)
             compileError(q.from,

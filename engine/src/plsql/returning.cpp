@@ -107,18 +107,7 @@ void Interpreter::returningRows(const ReturningParts& p, int off,
         return g;
     };
     auto read = [&](const Generated& g) {
-        runSql(g, 7, [&](Statement& st) {
-            cols.clear();
-            for (const auto& c : st.columns())
-                cols.push_back(c.name);
-            while (st.fetch()) {
-                checkCancel();
-                std::vector<Value> row;
-                for (size_t k = 0; k < cols.size(); ++k)
-                    row.push_back(st.value(int(k)));
-                rows.push_back(std::move(row));
-            }
-        });
+        runSql(g, 7, [&](Statement& st) { readAll(st, cols, rows); });
     };
     auto runDml = [&] {
         runSql(p.dml, 0, [&](Statement& st) { sqlRowCount_ = st.rowsAffected(); });
