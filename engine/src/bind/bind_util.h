@@ -23,6 +23,13 @@ inline bool isDateish(VType t) {
     return t == VType::Date || t == VType::Timestamp;
 }
 
+// A value of type v as character data for || (numbers convert themselves in ora_concat).
+inline std::string asText(const std::string& s, VType v) {
+    if (v == VType::Date) return "ora_to_char_date(" + s + ")";
+    if (v == VType::Timestamp) return "ora_to_char_ts(" + s + ")";
+    return s;
+}
+
 // The column description of a computed value of type t.
 Column metaFor(VType t, const std::string& name);
 
