@@ -30,6 +30,9 @@ inline std::string asText(const std::string& s, VType v) {
     return s;
 }
 
+// Each occurrence of `from` in sql as `to`, left to right, the replacement not read again.
+std::string replaceAll(const std::string& sql, const std::string& from, const std::string& to);
+
 // The column description of a computed value of type t.
 Column metaFor(VType t, const std::string& name);
 

@@ -167,17 +167,8 @@ std::string Compiler::unary(const Expr& e, Scope& sc, VType& t) {
     if (e.text == "PRIOR") {
         if (priorFrom_.empty()) unsupported(e.offset);
         // the same column, read from the parent row
-        std::string r;
-        for (size_t i = 0; i < x.size();) {
-            if (x.compare(i, priorFrom_.size(), priorFrom_) == 0) {
-                r += priorTo_;
-                i += priorFrom_.size();
-            } else {
-                r += x[i++];
-            }
-        }
         t = a;
-        return r;
+        return replaceAll(x, priorFrom_, priorTo_);
     }
     if (isDateish(a)) inconsistent(VType::Number, a, e.offset);
     t = VType::Number;

@@ -212,14 +212,15 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
         plain.sc = &b.sc;
         grouping_ = &plain;
     }
-    if (nestedAggregates(b)) {
-        std::string sql = nestedAggregateBlock(b);
-        if (out) *out = b.cols;
-        if (headingsOut) *headingsOut = b.headings;
-        return sql;
+    // max(avg(x)): the block selects the groups' values, read by the outer aggregates below
+    const bool nested = nestedAggregates(b);
+    if (nested) {
+        if (!b.limit.empty()) unsupported(sel.where->offset);
+        b.list = nestedAggregateBlock(b);
+        b.aggregate = true;
     }
     if (member) member->active = true;
-    selectList(b);
+    if (!nested) selectList(b);
     std::string hiddenList;
     if (member) {
         for (size_t h = 0; h < member->hidden.size(); ++h) {
@@ -256,6 +257,13 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
         sql += " WHERE " + joinTerms(w, "AND");
     }
     sql += groupingSql(b);
+    if (nested) {
+        selectList(b);
+        sql = "SELECT " + b.list + " FROM (" + sql + ")";
+        if (out) *out = b.cols;
+        if (headingsOut) *headingsOut = b.headings;
+        return sql;
+    }
     checkGrouping(b);
     if (withOrder) checkDistinctOrder(b);
     if (withOrder) sql += orderSql(b);

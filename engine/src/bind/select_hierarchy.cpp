@@ -12,20 +12,6 @@ using namespace ast;
 
 namespace {
 
-// Each occurrence of `from` in sql as `to`, left to right, without reading the replacement again.
-std::string replaceAll(const std::string& sql, const std::string& from, const std::string& to) {
-    std::string r;
-    for (size_t i = 0; i < sql.size();) {
-        if (sql.compare(i, from.size(), from) == 0) {
-            r += to;
-            i += from.size();
-        } else {
-            r += sql[i++];
-        }
-    }
-    return r;
-}
-
 bool isCarried(const Expr& x) {
     return (x.kind == ExprKind::Func && x.text == "SYS_CONNECT_BY_PATH") ||
            (x.kind == ExprKind::Unary && x.text == "CONNECT_BY_ROOT");
@@ -122,7 +108,7 @@ void Compiler::hierarchy(Block& b) {
     const std::string seen = "instr(orv_h.orv_path || '/', " + key + " || '/') > 0";
     std::string guard, path, walk;
     if (prior) {
-        guard = sel.nocycle ? "NOT " + seen
+        guard = sel.nocycle ? "NOT (" + seen + ")"
                             : "CASE WHEN " + seen +
                                   " THEN ora_raise('ORA-01436: CONNECT BY loop in user data') "
                                   "ELSE 1 END";

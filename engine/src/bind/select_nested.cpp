@@ -1,6 +1,6 @@
 // Nested aggregates: SELECT max(avg(sal)) FROM emp GROUP BY deptno applies the inner aggregates
-// per group and the outer ones over those groups' values, as one row. Read as a query of the
-// groups' values (i1, i2 ...) with the outer aggregates over it.
+// per group and the outer ones over those groups' values, as one row. The block selects the
+// groups' values (i1, i2 ...) and the outer aggregates read them (select.cpp).
 #include "bind/bind_util.h"
 #include "bind/compiler.h"
 #include "bind/compiler_scope.h"
@@ -56,6 +56,7 @@ bool Compiler::nestedAggregates(Block& b) {
     return nested;
 }
 
+// The select list of the groups' values; the inner aggregates read as those columns from then.
 std::string Compiler::nestedAggregateBlock(Block& b) {
     const Select& sel = b.sel;
     // every item is a constant or aggregates of aggregates; the inner ones are the groups' values
@@ -95,29 +96,7 @@ std::string Compiler::nestedAggregateBlock(Block& b) {
         innerList += (k ? ", " : "") + x + " AS " + name;
         replaced_[inner[k]] = {name, vt};
     }
-    struct Forget {
-        Compiler& c;
-        const std::vector<const Expr*>& nodes;
-        ~Forget() {
-            for (const Expr* e : nodes)
-                c.replaced_.erase(e);
-        }
-    } forget{*this, inner};
-    b.from = b.ansi ? ansiFrom(b) : commaFrom(b);
-    std::string groups = "SELECT " + innerList;
-    if (!b.from.empty()) groups += " FROM " + b.from;
-    if (!b.whereConds.empty()) {
-        std::vector<std::string> w;
-        for (const Expr* c : b.whereConds) {
-            VType vt;
-            w.push_back(expr(*c, b.sc, vt));
-        }
-        groups += " WHERE " + joinTerms(w, "AND");
-    }
-    groups += groupingSql(b);
-    if (!b.limit.empty()) groups += " LIMIT max(" + b.limit + ", 0)";
-    selectList(b);
-    return "SELECT " + b.list + " FROM (" + groups + ")";
+    return innerList;
 }
 
 } // namespace orv::engine
