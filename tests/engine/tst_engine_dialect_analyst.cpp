@@ -308,7 +308,8 @@ private slots:
         exec(*sys_, "alter session set nls_date_format = 'DD-MON-RR'");
     }
 
-    // CREATE TABLE (names) AS query, SET (a, b) = (query), ROWNUM batches, CALL.
+    // CREATE TABLE (names) AS query (NOT NULL columns stay so), SET (a, b) = (query), ROWNUM
+    // batches, CALL.
     void dml() {
         exec(*sys_, "create table dept_copy (no, name primary key) as select deptno, dname from "
                     "dept where deptno < 30");
@@ -317,7 +318,7 @@ private slots:
         QCOMPARE(QString::fromStdString(
                      query(*sys_, "select column_name, data_type, nullable from user_tab_columns "
                                   "where table_name = 'DEPT_COPY' order by column_id")),
-                 QString("NO|NUMBER|Y\nNAME|VARCHAR2|N"));
+                 QString("NO|NUMBER|N\nNAME|VARCHAR2|N"));
         exec(*sys_, "create table emp2 as select * from emp");
         QCOMPARE(exec(*sys_, "update emp2 e set (sal, comm) = (select x.sal * 2, 7 from emp x "
                              "where x.empno = e.empno) where deptno = 20"),

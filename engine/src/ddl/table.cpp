@@ -88,6 +88,7 @@ void columnsFromQuery(DdlContext& cx, const ast::CreateTable& ct, NewTable& t) {
     std::string list;
     // CREATE TABLE t (a, b) AS query: the names (and constraints) given, the types the query's
     const bool named = !ct.columns.empty();
+    columnDefs.clear();
     if (named && ct.columns.size() != c.columns.size())
         throw OraError(1730, "invalid number of column names specified", ct.asSelect->offset);
     for (size_t i = 0; i < c.columns.size(); ++i) {

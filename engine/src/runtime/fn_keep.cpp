@@ -93,8 +93,9 @@ void keepStep(sqlite3_context* c, int argc, sqlite3_value** a) {
         rowKeys.push_back(a[3 + 2 * i]);
         flags.push_back(sqlite3_value_int(a[4 + 2 * i]));
     }
-    int cmp = k.rows == 0 ? -1 : compareKeys(rowKeys.data(), k.keys, flags);
+    int cmp = compareKeys(rowKeys.data(), k.keys, flags);
     if (last) cmp = -cmp;
+    if (k.rows == 0) cmp = -1; // the first row
     if (cmp > 0) return;
     if (cmp < 0) {
         k.clear();
