@@ -23,6 +23,16 @@ inline bool isDateish(VType t) {
     return t == VType::Date || t == VType::Timestamp;
 }
 
+// A value of type v as character data for || (numbers convert themselves in ora_concat).
+inline std::string asText(const std::string& s, VType v) {
+    if (v == VType::Date) return "ora_to_char_date(" + s + ")";
+    if (v == VType::Timestamp) return "ora_to_char_ts(" + s + ")";
+    return s;
+}
+
+// Each occurrence of `from` in sql as `to`, left to right, the replacement not read again.
+std::string replaceAll(const std::string& sql, const std::string& from, const std::string& to);
+
 // The column description of a computed value of type t.
 Column metaFor(VType t, const std::string& name);
 

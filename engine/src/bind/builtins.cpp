@@ -91,8 +91,21 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
         throw OraError(30484, "missing window specification for this function", e.endOffset);
     if (e.starArg && f != "COUNT") throw OraError(936, "missing expression", off);
     if (e.distinct && !isAggregateFunction(f)) throw OraError(936, "missing expression", off);
+    if (f == "GROUPING" || f == "GROUPING_ID" || f == "GROUP_ID") return groupingCall(e, sc, t);
+    // read from the walk's own column where the block is hierarchical (select_hierarchy.cpp)
+    if (f == "SYS_CONNECT_BY_PATH")
+        throw OraError(30002, "SYS_CONNECT_BY_PATH function is not allowed here", off);
     const Builtin* row = f.find('.') == std::string::npos ? findBuiltin(f) : nullptr;
     if (!row) return storedCall(e, sc, t);
+    // an aggregate reads the rows of its group, not the grouping's NULLs
+    struct Suspend {
+        Grouping* g;
+        ~Suspend() {
+            if (g) --g->suspended;
+        }
+    } suspend{row->form == FnForm::Aggregate && grouping_ ? grouping_ : nullptr};
+    if (suspend.g) ++suspend.g->suspended;
+    if (e.keep) return keepCall(e, *row, sc, t);
     if (e.starArg) {
         t = VType::Number;
         return "count(*)";
@@ -137,7 +150,7 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
         break;
     }
     // the row for the first argument's type
-    row = pick(f, argClass(a.types[0], a.sql.size()));
+    row = pick(f, a.types.empty() ? FnArg::Any : argClass(a.types[0], a.sql.size()));
     if (!row) invalidIdent("\"" + f + "\"", off);
     switch (row->result) {
     case FnResult::Number:
@@ -211,6 +224,38 @@ std::string Compiler::aggregateCall(const Expr& e, const Builtin& row, CallArgs&
     if (isDateish(a.types[0])) inconsistent(VType::Number, a.types[0], e.offset);
     const std::string x = isTextual(a.types[0]) ? "ora_num(" + a.sql[0] + ")" : a.sql[0];
     return fn + "(" + d + x + ")";
+}
+
+// agg(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): ora_keep(kind, last, x, key, flags, ...)
+// (runtime/fn_keep.cpp); MIN and MAX keep x's type, COUNT of no rows is 0.
+std::string Compiler::keepCall(const Expr& e, const Builtin& row, Scope& sc, VType& t) {
+    static const std::map<std::string, int> kinds = {{"MIN", 0},   {"MAX", 1},   {"SUM", 2},
+                                                     {"AVG", 3},   {"COUNT", 4}, {"VARIANCE", 6},
+                                                     {"STDDEV", 7}};
+    const auto kind = kinds.find(e.text);
+    if (row.form != FnForm::Aggregate || kind == kinds.end() || e.distinct)
+        throw OraError(30484, "missing window specification for this function", e.offset);
+    std::string x = "1";
+    VType vt = VType::Number;
+    if (!e.starArg) x = expr(*e.args[0], sc, vt);
+    int k = e.starArg ? 5 : kind->second;
+    if (k >= 2 && k != 4 && k != 5) {
+        if (isDateish(vt)) inconsistent(VType::Number, vt, e.offset);
+        if (isTextual(vt)) x = "ora_num(" + x + ")";
+    }
+    std::string sql =
+        "ora_keep(" + std::to_string(k) + ", " + (e.keep->last ? "1" : "0") + ", " + x;
+    for (const auto& oi : e.keep->orderBy) {
+        if (hasAggregate(oi.expr.get()))
+            throw OraError(935, "group function is nested too deeply", aggregateOffset(*oi.expr));
+        VType kt;
+        const std::string key = expr(*oi.expr, sc, kt);
+        const bool nullsFirst = oi.nulls == 1 || (oi.nulls == 0 && oi.desc);
+        sql += ", " + key + ", " + std::to_string((oi.desc ? 1 : 0) + (nullsFirst ? 2 : 0));
+    }
+    sql += ")";
+    t = k <= 1 ? (vt == VType::Char ? VType::Text : vt) : VType::Number;
+    return k == 4 || k == 5 ? "coalesce(" + sql + ", 0)" : sql;
 }
 
 std::string Compiler::decodeCall(CallArgs& c, VType& t) {

@@ -155,6 +155,19 @@ std::string callRange(const std::string& fn, const std::vector<std::string>& par
 
 } // namespace
 
+std::string replaceAll(const std::string& sql, const std::string& from, const std::string& to) {
+    std::string r;
+    for (size_t i = 0; i < sql.size();) {
+        if (sql.compare(i, from.size(), from) == 0) {
+            r += to;
+            i += from.size();
+        } else {
+            r += sql[i++];
+        }
+    }
+    return r;
+}
+
 std::string joinTerms(const std::vector<std::string>& parts, const std::string& op) {
     // SQLite splits a WHERE clause at every AND, however parenthesised, and may join the terms
     // again into one chain (pushing them into a subquery): past a few hundred terms the groups

@@ -1,11 +1,11 @@
 // Name resolution and SQLite SQL generation for queries and DML.
 #pragma once
 
-#include "front/ast.h"
 #include "catalog/catalog.h"
+#include "front/ast.h"
 
-#include <map>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -175,8 +175,38 @@ private:
     // factored subqueries (WITH) visible where a query is being compiled, innermost last
     std::vector<const ast::Select::Factored*> factored_;
     std::set<const ast::Select::Factored*> expanding_;
+    // GROUP BY of the block being compiled (kept for its subqueries, which may read its grouped
+    // values): the grouping expressions' SQL and, in one member of ROLLUP, CUBE or GROUPING SETS,
+    // those outside the member's set, which read as NULL where `active`
+    struct Grouping {
+        const ast::Select* sel = nullptr;
+        Scope* sc = nullptr;
+        const std::vector<size_t>* set = nullptr; // a member's set; null for a plain GROUP BY
+        std::vector<std::string> sql;             // filled when first needed
+        std::vector<bool> nulled;
+        int groupId = 0;     // GROUP_ID(): how many members before this one had the same set
+        bool active = false; // compiling the select list, HAVING or sort keys
+        int suspended = 0;   // inside an aggregate's arguments, which read the rows themselves
+        std::vector<const ast::Expr*> hidden; // sort keys a member selects after its columns
+        std::vector<int> hiddenGrouping;      // per hidden key: GROUPING() of that position, or -1
+    };
+    Grouping* grouping_ = nullptr;
+    void groupingSql(Grouping& g);
+    std::string nullGrouped(std::string sql) const;
+    std::string groupingCall(const ast::Expr& e, Scope& sc, VType& t);
+    std::string groupingSetsBlock(const ast::Select& sel, Scope* parent,
+                                  std::vector<OutColumn>* out, std::vector<std::string>* headings,
+                                  bool withOrder);
+    // max(avg(x)) ... GROUP BY: the inner aggregates per group, the outer ones over those
+    std::map<const ast::Expr*, std::pair<std::string, VType>> replaced_;
+    bool nestedAggregates(Block& b);
+    std::string nestedAggregateBlock(Block& b);
+    // agg(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...)
+    std::string keepCall(const ast::Expr& e, const Builtin& row, Scope& sc, VType& t);
     // CONNECT BY: LEVEL of the block being compiled, and how PRIOR rewrites its operand
     std::string levelSql_, priorFrom_, priorTo_;
+    // CONNECT_BY_ISLEAF and CONNECT_BY_ISCYCLE of the block, when it names them
+    std::string leafSql_, cycleSql_;
     std::string sequence(const ast::Expr& e, VType& t);
 
     // name resolution (resolve.cpp)
@@ -199,6 +229,7 @@ private:
 
     // expressions (expr.cpp, builtins.cpp)
     std::string expr(const ast::Expr& e, Scope& sc, VType& t);
+    std::string exprNode(const ast::Expr& e, Scope& sc, VType& t);
     std::string literalNumber(const ast::Expr& e, VType& t);
     std::string unary(const ast::Expr& e, Scope& sc, VType& t);
     std::string binary(const ast::Expr& e, Scope& sc, VType& t);
@@ -239,6 +270,7 @@ private:
     void selectList(Block& b);
     std::string ansiFrom(Block& b);
     std::string usingCondition(Scope& sc, size_t i);
+    std::string joinedColumn(Scope& sc, const std::string& name, VType& t, Column* meta);
     std::string commaFrom(Block& b);
     void numberRowsFirst(Block& b);
     std::string groupingSql(Block& b);
@@ -260,6 +292,7 @@ private:
     Compiled insertStatement(const ast::Insert& ins);
     Compiled updateStatement(const ast::Update& upd);
     Compiled deleteStatement(const ast::Delete& del);
+    std::string dmlWhere(const ast::Expr* where, Scope& sc, const std::string& storage);
     Compiled mergeStatement(const ast::Merge& m);
 };
 

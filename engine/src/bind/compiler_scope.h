@@ -29,6 +29,9 @@ struct Compiler::Source {
     int offset = 0;
     bool outer = false;
     std::vector<const ast::Expr*> onConds;
+    // USING (...) or NATURAL: the columns joined with the items before; unqualified they name
+    // the joined value, qualified they are refused (ORA-25154)
+    std::vector<std::string> usingCols;
     const ast::TableRef* ref = nullptr;
     const DictView* dict = nullptr; // a dictionary view, read as it is
     std::string rowidSql; // when set, the SQLite rowid reads as this

@@ -228,7 +228,20 @@ Compiled Compiler::updateStatement(const Update& upd) {
             throw OraError(957, "duplicate column name", a.offset);
         seen.push_back(a.column);
         VType vt;
-        std::string x = expr(*a.value, sc, vt);
+        std::string x;
+        if (a.rowColumn >= 0) {
+            // one column of the row the query gives
+            std::vector<OutColumn> cols;
+            const std::string sub = compileSelect(*a.value->select, &sc, &cols);
+            if (cols.size() > size_t(a.rowWidth))
+                throw OraError(913, "too many values", a.value->select->offset);
+            if (cols.size() < size_t(a.rowWidth))
+                throw OraError(947, "not enough values", a.value->select->offset);
+            vt = cols[size_t(a.rowColumn)].vt;
+            x = "(SELECT c" + std::to_string(a.rowColumn + 1) + " FROM (" + sub + "))";
+        } else {
+            x = expr(*a.value, sc, vt);
+        }
         std::string q = "\"" + t.owner + "\".\"" + t.name + "\".\"" + c->name + "\"";
         const std::string value = convertForColumn(x, vt, *c, q, a.value->offset);
         sets += (sets.empty() ? "" : ", ") + quoteIdent(c->name) + " = " + value;
@@ -237,15 +250,48 @@ Compiled Compiler::updateStatement(const Update& upd) {
     }
     const std::string alias = quoteIdent(src.sqlAlias);
     out.sql = "UPDATE " + t.storage + " AS " + alias + " SET " + sets + " WHERE ora_alive()";
-    std::string where;
-    if (upd.where) {
-        VType vt;
-        where = " AND " + expr(*upd.where, sc, vt);
-    }
+    const std::string where = dmlWhere(upd.where.get(), sc, t.storage);
     out.sql += where;
     out.rowsSql = "SELECT " + alias + ".rowid" + values + " FROM " + t.storage + " AS " + alias +
                   " WHERE ora_alive()" + where;
     return out;
+}
+
+// " AND condition" for the WHERE of UPDATE and DELETE. ROWNUM <= n (< n, = 1) takes the first n
+// rows the rest of the condition selects (the batch idiom `delete from t where rownum <= 1000`),
+// read by rowid under the same alias.
+std::string Compiler::dmlWhere(const Expr* where, Scope& sc, const std::string& storage) {
+    if (!where) return "";
+    VType vt;
+    if (!mentionsRownum(where)) return " AND " + expr(*where, sc, vt);
+    std::vector<const Expr*> conds;
+    conjuncts(where, conds);
+    std::string limit;
+    std::vector<std::string> rest;
+    for (const Expr* c : conds) {
+        const bool cmp = c->kind == ExprKind::Binary && c->args.size() == 2;
+        const std::string op = cmp ? c->text : "";
+        std::string n, lim;
+        if ((op == "<=" || op == "<" || op == "=") && isRownum(c->args[0].get()) &&
+            !mentionsRownum(c->args[1].get())) {
+            n = "ora_num(" + expr(*c->args[1], sc, vt) + ")";
+            lim = op == "<=" ? n : op == "<" ? "(" + n + " - 1)"
+                                             : "(CASE WHEN " + n + " = 1 THEN 1 ELSE 0 END)";
+        } else if ((op == ">=" || op == ">") && isRownum(c->args[1].get()) &&
+                   !mentionsRownum(c->args[0].get())) {
+            n = "ora_num(" + expr(*c->args[0], sc, vt) + ")";
+            lim = op == ">=" ? n : "(" + n + " - 1)";
+        } else {
+            if (mentionsRownum(c)) unsupported(c->offset);
+            rest.push_back(expr(*c, sc, vt));
+            continue;
+        }
+        limit = limit.empty() ? lim : "min(" + limit + ", " + lim + ")";
+    }
+    const std::string alias = quoteIdent(sc.sources[0].sqlAlias);
+    return " AND " + alias + ".rowid IN (SELECT " + alias + ".rowid FROM " + storage + " AS " +
+           alias + (rest.empty() ? "" : " WHERE " + joinTerms(rest, "AND")) + " LIMIT max(" +
+           limit + ", 0))";
 }
 
 Compiled Compiler::deleteStatement(const Delete& del) {
@@ -263,11 +309,7 @@ Compiled Compiler::deleteStatement(const Delete& del) {
         sourceAccess_ = saved;
     }
     const std::string alias = quoteIdent(sc.sources[0].sqlAlias);
-    std::string where;
-    if (del.where) {
-        VType vt;
-        where = " AND " + expr(*del.where, sc, vt);
-    }
+    const std::string where = dmlWhere(del.where.get(), sc, t.storage);
     out.sql = "DELETE FROM " + t.storage + " AS " + alias + " WHERE ora_alive()" + where;
     out.rowsSql = "SELECT " + alias + ".rowid FROM " + t.storage + " AS " + alias +
                   " WHERE ora_alive()" + where;

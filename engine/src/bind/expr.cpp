@@ -22,12 +22,6 @@ constexpr size_t kNestedChain = 24;
 // Oracle's limit on the expressions of an IN list.
 constexpr size_t kMaxInList = 1000;
 
-std::string asText(const std::string& s, VType v) {
-    if (v == VType::Date) return "ora_to_char_date(" + s + ")";
-    if (v == VType::Timestamp) return "ora_to_char_ts(" + s + ")";
-    return s;
-}
-
 std::string asNumber(const std::string& s, VType v) {
     return isTextual(v) || v == VType::Unknown ? "ora_num(" + s + ")" : s;
 }
@@ -73,6 +67,16 @@ std::string Compiler::literalNumber(const Expr& e, VType& t) {
 }
 
 std::string Compiler::expr(const Expr& e, Scope& sc, VType& t) {
+    if (!replaced_.empty())
+        if (const auto it = replaced_.find(&e); it != replaced_.end()) {
+            t = it->second.second;
+            return it->second.first;
+        }
+    if (!grouping_ || !grouping_->active) return exprNode(e, sc, t);
+    return nullGrouped(exprNode(e, sc, t));
+}
+
+std::string Compiler::exprNode(const Expr& e, Scope& sc, VType& t) {
     switch (e.kind) {
     case ExprKind::Null:
         t = VType::Null;
@@ -152,20 +156,19 @@ std::string Compiler::unary(const Expr& e, Scope& sc, VType& t) {
         t = VType::Number;
         return "(NOT " + x + ")";
     }
+    if (e.text == "CONNECT_BY_ROOT") {
+        // read from the walk's own column where the block is hierarchical (select_hierarchy.cpp)
+        if (levelSql_.empty()) unsupported(e.offset);
+        throw OraError(30007,
+                       "CONNECT BY ROOT operator is not supported in the START WITH or in the "
+                       "CONNECT BY condition",
+                       e.offset);
+    }
     if (e.text == "PRIOR") {
         if (priorFrom_.empty()) unsupported(e.offset);
         // the same column, read from the parent row
-        std::string r;
-        for (size_t i = 0; i < x.size();) {
-            if (x.compare(i, priorFrom_.size(), priorFrom_) == 0) {
-                r += priorTo_;
-                i += priorFrom_.size();
-            } else {
-                r += x[i++];
-            }
-        }
         t = a;
-        return r;
+        return replaceAll(x, priorFrom_, priorTo_);
     }
     if (isDateish(a)) inconsistent(VType::Number, a, e.offset);
     t = VType::Number;

@@ -377,7 +377,50 @@ void Compiler::addSource(Scope& sc, const TableRef& ref, Scope* parent) {
             }
         }
     }
+    src.usingCols = ref.usingCols;
+    if (ref.natural)
+        for (const auto& c : src.cols)
+            for (const auto& before : sc.sources)
+                if (std::any_of(before.cols.begin(), before.cols.end(),
+                                [&](const ColInfo& x) { return x.name == c.name; }) &&
+                    std::find(src.usingCols.begin(), src.usingCols.end(), c.name) ==
+                        src.usingCols.end())
+                    src.usingCols.push_back(c.name);
     sc.sources.push_back(std::move(src));
+}
+
+// An unqualified column of a USING (or NATURAL) join: the value both sides agree on, the left
+// one's (either, when an outer join leaves one side empty). Empty when `name` is not one.
+std::string Compiler::joinedColumn(Scope& sc, const std::string& name, VType& t, Column* meta) {
+    for (size_t i = 0; i < sc.sources.size(); ++i) {
+        const Source& right = sc.sources[i];
+        if (std::find(right.usingCols.begin(), right.usingCols.end(), name) ==
+            right.usingCols.end())
+            continue;
+        auto colOf = [&](const Source& s) -> const ColInfo* {
+            for (const auto& c : s.cols)
+                if (c.name == name) return &c;
+            return nullptr;
+        };
+        const ColInfo* rc = colOf(right);
+        const Source* left = nullptr;
+        const ColInfo* lc = nullptr;
+        for (size_t k = 0; k < i && !lc; ++k)
+            if ((lc = colOf(sc.sources[k]))) left = &sc.sources[k];
+        if (!rc || !lc) return "";
+        auto sql = [](const Source& s, const ColInfo& c) {
+            return c.sqlOverride.empty() ? quoteIdent(s.sqlAlias) + "." + quoteIdent(c.sqlName)
+                                         : c.sqlOverride;
+        };
+        t = lc->vt;
+        if (meta) *meta = lc->meta;
+        const JoinKind j = right.ref ? right.ref->join : JoinKind::Inner;
+        if (j == JoinKind::Right) return sql(right, *rc);
+        if (j == JoinKind::Full)
+            return "coalesce(" + sql(*left, *lc) + ", " + sql(right, *rc) + ")";
+        return sql(*left, *lc);
+    }
+    return "";
 }
 
 // ------------------------------------------------------------------ columns
@@ -475,12 +518,20 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
             t = VType::Number;
             return levelSql_;
         }
+        const std::string& pseudo = n == "CONNECT_BY_ISLEAF"    ? leafSql_
+                                    : n == "CONNECT_BY_ISCYCLE" ? cycleSql_
+                                                                : n;
+        if (&pseudo != &n && !pseudo.empty()) {
+            t = VType::Number;
+            return pseudo;
+        }
     }
     // qualifier match: [owner.]alias.column or alias.ROWID
     for (Scope* s = &sc; s; s = s->parent) {
         const Source* hit = nullptr;
         const ColInfo* col = nullptr;
         if (p.size() == 1) {
+            if (std::string j = joinedColumn(*s, p[0], t, meta); !j.empty()) return j;
             for (const auto& src : s->sources)
                 for (const auto& c : src.cols)
                     if (c.name == p[0]) {
@@ -519,6 +570,11 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
             if (hit) {
                 for (const auto& c : hit->cols)
                     if (c.name == p.back()) col = &c;
+                for (const auto& src : s->sources)
+                    if (col && std::find(src.usingCols.begin(), src.usingCols.end(), p.back()) !=
+                                   src.usingCols.end())
+                        throw OraError(25154, "column part of USING clause cannot have qualifier",
+                                       off);
                 if (!col && p.back() == "ROWID" && hit->isTable) {
                     t = VType::RowId;
                     if (meta) *meta = metaFor(VType::RowId, "ROWID");

@@ -156,6 +156,11 @@ std::string Compiler::compoundSql(const std::vector<std::string>& parts,
 
 std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector<OutColumn>* out,
                                    std::vector<std::string>* headingsOut, bool withOrder) {
+    // each grouping set is a member of its own, compiled below with grouping_ set for it
+    Grouping* const member =
+        grouping_ && grouping_->sel == &sel && grouping_->set ? grouping_ : nullptr;
+    if (!sel.groupingSets.empty() && !member)
+        return groupingSetsBlock(sel, parent, out, headingsOut, withOrder);
     if (sel.startWith && !sel.connectBy) unsupported(sel.startWith->offset);
     if (sel.connectBy && sel.from.size() != 1) unsupported(sel.connectBy->offset);
     Block b{sel};
@@ -172,7 +177,11 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
         std::string& level;
         std::string saved;
         ~LevelGuard() { level = saved; }
-    } levelGuard{levelSql_, levelSql_};
+    } levelGuard{levelSql_, levelSql_}, leafGuard{leafSql_, leafSql_},
+        cycleGuard{cycleSql_, cycleSql_};
+    if (sel.orderSiblings && !sel.connectBy)
+        throw OraError(30929, "ORDER SIBLINGS BY clause not allowed here",
+                       sel.orderBy.front().expr->offset);
     if (sel.connectBy) hierarchy(b);
     // aliases must be unique within the block
     const auto& srcs = b.sc.sources;
@@ -187,7 +196,45 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
     for (const auto& g : sel.groupBy)
         noAnalytic(g.get());
     splitWhere(b);
-    selectList(b);
+    // GROUPING() and the subqueries of a grouped block see its grouping; a plain GROUP BY's
+    // grouping is its own, a member's was set up by groupingSetsBlock
+    Grouping plain;
+    struct Restore {
+        Grouping*& slot;
+        Grouping* saved;
+        ~Restore() { slot = saved; }
+    } restore{grouping_, grouping_};
+    if (member) {
+        member->sc = &b.sc;
+        groupingSql(*member);
+    } else if (!sel.groupBy.empty()) {
+        plain.sel = &sel;
+        plain.sc = &b.sc;
+        grouping_ = &plain;
+    }
+    // max(avg(x)): the block selects the groups' values, read by the outer aggregates below
+    const bool nested = nestedAggregates(b);
+    if (nested) {
+        if (!b.limit.empty()) unsupported(sel.where->offset);
+        b.list = nestedAggregateBlock(b);
+        b.aggregate = true;
+    }
+    if (member) member->active = true;
+    if (!nested) selectList(b);
+    std::string hiddenList;
+    if (member) {
+        for (size_t h = 0; h < member->hidden.size(); ++h) {
+            std::string x;
+            if (member->hiddenGrouping[h] >= 0) {
+                x = member->nulled[size_t(member->hiddenGrouping[h])] ? "1" : "0";
+            } else {
+                VType vt;
+                x = expr(*member->hidden[h], b.sc, vt);
+            }
+            hiddenList += ", " + x + " AS c" + std::to_string(b.cols.size() + 1 + h);
+        }
+        member->active = false;
+    }
     b.from = b.ansi ? ansiFrom(b) : commaFrom(b);
     if (!b.limit.empty() && !sel.connectBy && !b.from.empty() &&
         (b.aggregate || b.analytic || sel.distinct || !sel.groupBy.empty() || sel.having ||
@@ -195,9 +242,11 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
         numberRowsFirst(b);
     // HAVING without GROUP BY makes the block an aggregate; SQLite wants an aggregate in the
     // select list for that, so one is added and read past
-    const bool havingAlone = sel.having && sel.groupBy.empty() && !b.aggregate;
-    std::string sql = std::string("SELECT ") + (sel.distinct ? "DISTINCT " : "") + b.list +
-                      (havingAlone ? ", count(*) AS orv_group" : "");
+    // (so is a grouping set of no expressions)
+    const bool havingAlone =
+        !b.aggregate && ((sel.having && sel.groupBy.empty()) || (member && member->set->empty()));
+    std::string sql = std::string("SELECT ") + (sel.distinct && !member ? "DISTINCT " : "") +
+                      b.list + hiddenList + (havingAlone ? ", count(*) AS orv_group" : "");
     if (!b.from.empty()) sql += " FROM " + b.from;
     if (!b.whereConds.empty()) {
         std::vector<std::string> w;
@@ -208,6 +257,13 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
         sql += " WHERE " + joinTerms(w, "AND");
     }
     sql += groupingSql(b);
+    if (nested) {
+        selectList(b);
+        sql = "SELECT " + b.list + " FROM (" + sql + ")";
+        if (out) *out = b.cols;
+        if (headingsOut) *headingsOut = b.headings;
+        return sql;
+    }
     checkGrouping(b);
     if (withOrder) checkDistinctOrder(b);
     if (withOrder) sql += orderSql(b);
@@ -218,7 +274,7 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
     }
     if (havingAlone) {
         std::string cols;
-        for (size_t i = 1; i <= b.cols.size(); ++i)
+        for (size_t i = 1; i <= b.cols.size() + (member ? member->hidden.size() : 0); ++i)
             cols += (i > 1 ? ", c" : "c") + std::to_string(i);
         sql = "SELECT " + cols + " FROM (" + sql + ")";
     }
@@ -262,6 +318,19 @@ void Compiler::selectList(Block& b) {
         const Expr& e = *it.expr;
         if (e.kind == ExprKind::Star) {
             bool any = false;
+            // an unqualified * shows each USING column once, first
+            std::vector<std::string> joined;
+            if (e.name.parts.empty())
+                for (const auto& src : b.sc.sources)
+                    for (const auto& u : src.usingCols)
+                        if (std::find(joined.begin(), joined.end(), u) == joined.end()) {
+                            VType vt;
+                            Column meta;
+                            const std::string sql = joinedColumn(b.sc, u, vt, &meta);
+                            if (sql.empty()) continue;
+                            joined.push_back(u);
+                            addOut(sql, meta, vt);
+                        }
             for (const auto& src : b.sc.sources) {
                 if (!e.name.parts.empty()) {
                     bool match = src.alias == e.name.last();
@@ -278,10 +347,11 @@ void Compiler::selectList(Block& b) {
                             if (src.cols[i].name == src.cols[j].name)
                                 throw OraError(918, "column ambiguously defined", e.offset);
                 for (const auto& c : src.cols)
-                    addOut(c.sqlOverride.empty()
-                               ? quoteIdent(src.sqlAlias) + "." + quoteIdent(c.sqlName)
-                               : c.sqlOverride,
-                           c.meta, c.vt);
+                    if (std::find(joined.begin(), joined.end(), c.name) == joined.end())
+                        addOut(c.sqlOverride.empty()
+                                   ? quoteIdent(src.sqlAlias) + "." + quoteIdent(c.sqlName)
+                                   : c.sqlOverride,
+                               c.meta, c.vt);
             }
             if (!any) invalidIdent(shownName(e.name.parts), e.offset);
             continue;
@@ -293,6 +363,7 @@ void Compiler::selectList(Block& b) {
         std::string sql;
         if (e.kind == ExprKind::Column) {
             sql = column(e, b.sc, vt, &meta);
+            if (grouping_ && grouping_->active) sql = nullGrouped(sql);
             if (meta.name.empty()) meta = metaFor(vt, "");
             meta.name = e.name.last();
         } else {
@@ -312,26 +383,32 @@ void Compiler::selectList(Block& b) {
 
 std::string Compiler::groupingSql(Block& b) {
     std::string sql;
+    Grouping* member =
+        grouping_ && grouping_->sel == &b.sel && grouping_->set ? grouping_ : nullptr;
     if (!b.sel.groupBy.empty()) {
         std::string g;
-        for (const auto& x : b.sel.groupBy) {
-            if (hasAggregate(x.get()))
-                throw OraError(934, "group function is not allowed here", aggregateOffset(*x));
+        for (size_t i = 0; i < b.sel.groupBy.size(); ++i) {
+            const Expr& x = *b.sel.groupBy[i];
+            if (hasAggregate(&x))
+                throw OraError(934, "group function is not allowed here", aggregateOffset(x));
+            if (member && member->nulled[i]) continue;
             VType vt;
-            g += (g.empty() ? "" : ", ") + expr(*x, b.sc, vt);
+            g += (g.empty() ? "" : ", ") + expr(x, b.sc, vt);
         }
-        sql += " GROUP BY " + g;
+        if (!g.empty()) sql += " GROUP BY " + g;
     }
     if (b.sel.having) {
         VType vt;
+        if (member) member->active = true;
         sql += " HAVING " + expr(*b.sel.having, b.sc, vt);
+        if (member) member->active = false;
     }
     return sql;
 }
 
 std::string Compiler::orderSql(Block& b) {
     const Select& sel = b.sel;
-    if (sel.orderBy.empty())
+    if (sel.orderBy.empty() || sel.orderSiblings)
         return b.hierarchyOrder.empty() ? "" : " ORDER BY " + b.hierarchyOrder;
     std::string o;
     for (const auto& oi : sel.orderBy) {

@@ -76,7 +76,7 @@ std::string Compiler::ansiFrom(Block& b) {
         if (src.ref->on) {
             VType vt;
             from += " ON " + expr(*src.ref->on, sc, vt);
-        } else if (!src.ref->usingCols.empty()) {
+        } else if (!src.usingCols.empty()) {
             from += " ON " + usingCondition(sc, i);
         }
     }
@@ -87,7 +87,7 @@ std::string Compiler::ansiFrom(Block& b) {
 std::string Compiler::usingCondition(Scope& sc, size_t i) {
     const auto& src = sc.sources[i];
     std::string on;
-    for (const auto& uc : src.ref->usingCols) {
+    for (const auto& uc : src.usingCols) {
         const Source* left = nullptr;
         for (size_t k = 0; k < i; ++k)
             for (const auto& c : sc.sources[k].cols)

@@ -10,19 +10,49 @@ namespace orv::engine {
 
 using namespace ast;
 
+namespace {
+
+bool isCarried(const Expr& x) {
+    return (x.kind == ExprKind::Func && x.text == "SYS_CONNECT_BY_PATH") ||
+           (x.kind == ExprKind::Unary && x.text == "CONNECT_BY_ROOT");
+}
+
+bool names(const Expr* e, const char* pseudo) {
+    return anyNode(e, [&](const Expr& x) {
+        return x.kind == ExprKind::Column && x.name.parts.size() == 1 && x.name.parts[0] == pseudo;
+    });
+}
+
+} // namespace
+
 void Compiler::hierarchy(Block& b) {
     const Select& sel = b.sel;
     auto& sc = b.sc;
     auto& src = sc.sources[0];
     const std::string a = quoteIdent(src.sqlAlias);
+    const bool prior = mentionsPrior(sel.connectBy.get());
     std::string start = "1";
     if (sel.startWith) {
         VType vt;
         levelSql_ = "1";
         start = expr(*sel.startWith, sc, vt);
     }
+    // ORDER SIBLINGS BY numbers the rows in that order; the path of those numbers then sorts
+    // each row's children by it
+    std::string siblings;
+    if (sel.orderSiblings) {
+        levelSql_.clear();
+        for (const auto& oi : sel.orderBy) {
+            VType vt;
+            const bool nullsFirst = oi.nulls == 1 || (oi.nulls == 0 && oi.desc);
+            siblings += (siblings.empty() ? "" : ", ") + expr(*oi.expr, sc, vt) +
+                        (oi.desc ? " DESC" : "") + (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
+        }
+    }
+    const std::string keyCol = siblings.empty() ? "orv_rn" : "orv_sn";
     // in the condition LEVEL is the level of the child row
-    levelSql_ = "(orv_h.orv_level + 1)";
+    const std::string childLevel = "(orv_h.orv_level + 1)";
+    levelSql_ = childLevel;
     std::string connect;
     {
         VType vt;
@@ -34,11 +64,54 @@ void Compiler::hierarchy(Block& b) {
         } clear{priorFrom_};
         connect = expr(*sel.connectBy, sc, vt);
     }
-    const std::string key = "printf('/%010d', " + a + ".orv_rn)";
+    // SYS_CONNECT_BY_PATH and CONNECT_BY_ROOT: carried down the walk as columns of their own
+    std::vector<const Expr*> carried;
+    auto scan = [&](const Expr* e) {
+        eachNode(e, [&](const Expr& x) {
+            if (isCarried(x)) carried.push_back(&x);
+        });
+    };
+    for (const auto& it : sel.items)
+        scan(it.expr.get());
+    scan(sel.where.get());
+    for (const auto& oi : sel.orderBy)
+        scan(oi.expr.get());
+    std::string carriedCols, anchorCarried, walkCarried, outCarried;
+    for (size_t k = 0; k < carried.size(); ++k) {
+        const Expr& x = *carried[k];
+        const std::string col = "orv_c" + std::to_string(k + 1);
+        if (x.kind == ExprKind::Func && x.args.size() != 2)
+            throw OraError(x.args.size() < 2 ? 938 : 939,
+                           x.args.size() < 2 ? "not enough arguments for function"
+                                             : "too many arguments for function",
+                           x.offset);
+        VType vt, st;
+        levelSql_ = "1";
+        std::string first = expr(*x.args[0], sc, vt);
+        levelSql_ = childLevel;
+        std::string next = expr(*x.args[0], sc, vt);
+        if (x.kind == ExprKind::Func) {
+            const std::string sep = expr(*x.args[1], sc, st);
+            first = "ora_concat(" + sep + ", " + asText(first, vt) + ")";
+            next = "ora_concat(orv_h." + col + ", " + sep + ", " + asText(next, vt) + ")";
+            vt = VType::Text;
+        } else {
+            next = "orv_h." + col;
+        }
+        carriedCols += ", " + col;
+        anchorCarried += ", " + first;
+        walkCarried += ", " + next;
+        outCarried += ", orv_h." + col + " AS " + col;
+        replaced_[&x] = {a + "." + col, vt == VType::Char ? VType::Text : vt};
+    }
+    const std::string key = "printf('/%010d', " + a + "." + keyCol + ")";
+    const std::string seen = "instr(orv_h.orv_path || '/', " + key + " || '/') > 0";
     std::string guard, path, walk;
-    if (mentionsPrior(sel.connectBy.get())) {
-        guard = "CASE WHEN instr(orv_h.orv_path || '/', " + key +
-                " || '/') > 0 THEN ora_raise('ORA-01436: CONNECT BY loop in user data') ELSE 1 END";
+    if (prior) {
+        guard = sel.nocycle ? "NOT (" + seen + ")"
+                            : "CASE WHEN " + seen +
+                                  " THEN ora_raise('ORA-01436: CONNECT BY loop in user data') "
+                                  "ELSE 1 END";
         path = "orv_h.orv_path || " + key;
         walk = " FROM orv_h JOIN orv_b AS orv_p ON orv_p.orv_rn = orv_h.orv_rn JOIN orv_b AS " + a +
                " ON " + connect;
@@ -54,18 +127,50 @@ void Compiler::hierarchy(Block& b) {
         walk = " FROM orv_h JOIN orv_b AS " + a + " ON " + connect;
     }
     const std::string firstKey =
-        mentionsPrior(sel.connectBy.get())
-            ? key
-            : "CASE WHEN (SELECT count(*) FROM (SELECT 1 FROM orv_b LIMIT 2)) > 1 THEN " + key +
-                  " ELSE '' END";
-    src.fromSql = "(WITH RECURSIVE orv_b AS (SELECT row_number() OVER () AS orv_rn, * FROM " +
-                  src.fromSql + "), orv_h(orv_rn, orv_level, orv_path) AS (SELECT " + a +
-                  ".orv_rn, 1, " + firstKey + " FROM orv_b AS " + a + " WHERE " + start +
-                  " UNION ALL SELECT " + a + ".orv_rn, orv_h.orv_level + 1, " + path + walk +
-                  " WHERE " + guard + ") SELECT " + a +
-                  ".*, orv_h.orv_level AS orv_level, orv_h.orv_path AS orv_path FROM orv_h JOIN "
-                  "orv_b AS " +
-                  a + " ON " + a + ".orv_rn = orv_h.orv_rn)";
+        prior ? key
+              : "CASE WHEN (SELECT count(*) FROM (SELECT 1 FROM orv_b LIMIT 2)) > 1 THEN " + key +
+                    " ELSE '' END";
+    // CONNECT_BY_ISLEAF: no row is a child of this one; CONNECT_BY_ISCYCLE: one of its children
+    // is also its ancestor. The condition is read with this row as the parent.
+    const std::string asParent =
+        replaceAll(replaceAll(connect, a + ".", "orv_c."), "orv_p.", a + ".");
+    const std::string childKey = "printf('/%010d', orv_c." + keyCol + ")";
+    std::string pseudo;
+    auto mentions = [&](const char* n) {
+        bool any = names(sel.where.get(), n);
+        for (const auto& it : sel.items)
+            any = any || names(it.expr.get(), n);
+        for (const auto& oi : sel.orderBy)
+            any = any || names(oi.expr.get(), n);
+        return any;
+    };
+    leafSql_.clear();
+    cycleSql_.clear();
+    if (mentions("CONNECT_BY_ISLEAF")) {
+        pseudo += ", (CASE WHEN EXISTS (SELECT 1 FROM orv_b AS orv_c WHERE " + asParent +
+                  ") THEN 0 ELSE 1 END) AS orv_leaf";
+        leafSql_ = a + ".orv_leaf";
+    }
+    if (mentions("CONNECT_BY_ISCYCLE")) {
+        if (!sel.nocycle)
+            throw OraError(30930,
+                           "NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn",
+                           sel.connectBy->offset);
+        pseudo += ", (CASE WHEN EXISTS (SELECT 1 FROM orv_b AS orv_c WHERE " + asParent +
+                  " AND instr(orv_h.orv_path || '/', " + childKey +
+                  " || '/') > 0) THEN 1 ELSE 0 END) AS orv_cycle";
+        cycleSql_ = a + ".orv_cycle";
+    }
+    src.fromSql =
+        "(WITH RECURSIVE orv_b AS (SELECT row_number() OVER () AS orv_rn, " +
+        (siblings.empty() ? "" : "row_number() OVER (ORDER BY " + siblings + ") AS orv_sn, ") + a +
+        ".* FROM " + src.fromSql + " AS " + a + "), orv_h(orv_rn, orv_level, orv_path" +
+        carriedCols + ") AS (SELECT " + a + ".orv_rn, 1, " + firstKey + anchorCarried +
+        " FROM orv_b AS " + a + " WHERE " + start + " UNION ALL SELECT " + a +
+        ".orv_rn, orv_h.orv_level + 1, " + path + walkCarried + walk + " WHERE " + guard +
+        ") SELECT " + a + ".*, orv_h.orv_level AS orv_level, orv_h.orv_path AS orv_path" +
+        outCarried + pseudo + " FROM orv_h JOIN orv_b AS " + a + " ON " + a +
+        ".orv_rn = orv_h.orv_rn)";
     levelSql_ = a + ".orv_level";
     b.hierarchyOrder = a + ".orv_path, " + a + ".orv_level";
 }

@@ -86,13 +86,18 @@ void columnsFromQuery(DdlContext& cx, const ast::CreateTable& ct, NewTable& t) {
         throw OraError(1027, "bind variables not allowed for data definition operations",
                        ct.asSelect->offset);
     std::string list;
+    // CREATE TABLE t (a, b) AS query: the names (and constraints) given, the types the query's
+    const bool named = !ct.columns.empty();
+    columnDefs.clear();
+    if (named && ct.columns.size() != c.columns.size())
+        throw OraError(1730, "invalid number of column names specified", ct.asSelect->offset);
     for (size_t i = 0; i < c.columns.size(); ++i) {
         const Column& m = c.columns[i].meta;
-        ast::ColumnDef d;
-        d.offset = ct.asSelect->offset;
-        d.name = m.name;
-        bool plain = !m.name.empty();
-        for (char ch : m.name)
+        ast::ColumnDef d = named ? ct.columns[i] : ast::ColumnDef();
+        if (!named) d.offset = ct.asSelect->offset;
+        if (!named) d.name = m.name;
+        bool plain = named || !m.name.empty();
+        for (char ch : named ? std::string() : m.name)
             if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$' ||
                   ch == '#' || static_cast<unsigned char>(ch) >= 0x80 || ch == ' '))
                 plain = false;
@@ -135,9 +140,9 @@ void columnsFromQuery(DdlContext& cx, const ast::CreateTable& ct, NewTable& t) {
             d.length = m.size > 0 && m.size <= 4000 ? m.size : 4000;
             break;
         }
-        d.notNull = !m.nullable;
-        columnDefs.push_back(d);
-        list += (i ? ", " : "") + quoteIdent(m.name);
+        d.notNull = d.notNull || !m.nullable;
+        list += (i ? ", " : "") + quoteIdent(d.name);
+        columnDefs.push_back(std::move(d));
     }
     std::string src;
     for (size_t i = 0; i < c.columns.size(); ++i)

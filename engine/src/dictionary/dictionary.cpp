@@ -162,6 +162,7 @@ std::vector<DictView> makeViews() {
         dict::indexViews,      dict::indexPartitionViews, dict::indexStatsViews,
         dict::dependencyViews, dict::codeViews,           dict::fileViews,
         dict::segmentViews,    dict::sessionViews,        dict::redoViews, dict::memoryViews,
+        dict::nlsViews,        dict::dictionaryListViews,
     };
     std::vector<DictView> v;
     for (AddFamily f : kFamilies)

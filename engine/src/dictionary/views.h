@@ -69,5 +69,8 @@ void indexViews(std::vector<DictView>& v);
 void indexPartitionViews(std::vector<DictView>& v);
 void indexStatsViews(std::vector<DictView>& v);
 void codeViews(std::vector<DictView>& v);
+void nlsViews(std::vector<DictView>& v);
+// after every other family: the list of their views
+void dictionaryListViews(std::vector<DictView>& v);
 
 } // namespace orv::engine::dict

@@ -64,6 +64,8 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         return;
     case ast::StmtKind::Block:
         kind_ = StatementKind::PlSql;
+        // CALL runs as the block it stands for
+        if (!ast_.as<ast::Block>().text.empty()) sql_ = ast_.as<ast::Block>().text;
         binds_ = blockBindNames(sql_);
         values_.assign(binds_.size(), Value());
         bound_.assign(binds_.size(), false);

@@ -186,6 +186,7 @@ enum class ExprKind {
 };
 
 struct Window;
+struct Keep;
 
 struct Expr {
     Expr() = default;
@@ -209,6 +210,7 @@ struct Expr {
     std::vector<std::unique_ptr<Expr>> args;
     std::shared_ptr<Select> select; // subqueries
     std::shared_ptr<Window> over;   // an analytic call's OVER (...)
+    std::shared_ptr<Keep> keep;     // an aggregate's KEEP (DENSE_RANK FIRST|LAST ORDER BY ...)
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -229,6 +231,7 @@ struct TableRef {
     JoinKind join = JoinKind::Comma; // how it joins the items before it
     ExprPtr on;
     std::vector<std::string> usingCols;
+    bool natural = false; // NATURAL JOIN: USING the columns both sides have
 };
 
 struct OrderItem {
@@ -255,6 +258,12 @@ struct Window {
     bool between = false; // BETWEEN start AND end; else start alone (end CURRENT ROW)
 };
 
+// agg(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...)
+struct Keep {
+    bool last = false;
+    std::vector<OrderItem> orderBy;
+};
+
 struct Select {
     Select() = default;
     Select(Select&&) = default;
@@ -268,7 +277,12 @@ struct Select {
     std::vector<TableRef> from;
     ExprPtr where;
     ExprPtr startWith, connectBy;
-    std::vector<ExprPtr> groupBy;
+    std::vector<ExprPtr> groupBy; // every grouping expression once, in order of appearance
+    // ROLLUP, CUBE, GROUPING SETS: the grouping sets as positions in groupBy; empty for a
+    // plain GROUP BY
+    std::vector<std::vector<size_t>> groupingSets;
+    bool nocycle = false;       // CONNECT BY NOCYCLE
+    bool orderSiblings = false; // ORDER SIBLINGS BY: orderBy sorts the children of each row
     ExprPtr having;
     // set operation chain: this block op next
     SetOp setOp = SetOp::None;
@@ -450,6 +464,9 @@ struct Assignment {
     std::string column;
     int offset = 0;
     ExprPtr value;
+    // SET (a, b) = (query): value is the query, of which this column takes position rowColumn
+    // of rowWidth
+    int rowColumn = -1, rowWidth = 0;
 };
 
 struct Update {
@@ -673,6 +690,7 @@ struct AlterCode : CodeTarget { // Compile, or Enable / Disable for a trigger
 
 struct Block { // anonymous PL/SQL block, run from its text
     static constexpr StmtKind kind = StmtKind::Block;
+    std::string text; // set for CALL: the block it runs instead of the statement's text
 };
 
 struct AlterTable {

@@ -54,6 +54,7 @@ namespace orv::engine {
     X(Compress, "COMPRESS", false)                                                                 \
     X(Compute, "COMPUTE", false)                                                                   \
     X(Connect, "CONNECT", true)                                                                    \
+    X(ConnectByRoot, "CONNECT_BY_ROOT", false)                                                     \
     X(Constraint, "CONSTRAINT", false)                                                             \
     X(Constraints, "CONSTRAINTS", false)                                                           \
     X(Contents, "CONTENTS", false)                                                                 \
@@ -61,6 +62,7 @@ namespace orv::engine {
     X(Controlfile, "CONTROLFILE", false)                                                           \
     X(Create, "CREATE", false)                                                                     \
     X(Cross, "CROSS", true)                                                                        \
+    X(Cube, "CUBE", false)                                                                         \
     X(Current, "CURRENT", false)                                                                   \
     X(Cycle, "CYCLE", false)                                                                       \
     X(Database, "DATABASE", false)                                                                 \
@@ -72,6 +74,7 @@ namespace orv::engine {
     X(Declare, "DECLARE", false)                                                                   \
     X(Default, "DEFAULT", true)                                                                    \
     X(Delete, "DELETE", false)                                                                     \
+    X(DenseRank, "DENSE_RANK", false)                                                              \
     X(Desc, "DESC", true)                                                                          \
     X(Dictionary, "DICTIONARY", false)                                                             \
     X(Dimension, "DIMENSION", false)                                                               \
@@ -110,6 +113,7 @@ namespace orv::engine {
     X(Globally, "GLOBALLY", false)                                                                 \
     X(Grant, "GRANT", false)                                                                       \
     X(Group, "GROUP", true)                                                                        \
+    X(Grouping, "GROUPING", false)                                                                 \
     X(Groups, "GROUPS", false)                                                                     \
     X(Guarantee, "GUARANTEE", false)                                                               \
     X(Hash, "HASH", false)                                                                         \
@@ -256,6 +260,7 @@ namespace orv::engine {
     X(Right, "RIGHT", true)                                                                        \
     X(Role, "ROLE", false)                                                                         \
     X(Rollback, "ROLLBACK", false)                                                                 \
+    X(Rollup, "ROLLUP", false)                                                                     \
     X(Row, "ROW", false)                                                                           \
     X(Rowdependencies, "ROWDEPENDENCIES", false)                                                   \
     X(Rows, "ROWS", false)                                                                         \
@@ -267,9 +272,11 @@ namespace orv::engine {
     X(Sequence, "SEQUENCE", false)                                                                 \
     X(Session, "SESSION", false)                                                                   \
     X(Set, "SET", true)                                                                            \
+    X(Sets, "SETS", false)                                                                         \
     X(Settings, "SETTINGS", false)                                                                 \
     X(Share, "SHARE", false)                                                                       \
     X(SharedPool, "SHARED_POOL", false)                                                            \
+    X(Siblings, "SIBLINGS", false)                                                                 \
     X(Size, "SIZE", false)                                                                         \
     X(Some, "SOME", false)                                                                         \
     X(Space, "SPACE", false)                                                                       \

@@ -3,10 +3,37 @@
 
 namespace orv::engine::front {
 
-// assignments: col = expr { , col = expr } (UPDATE ... SET and MERGE's matched branch)
+// assignments: ( col = expr | ( col { , col } ) = ( query ) ) { , ... }
+// (UPDATE ... SET and MERGE's matched branch)
 std::vector<Assignment> Parser::assignments() {
     std::vector<Assignment> out;
     do {
+        if (isOp("(")) {
+            advance();
+            std::vector<Assignment> row;
+            do {
+                Assignment a;
+                a.offset = cur().offset;
+                a.column = name(904, "invalid identifier").last();
+                row.push_back(std::move(a));
+            } while (acceptOp(","));
+            expectOp(")");
+            if (!acceptOp("=")) fail(927, "missing equal sign");
+            const int off = cur().offset;
+            expectOp("(");
+            if (!startsSelect()) fail(928, "missing SELECT keyword");
+            std::shared_ptr<Select> q = query();
+            expectOp(")");
+            for (size_t k = 0; k < row.size(); ++k) {
+                row[k].value = make(ExprKind::Subquery, off);
+                row[k].value->select = q;
+                row[k].value->endOffset = prevEnd();
+                row[k].rowColumn = int(k);
+                row[k].rowWidth = int(row.size());
+                out.push_back(std::move(row[k]));
+            }
+            continue;
+        }
         Assignment a;
         a.offset = cur().offset;
         Name n = name(904, "invalid identifier");
@@ -49,6 +76,33 @@ ast::Statement Parser::insertStatement(int start) {
     }
     finish();
     return {start, std::move(st)};
+}
+
+// CALL [schema.][package.]name ( [expr { , expr }] ) [INTO :bind]: run as the block
+// BEGIN name(...); END; (or BEGIN :bind := name(...); END;)
+ast::Statement Parser::callStatement(int start) {
+    const int from = cur().offset;
+    if (cur().kind != Tok::Ident) fail(6576, "not a valid function or procedure name");
+    name(6576, "not a valid function or procedure name");
+    if (!isOp("(")) fail(6576, "not a valid function or procedure name");
+    advance();
+    if (!isOp(")")) {
+        do {
+            expr();
+        } while (acceptOp(","));
+    }
+    expectOp(")");
+    const std::string call = textFrom(from);
+    std::string into;
+    if (accept(Kw::Into)) {
+        if (cur().kind != Tok::Bind) fail(1008, "not all variables bound");
+        into = sql_.substr(size_t(cur().offset), size_t(cur().length));
+        advance();
+    }
+    finish();
+    Block b;
+    b.text = "BEGIN " + (into.empty() ? "" : into + " := ") + call + "; END;";
+    return {start, std::move(b)};
 }
 
 // UPDATE [schema.]t [alias] SET assignments [WHERE condition]

@@ -230,10 +230,10 @@ ExprPtr Parser::multiplicative() {
     return l;
 }
 
-// unary: { - | + | PRIOR } primary
+// unary: { - | + | PRIOR | CONNECT_BY_ROOT } primary
 ExprPtr Parser::unary() {
     Depth guard(*this);
-    if (isOp("-") || isOp("+") || is(Kw::Prior)) {
+    if (isOp("-") || isOp("+") || is(Kw::Prior) || is(Kw::ConnectByRoot)) {
         int off = cur().offset;
         std::string op = cur().text;
         advance();
@@ -447,12 +447,33 @@ ExprPtr Parser::functionCall(Name n, int off) {
         }
     }
     expectOp(")");
+    if (is(Kw::Keep) && peek().kind == Tok::Op && peek().text == "(") e->keep = keepClause();
     if (is(Kw::Over)) {
         advance();
         e->over = window();
     }
     e->endOffset = prevEnd();
     return e;
+}
+
+// keep (after an aggregate's arguments): KEEP ( DENSE_RANK FIRST | LAST ORDER BY order_item
+//                                              { , order_item } )
+std::shared_ptr<Keep> Parser::keepClause() {
+    advance();
+    expectOp("(");
+    auto k = std::make_shared<Keep>();
+    expect(Kw::DenseRank, 2000, "missing DENSE_RANK keyword");
+    if (accept(Kw::Last))
+        k->last = true;
+    else if (!accept(Kw::First))
+        fail(2000, "missing FIRST keyword");
+    expect(Kw::Order, 924, "missing BY keyword");
+    expect(Kw::By, 924, "missing BY keyword");
+    do {
+        k->orderBy.push_back(orderItem());
+    } while (acceptOp(","));
+    expectOp(")");
+    return k;
 }
 
 // window (after OVER): ( [PARTITION BY expr {, expr}] [ORDER BY order_item {, order_item}

@@ -1,6 +1,8 @@
 // Queries: WITH, set operators, query blocks, FROM and joins, ORDER BY, FOR UPDATE.
 #include "front/parser_impl.h"
 
+#include <algorithm>
+
 namespace orv::engine::front {
 
 // A query starts here: SELECT, WITH, or parentheses around one.
@@ -86,6 +88,7 @@ std::shared_ptr<Select> Parser::queryChain() {
     }
     if (is(Kw::Order)) {
         advance();
+        first->orderSiblings = accept(Kw::Siblings);
         expect(Kw::By, 924, "missing BY keyword");
         do {
             first->orderBy.push_back(orderItem());
@@ -145,25 +148,152 @@ std::shared_ptr<Select> Parser::queryBlock() {
         if (is(Kw::Connect) && isAt(1, Kw::By)) {
             advance();
             advance();
-            accept(Kw::Nocycle);
+            s->nocycle = accept(Kw::Nocycle);
             s->connectBy = condition();
         }
     }
     if (is(Kw::Group)) {
         advance();
         expect(Kw::By, 924, "missing BY keyword");
-        do {
-            s->groupBy.push_back(expr());
-        } while (acceptOp(","));
+        groupByClause(*s);
     }
     if (accept(Kw::Having)) s->having = condition();
     return s;
 }
 
+// group_by: element { , element }
+// element: expr | ROLLUP ( group { , group } ) | CUBE ( group { , group } )
+//        | GROUPING SETS ( set_item { , set_item } )
+// group: expr | ( expr { , expr } );  set_item: ROLLUP (...) | CUBE (...) | ( ) | group
+// The elements multiply: GROUP BY a, ROLLUP (b) groups by (a, b) and by (a).
+void Parser::groupByClause(Select& s) {
+    GroupingSets sets{{}};
+    std::vector<std::string> keys; // the tokens of each groupBy expression, to find repeats
+    bool plain = true;
+    auto rollupNext = [&] {
+        return (is(Kw::Rollup) || is(Kw::Cube)) && peek().kind == Tok::Op && peek().text == "(";
+    };
+    do {
+        GroupingSets element;
+        if (rollupNext()) {
+            element = rollupOrCube(s, keys);
+            plain = false;
+        } else if (is(Kw::Grouping) && isAt(1, Kw::Sets)) {
+            advance();
+            advance();
+            expectOp("(");
+            do {
+                GroupingSets item;
+                if (rollupNext())
+                    item = rollupOrCube(s, keys);
+                else
+                    item.push_back(groupingGroup(s, keys, true));
+                element.insert(element.end(), item.begin(), item.end());
+            } while (acceptOp(","));
+            expectOp(")");
+            plain = false;
+        } else {
+            element.push_back(groupingGroup(s, keys, false));
+        }
+        GroupingSets product;
+        for (const auto& left : sets)
+            for (const auto& right : element) {
+                std::vector<size_t> u = left;
+                for (size_t k : right)
+                    if (std::find(u.begin(), u.end(), k) == u.end()) u.push_back(k);
+                product.push_back(std::move(u));
+            }
+        if (product.size() > kMaxGroupingSets) fail(3001, "unimplemented feature");
+        sets = std::move(product);
+    } while (acceptOp(","));
+    if (!plain) s.groupingSets = std::move(sets);
+}
+
+// ROLLUP (g1, ..., gn): (g1..gn), (g1..gn-1), ..., (); CUBE: every subset, the whole first.
+Parser::GroupingSets Parser::rollupOrCube(Select& s, std::vector<std::string>& keys) {
+    const bool cube = is(Kw::Cube);
+    advance();
+    expectOp("(");
+    std::vector<std::vector<size_t>> groups;
+    do {
+        groups.push_back(groupingGroup(s, keys, false));
+    } while (acceptOp(","));
+    expectOp(")");
+    auto setOf = [&](auto take) {
+        std::vector<size_t> u;
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (take(g))
+                for (size_t k : groups[g])
+                    if (std::find(u.begin(), u.end(), k) == u.end()) u.push_back(k);
+        return u;
+    };
+    GroupingSets out;
+    if (!cube) {
+        for (size_t n = groups.size() + 1; n-- > 0;)
+            out.push_back(setOf([&](size_t g) { return g < n; }));
+        return out;
+    }
+    if ((size_t(1) << std::min<size_t>(groups.size(), 20)) > kMaxGroupingSets)
+        fail(3001, "unimplemented feature");
+    const size_t n = groups.size();
+    for (size_t mask = size_t(1) << n; mask-- > 0;)
+        out.push_back(setOf([&](size_t g) { return ((mask >> (n - 1 - g)) & 1) != 0; }));
+    return out;
+}
+
+// One grouping expression, or a parenthesised list of them (with `empty`, also "( )"), as
+// positions in s.groupBy; an expression met before keeps its position.
+std::vector<size_t> Parser::groupingGroup(Select& s, std::vector<std::string>& keys, bool empty) {
+    std::vector<size_t> out;
+    auto one = [&] {
+        const size_t from = pos_;
+        ExprPtr e = expr();
+        std::string key;
+        for (size_t i = from; i < pos_; ++i)
+            key += toks_[i].text + " ";
+        size_t k = size_t(std::find(keys.begin(), keys.end(), key) - keys.begin());
+        if (k == keys.size()) {
+            keys.push_back(key);
+            s.groupBy.push_back(std::move(e));
+        }
+        if (std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
+    };
+    if (isOp("(")) {
+        // a list when its closing parenthesis ends the item; "(a) + 1" is an expression
+        size_t k = 1;
+        for (int depth = 1; depth > 0 && peek(k).kind != Tok::End; ++k)
+            if (peek(k).kind == Tok::Op)
+                depth += peek(k).text == "(" ? 1 : peek(k).text == ")" ? -1 : 0;
+        const Token& after = peek(k);
+        const bool list = after.kind == Tok::End ||
+                          (after.kind == Tok::Op && after.text != "(" &&
+                           (after.text == "," || after.text == ")")) ||
+                          after.kw == Kw::Having || after.kw == Kw::Order ||
+                          after.kw == Kw::Union || after.kw == Kw::Intersect ||
+                          after.kw == Kw::Minus;
+        if (list) {
+            advance();
+            if (isOp(")")) {
+                if (!empty) fail(936, "missing expression");
+                advance();
+                return out;
+            }
+            do {
+                one();
+            } while (acceptOp(","));
+            expectOp(")");
+            return out;
+        }
+    }
+    one();
+    return out;
+}
+
 // from_clause: table_ref { , table_ref
 //                        | [INNER] JOIN table_ref ( ON condition | USING ( col { , col } ) )
 //                        | ( LEFT | RIGHT | FULL ) [OUTER] JOIN table_ref ( ON ... | USING ... )
-//                        | CROSS JOIN table_ref }
+//                        | CROSS JOIN table_ref
+//                        | NATURAL [INNER | ( LEFT | RIGHT | FULL ) [OUTER]] JOIN table_ref }
 void Parser::fromClause(Select& s) {
     s.from.push_back(tableRef());
     for (;;) {
@@ -172,6 +302,7 @@ void Parser::fromClause(Select& s) {
             continue;
         }
         JoinKind jk;
+        const bool natural = accept(Kw::Natural);
         if (is(Kw::Join) || is(Kw::Inner)) {
             accept(Kw::Inner);
             jk = JoinKind::Inner;
@@ -179,16 +310,19 @@ void Parser::fromClause(Select& s) {
             jk = is(Kw::Left) ? JoinKind::Left : is(Kw::Right) ? JoinKind::Right : JoinKind::Full;
             advance();
             accept(Kw::Outer);
-        } else if (is(Kw::Cross)) {
+        } else if (is(Kw::Cross) && !natural) {
             advance();
             jk = JoinKind::Cross;
+        } else if (natural) {
+            jk = JoinKind::Inner;
         } else {
             break;
         }
         expect(Kw::Join, 905, "missing keyword");
         TableRef r = tableRef();
         r.join = jk;
-        if (jk != JoinKind::Cross) {
+        r.natural = natural;
+        if (jk != JoinKind::Cross && !natural) {
             if (accept(Kw::On)) {
                 r.on = condition();
             } else if (accept(Kw::Using)) {

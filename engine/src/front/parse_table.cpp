@@ -305,7 +305,12 @@ void Parser::columnList(CreateTable& ct, bool many) {
         c.offset = off;
         if (cur().kind != Tok::Ident || isReserved(cur().kw)) fail(904, "invalid identifier");
         c.name = ident();
-        c.type = typeName(c);
+        if (untypedColumns_ && (isOp(",") || isOp(")") || is(Kw::Not) || is(Kw::Null) ||
+                                is(Kw::Primary) || is(Kw::Unique) || is(Kw::Constraint) ||
+                                is(Kw::References) || is(Kw::Check) || is(Kw::Default)))
+            c.typeOffset = cur().offset; // CREATE TABLE t (names) AS query: no type here
+        else
+            c.type = typeName(c);
         if (accept(Kw::Default)) {
             int b = cur().offset;
             expr();
@@ -459,6 +464,11 @@ ast::Statement Parser::createTable(int start, bool temporary) {
         return {start, std::move(st)};
     }
     if (acceptOp("(")) {
+        untypedColumns_ = true;
+        struct Reset {
+            bool& b;
+            ~Reset() { b = false; }
+        } reset{untypedColumns_};
         columnList(ct, true);
         expectOp(")");
     } else {
@@ -508,8 +518,10 @@ ast::Statement Parser::createTable(int start, bool temporary) {
             continue;
         }
         if (accept(Kw::As)) {
-            if (!ct.columns.empty() || !ct.constraints.empty())
-                fail(1773, "may not specify column datatypes in this CREATE TABLE");
+            for (const auto& c : ct.columns)
+                if (!c.type.empty())
+                    throw OraError(1773, "may not specify column datatypes in this CREATE TABLE",
+                                   c.typeOffset);
             ct.asSelect = query();
             break;
         }
@@ -519,6 +531,9 @@ ast::Statement Parser::createTable(int start, bool temporary) {
     }
     ct.tablespace = ct.phys.tablespace;
     if (ct.columns.empty() && !ct.asSelect) fail(906, "missing left parenthesis");
+    if (!ct.asSelect)
+        for (const auto& c : ct.columns)
+            if (c.type.empty()) throw OraError(902, "invalid datatype", c.typeOffset);
     if (ct.temporary && ct.partitioning)
         throw OraError(14451, "unsupported feature with temporary table", start);
     finish();

@@ -145,6 +145,8 @@ ast::Statement Parser::statement() {
     const Kw w = cur().kw;
     advance();
     switch (w) {
+    case Kw::Call:
+        return callStatement(start);
     case Kw::Insert:
         return insertStatement(start);
     case Kw::Update:

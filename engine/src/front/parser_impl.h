@@ -42,6 +42,7 @@ private:
     size_t pos_ = 0;
     int depth_ = 0;
     bool checkNames_ = true; // off for PL/SQL text, whose own compiler judges its names
+    bool untypedColumns_ = false; // CREATE TABLE's column list: names alone before AS query
 
     // Nesting (parentheses, subqueries, CASE, NOT, signs) deeper than any real statement would
     // exhaust the stack of the recursive descent; chains of operators are read in loops and do
@@ -146,6 +147,13 @@ private:
     std::shared_ptr<Select> queryChain();
     std::shared_ptr<Select> queryBlock();
     void fromClause(Select& s);
+    using GroupingSets = std::vector<std::vector<size_t>>;
+    // more grouping sets than this in one block is a statement no one writes by hand
+    static constexpr size_t kMaxGroupingSets = 4096;
+    void groupByClause(Select& s);
+    GroupingSets rollupOrCube(Select& s, std::vector<std::string>& keys);
+    std::vector<size_t> groupingGroup(Select& s, std::vector<std::string>& keys, bool empty);
+    std::shared_ptr<Keep> keepClause();
     TableRef tableRef();
 
     // ------------------------------------------------------------- parse_dml.cpp
@@ -153,6 +161,7 @@ private:
     ast::Statement updateStatement(int start);
     ast::Statement deleteStatement(int start);
     ast::Statement mergeStatement(int start);
+    ast::Statement callStatement(int start);
     std::vector<Assignment> assignments();
 
     // ------------------------------------------------------------- parse_table.cpp

@@ -97,6 +97,15 @@ const Builtin kBuiltins[] = {
     {"TRUNC",                 1, 2,  A::Any,       F::Call,        R::Number,    "ora_trunc",            2,      Det, f_trunc},
     // numbers
     {"MOD",                   2, 2,  A::Any,       F::Call,        R::Number,    "ora_mod",              2,      Det, f_mod},
+    {"REMAINDER",             2, 2,  A::Any,       F::Call,        R::Number,    "ora_remainder",        2,      Det, f_remainder},
+    {"BITAND",                2, 2,  A::Any,       F::Call,        R::Number,    "ora_bitand",           2,      Det, f_bitand},
+    {"WIDTH_BUCKET",          4, 4,  A::Any,       F::Call,        R::Number,    "ora_width_bucket",     4,      Det, f_width_bucket},
+    {"SOUNDEX",               1, 1,  A::Any,       F::Call,        R::Text,      "ora_soundex",          1,      Det, f_soundex},
+    {"SYS_GUID",              0, 0,  A::Any,       F::Call,        R::Blob,      "ora_sys_guid",         0,      Vol, f_sys_guid},
+    {"REGEXP_LIKE",           2, 3,  A::Any,       F::Call,        R::Number,    "ora_regexp_like",      3,      Det, f_regexp_like},
+    {"REGEXP_SUBSTR",         2, 5,  A::Any,       F::Call,        R::Text,      "ora_regexp_substr",    5,      Det, f_regexp_substr},
+    {"REGEXP_INSTR",          2, 6,  A::Any,       F::Call,        R::Number,    "ora_regexp_instr",     6,      Det, f_regexp_instr},
+    {"REGEXP_REPLACE",        2, 6,  A::Any,       F::Call,        R::Text,      "ora_regexp_replace",   6,      Det, f_regexp_replace},
     {"ABS",                   1, 1,  A::Any,       F::Call,        R::Number,    "ora_abs",              1,      Det, f_abs},
     {"FLOOR",                 1, 1,  A::Any,       F::Call,        R::Number,    "ora_floor",            1,      Det, f_floor},
     {"CEIL",                  1, 1,  A::Any,       F::Call,        R::Number,    "ora_ceil",             1,      Det, f_ceil},
@@ -147,6 +156,7 @@ const Builtin kBuiltins[] = {
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_startup_time",     0,      Det, f_startup},
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_host_name",        0,      Det, f_host},
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_version",          0,      Det, f_version},
+    {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_nls_date_format",  0,      Det, f_nls_date_format},
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_db_name",          0,      Det, f_dbname},
 };
 // clang-format on
@@ -178,6 +188,7 @@ void registerFunctions(sqlite3* db, SessionContext* ctx) {
     registerStorageFunctions(db);
     registerSessionFunctions(db, ctx);
     fn::registerAggregateFunctions(db);
+    fn::registerKeepFunction(db);
     if (ctx->sessionId == 0) {
         // unique enough between the processes and sessions that share a database file
         static std::atomic<long long> counter{0};

@@ -6,5 +6,7 @@
 namespace orv::engine::fn {
 
 void registerAggregateFunctions(sqlite3* db);
+// ora_keep: an aggregate's KEEP (DENSE_RANK FIRST|LAST ORDER BY ...) (fn_keep.cpp)
+void registerKeepFunction(sqlite3* db);
 
 } // namespace orv::engine::fn

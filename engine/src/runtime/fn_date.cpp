@@ -150,6 +150,11 @@ ORV_FN(f_as_date) {
 }
 
 namespace {
+// Days after the Monday of its week (day 0, January 1st of year 1, was a Monday).
+long long fromMonday(long long days) {
+    return ((days % 7) + 7) % 7;
+}
+
 DateTime truncDate(DateTime d, const std::string& fmtIn, bool round) {
     std::string f = upperAscii(fmtIn);
     DateTime r = d;
@@ -180,6 +185,42 @@ DateTime truncDate(DateTime d, const std::string& fmtIn, bool round) {
         r.month = (d.month - 1) / 3 * 3 + 1;
         r.day = 1;
         r.hour = r.minute = r.second = 0;
+    } else if (f == "IW" || f == "DAY" || f == "DY" || f == "D") {
+        // the first day of the week: Monday (ISO) or Sunday; rounding goes to the nearer one
+        const double days = dateToDays(d);
+        const long long whole = (long long)std::floor(days);
+        const long long back = f == "IW" ? fromMonday(whole) : (fromMonday(whole) + 1) % 7;
+        double start = double(whole - back);
+        if (round && days - start >= 3.5) start += 7;
+        r = daysToDate(start);
+    } else if (f == "WW" || f == "W") {
+        // the week counted from January 1st (WW) or from the month's 1st (W)
+        DateTime first = d;
+        first.month = f == "WW" ? 1 : d.month;
+        first.day = 1;
+        first.hour = first.minute = first.second = first.nanosecond = 0;
+        const double base = dateToDays(first), days = dateToDays(d);
+        double start = base + 7 * std::floor((days - base) / 7);
+        if (round && days - start >= 3.5) start += 7;
+        r = daysToDate(start);
+    } else if (f == "IYYY" || f == "IYY" || f == "IY" || f == "I") {
+        // the Monday of the week that holds January 4th of the ISO year
+        auto isoStart = [&](int year) {
+            DateTime j = d;
+            j.year = year;
+            j.month = 1;
+            j.day = 4;
+            j.hour = j.minute = j.second = j.nanosecond = 0;
+            const long long z = (long long)std::floor(dateToDays(j));
+            return z - fromMonday(z);
+        };
+        const long long z = (long long)std::floor(dateToDays(d));
+        int y = d.year;
+        if (z < isoStart(y))
+            --y;
+        else if (z >= isoStart(y + 1))
+            ++y;
+        r = daysToDate(double(isoStart(round && d.month >= 7 ? y + 1 : y)));
     } else {
         throw OraError(1898, "too many precision specifiers");
     }

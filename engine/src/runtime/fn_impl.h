@@ -50,6 +50,18 @@ void f_date_diff(sqlite3_context* c, int n, sqlite3_value** a);
 void f_round(sqlite3_context* c, int n, sqlite3_value** a);
 void f_trunc(sqlite3_context* c, int n, sqlite3_value** a);
 void f_mod(sqlite3_context* c, int n, sqlite3_value** a);
+// fn_regexp.cpp
+void f_regexp_like(sqlite3_context* c, int n, sqlite3_value** a);
+void f_regexp_substr(sqlite3_context* c, int n, sqlite3_value** a);
+void f_regexp_instr(sqlite3_context* c, int n, sqlite3_value** a);
+void f_regexp_replace(sqlite3_context* c, int n, sqlite3_value** a);
+// fn_misc.cpp
+void f_bitand(sqlite3_context* c, int n, sqlite3_value** a);
+void f_soundex(sqlite3_context* c, int n, sqlite3_value** a);
+void f_remainder(sqlite3_context* c, int n, sqlite3_value** a);
+void f_width_bucket(sqlite3_context* c, int n, sqlite3_value** a);
+void f_sys_guid(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nls_date_format(sqlite3_context* c, int n, sqlite3_value** a);
 void f_div(sqlite3_context* c, int n, sqlite3_value** a);
 void f_abs(sqlite3_context* c, int n, sqlite3_value** a);
 void f_power(sqlite3_context* c, int n, sqlite3_value** a);

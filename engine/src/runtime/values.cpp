@@ -1,4 +1,5 @@
 #include "runtime/values.h"
+#include "runtime/spelling.h"
 
 #include <algorithm>
 #include <cctype>
@@ -207,7 +208,14 @@ std::string formatDate(const DateTime& d, const std::string& model) {
     const std::string up = upperAscii(model);
     bool fm = false;
     size_t i = 0;
+    // the number the last element wrote, for a TH or SP suffix after it
+    bool numbered = false;
+    long long numberValue = 0;
+    size_t numberAt = 0;
     auto num = [&](long long v, int width) {
+        numbered = true;
+        numberValue = v;
+        numberAt = out.size();
         char b[32];
         if (fm)
             std::snprintf(b, sizeof b, "%lld", v);
@@ -222,8 +230,18 @@ std::string formatDate(const DateTime& d, const std::string& model) {
                 w += ' ';
         out += w;
     };
+    // ISO 8601: the week (from Monday) that holds the year's first Thursday is week 1
+    auto isoWeek = [&](int& isoYear) {
+        const long long z = daysFromCivil(d.year, d.month, d.day);
+        const long long thursday = z - (weekday(d) + 6) % 7 + 3;
+        int m = 0, day = 0;
+        civilFromDays(thursday, isoYear, m, day);
+        return (thursday - daysFromCivil(isoYear, 1, 1)) / 7 + 1;
+    };
     while (i < up.size()) {
         char c = up[i];
+        numbered = false;
+        const size_t elementAt = i;
         if (c == '"') {
             size_t e = model.find('"', i + 1);
             if (e == std::string::npos) badFormat();
@@ -232,6 +250,19 @@ std::string formatDate(const DateTime& d, const std::string& model) {
         } else if (matchElem(up, i, "FM")) {
             fm = !fm;
             i += 2;
+        } else if (matchElem(up, i, "IW")) {
+            int y = 0;
+            num(isoWeek(y), 2);
+            i += 2;
+        } else if (matchElem(up, i, "IYYY") || matchElem(up, i, "IYY") ||
+                   matchElem(up, i, "IY") || matchElem(up, i, "I")) {
+            int y = 0;
+            isoWeek(y);
+            const int digits = matchElem(up, i, "IYYY") ? 4 : matchElem(up, i, "IYY") ? 3
+                               : matchElem(up, i, "IY")                              ? 2
+                                                                                     : 1;
+            num(digits == 4 ? y : y % (digits == 3 ? 1000 : digits == 2 ? 100 : 10), digits);
+            i += size_t(digits);
         } else if (matchElem(up, i, "SYYYY")) {
             num(d.year, 4);
             i += 5;
@@ -306,11 +337,27 @@ std::string formatDate(const DateTime& d, const std::string& model) {
         } else if (matchElem(up, i, "WW")) {
             num((daysFromCivil(d.year, d.month, d.day) - daysFromCivil(d.year, 1, 1)) / 7 + 1, 2);
             i += 2;
+        } else if (matchElem(up, i, "W")) {
+            num((d.day - 1) / 7 + 1, 1);
+            i += 1;
         } else if (std::string(" -/,.;:").find(c) != std::string::npos) {
             out += model[i];
             ++i;
         } else {
             badFormat();
+        }
+        // DDTH: 15TH; DDSP: FIFTEEN; DDSPTH: FIFTEENTH (the element's case)
+        if (!numbered) continue;
+        const bool spth = matchElem(up, i, "SPTH") || matchElem(up, i, "THSP");
+        if (spth || matchElem(up, i, "SP")) {
+            std::string w = spelledNumber(numberValue);
+            if (spth) w = spelledOrdinal(w);
+            out.resize(numberAt);
+            out += caseLike(w, model.substr(elementAt, std::min<size_t>(2, i - elementAt)));
+            i += spth ? 4 : 2;
+        } else if (matchElem(up, i, "TH")) {
+            out += caseLike(ordinalSuffix(numberValue), model.substr(i, 2));
+            i += 2;
         }
     }
     return out;

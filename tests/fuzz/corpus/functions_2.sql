@@ -1,0 +1,1 @@
+select regexp_replace(ename, '(.)(.)', '\2\1', 2, 0, 'i'), regexp_substr(ename, '[aeiou]+', 1, 2), regexp_instr(ename, 'l+', 1, 1, 1), bitand(sal, 255), soundex(ename), remainder(sal, 7), width_bucket(sal, 0, 5000, 10), rawtohex(sys_guid()) from emp

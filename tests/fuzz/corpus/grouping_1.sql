@@ -1,0 +1,1 @@
+select deptno, mgr, grouping_id(deptno, mgr), group_id(), sum(sal) from emp group by grouping sets ((deptno), rollup(mgr), cube(deptno, (mgr, job)), ()) having grouping(deptno) = 0 order by grouping(mgr), 1 desc nulls first

@@ -1,0 +1,1 @@
+select connect_by_root ename, sys_connect_by_path(ename || level, ' > '), connect_by_isleaf, connect_by_iscycle from emp start with mgr is null connect by nocycle prior empno = mgr order siblings by ename desc, sal
