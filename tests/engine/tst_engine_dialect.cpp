@@ -393,6 +393,15 @@ private slots:
             "select cast(12.56 as number(4,1)), cast(2.5 as integer), cast(-2.5 as int), "
             "cast('1234.5' as number(6,-2)), '[' || cast('ab' as char(4)) || ']' from dual",
             "12.6|3|-3|1200|[ab  ]");
+        row("CHAR values and literals compare blank-padded",
+            "select (select count(*) from dual where 'a' = 'a '), "
+            "(select count(*) from dual where 'a ' > 'a'), "
+            "(select count(*) from (select cast('a' as char(3)) c from dual) where c = 'a'), "
+            "(select count(*) from (select cast('a' as char(3)) c, cast('a' as char(5)) d "
+            "from dual) where c = d), "
+            "(select count(*) from (select cast('a' as varchar2(3)) v from dual) where v = 'a ') "
+            "from dual",
+            "1|0|1|1|0");
         row("decode null matches null",
             "select decode(comm, null, 'none', 0, 'zero', 'some') from emp where empno in (1, 5, "
             "3) order by empno",
