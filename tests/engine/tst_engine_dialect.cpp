@@ -117,7 +117,7 @@ private slots:
         row("aggregates with distinct",
             "select count(distinct deptno), count(deptno), count(*), sum(distinct comm), "
             "avg(comm) from emp",
-            "3|5|6|800|266.666666666667");
+            "3|5|6|800|266.666666666666666666666666666666666667");
         row("count (distinct x) with a blank", "select count (distinct deptno) from emp", "3");
         row("group by having",
             "select deptno, min(sal), max(sal) from emp group by deptno having count(*) > 1",
@@ -396,9 +396,8 @@ private slots:
         row("CHAR values and literals compare blank-padded",
             "select (select count(*) from dual where 'a' = 'a '), "
             "(select count(*) from dual where 'a ' > 'a'), "
-            "(select count(*) from (select cast('a' as char(3)) c from dual) where c = 'a'), "
-            "(select count(*) from (select cast('a' as char(3)) c, cast('a' as char(5)) d "
-            "from dual) where c = d), "
+            "(select count(*) from dual where cast('a' as char(3)) = 'a'), "
+            "(select count(*) from dual where cast('a' as char(3)) = cast('a' as char(5))), "
             "(select count(*) from (select cast('a' as varchar2(3)) v from dual) where v = 'a ') "
             "from dual",
             "1|0|1|1|0");

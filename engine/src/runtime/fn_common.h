@@ -109,7 +109,9 @@ inline Num num(sqlite3_value* v) {
     case SQLITE_BLOB: {
         const Decimal d = dec(v);
         n.d = d.toDouble();
-        n.isInt = d.toInt(n.i);
+        std::int64_t i = 0;
+        n.isInt = d.toInt(i);
+        n.i = i;
         return n;
     }
     default: {
