@@ -3,8 +3,10 @@
 // filter on the prices, and the plain read of the same rows for scale. Prints the times; asserts
 // nothing.
 //   bench_number [n]
+#include "common/enginetimer.h"
 #include "orv/engine/engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,6 @@
 #include <unistd.h>
 
 using namespace orv::engine;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -34,17 +35,6 @@ std::string text(const Value& v) {
     }
 }
 
-// Seconds to run a query and fetch every row; the first row's first value in `first`.
-double timed(Session& s, const std::string& sql, long* rows, std::string* first) {
-    const auto t0 = Clock::now();
-    auto q = s.prepare(sql);
-    q->execute();
-    *rows = 0;
-    while (q->fetch())
-        if (++*rows == 1) *first = text(q->value(0));
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -58,10 +48,14 @@ int main(int argc, char** argv) {
         o.createIfMissing = true;
         auto s = Session::open(o, "system", "Bench_pw1", ConnectMode::Normal);
         s->prepare("create table items (id number, qty number(6), price number(8,2))")->execute();
-        s->prepare("insert into items select level, mod(level, 7) + 1, "
-                   "(mod(level * 7919, 100000) + 1) / 100 from dual connect by level <= " +
-                   std::to_string(n))
-            ->execute();
+        // in slices: the row generator keeps its rows in memory
+        for (long from = 0; from < n; from += 100000) {
+            const std::string id = "(level + " + std::to_string(from) + ")";
+            s->prepare("insert into items select " + id + ", mod(" + id + ", 7) + 1, (mod(" + id +
+                       " * 7919, 100000) + 1) / 100 from dual connect by level <= " +
+                       std::to_string(std::min(100000L, n - from)))
+                ->execute();
+        }
         s->commit();
         const struct {
             const char* name;
@@ -76,9 +70,10 @@ int main(int argc, char** argv) {
         };
         for (const auto& r : runs) {
             long rows = 0;
-            std::string first;
-            const double secs = timed(*s, r.sql, &rows, &first);
-            std::printf("%-24s %8.3f s  %8ld rows  first %s\n", r.name, secs, rows, first.c_str());
+            Value first;
+            const double secs = timedQuery(*s, r.sql, &rows, &first);
+            std::printf("%-24s %8.3f s  %8ld rows  first %s\n", r.name, secs, rows,
+                        text(first).c_str());
         }
     } catch (const OraError& e) {
         std::fprintf(stderr, "ORA-%05d: %s\n", e.code(), e.text().c_str());
