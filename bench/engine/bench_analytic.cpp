@@ -2,6 +2,7 @@
 // a table of n rows (default 1,000,000) is read sorted, then with ROW_NUMBER, a running SUM
 // and LAG over partitions, then grouped. Prints the times and their ratios; asserts nothing.
 //   bench_analytic [n]
+#include "common/enginetimer.h"
 #include "orv/engine/engine.h"
 
 #include <chrono>
@@ -13,22 +14,6 @@
 #include <unistd.h>
 
 using namespace orv::engine;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-// Seconds to run a query and fetch every row.
-double timed(Session& s, const std::string& sql, long* rows) {
-    const auto t0 = Clock::now();
-    auto q = s.prepare(sql);
-    q->execute();
-    *rows = 0;
-    while (q->fetch())
-        ++*rows;
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
@@ -46,7 +31,7 @@ int main(int argc, char** argv) {
             ->execute();
         s->commit();
         long rows = 0;
-        const double plain = timed(*s, "select id, grp, amount from t order by grp, amount", &rows);
+        const double plain = timedQuery(*s, "select id, grp, amount from t order by grp, amount", &rows);
         std::printf("plain ORDER BY           %8.3f s  %ld rows\n", plain, rows);
         const struct {
             const char* name;
@@ -63,7 +48,7 @@ int main(int argc, char** argv) {
              "select grp, sum(amount), variance(amount) from t group by grp"},
         };
         for (const auto& r : runs) {
-            const double secs = timed(*s, r.sql, &rows);
+            const double secs = timedQuery(*s, r.sql, &rows);
             std::printf("%-24s %8.3f s  %ld rows  x%.2f of the plain ORDER BY\n", r.name, secs,
                         rows, secs / (plain > 0 ? plain : 1e-9));
         }

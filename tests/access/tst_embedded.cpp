@@ -163,6 +163,26 @@ private slots:
         QVERIFY(!bad.isConnected());
     }
 
+    // Numbers a double cannot hold come through as their exact text and bind back unchanged.
+    void exactDecimals() {
+        Session s;
+        logon(s);
+        Query q(&s);
+        q.setSql(QStringLiteral("select 1/3, 12345678901234567890.123456789012345678, 0.1 + 0.2 "
+                                "from dual"));
+        q.open();
+        QCOMPARE(q.asString(0), QStringLiteral(".3333333333333333333333333333333333333333"));
+        QCOMPARE(q.asString(1), QStringLiteral("12345678901234567890.123456789012345678"));
+        QCOMPARE(q.asString(2), QStringLiteral("0.3"));
+        const QVariant wide = q.valueAt(0, 1);
+        Query back(&s);
+        back.setSql(QStringLiteral("select count(*) from dual "
+                                   "where :v = 12345678901234567890.123456789012345678"));
+        back.setParam(QStringLiteral("v"), wide);
+        back.open();
+        QCOMPARE(back.asInteger(0), 1);
+    }
+
     void batchFetch() {
         Session s;
         logon(s);

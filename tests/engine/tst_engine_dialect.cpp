@@ -117,7 +117,7 @@ private slots:
         row("aggregates with distinct",
             "select count(distinct deptno), count(deptno), count(*), sum(distinct comm), "
             "avg(comm) from emp",
-            "3|5|6|800|266.666666666667");
+            "3|5|6|800|266.666666666666666666666666666666666667");
         row("count (distinct x) with a blank", "select count (distinct deptno) from emp", "3");
         row("group by having",
             "select deptno, min(sal), max(sal) from emp group by deptno having count(*) > 1",
@@ -393,6 +393,14 @@ private slots:
             "select cast(12.56 as number(4,1)), cast(2.5 as integer), cast(-2.5 as int), "
             "cast('1234.5' as number(6,-2)), '[' || cast('ab' as char(4)) || ']' from dual",
             "12.6|3|-3|1200|[ab  ]");
+        row("CHAR values and literals compare blank-padded",
+            "select (select count(*) from dual where 'a' = 'a '), "
+            "(select count(*) from dual where 'a ' > 'a'), "
+            "(select count(*) from dual where cast('a' as char(3)) = 'a'), "
+            "(select count(*) from dual where cast('a' as char(3)) = cast('a' as char(5))), "
+            "(select count(*) from (select cast('a' as varchar2(3)) v from dual) where v = 'a ') "
+            "from dual",
+            "1|0|1|1|0");
         row("decode null matches null",
             "select decode(comm, null, 'none', 0, 'zero', 'some') from emp where empno in (1, 5, "
             "3) order by empno",

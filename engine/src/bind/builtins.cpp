@@ -307,14 +307,17 @@ std::string Compiler::castCall(const Expr& e, Scope& sc, VType& t) {
     VType v;
     std::string x = expr(*e.args[0], sc, v);
     const std::string target = e.args[1]->text;
-    VType tt = typeOf(target);
-    t = notChar(tt);
+    const bool whole = target == "INTEGER" || target == "INT" || target == "SMALLINT";
+    VType tt = whole ? VType::Number : typeOf(target);
+    t = tt == VType::Char ? tt : notChar(tt); // CAST AS CHAR(n) is CHAR: it compares blank-padded
     const auto& size = e.args[1]->args;
     if (tt == VType::Number) {
         if (isDateish(v)) inconsistent(VType::Number, v, e.offset);
         x = v == VType::Number ? x : "ora_num(" + x + ")";
         // NUMBER(p,s) and INTEGER round to their scale (ORA-01438 past the precision)
         if (size.size() == 2) x = "ora_num_fit(" + x + ", " + size[0]->text + ", " + size[1]->text + ")";
+        if (size.size() == 1) x = "ora_num_fit(" + x + ", " + size[0]->text + ", 0)";
+        if (whole) x = "ora_num_fit(" + x + ", 0, 0)";
         return x;
     }
     if (tt == VType::Date) {

@@ -3,6 +3,7 @@
 
 #include "catalog/catalog.h"
 #include "front/ast.h"
+#include "runtime/decimal.h"
 
 #include <functional>
 #include <map>
@@ -231,6 +232,7 @@ private:
     std::string expr(const ast::Expr& e, Scope& sc, VType& t);
     std::string exprNode(const ast::Expr& e, Scope& sc, VType& t);
     std::string literalNumber(const ast::Expr& e, VType& t);
+    static std::string numberSql(const Decimal& v);
     std::string unary(const ast::Expr& e, Scope& sc, VType& t);
     std::string binary(const ast::Expr& e, Scope& sc, VType& t);
     std::string arithmetic(const std::string& op, std::string l, VType a, std::string r, VType b,
@@ -238,6 +240,9 @@ private:
     std::string arithmeticChain(const ast::Expr& e, Scope& sc, VType& t, bool additive);
     std::string comparison(const ast::Expr& e, Scope& sc, VType& t);
     std::string between(const ast::Expr& e, Scope& sc, VType& t);
+    bool narrowNumber(const ast::Expr& x, Scope& sc);
+    std::string numberOrder(const std::string& op, const std::string& l, const ast::Expr& le,
+                            const std::string& r, const ast::Expr& re, Scope& sc);
     std::string rowSql(const ast::Expr& row, Scope& sc);
     std::string quantified(const ast::Expr& e, Scope& sc, VType& t);
     std::string inList(const ast::Expr& e, Scope& sc, VType& t);

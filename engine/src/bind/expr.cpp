@@ -53,17 +53,32 @@ Spine spineOf(const Expr& e, bool additive) {
 
 std::string Compiler::literalNumber(const Expr& e, VType& t) {
     t = VType::Number;
-    bool integral = false;
-    long long iv = 0;
-    auto v = textToNumber(e.text, &integral, &iv);
+    auto v = Decimal::parse(e.text);
     if (!v) throw OraError(1722, "invalid number", e.offset);
-    if (!std::isfinite(*v) || std::fabs(*v) >= 1e126) throw OraError(1426, "numeric overflow", e.offset);
-    if (integral) return std::to_string(iv);
-    // keep the literal's text: SQLite reads it as REAL
-    std::string s = e.text;
-    if (s[0] == '.') s = "0" + s;
-    if (s.back() == '.') s += "0";
-    return s;
+    if (!v->isZero() && v->exponent() + v->digits() - 1 >= 126)
+        throw OraError(1426, "numeric overflow", e.offset);
+    return numberSql(*v);
+}
+
+// A number as SQL text in its storage form: a blob literal when a double cannot hold it.
+std::string Compiler::numberSql(const Decimal& v) {
+    std::int64_t i;
+    if (v.toInt(i)) return i < 0 ? "(" + std::to_string(i) + ")" : std::to_string(i);
+    if (v.fitsDouble()) {
+        std::string s = v.toText();
+        if (s.find('E') == std::string::npos) {
+            if (s[0] == '.') s = "0" + s;
+            if (s.compare(0, 2, "-.") == 0) s.insert(1, "0");
+        }
+        return v.negative() ? "(" + s + ")" : s;
+    }
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "X'";
+    for (unsigned char c : v.toBlob()) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out + "'";
 }
 
 std::string Compiler::expr(const Expr& e, Scope& sc, VType& t) {
@@ -172,8 +187,10 @@ std::string Compiler::unary(const Expr& e, Scope& sc, VType& t) {
     }
     if (isDateish(a)) inconsistent(VType::Number, a, e.offset);
     t = VType::Number;
-    if (isTextual(a) || a == VType::Unknown) x = "ora_num(" + x + ")";
-    return e.text == "-" ? "(-" + x + ")" : x;
+    if (e.text != "-") return isTextual(a) || a == VType::Unknown ? "ora_num(" + x + ")" : x;
+    if (e.args[0]->kind == ExprKind::Number)
+        return numberSql(-*Decimal::parse(e.args[0]->text));
+    return "ora_neg(" + x + ")";
 }
 
 std::string Compiler::binary(const Expr& e, Scope& sc, VType& t) {
@@ -275,7 +292,7 @@ std::string Compiler::arithmeticChain(const Expr& e, Scope& sc, VType& t, bool a
         std::vector<std::string> terms;
         for (size_t i = dateFirst ? 1 : 0; i < sql.size(); ++i) {
             std::string x = asNumber(sql[i], types[i]);
-            terms.push_back(i > 0 && s.rest[i - 1].first == "-" ? "(-" + x + ")" : x);
+            terms.push_back(i > 0 && s.rest[i - 1].first == "-" ? "ora_neg(" + x + ")" : x);
         }
         const std::string sum = callGrouped("ora_nsum", terms);
         t = dateFirst ? VType::Date : VType::Number;
@@ -333,12 +350,69 @@ std::string Compiler::comparison(const Expr& e, Scope& sc, VType& t) {
         return rowidMatch(r, l);
     conv(l, a, b);
     conv(r, b, a);
-    // CHAR columns compare blank-padded with literals
+    if (a == VType::Number && b == VType::Number && (op == "<" || op == "<=" || op == ">" || op == ">="))
+        return numberOrder(op, l, *le, r, *re, sc);
+    // CHAR columns compare blank-padded with literals (the literal padded, so an index serves)
     if (a == VType::Char && re->kind == ExprKind::String && le->kind == ExprKind::Column)
-        r = "ora_charpad(" + r + ", length(" + l + "))";
+        return "(" + l + " " + op + " ora_charpad(" + r + ", length(" + l + ")))";
     if (b == VType::Char && le->kind == ExprKind::String && re->kind == ExprKind::Column)
-        l = "ora_charpad(" + l + ", length(" + r + "))";
+        return "(ora_charpad(" + l + ", length(" + r + ")) " + op + " " + r + ")";
+    // other CHAR values and literals: trailing blanks do not count
+    if (a == VType::Char && b == VType::Char)
+        return "(rtrim(" + l + ", ' ') " + op + " rtrim(" + r + ", ' '))";
     return "(" + l + " " + op + " " + r + ")";
+}
+
+// Whether a NUMBER operand only ever holds values a double holds exactly (so that SQLite's own
+// comparison orders it against any other such value): short literals, NUMBER(p) columns of
+// up to 15 digits, counters.
+bool Compiler::narrowNumber(const Expr& x, Scope& sc) {
+    switch (x.kind) {
+    case ExprKind::Number: {
+        auto v = Decimal::parse(x.text);
+        return v && v->fitsDouble();
+    }
+    case ExprKind::Unary:
+        return x.text == "-" && narrowNumber(*x.args[0], sc);
+    case ExprKind::Func:
+        return x.text == "COUNT";
+    case ExprKind::Column: {
+        const auto& p = x.name.parts;
+        if (p.size() == 1 && (p[0] == "ROWNUM" || p[0] == "LEVEL" || p[0] == "UID")) return true;
+        if (p.back() == "NEXTVAL" || p.back() == "CURRVAL") return false;
+        Column meta;
+        VType t;
+        column(x, sc, t, &meta);
+        return t == VType::Number && meta.precision > 0 && meta.precision <= 15;
+    }
+    default:
+        return false;
+    }
+}
+
+// < <= > >= between numbers. SQLite orders integers and doubles by value but puts every blob
+// (a number of more than 15 digits) after them, so a comparison that may meet one asks
+// ora_ncmp; a column against a short literal keeps the plain comparison, which an index can
+// serve, and corrects it for the blobs among the column's values.
+std::string Compiler::numberOrder(const std::string& op, const std::string& l, const Expr& le,
+                                  const std::string& r, const Expr& re, Scope& sc) {
+    const bool nl = narrowNumber(le, sc), nr = narrowNumber(re, sc);
+    if (nl && nr) return "(" + l + " " + op + " " + r + ")";
+    auto exact = [&](const std::string& x, const std::string& o, const std::string& y) {
+        return "(ora_ncmp(" + x + ", " + y + ") " + o + " 0)";
+    };
+    if (nl == nr || (le.kind != ExprKind::Column && re.kind != ExprKind::Column))
+        return "(" + exact(l, op, r) + ")";
+    // the column on the left
+    const bool colLeft = !nl;
+    const std::string& col = colLeft ? l : r;
+    const std::string& lit = colLeft ? r : l;
+    std::string o = op;
+    if (!colLeft) o = op[0] == '<' ? ">" + op.substr(1) : "<" + op.substr(1);
+    const std::string plain = "(" + col + " " + o + " " + lit + ")";
+    if (o[0] == '>') // blobs pass the plain test: keep those that really do
+        return "(" + plain + " AND (" + col + " < x'' OR " + exact(col, o, lit) + "))";
+    return "(" + plain + " OR (" + col + " >= x'' AND " + exact(col, o, lit) + "))";
 }
 
 std::string Compiler::between(const Expr& e, Scope& sc, VType& t) {
@@ -354,6 +428,12 @@ std::string Compiler::between(const Expr& e, Scope& sc, VType& t) {
     fix(lo, b);
     fix(hi, c);
     t = VType::Number;
+    if (a == VType::Number && !(narrowNumber(*e.args[0], sc) && narrowNumber(*e.args[1], sc) &&
+                                narrowNumber(*e.args[2], sc))) {
+        const std::string in = "(" + numberOrder(">=", x, *e.args[0], lo, *e.args[1], sc) +
+                               " AND " + numberOrder("<=", x, *e.args[0], hi, *e.args[2], sc) + ")";
+        return e.negated ? "(NOT " + in + ")" : in;
+    }
     return "(" + x + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo + " AND " + hi + ")";
 }
 

@@ -20,7 +20,9 @@ Value readColumn(sqlite3_stmt* st, int c, const ColumnRow* col) {
     }
     if (t == SQLITE_BLOB) {
         auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
-        return Value(Bytes(p, p + sqlite3_column_bytes(st, c)));
+        const int n = sqlite3_column_bytes(st, c);
+        if (auto number = blobNumberValue(p, size_t(n))) return *number;
+        return Value(Bytes(p, p + n));
     }
     std::string s(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                   size_t(sqlite3_column_bytes(st, c)));
@@ -28,12 +30,8 @@ Value readColumn(sqlite3_stmt* st, int c, const ColumnRow* col) {
     if (vt == VType::Date || vt == VType::Timestamp || vt == VType::Unknown)
         if (looksLikeStorageDate(s))
             if (auto d = dateFromStorage(s)) return Value(*d);
-    if (vt == VType::Number) {
-        bool integral = false;
-        long long iv = 0;
-        if (auto n = textToNumber(s, &integral, &iv))
-            return integral ? Value(std::int64_t(iv)) : Value(*n);
-    }
+    if (vt == VType::Number)
+        if (auto n = Decimal::parse(s)) return numberValue(*n);
     return Value(std::move(s));
 }
 
@@ -65,14 +63,18 @@ void bindColumn(sqlite3_stmt* st, int idx, const Value& v, const ColumnRow& col)
         if (s.empty()) {
             sqlite3_bind_null(st, idx);
         } else if (vt == VType::Number) {
-            bool integral = false;
-            long long iv = 0;
-            auto n = textToNumber(s, &integral, &iv);
+            auto n = Decimal::parse(s);
             if (!n) throw OraError(1722, "invalid number");
-            if (integral)
+            n->checkRange();
+            std::int64_t iv;
+            if (n->toInt(iv)) {
                 sqlite3_bind_int64(st, idx, iv);
-            else
-                sqlite3_bind_double(st, idx, *n);
+            } else if (n->fitsDouble()) {
+                sqlite3_bind_double(st, idx, n->toDouble());
+            } else {
+                const std::string b = n->toBlob();
+                sqlite3_bind_blob(st, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
+            }
         } else {
             sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
         }

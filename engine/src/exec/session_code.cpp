@@ -22,7 +22,9 @@ Value fromSqlite(sqlite3_value* v) {
     }
     case SQLITE_BLOB: {
         auto p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
-        return Value(Bytes(p, p + sqlite3_value_bytes(v)));
+        const int n = sqlite3_value_bytes(v);
+        if (auto number = blobNumberValue(p, size_t(n))) return *number;
+        return Value(Bytes(p, p + n));
     }
     default:
         return Value();

@@ -367,17 +367,14 @@ void StatementImpl::readRow() {
                     out = Value(std::int64_t(d));
                 else
                     out = Value(d);
+            } else if (t == SQLITE_BLOB) {
+                const void* p = sqlite3_column_blob(st, c);
+                auto n = blobNumberValue(p, size_t(sqlite3_column_bytes(st, c)));
+                out = n ? std::move(*n) : Value(text());
             } else {
                 std::string s = text();
-                bool integral = false;
-                long long iv = 0;
-                auto n = textToNumber(s, &integral, &iv);
-                if (!n)
-                    out = Value(s);
-                else if (integral)
-                    out = Value(std::int64_t(iv));
-                else
-                    out = Value(*n);
+                auto n = Decimal::parse(s);
+                out = n ? numberValue(*n) : Value(std::move(s));
             }
             break;
         case VType::Date:
@@ -414,13 +411,20 @@ void StatementImpl::readRow() {
                 out = Value(checkedNumber(sqlite3_column_double(st, c)));
             else if (t == SQLITE_BLOB) {
                 auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
-                out = Value(Bytes(p, p + sqlite3_column_bytes(st, c)));
+                const int n = sqlite3_column_bytes(st, c);
+                auto number = blobNumberValue(p, size_t(n));
+                out = number ? std::move(*number) : Value(Bytes(p, p + n));
             } else
                 out = Value(text());
             break;
         default:
             if (t == SQLITE_FLOAT) {
                 out = Value(numberToText(checkedNumber(sqlite3_column_double(st, c))));
+            } else if (auto n = t == SQLITE_BLOB ? Decimal::fromBlob(
+                                                       static_cast<const unsigned char*>(sqlite3_column_blob(st, c)),
+                                                       size_t(sqlite3_column_bytes(st, c)))
+                                                 : std::nullopt) {
+                out = Value(n->toText());
             } else if (auto* kept = std::get_if<std::string>(&out.v)) {
                 // the previous row's text keeps its buffer: no allocation per value
                 auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));

@@ -30,8 +30,8 @@ constexpr bool Det = true, Vol = false;
 const Builtin kBuiltins[] = {
     // Oracle name          min max  first arg     form            result        SQLite name             sql max det  impl
     {"COUNT",                 1, 1,  A::Any,       F::Aggregate,   R::Number,    "count",                1,      Det, nullptr},
-    {"SUM",                   1, 1,  A::Any,       F::Aggregate,   R::Number,    "sum",                  1,      Det, nullptr},
-    {"AVG",                   1, 1,  A::Any,       F::Aggregate,   R::Number,    "avg",                  1,      Det, nullptr},
+    {"SUM",                   1, 1,  A::Any,       F::Aggregate,   R::Number,    "ora_sum",              1,      Det, nullptr},
+    {"AVG",                   1, 1,  A::Any,       F::Aggregate,   R::Number,    "ora_avg",              1,      Det, nullptr},
     {"MIN",                   1, 1,  A::Any,       F::Aggregate,   R::FirstArg,  "min",                  1,      Det, nullptr},
     {"MAX",                   1, 1,  A::Any,       F::Aggregate,   R::FirstArg,  "max",                  1,      Det, nullptr},
     {"VARIANCE",              1, 1,  A::Any,       F::Aggregate,   R::Number,    "ora_variance",         1,      Det, nullptr},
@@ -138,6 +138,8 @@ const Builtin kBuiltins[] = {
     {nullptr,                 1, V,  A::Any,       F::Internal,    R::Number,    "ora_nprod",            V,      Det, f_nprod},
     {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Text,      "ora_concat",           2,      Det, f_concat},
     {nullptr,                 3, 3,  A::Any,       F::Internal,    R::Number,    "ora_num_fit",          3,      Det, f_num_fit},
+    {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Number,    "ora_neg",              1,      Det, f_neg},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Number,    "ora_ncmp",             2,      Det, f_ncmp},
     {nullptr,                 3, 3,  A::Any,       F::Internal,    R::Text,      "ora_check_len",        3,      Det, f_check_len},
     {nullptr,                 3, 3,  A::Any,       F::Internal,    R::Blob,      "ora_check_raw",        3,      Det, f_check_raw},
     {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Text,      "ora_charpad",          2,      Det, f_charpad},

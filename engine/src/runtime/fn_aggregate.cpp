@@ -1,5 +1,5 @@
-// Aggregates SQLite lacks: VARIANCE, STDDEV and their _SAMP/_POP forms (also as analytic
-// functions, so they can leave a sliding window), and MEDIAN.
+// Aggregates SQLite lacks: SUM and AVG on exact decimals, VARIANCE, STDDEV and their
+// _SAMP/_POP forms (also as analytic functions, so they can leave a sliding window), and MEDIAN.
 #include "runtime/fn_aggregate.h"
 #include "runtime/fn_common.h"
 
@@ -19,6 +19,47 @@ struct Moments {
     bool shifted = false;
     long double shift = 0, sum = 0, sumSq = 0;
 };
+
+// SUM and AVG: a 64-bit integer while every value is one and the total fits, then an exact
+// decimal. The context starts zeroed, which is the empty state.
+struct Total {
+    long long n = 0;
+    bool wide = false;
+    long long i = 0;
+    Decimal d;
+};
+
+template <bool Add> void totalStep(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return;
+    auto* t = static_cast<Total*>(sqlite3_aggregate_context(c, sizeof(Total)));
+    if (!t) return sqlite3_result_error_nomem(c);
+    GUARD_BEGIN
+    t->n += Add ? 1 : -1;
+    if (!t->wide && sqlite3_value_type(a[0]) == SQLITE_INTEGER) {
+        long long r;
+        const long long x = sqlite3_value_int64(a[0]);
+        if (!(Add ? __builtin_add_overflow(t->i, x, &r) : __builtin_sub_overflow(t->i, x, &r))) {
+            t->i = r;
+            return;
+        }
+    }
+    if (!t->wide) {
+        t->d = Decimal::fromInt(t->i);
+        t->wide = true;
+    }
+    t->d = Add ? t->d + dec(a[0]) : t->d - dec(a[0]);
+    GUARD_END
+}
+
+template <bool Avg> void totalValue(sqlite3_context* c) {
+    auto* t = static_cast<Total*>(sqlite3_aggregate_context(c, 0));
+    if (!t || t->n == 0) return sqlite3_result_null(c);
+    GUARD_BEGIN
+    if (!Avg && !t->wide) return sqlite3_result_int64(c, t->i);
+    const Decimal sum = t->wide ? t->d : Decimal::fromInt(t->i);
+    setDecimal(c, Avg ? sum / Decimal::fromInt(t->n) : sum);
+    GUARD_END
+}
 
 enum class Spread { Variance, VarSamp, VarPop, Stddev, StddevSamp, StddevPop };
 
@@ -111,6 +152,11 @@ void medianFinal(sqlite3_context* c) {
 } // namespace
 
 void registerAggregateFunctions(sqlite3* db) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_window_function(db, "ora_sum", 1, flags, nullptr, totalStep<true>,
+                                   totalValue<false>, totalValue<false>, totalStep<false>, nullptr);
+    sqlite3_create_window_function(db, "ora_avg", 1, flags, nullptr, totalStep<true>,
+                                   totalValue<true>, totalValue<true>, totalStep<false>, nullptr);
     addSpread<Spread::Variance>(db, "ora_variance");
     addSpread<Spread::VarSamp>(db, "ora_var_samp");
     addSpread<Spread::VarPop>(db, "ora_var_pop");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/context.h"
+#include "runtime/decimal.h"
 #include "runtime/values.h"
 
 #include <sqlite3.h>
@@ -27,8 +28,17 @@ inline bool isNull(sqlite3_value* v) {
     return false;
 }
 
+inline std::optional<Decimal> blobDecimal(sqlite3_value* v) {
+    auto p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+    const size_t n = size_t(sqlite3_value_bytes(v));
+    return Decimal::isBlob(p, n) ? Decimal::fromBlob(p, n) : std::nullopt;
+}
+
 inline std::string str(sqlite3_value* v) {
-    if (sqlite3_value_type(v) == SQLITE_FLOAT) return numberToText(sqlite3_value_double(v));
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_FLOAT) return numberToText(sqlite3_value_double(v));
+    if (t == SQLITE_BLOB)
+        if (auto d = blobDecimal(v)) return d->toText();
     auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return p ? std::string(p, size_t(sqlite3_value_bytes(v))) : std::string();
 }
@@ -49,6 +59,36 @@ inline void setNumber(sqlite3_context* c, double d) {
         sqlite3_result_double(c, d);
 }
 
+// A NUMBER result in its storage form (see decimal.h); ORA-01426 past the range.
+inline void setDecimal(sqlite3_context* c, const Decimal& d) {
+    d.checkRange();
+    std::int64_t i;
+    if (d.toInt(i)) return sqlite3_result_int64(c, i);
+    if (d.fitsDouble()) return sqlite3_result_double(c, d.toDouble());
+    const std::string b = d.toBlob();
+    sqlite3_result_blob(c, b.data(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+// Any value read as an exact NUMBER: ORA-01722 when it is not one.
+inline Decimal dec(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Decimal::fromInt(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        if (auto d = Decimal::fromDouble(sqlite3_value_double(v))) return *d;
+        throw OraError(1426, "numeric overflow");
+    case SQLITE_BLOB:
+        if (auto d = blobDecimal(v)) return *d;
+        throw OraError(1722, "invalid number");
+    default:
+        if (auto d = Decimal::parse(str(v))) {
+            d->checkRange();
+            return *d;
+        }
+        throw OraError(1722, "invalid number");
+    }
+}
+
 struct Num {
     double d = 0;
     bool isInt = false;
@@ -66,6 +106,14 @@ inline Num num(sqlite3_value* v) {
     case SQLITE_FLOAT:
         n.d = sqlite3_value_double(v);
         return n;
+    case SQLITE_BLOB: {
+        const Decimal d = dec(v);
+        n.d = d.toDouble();
+        std::int64_t i = 0;
+        n.isInt = d.toInt(i);
+        n.i = i;
+        return n;
+    }
     default: {
         auto r = textToNumber(str(v), &n.isInt, &n.i);
         if (!r) throw OraError(1722, "invalid number");

@@ -34,9 +34,12 @@ ORV_FN(f_to_char_ts) {
 ORV_FN(f_to_char_num) {
     GUARD_BEGIN
     if (isNull(a[0])) return sqlite3_result_null(c);
-    Num v = num(a[0]);
-    if (n < 2 || isNull(a[1])) return setText(c, v.isInt ? std::to_string(v.i) : numberToText(v.d));
-    setText(c, formatNumber(v.d, v.isInt, v.i, str(a[1])));
+    if (n < 2 || isNull(a[1])) {
+        if (sqlite3_value_type(a[0]) == SQLITE_INTEGER)
+            return setText(c, std::to_string(sqlite3_value_int64(a[0])));
+        return setText(c, dec(a[0]).toText());
+    }
+    setText(c, formatNumber(dec(a[0]), str(a[1])));
     GUARD_END
 }
 
@@ -45,7 +48,8 @@ ORV_FN(f_to_char_any) {
     GUARD_BEGIN
     if (isNull(a[0])) return sqlite3_result_null(c);
     int t = sqlite3_value_type(a[0]);
-    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return f_to_char_num(c, n, a);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT || (t == SQLITE_BLOB && blobDecimal(a[0])))
+        return f_to_char_num(c, n, a);
     std::string s = str(a[0]);
     if (looksLikeStorageDate(s)) return f_to_char_date(c, n, a);
     if (n > 1) { // a format with a text argument: the text must be a number
@@ -113,14 +117,12 @@ ORV_FN(f_to_number) {
             if (ch != ',' && ch != '$') t += ch;
         s = t;
     }
-    int ty = sqlite3_value_type(a[0]);
+    const int ty = sqlite3_value_type(a[0]);
     if (ty == SQLITE_INTEGER) return sqlite3_result_int64(c, sqlite3_value_int64(a[0]));
-    bool isInt = false;
-    long long iv = 0;
-    auto v = textToNumber(s, &isInt, &iv);
+    if (ty != SQLITE_TEXT) return setDecimal(c, dec(a[0]));
+    auto v = Decimal::parse(s);
     if (!v) throw OraError(1722, "invalid number");
-    if (isInt) return sqlite3_result_int64(c, iv);
-    setNumber(c, *v);
+    setDecimal(c, *v);
     GUARD_END
 }
 
@@ -128,9 +130,8 @@ ORV_FN(f_to_number) {
 ORV_FN(f_num) {
     GUARD_BEGIN(void) n;
     if (isNull(a[0])) return sqlite3_result_null(c);
-    Num x = num(a[0]);
-    if (x.isInt) return sqlite3_result_int64(c, x.i);
-    sqlite3_result_double(c, x.d);
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER) return sqlite3_result_value(c, a[0]);
+    setDecimal(c, dec(a[0])); // one storage form per value, also for a double bound
     GUARD_END
 }
 

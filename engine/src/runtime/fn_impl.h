@@ -71,6 +71,8 @@ void f_least(sqlite3_context* c, int n, sqlite3_value** a);
 void f_add(sqlite3_context* c, int n, sqlite3_value** a);
 void f_sub(sqlite3_context* c, int n, sqlite3_value** a);
 void f_num_fit(sqlite3_context* c, int n, sqlite3_value** a);
+void f_neg(sqlite3_context* c, int n, sqlite3_value** a);
+void f_ncmp(sqlite3_context* c, int n, sqlite3_value** a);
 void f_nextval(sqlite3_context* c, int n, sqlite3_value** a);
 void f_currval(sqlite3_context* c, int n, sqlite3_value** a);
 void f_alive(sqlite3_context* c, int n, sqlite3_value** a);

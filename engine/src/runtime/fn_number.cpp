@@ -14,79 +14,56 @@
 namespace orv::engine::fn {
 
 namespace {
-// Rounds (half away from zero) or truncates at a decimal place on the value's 15 significant
-// decimal digits, as the server's decimal numbers do: ROUND(1.005, 2) is 1.01, not 1.
-double roundTo(double v, int places, bool trunc) {
-    if (v == 0 || std::isnan(v) || std::isinf(v)) return v;
-    char b[64];
-    std::snprintf(b, sizeof b, "%.14e", std::fabs(v));
-    std::string digits;
-    const char* p = b;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') digits += *p;
-    int exp10 = *p == 'e' ? std::atoi(p + 1) : 0;
-    long long keep = (long long)exp10 + places + 1; // digits at or above 10^-places
-    if (keep >= (long long)digits.size()) return v;
-    std::string kept;
-    bool up = false;
-    if (keep < 0) {
-        kept = "0";
-    } else {
-        kept = keep == 0 ? "0" : digits.substr(0, size_t(keep));
-        up = !trunc && digits[size_t(keep)] >= '5';
-    }
-    // kept holds the digits down to 10^-places
-    if (up) {
-        int k = int(kept.size()) - 1;
-        while (k >= 0 && kept[size_t(k)] == '9')
-            kept[size_t(k--)] = '0';
-        if (k < 0)
-            kept.insert(kept.begin(), '1');
-        else
-            ++kept[size_t(k)];
-    }
-    std::string text = (v < 0 ? "-" : "") + kept + "e" + std::to_string(-places);
-    return std::strtod(text.c_str(), nullptr);
+// The places of ROUND/TRUNC: a number cut to a whole one
+int placesArg(int n, Args a) {
+    if (n < 2) return 0;
+    const double p = num(a[1]).d;
+    return p > 1000 ? 1000 : p < -1000 ? -1000 : int(p);
 }
 } // namespace
 
 ORV_FN(f_round) {
     GUARD_BEGIN
     if (isNull(a[0]) || (n > 1 && isNull(a[1]))) return sqlite3_result_null(c);
-    Num v = num(a[0]);
-    int places = n > 1 ? int(num(a[1]).d) : 0;
-    if (v.isInt && places >= 0) return sqlite3_result_int64(c, v.i);
-    setNumber(c, roundTo(v.d, places, false));
+    const int places = placesArg(n, a);
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && places >= 0)
+        return sqlite3_result_int64(c, sqlite3_value_int64(a[0]));
+    setDecimal(c, dec(a[0]).rounded(places));
     GUARD_END
 }
 
 ORV_FN(f_trunc) {
     GUARD_BEGIN
     if (isNull(a[0]) || (n > 1 && isNull(a[1]))) return sqlite3_result_null(c);
-    Num v = num(a[0]);
-    int places = n > 1 ? int(num(a[1]).d) : 0;
-    if (v.isInt && places >= 0) return sqlite3_result_int64(c, v.i);
-    setNumber(c, roundTo(v.d, places, true));
+    const int places = placesArg(n, a);
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && places >= 0)
+        return sqlite3_result_int64(c, sqlite3_value_int64(a[0]));
+    setDecimal(c, dec(a[0]).truncated(places));
     GUARD_END
 }
 
 ORV_FN(f_mod) {
     GUARD_BEGIN(void) n;
     if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(c);
-    Num x = num(a[0]), y = num(a[1]);
-    if (y.d == 0) return sqlite3_result_value(c, a[0]);
-    if (x.isInt && y.isInt) return sqlite3_result_int64(c, x.i % y.i);
-    setNumber(c, x.d - y.d * std::trunc(x.d / y.d));
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
+        const long long x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]);
+        if (y == 0) return sqlite3_result_int64(c, x);
+        if (y == -1) return sqlite3_result_int64(c, 0);
+        return sqlite3_result_int64(c, x % y);
+    }
+    setDecimal(c, dec(a[0]).mod(dec(a[1])));
     GUARD_END
 }
 
 ORV_FN(f_div) {
     GUARD_BEGIN(void) n;
     if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(c);
-    Num x = num(a[0]), y = num(a[1]);
-    if (y.d == 0) throw OraError(1476, "divisor is equal to zero");
-    if (x.isInt && y.isInt && y.i != 0 && x.i % y.i == 0) return sqlite3_result_int64(c, x.i / y.i);
-    setNumber(c, x.d / y.d);
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
+        const long long x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]);
+        if (y == 0) throw OraError(1476, "divisor is equal to zero");
+        if (y != -1 && x % y == 0) return sqlite3_result_int64(c, x / y);
+    }
+    setDecimal(c, dec(a[0]) / dec(a[1]));
     GUARD_END
 }
 
@@ -96,18 +73,6 @@ template <double (*F)(double)> void mathFn(sqlite3_context* c, int, Args a) {
     if (isNull(a[0])) return sqlite3_result_null(c);
     setNumber(c, F(num(a[0]).d));
     GUARD_END
-}
-} // namespace
-
-namespace {
-double dfloor(double x) {
-    return std::floor(x);
-}
-} // namespace
-
-namespace {
-double dceil(double x) {
-    return std::ceil(x);
 }
 } // namespace
 
@@ -143,19 +108,36 @@ double dln(double x) {
 }
 } // namespace
 
-ORV_FN(f_abs) {
-    GUARD_BEGIN(void) n;
+namespace {
+// ABS, FLOOR, CEIL: integers as they are (ABS of the most negative one aside), others exactly
+template <Decimal (Decimal::*F)() const, bool Abs> void exactFn(sqlite3_context* c, int, Args a) {
+    GUARD_BEGIN
     if (isNull(a[0])) return sqlite3_result_null(c);
-    Num x = num(a[0]);
-    if (x.isInt && x.i != INT64_MIN) return sqlite3_result_int64(c, x.i < 0 ? -x.i : x.i);
-    setNumber(c, std::fabs(x.d));
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER) {
+        const long long x = sqlite3_value_int64(a[0]);
+        if (!Abs) return sqlite3_result_int64(c, x);
+        if (x != INT64_MIN) return sqlite3_result_int64(c, x < 0 ? -x : x);
+    }
+    setDecimal(c, (dec(a[0]).*F)());
     GUARD_END
 }
+} // namespace
 
+ORV_FN(f_abs) {
+    exactFn<&Decimal::abs, true>(c, n, a);
+}
+
+// POWER: exact for a whole exponent, through doubles otherwise
 ORV_FN(f_power) {
     GUARD_BEGIN(void) n;
     if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(c);
-    setNumber(c, std::pow(num(a[0]).d, num(a[1]).d));
+    const Decimal e = dec(a[1]);
+    std::int64_t whole;
+    if (e.toInt(whole) && whole > -100000 && whole < 100000)
+        return setDecimal(c, dec(a[0]).powInt(whole));
+    const double x = num(a[0]).d;
+    if (x < 0) throw OraError(1428, "argument '" + numberToText(x) + "' is out of range");
+    setNumber(c, std::pow(x, e.toDouble()));
     GUARD_END
 }
 
@@ -169,27 +151,27 @@ ORV_FN(f_log) {
 }
 
 namespace {
+bool numeric(sqlite3_value* v) {
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT || (t == SQLITE_BLOB && blobDecimal(v));
+}
+
 void extreme(sqlite3_context* c, int n, Args a, bool greatest) {
     GUARD_BEGIN
     for (int k = 0; k < n; ++k)
         if (isNull(a[k])) return sqlite3_result_null(c);
     int best = 0;
-    bool numeric =
-        sqlite3_value_type(a[0]) == SQLITE_INTEGER || sqlite3_value_type(a[0]) == SQLITE_FLOAT;
-    for (int k = 1; k < n; ++k) {
-        int cmp;
-        if (numeric) {
-            double x = num(a[k]).d, y = num(a[best]).d;
-            cmp = x < y ? -1 : x > y ? 1 : 0;
-        } else {
-            cmp = str(a[k]).compare(str(a[best]));
+    if (numeric(a[0])) {
+        Decimal bestValue = dec(a[0]);
+        for (int k = 1; k < n; ++k) {
+            Decimal x = dec(a[k]);
+            if (greatest ? x > bestValue : x < bestValue) bestValue = x;
         }
-        if (greatest ? cmp > 0 : cmp < 0) best = k;
+        return setDecimal(c, bestValue);
     }
-    if (numeric) {
-        Num v = num(a[best]);
-        if (v.isInt) return sqlite3_result_int64(c, v.i);
-        return sqlite3_result_double(c, v.d);
+    for (int k = 1; k < n; ++k) {
+        const int cmp = str(a[k]).compare(str(a[best]));
+        if (greatest ? cmp > 0 : cmp < 0) best = k;
     }
     sqlite3_result_value(c, a[best]);
     GUARD_END
@@ -205,6 +187,17 @@ ORV_FN(f_least) {
 }
 
 namespace {
+// Integer + - * while the result fits 64 bits
+template <int Op> bool intOp(long long x, long long y, long long& r) {
+    return !(Op == 0   ? __builtin_add_overflow(x, y, &r)
+             : Op == 1 ? __builtin_sub_overflow(x, y, &r)
+                       : __builtin_mul_overflow(x, y, &r));
+}
+
+template <int Op> Decimal decOp(const Decimal& x, const Decimal& y) {
+    return Op == 0 ? x + y : Op == 1 ? x - y : x * y;
+}
+
 // + and - when an operand's type is only known at run time (binds)
 void addSub(sqlite3_context* c, Args a, bool sub) {
     GUARD_BEGIN
@@ -224,34 +217,21 @@ void addSub(sqlite3_context* c, Args a, bool sub) {
         double n = num(d0 ? a[1] : a[0]).d;
         return setDate(c, daysToDate(dateToDays(d) + (sub ? -n : n)));
     }
-    Num x = num(a[0]), y = num(a[1]);
-    if (x.isInt && y.isInt) {
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
         long long r;
-        if (!(sub ? __builtin_sub_overflow(x.i, y.i, &r) : __builtin_add_overflow(x.i, y.i, &r)))
-            return sqlite3_result_int64(c, r);
+        const long long x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]);
+        if (sub ? intOp<1>(x, y, r) : intOp<0>(x, y, r)) return sqlite3_result_int64(c, r);
     }
-    setNumber(c, sub ? x.d - y.d : x.d + y.d);
+    setDecimal(c, sub ? dec(a[0]) - dec(a[1]) : dec(a[0]) + dec(a[1]));
     GUARD_END
 }
-} // namespace
 
-namespace {
-// Arithmetic on numbers: integers exactly while they fit, otherwise doubles cut to the 15
-// significant digits a decimal result would show, so that 0.1 + 0.2 = 0.3 holds.
-double decimal15(double d) {
-    if (d == std::floor(d) || std::isnan(d) || std::isinf(d)) return d;
-    char b[40];
-    std::snprintf(b, sizeof b, "%.15g", d);
-    return std::strtod(b, nullptr);
-}
-} // namespace
-
-namespace {
-// The running value of a chain of + - * (ora_nsum, ora_nprod): integers exactly while they fit.
+// The running value of a chain of + or * (ora_nsum, ora_nprod): integers while they fit, then
+// exact decimals.
 struct Running {
     bool isNull = false, isInt = true;
     long long i = 0;
-    double d = 0;
+    Decimal d;
 };
 
 template <int Op> void step(Running& r, sqlite3_value* v) {
@@ -261,29 +241,26 @@ template <int Op> void step(Running& r, sqlite3_value* v) {
         return;
     }
     if (r.isInt && sqlite3_value_type(v) == SQLITE_INTEGER) {
-        long long y = sqlite3_value_int64(v), out;
-        if (!(Op == 0 ? __builtin_add_overflow(r.i, y, &out) : __builtin_mul_overflow(r.i, y, &out))) {
+        long long out;
+        if (intOp<Op>(r.i, sqlite3_value_int64(v), out)) {
             r.i = out;
-            r.d = double(out);
             return;
         }
     }
-    const double x = r.isInt ? double(r.i) : r.d;
-    const double y = num(v).d;
+    if (r.isInt) r.d = Decimal::fromInt(r.i);
     r.isInt = false;
-    r.d = decimal15(Op == 0 ? x + y : x * y);
+    r.d = decOp<Op>(r.d, dec(v));
 }
 
 template <int Op> void chain(sqlite3_context* c, int n, Args a) {
     GUARD_BEGIN
     Running r;
     r.i = Op == 0 ? 0 : 1;
-    r.d = double(r.i);
     for (int k = 0; k < n; ++k)
-        step<Op>(r, a[k]);
+        step<Op == 0 ? 0 : 2>(r, a[k]);
     if (r.isNull) return sqlite3_result_null(c);
     if (r.isInt) return sqlite3_result_int64(c, r.i);
-    setNumber(c, r.d);
+    setDecimal(c, r.d);
     GUARD_END
 }
 
@@ -292,15 +269,12 @@ template <int Op> void numArith(sqlite3_context* c, int, Args a) {
     int t0 = sqlite3_value_type(a[0]), t1 = sqlite3_value_type(a[1]);
     if (t0 == SQLITE_NULL || t1 == SQLITE_NULL) return sqlite3_result_null(c);
     if (t0 == SQLITE_INTEGER && t1 == SQLITE_INTEGER) {
-        long long x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]), r;
-        bool over = Op == 0   ? __builtin_add_overflow(x, y, &r)
-                    : Op == 1 ? __builtin_sub_overflow(x, y, &r)
-                              : __builtin_mul_overflow(x, y, &r);
-        if (!over) return sqlite3_result_int64(c, r);
+        long long r;
+        if (intOp<Op>(sqlite3_value_int64(a[0]), sqlite3_value_int64(a[1]), r))
+            return sqlite3_result_int64(c, r);
     }
     if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(c);
-    double x = num(a[0]).d, y = num(a[1]).d;
-    setNumber(c, decimal15(Op == 0 ? x + y : Op == 1 ? x - y : x * y));
+    setDecimal(c, decOp<Op>(dec(a[0]), dec(a[1])));
     GUARD_END
 }
 } // namespace
@@ -319,26 +293,49 @@ ORV_FN(f_sub) {
 ORV_FN(f_num_fit) {
     GUARD_BEGIN(void) n;
     if (isNull(a[0])) return sqlite3_result_null(c);
-    Num v = num(a[0]);
-    long long precision = sqlite3_value_int64(a[1]);
-    long long scale = sqlite3_value_int64(a[2]);
-    double r = v.d;
-    if (!(v.isInt && scale >= 0)) r = roundTo(v.d, int(scale), false);
-    if (precision > 0) {
-        double limit = std::pow(10.0, double(precision - scale));
-        if (std::fabs(r) >= limit)
-            throw OraError(1438, "value larger than specified precision allowed for this column");
+    const long long precision = sqlite3_value_int64(a[1]);
+    const long long scale = sqlite3_value_int64(a[2]);
+    Decimal r;
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && scale >= 0) {
+        if (precision <= 0 || precision - scale >= 19) return sqlite3_result_value(c, a[0]);
+        r = Decimal::fromInt(sqlite3_value_int64(a[0]));
+    } else {
+        r = dec(a[0]).rounded(int(scale));
     }
-    if (v.isInt && scale >= 0) return sqlite3_result_int64(c, v.i);
-    setNumber(c, r);
+    if (precision > 0 && !r.isZero() && r.exponent() + r.digits() > precision - scale)
+        throw OraError(1438, "value larger than specified precision allowed for this column");
+    setDecimal(c, r);
+    GUARD_END
+}
+
+// -x, exactly
+ORV_FN(f_neg) {
+    GUARD_BEGIN(void) n;
+    if (isNull(a[0])) return sqlite3_result_null(c);
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_int64(a[0]) != INT64_MIN)
+        return sqlite3_result_int64(c, -sqlite3_value_int64(a[0]));
+    setDecimal(c, -dec(a[0]));
+    GUARD_END
+}
+
+// The order of two numbers (-1, 0, 1), for comparisons the storage forms cannot decide
+ORV_FN(f_ncmp) {
+    GUARD_BEGIN(void) n;
+    if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(c);
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
+        const long long x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]);
+        return sqlite3_result_int(c, x < y ? -1 : x > y ? 1 : 0);
+    }
+    const auto o = dec(a[0]) <=> dec(a[1]);
+    sqlite3_result_int(c, o < 0 ? -1 : o > 0 ? 1 : 0);
     GUARD_END
 }
 
 ORV_FN(f_floor) {
-    mathFn<dfloor>(c, n, a);
+    exactFn<&Decimal::floor, false>(c, n, a);
 }
 ORV_FN(f_ceil) {
-    mathFn<dceil>(c, n, a);
+    exactFn<&Decimal::ceil, false>(c, n, a);
 }
 ORV_FN(f_sign) {
     mathFn<dsign>(c, n, a);

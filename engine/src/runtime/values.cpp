@@ -86,6 +86,20 @@ bool matchElem(const std::string& up, size_t i, const char* e) {
 
 } // namespace
 
+Value numberValue(const Decimal& d) {
+    std::int64_t i;
+    if (d.toInt(i)) return Value(i);
+    if (d.fitsDouble()) return Value(d.toDouble());
+    return Value(d.toText());
+}
+
+std::optional<Value> blobNumberValue(const void* p, size_t n) {
+    auto b = static_cast<const unsigned char*>(p);
+    if (!Decimal::isBlob(b, n)) return std::nullopt;
+    if (auto d = Decimal::fromBlob(b, n)) return numberValue(*d);
+    return std::nullopt;
+}
+
 std::string upperAscii(std::string s) {
     for (auto& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -638,7 +652,7 @@ std::optional<double> textToNumber(const std::string& s, bool* integral, long lo
     return v;
 }
 
-std::string formatNumber(double v, bool integral, long long iv, const std::string& model) {
+std::string formatNumber(const Decimal& v, const std::string& model) {
     std::string up = upperAscii(model);
     bool fm = false;
     if (up.compare(0, 2, "FM") == 0) {
@@ -657,7 +671,7 @@ std::string formatNumber(double v, bool integral, long long iv, const std::strin
         else
             m += c;
     }
-    if (m.empty()) return numberToText(v);
+    if (m.empty()) return v.toText();
     size_t dot = m.find('.');
     std::string intPart = dot == std::string::npos ? m : m.substr(0, dot);
     std::string fracPart = dot == std::string::npos ? "" : m.substr(dot + 1);
@@ -665,14 +679,8 @@ std::string formatNumber(double v, bool integral, long long iv, const std::strin
         if (c != '9' && c != '0' && c != ',' && c != '.')
             throw OraError(1481, "invalid number format model");
     int fracDigits = int(fracPart.size());
-    bool neg = v < 0;
-    double av = std::fabs(v);
-    char b[128];
-    if (integral && fracDigits == 0)
-        std::snprintf(b, sizeof b, "%lld", iv < 0 ? -iv : iv);
-    else
-        std::snprintf(b, sizeof b, "%.*f", fracDigits, av);
-    std::string digits = b;
+    const std::string digits = v.abs().toPlain(fracDigits);
+    const bool neg = v.negative();
     std::string ip = digits, fp;
     if (auto p = digits.find('.'); p != std::string::npos) {
         ip = digits.substr(0, p);

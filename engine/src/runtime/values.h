@@ -4,6 +4,7 @@
 #pragma once
 
 #include "orv/engine/engine.h"
+#include "runtime/decimal.h"
 
 #include <optional>
 #include <string>
@@ -27,7 +28,7 @@ DateTime nowLocal();
 // Oracle format models (TO_CHAR / TO_DATE). Throws OraError on a bad model or a mismatch.
 std::string formatDate(const DateTime& d, const std::string& model);
 DateTime parseDate(const std::string& text, const std::string& model);
-std::string formatNumber(double v, bool integral, long long iv, const std::string& model);
+std::string formatNumber(const Decimal& v, const std::string& model);
 
 // A number as Oracle prints it: no exponent for ordinary magnitudes, no trailing zeros, ".5".
 std::string numberToText(double v);
@@ -35,6 +36,12 @@ std::string numberToText(double v);
 // Text to number with Oracle's rules (blanks around allowed); nullopt when not a number.
 std::optional<double> textToNumber(const std::string& s, bool* integral = nullptr,
                                    long long* iv = nullptr);
+
+// A NUMBER as it crosses the interface: Integer when integral within 64 bits, Real when a double
+// holds it exactly (15 significant digits), else the exact decimal's text.
+Value numberValue(const Decimal& d);
+// The NUMBER a storage blob holds, as numberValue gives it; nullopt when the bytes are no number.
+std::optional<Value> blobNumberValue(const void* p, size_t n);
 
 std::string upperAscii(std::string s);
 // The 18-character ROWID text of row `row` of the object with data object number `obj`.

@@ -39,7 +39,8 @@ struct DateTime {
 using Bytes = std::vector<unsigned char>;
 
 // One value as it crosses the interface. NUMBER values are Integer when integral and fit 64 bits,
-// else Real. Text is UTF-8.
+// Real when a double holds them exactly (at most 15 significant digits), else the exact decimal
+// as text ("12345678901234567890.123456789"), which binds back without loss. Text is UTF-8.
 struct Value {
     std::variant<std::monostate, std::int64_t, double, std::string, DateTime, Bytes> v;
 

@@ -1,0 +1,85 @@
+// NUMBER arithmetic and aggregates over n rows (default 1,000,000): sums of products of whole
+// quantities and two-decimal prices, sums and averages of the prices, integer sums, a range
+// filter on the prices, and the plain read of the same rows for scale. Prints the times; asserts
+// nothing.
+//   bench_number [n]
+#include "common/enginetimer.h"
+#include "orv/engine/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+using namespace orv::engine;
+
+namespace {
+
+std::string text(const Value& v) {
+    switch (v.v.index()) {
+    case 1:
+        return std::to_string(std::get<1>(v.v));
+    case 2: {
+        char b[40];
+        std::snprintf(b, sizeof b, "%.17g", std::get<2>(v.v));
+        return b;
+    }
+    case 3:
+        return std::get<3>(v.v);
+    default:
+        return "?";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
+    auto dir = std::filesystem::temp_directory_path() / ("orv-number-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    int rc = 0;
+    try {
+        OpenOptions o;
+        o.path = (dir / "bench.db").string();
+        o.createIfMissing = true;
+        auto s = Session::open(o, "system", "Bench_pw1", ConnectMode::Normal);
+        s->prepare("create table items (id number, qty number(6), price number(8,2))")->execute();
+        // in slices: the row generator keeps its rows in memory
+        for (long from = 0; from < n; from += 100000) {
+            const std::string id = "(level + " + std::to_string(from) + ")";
+            s->prepare("insert into items select " + id + ", mod(" + id + ", 7) + 1, (mod(" + id +
+                       " * 7919, 100000) + 1) / 100 from dual connect by level <= " +
+                       std::to_string(std::min(100000L, n - from)))
+                ->execute();
+        }
+        s->commit();
+        const struct {
+            const char* name;
+            const char* sql;
+        } runs[] = {
+            {"plain read", "select id, qty, price from items"},
+            {"SUM(qty * price)", "select sum(qty * price) from items"},
+            {"SUM(price), AVG(price)", "select sum(price), avg(price) from items"},
+            {"SUM(id) (integers)", "select sum(id) from items"},
+            {"COUNT where price > x", "select count(*) from items where price > 500.5"},
+            {"price * 1.1 read", "select price * 1.1 from items"},
+        };
+        for (const auto& r : runs) {
+            long rows = 0;
+            Value first;
+            const double secs = timedQuery(*s, r.sql, &rows, &first);
+            std::printf("%-24s %8.3f s  %8ld rows  first %s\n", r.name, secs, rows,
+                        text(first).c_str());
+        }
+    } catch (const OraError& e) {
+        std::fprintf(stderr, "ORA-%05d: %s\n", e.code(), e.text().c_str());
+        rc = 1;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return rc;
+}
