@@ -14,6 +14,7 @@
 #include "dictionary/dictionary.h"
 #include "exec/explain.h"
 #include "exec/call_watch.h"
+#include "exec/change_hook.h"
 #include "exec/session_registry.h"
 #include "exec/temptables.h"
 #include "exec/ddl_locks.h"
@@ -69,6 +70,7 @@ struct Core {
     // program reads the same dictionary queries again and again. SQLite prepares a kept statement
     // again by itself when the schema changed.
     std::unique_ptr<redo::Journal> journal;   // committed changes for the online logs
+    ChangeHook changeHook;                    // feeds txn's before-images and the journal
     std::unique_ptr<redo::LogMiner> logminer; // this connection's LogMiner session
     std::list<std::pair<std::string, StmtHandle>> idle; // oldest first
     static constexpr size_t kIdleMax = 64;
