@@ -337,7 +337,9 @@ private slots:
             exec(*s, "alter system switch logfile");
         QCOMPARE(scalar(*s, "select status from v$log where group# = 7"), std::string("CURRENT"));
         exec(*s, "create table big (v varchar2(4000))");
-        exec(*s, "insert into big select rpad('x', 4000, 'x') from dual connect by level <= 1200");
+        // rows that differ from the one before from their first bytes: records of full size
+        exec(*s, "insert into big select rpad(to_char(level), 4000, to_char(level)) from dual "
+                 "connect by level <= 1200");
         s->commit();
         QCOMPARE(scalar(*s, "select status from v$log where group# = 7"), std::string("ACTIVE"));
         exec(*s, "alter system switch logfile");

@@ -265,6 +265,30 @@ void SessionImpl::logon(const std::string& name, const std::string& password, Co
     core_->ctx.userId = state_.userId;
 }
 
+bool SessionImpl::triggersFire(int tableId) {
+    if (!code_) return false;
+    long long dv = -1;
+    if (!dataVersionSt_) {
+        int rc = SQLITE_OK;
+        dataVersionSt_ = prepareHandle(core_->db, "PRAGMA data_version", &rc);
+        if (rc != SQLITE_OK) dataVersionSt_.reset();
+    }
+    if (dataVersionSt_) {
+        if (sqlite3_step(dataVersionSt_.get()) == SQLITE_ROW)
+            dv = sqlite3_column_int64(dataVersionSt_.get(), 0);
+        sqlite3_reset(dataVersionSt_.get());
+    }
+    if (dv < 0 || dv != triggersVersion_ || codeGeneration_ != triggersGeneration_) {
+        triggersKnown_.clear();
+        triggersVersion_ = dv;
+        triggersGeneration_ = codeGeneration_;
+    }
+    if (auto it = triggersKnown_.find(tableId); it != triggersKnown_.end()) return it->second;
+    const bool fire = catalog_->hasTriggers(tableId);
+    if (dv >= 0) triggersKnown_[tableId] = fire;
+    return fire;
+}
+
 void SessionImpl::refreshPrivileges(bool force) {
     long long dv = 0;
     {

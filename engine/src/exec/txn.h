@@ -3,9 +3,10 @@
 //
 // SQLite allows one writer per file. A session takes SQLite's write transaction for a
 // statement and keeps it while it goes on writing (a held transaction costs nothing), but hands
-// it over when another session of the process waits for it (after 2 ms of holding), after
-// 250 ms, or after 5 ms of idleness (the reaper thread). Everything written under it carries the session's marks, so
-// handing it over (a SQLite COMMIT without sync) never shows uncommitted rows to anyone.
+// it over when a session of any process waits for it (after 2 ms of holding), after 2 s, or
+// after 5 ms of idleness (the reaper thread). The before-images and row locks it takes meanwhile
+// stay in memory (RowImages) and are written before it hands over, so handing over (a SQLite
+// COMMIT without sync) never shows uncommitted rows to anyone.
 // The user's COMMIT deletes the marks under a synced SQLite commit; ROLLBACK restores from the
 // before-images.
 #pragma once
