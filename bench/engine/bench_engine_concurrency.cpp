@@ -5,6 +5,8 @@
 //     statements through the sqlite3 C API in one transaction
 //  2. the same inserts by two sessions on two threads into one table (a commit every 1,000
 //     rows) against one session doing all of them
+// Times are printed with the processor time they took (the wall clock of a loaded machine
+// mostly measures the others). ORV_BENCH_SINGLE_ONLY=1 stops after part 1.
 #include "orv/engine/engine.h"
 
 #include "common/benchclock.h"
