@@ -264,6 +264,9 @@ void Txn::rowChanging(int objId, long long rowid, bool deleting) {
 }
 
 void Txn::stepCached(StmtHandle& h, const char* sql) {
+    // a statement kept prepared counts its steps across runs, so a pending break's progress
+    // check would come in it sooner or later: the statement boundary is never interrupted
+    Shield shield(shield_);
     if (!h) {
         int rc = SQLITE_OK;
         h = prepareHandle(db_, sql, &rc);
@@ -287,7 +290,10 @@ void Txn::endStatement() {
     stepCached(spRelease_, "RELEASE orv_stmt");
     // a long statement's images go to the undo store rather than fill the memory
     constexpr size_t kImagesInMemory = size_t(64) << 20;
-    if (images_.bytes() > kImagesInMemory && holding_) flushImages();
+    if (images_.bytes() > kImagesInMemory && holding_) {
+        Shield shield(shield_);
+        flushImages();
+    }
 }
 
 void Txn::undoStatement(StatementMark& m) {
