@@ -5,7 +5,11 @@
 //     statements through the sqlite3 C API in one transaction
 //  2. the same inserts by two sessions on two threads into one table (a commit every 1,000
 //     rows) against one session doing all of them
+// Times are printed with the processor time they took (the wall clock of a loaded machine
+// mostly measures the others). ORV_BENCH_SINGLE_ONLY=1 stops after part 1.
 #include "orv/engine/engine.h"
+
+#include "common/benchclock.h"
 
 #include <sqlite3.h>
 
@@ -41,6 +45,7 @@ void run(Session& s, const std::string& sql) {
 
 struct Times {
     double insert = 0, update = 0;
+    double insertCpu = 0, updateCpu = 0; // processor seconds
 };
 
 Times engineSingle(const std::string& path, long inserts, long updates) {
@@ -48,6 +53,7 @@ Times engineSingle(const std::string& path, long inserts, long updates) {
     run(*s, "create table b (id number primary key, v number, name varchar2(30))");
     Times t;
     auto t0 = Clock::now();
+    double c0 = cpuSeconds();
     auto ins = s->prepare("insert into b values (:1, :2, :3)");
     for (long i = 0; i < inserts; ++i) {
         ins->bind(1, Value(std::int64_t(i)));
@@ -57,7 +63,9 @@ Times engineSingle(const std::string& path, long inserts, long updates) {
     }
     s->commit();
     t.insert = seconds(t0);
+    t.insertCpu = cpuSeconds() - c0;
     t0 = Clock::now();
+    c0 = cpuSeconds();
     auto upd = s->prepare("update b set v = v + 1 where id = :1");
     for (long i = 0; i < updates; ++i) {
         upd->bind(1, Value(std::int64_t((i * 7919) % inserts)));
@@ -65,6 +73,7 @@ Times engineSingle(const std::string& path, long inserts, long updates) {
     }
     s->commit();
     t.update = seconds(t0);
+    t.updateCpu = cpuSeconds() - c0;
     return t;
 }
 
@@ -76,6 +85,7 @@ Times sqliteSingle(const std::string& path, long inserts, long updates) {
                  nullptr, nullptr, nullptr);
     Times t;
     auto t0 = Clock::now();
+    double c0 = cpuSeconds();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO b VALUES (?, ?, ?)", -1, &ins, nullptr);
@@ -90,7 +100,9 @@ Times sqliteSingle(const std::string& path, long inserts, long updates) {
     sqlite3_finalize(ins);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     t.insert = seconds(t0);
+    t.insertCpu = cpuSeconds() - c0;
     t0 = Clock::now();
+    c0 = cpuSeconds();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* upd = nullptr;
     sqlite3_prepare_v2(db, "UPDATE b SET v = v + 1 WHERE id = ?", -1, &upd, nullptr);
@@ -102,6 +114,7 @@ Times sqliteSingle(const std::string& path, long inserts, long updates) {
     sqlite3_finalize(upd);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     t.update = seconds(t0);
+    t.updateCpu = cpuSeconds() - c0;
     sqlite3_close(db);
     return t;
 }
@@ -146,11 +159,20 @@ int main(int argc, char** argv) {
     try {
         const Times e = engineSingle((dir / "engine.db").string(), inserts, updates);
         const Times c = sqliteSingle((dir / "capi.db").string(), inserts, updates);
-        std::printf("one session, one transaction (engine / sqlite3 C API):\n");
-        std::printf("  %ld single-row inserts: %.2f s / %.2f s  ratio %.2f  (%.0f rows/s)\n",
-                    inserts, e.insert, c.insert, e.insert / c.insert, inserts / e.insert);
-        std::printf("  %ld updates by key:     %.2f s / %.2f s  ratio %.2f  (%.0f rows/s)\n",
-                    updates, e.update, c.update, e.update / c.update, updates / e.update);
+        std::printf("one session, one transaction (engine / sqlite3 C API), load average %s:\n",
+                    loadAverage().c_str());
+        std::printf("  %ld single-row inserts: %.2f s / %.2f s  ratio %.2f  (%.0f rows/s)"
+                    "  processor %.2f s / %.2f s  ratio %.2f\n",
+                    inserts, e.insert, c.insert, e.insert / c.insert, inserts / e.insert,
+                    e.insertCpu, c.insertCpu, e.insertCpu / c.insertCpu);
+        std::printf("  %ld updates by key:     %.2f s / %.2f s  ratio %.2f  (%.0f rows/s)"
+                    "  processor %.2f s / %.2f s  ratio %.2f\n",
+                    updates, e.update, c.update, e.update / c.update, updates / e.update,
+                    e.updateCpu, c.updateCpu, e.updateCpu / c.updateCpu);
+        if (std::getenv("ORV_BENCH_SINGLE_ONLY")) {
+            std::filesystem::remove_all(dir);
+            return 0;
+        }
         const long shared = std::min(inserts, 200000L);
         const double one = sharedInserts((dir / "one.db").string(), shared, 1);
         const double two = sharedInserts((dir / "two.db").string(), shared, 2);

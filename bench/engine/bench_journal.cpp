@@ -3,6 +3,8 @@
 //   bench_journal [rows]
 #include "orv/engine/engine.h"
 
+#include "common/benchclock.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +17,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double insertRows(const std::string& path, long rows, bool journal) {
+struct Took {
+    double wall = 0, cpu = 0;
+};
+
+Took insertRows(const std::string& path, long rows, bool journal) {
     orv::engine::OpenOptions o;
     o.path = path;
     o.createIfMissing = true;
@@ -28,6 +34,7 @@ double insertRows(const std::string& path, long rows, bool journal) {
     s->prepare("create table j (id number, name varchar2(40), amount number, created date)")
         ->execute();
     const auto t0 = Clock::now();
+    const double c0 = cpuSeconds();
     // a thousand by a thousand: one CONNECT BY of a million rows is past the engine's limit
     const long outer = (rows + 999) / 1000;
     s->prepare("insert into j select (x.a - 1) * 1000 + y.b, 'row ' || y.b, y.b * 1.5, sysdate "
@@ -35,7 +42,7 @@ double insertRows(const std::string& path, long rows, bool journal) {
                ") x, (select level b from dual connect by level <= 1000) y")
         ->execute();
     s->commit();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return {std::chrono::duration<double>(Clock::now() - t0).count(), cpuSeconds() - c0};
 }
 
 } // namespace
@@ -46,12 +53,14 @@ int main(int argc, char** argv) {
                      ("orv_bench_journal_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     try {
-        const double off = insertRows((dir / "off.odb").string(), rows, false);
-        const double on = insertRows((dir / "on.odb").string(), rows, true);
-        std::printf("%ld rows inserted and committed\n", rows);
-        std::printf("  without the journal: %.2f s\n", off);
-        std::printf("  with the journal:    %.2f s\n", on);
-        std::printf("  overhead:            %.1f %% (goal: under 30 %%)\n", (on / off - 1) * 100);
+        const Took off = insertRows((dir / "off.odb").string(), rows, false);
+        const Took on = insertRows((dir / "on.odb").string(), rows, true);
+        std::printf("%ld rows inserted and committed (load average %s)\n", rows,
+                    loadAverage().c_str());
+        std::printf("  without the journal: %.2f s (processor %.2f s)\n", off.wall, off.cpu);
+        std::printf("  with the journal:    %.2f s (processor %.2f s)\n", on.wall, on.cpu);
+        std::printf("  overhead:            %.1f %% (processor %.1f %%; goal: under 30 %%)\n",
+                    (on.wall / off.wall - 1) * 100, (on.cpu / off.cpu - 1) * 100);
     } catch (const orv::engine::OraError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         std::filesystem::remove_all(dir);

@@ -193,6 +193,74 @@ private slots:
         exec(*s, "begin dbms_logmnr.end_logmnr; end;");
     }
 
+    // A bulk load and updates are journaled each as its difference from the record before,
+    // across more than one chunk of the log: their SQL_REDO replays them exactly on a copy.
+    void bulkChangesReplayExactly() {
+        auto s = sys();
+        exec(*s, "create table bulk (id number, tag varchar2(20), pad varchar2(4000), f number, "
+                 "d date)");
+        exec(*s, "create table bulk_copy as select * from bulk");
+        const std::string from = scn(*s);
+        // about 1.5 MB of records
+        exec(*s, "insert into bulk select level, 'row ' || level, rpad(to_char(level), 3000, "
+                 "to_char(level)), level / 4, to_date('2024-01-01', 'YYYY-MM-DD') + mod(level, "
+                 "3) from dual connect by level <= 500");
+        exec(*s, "update bulk set f = null, tag = tag || 'x' where mod(id, 50) = 0");
+        exec(*s, "update bulk set d = d + 1 where id <= 3");
+        exec(*s, "delete from bulk where id > 490");
+        s->commit();
+        startMining(*s, from, "dbms_logmnr.no_rowid_in_stmt");
+        const auto redo = lines(query(*s, "select sql_redo from v$logmnr_contents where "
+                                          "seg_name = 'BULK' order by scn"));
+        exec(*s, "begin dbms_logmnr.end_logmnr; end;");
+        QCOMPARE(redo.size(), size_t(500 + 10 + 3 + 10));
+        for (auto r : redo) {
+            r = r.substr(0, r.size() - 1);
+            r.replace(r.find("\"BULK\""), 6, "\"BULK_COPY\"");
+            QCOMPARE(exec(*s, r), std::int64_t(1));
+        }
+        QCOMPARE(scalar(*s, "select count(*) from bulk"), std::string("490"));
+        QCOMPARE(scalar(*s, "select count(*) from (select * from bulk minus select * from "
+                            "bulk_copy)"),
+                 std::string("0"));
+        QCOMPARE(scalar(*s, "select count(*) from (select * from bulk_copy minus select * from "
+                            "bulk)"),
+                 std::string("0"));
+        s->rollback();
+    }
+
+    // ORA_ROWSCN: the commit SCN of the last change of the row's block of rows; work rolled
+    // back or not committed yet leaves it as it was
+    void rowScnFollowsCommits() {
+        auto s = sys();
+        exec(*s, "create table scn_t (id number, v number)");
+        exec(*s, "insert into scn_t values (1, 1)");
+        s->commit();
+        const std::string first = scn(*s);
+        QCOMPARE(scalar(*s, "select ora_rowscn from scn_t"), first);
+        // rows 2 to 101: row 101 lies in the next block
+        exec(*s, "insert into scn_t select level + 1, 0 from dual connect by level <= 100");
+        s->commit();
+        const std::string second = scn(*s);
+        QVERIFY(std::stoll(second) > std::stoll(first));
+        QCOMPARE(scalar(*s, "select ora_rowscn from scn_t where id = 1"), second);
+        exec(*s, "update scn_t set v = 5 where id = 101");
+        s->commit();
+        const std::string third = scn(*s);
+        QCOMPARE(scalar(*s, "select t.ora_rowscn from scn_t t where t.id = 101"), third);
+        QCOMPARE(scalar(*s, "select ora_rowscn from scn_t where id = 1"), second);
+        exec(*s, "update scn_t set v = 6 where id = 1");
+        s->rollback();
+        QCOMPARE(scalar(*s, "select ora_rowscn from scn_t where id = 1"), second);
+        QCOMPARE(scalar(*s, "select count(*) from scn_t where ora_rowscn >= " + second),
+                 std::string("101"));
+        auto other = sys();
+        exec(*other, "update scn_t set v = 7 where id = 101");
+        QCOMPARE(scalar(*s, "select ora_rowscn from scn_t where id = 101"), third);
+        other->rollback();
+        QCOMPARE(failure(*s, "select ora_rowscn from scn_t a, scn_t b").code, 918);
+    }
+
     void ddlIsMinedAsItsText() {
         auto s = sys();
         const std::string from = scn(*s);
@@ -269,7 +337,9 @@ private slots:
             exec(*s, "alter system switch logfile");
         QCOMPARE(scalar(*s, "select status from v$log where group# = 7"), std::string("CURRENT"));
         exec(*s, "create table big (v varchar2(4000))");
-        exec(*s, "insert into big select rpad('x', 4000, 'x') from dual connect by level <= 1200");
+        // rows that differ from the one before from their first bytes: records of full size
+        exec(*s, "insert into big select rpad(to_char(level), 4000, to_char(level)) from dual "
+                 "connect by level <= 1200");
         s->commit();
         QCOMPARE(scalar(*s, "select status from v$log where group# = 7"), std::string("ACTIVE"));
         exec(*s, "alter system switch logfile");

@@ -8,6 +8,7 @@
 #include "dictionary/dictionary.h"
 #include "exec/temptables.h"
 #include "front/parser.h"
+#include "redo/logs.h"
 
 #include <algorithm>
 #include <map>
@@ -15,6 +16,23 @@
 namespace orv::engine {
 
 using namespace ast;
+
+namespace {
+
+// ROWID or ORA_ROWSCN of a row of table `objId`
+std::string rowPseudo(int objId, const std::string& rowid, const std::string& name, VType& t,
+                      Column* meta) {
+    if (name == "ROWID") {
+        t = VType::RowId;
+        if (meta) *meta = metaFor(VType::RowId, "ROWID");
+        return "ora_rowid(" + std::to_string(objId) + ", " + rowid + ")";
+    }
+    t = VType::Number;
+    if (meta) *meta = metaFor(VType::Number, name);
+    return redo::rowScnSql(objId, rowid);
+}
+
+} // namespace
 
 void Compiler::addReference(int objId, const std::string& owner, const std::string& name,
                             const std::string& type) {
@@ -539,7 +557,7 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
                         hit = &src;
                         col = &c;
                     }
-            if (!col && p[0] == "ROWID") {
+            if (!col && (p[0] == "ROWID" || p[0] == "ORA_ROWSCN")) {
                 const Source* only = nullptr;
                 int tables = 0;
                 for (const auto& src : s->sources)
@@ -547,12 +565,7 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
                         only = &src;
                         ++tables;
                     }
-                if (tables == 1) {
-                    t = VType::RowId;
-                    if (meta) *meta = metaFor(VType::RowId, "ROWID");
-                    return "ora_rowid(" + std::to_string(only->objId) + ", " + only->rowidOf() +
-                           ")";
-                }
+                if (tables == 1) return rowPseudo(only->objId, only->rowidOf(), p[0], t, meta);
                 if (tables > 1) throw OraError(918, "column ambiguously defined", off);
             }
         } else {
@@ -575,12 +588,8 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
                                    src.usingCols.end())
                         throw OraError(25154, "column part of USING clause cannot have qualifier",
                                        off);
-                if (!col && p.back() == "ROWID" && hit->isTable) {
-                    t = VType::RowId;
-                    if (meta) *meta = metaFor(VType::RowId, "ROWID");
-                    return "ora_rowid(" + std::to_string(hit->objId) + ", " + hit->rowidOf() +
-                           ")";
-                }
+                if (!col && (p.back() == "ROWID" || p.back() == "ORA_ROWSCN") && hit->isTable)
+                    return rowPseudo(hit->objId, hit->rowidOf(), p.back(), t, meta);
                 if (!col) {
                     std::string shown;
                     for (size_t i = 0; i < p.size(); ++i)

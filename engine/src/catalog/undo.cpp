@@ -55,24 +55,6 @@ std::string columnList(const std::vector<ColumnDecl>& cols, const std::string& p
     return out;
 }
 
-// The statements a trigger runs to record a row's before-image and lock; `op` 2 update, 3 delete.
-std::string markingBody(int id, const std::vector<ColumnDecl>& cols, int op) {
-    const std::string n = std::to_string(id);
-    const std::string own = "orv_own(" + n + ", old.rowid)";
-    // (a trigger's INSERT names its table unqualified: U<id> and orv_rowlock are main's)
-    std::string s = "INSERT OR IGNORE INTO " + q(shadowName(id)) +
-                    "(\"rowid\", \"orv$txn\", \"orv$ep\", \"orv$first\"" + columnList(cols, "") +
-                    ") SELECT old.rowid, orv_txn(), orv_epoch(), " + own +
-                    " = 0 AND NOT EXISTS(SELECT 1 FROM main.orv_rowlock WHERE obj = " + n +
-                    " AND rid = old.rowid AND txn = orv_txn())" + columnList(cols, "old.") +
-                    " WHERE " + own + " <> 1;";
-    if (op == 3) s += "SELECT orv_unrange(" + n + ", old.rowid) WHERE " + own + " = 1;";
-    s += "INSERT INTO orv_rowlock(obj, rid, txn, ep, op) SELECT " + n +
-         ", old.rowid, orv_txn(), orv_epoch(), " + std::to_string(op) + " WHERE " + own +
-         " = 0 ON CONFLICT DO " + (op == 3 ? "UPDATE SET op = 3" : "NOTHING") + ";";
-    return s;
-}
-
 // A row another transaction inserted is not there for this statement: skipped, as a
 // consistent read would not see it. A row another transaction changed is refused; orv_blocker()
 // tells the session whom it waits for. Only armed while another transaction has marks on the
@@ -90,24 +72,18 @@ struct TriggerDef {
     std::string name, sql;
 };
 
-std::vector<TriggerDef> triggersFor(int id, const std::string& storage,
-                                    const std::vector<ColumnDecl>& cols) {
+// Before-images and row locks are taken by the session's pre-update hook (exec/row_images.h);
+// the triggers only check rows against other transactions' marks.
+std::vector<TriggerDef> triggersFor(int id, const std::string& storage) {
     const std::string n = std::to_string(id);
-    const std::string on = " ON main." + q(storage) + " WHEN orv_marking()";
     std::vector<TriggerDef> out;
-    // SQLite fires the triggers of an event newest first: the check is made after the marking
     for (const char* ev : {"UPDATE", "DELETE"}) {
-        const bool upd = ev[0] == 'U';
-        const std::string tag = upd ? "u" : "d";
+        const std::string name = std::string("orv_l") + (ev[0] == 'U' ? "u" : "d") + "_" + n;
         // SQLite reads the WHERE clause of an UPDATE or DELETE with BEFORE triggers in a pass
         // of its own: the row-by-row cancel check (ora_alive) is made here too
-        out.push_back({"orv_m" + tag + "_" + n,
-                       "CREATE TEMP TRIGGER " + q("orv_m" + tag + "_" + n) + " BEFORE " + ev + on +
-                           " BEGIN SELECT ora_alive(); " + markingBody(id, cols, upd ? 2 : 3) +
-                           " END"});
-        out.push_back({"orv_l" + tag + "_" + n,
-                       "CREATE TEMP TRIGGER " + q("orv_l" + tag + "_" + n) + " BEFORE " + ev + on +
-                           " AND orv_contended(" + n + ") BEGIN " + lockCheckBody(id) + " END"});
+        out.push_back({name, "CREATE TEMP TRIGGER " + q(name) + " BEFORE " + ev + " ON main." +
+                                 q(storage) + " WHEN ora_alive() AND orv_marking() AND "
+                                 "orv_contended(" + n + ") BEGIN " + lockCheckBody(id) + " END"});
     }
     return out;
 }
@@ -184,20 +160,22 @@ bool prepareTable(sqlite3* db, int objId, const std::string& storage) {
         def += ", PRIMARY KEY(\"rowid\", \"orv$txn\", \"orv$ep\")) WITHOUT ROWID";
         exec(db, def);
     }
-    // all made again when one differs, so that they keep their order
-    const auto wanted = triggersFor(objId, storage, cols);
+    return true;
+}
+
+void armRowChecks(sqlite3* db, int objId, const std::string& storage) {
+    const auto wanted = triggersFor(objId, storage);
     bool current = true;
     for (const auto& t : wanted) {
         Stmt s(db, "SELECT sql FROM temp.sqlite_master WHERE type = 'trigger' AND name = ?");
         s.bind(1, t.name);
         current = current && s.step() && s.text(0) == t.sql;
     }
-    if (current) return true;
+    if (current) return;
     for (const auto& t : wanted)
         exec(db, "DROP TRIGGER IF EXISTS temp." + q(t.name));
     for (const auto& t : wanted)
         exec(db, t.sql);
-    return true;
 }
 
 std::string consistentSource(sqlite3* db, int objId, const std::string& storage) {

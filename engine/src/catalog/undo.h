@@ -11,6 +11,8 @@
 //
 // Rows of T<id> marked by a transaction hold its uncommitted values; other sessions read the
 // before-images instead and skip its inserts. Commit deletes the marks; rollback restores.
+// The images and row locks are kept in the session's memory while it holds SQLite's write
+// transaction and written here before it hands it over (exec/row_images.h).
 #pragma once
 
 #include <sqlite3.h>
@@ -31,9 +33,14 @@ void ensureSchema(sqlite3* db);
 // "U<id>" for the table stored as "T<id>".
 std::string shadowName(int objId);
 
-// Makes U<id> match T<id>'s columns (when no transaction has images in it) and the connection's
-// TEMP triggers that record before-images and row locks. Returns false when the table is gone.
+// Makes U<id> match T<id>'s columns (when no transaction has images in it). Returns false when
+// the table is gone.
 bool prepareTable(sqlite3* db, int objId, const std::string& storage);
+
+// The connection's TEMP triggers that make its UPDATE and DELETE statements on T<id> skip rows
+// other transactions inserted and stop at rows they changed. Needed only once another
+// transaction has marks on the table; a table nobody else changes has none.
+void armRowChecks(sqlite3* db, int objId, const std::string& storage);
 
 // The consistent-read form of T<id> for a reader: rows no other transaction marked, plus the
 // before-images other transactions keep. Columns: rowid, then T<id>'s columns.

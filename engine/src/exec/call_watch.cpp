@@ -252,11 +252,18 @@ void CallWatch::beginCall() {
 void CallWatch::endCall() {
     if (--depth_ > 0) return;
     slot_->flags.fetch_and(~std::uint32_t(kActive));
-    slot_->lastCallMs = epochMillis();
+    const std::int64_t now = epochMillis();
+    slot_->lastCallMs = now;
     lastCallEnd_ = traceClock();
-    slot_->sqlAreaBytes = dbStatus(db_, SQLITE_DBSTATUS_STMT_USED);
-    slot_->dictionaryBytes = dbStatus(db_, SQLITE_DBSTATUS_SCHEMA_USED);
-    slot_->bufferBytes = dbStatus(db_, SQLITE_DBSTATUS_CACHE_USED);
+    // measuring walks every prepared statement and the whole schema: a tenth of a second old is
+    // fresh enough for the memory views, and a session sending statements one after another
+    // does not pay it per statement
+    if (now - memoryAt_ >= 100 || now < memoryAt_) {
+        memoryAt_ = now;
+        slot_->sqlAreaBytes = dbStatus(db_, SQLITE_DBSTATUS_STMT_USED);
+        slot_->dictionaryBytes = dbStatus(db_, SQLITE_DBSTATUS_SCHEMA_USED);
+        slot_->bufferBytes = dbStatus(db_, SQLITE_DBSTATUS_CACHE_USED);
+    }
     slot_->textCount = std::int32_t(texts_.size());
 }
 

@@ -70,6 +70,7 @@ private:
     bool closed_ = false;
     std::uint64_t flushSeen_ = 0;
     std::int64_t lastCallEnd_ = 0; // traceClock() when the last top-level call ended
+    std::int64_t memoryAt_ = 0;    // epochMillis() when the memory figures were last measured
     std::set<std::uint32_t> texts_, flushedTexts_; // hashes of texts parsed, and before a flush
 };
 

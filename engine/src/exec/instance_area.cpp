@@ -1,5 +1,7 @@
 #include "exec/instance_area.h"
 
+#include "exec/txn_hub.h"
+
 #include "orv/engine/engine.h"
 
 #include <fcntl.h>
@@ -21,6 +23,7 @@ constexpr std::size_t kSlotStride = 512;
 constexpr std::size_t kAreaSize = kHeaderSize + kSlotStride * kSlotCount;
 constexpr off_t kCountersAt = 64;
 constexpr off_t kFlushAt = 16;
+constexpr off_t kWriteWantedAt = 24;
 // liveness locks lie past the end of the file: one byte per slot
 constexpr off_t kLockBase = off_t(1) << 30;
 
@@ -48,11 +51,24 @@ void copyText(char* to, std::size_t size, const char* from) {
 struct AreaFiles {
     std::mutex mutex;
     std::map<std::string, std::weak_ptr<InstanceArea>> byFile;
+    static std::atomic<std::int64_t>* writeWanted(InstanceArea& a) {
+        return reinterpret_cast<std::atomic<std::int64_t>*>(static_cast<char*>(a.map_) +
+                                                            kWriteWantedAt);
+    }
 };
 
 static AreaFiles& areaFiles() {
     static AreaFiles f;
     return f;
+}
+
+std::shared_ptr<std::atomic<std::int64_t>> sharedWriteWanted(const std::string& databaseFile) {
+    try {
+        auto area = InstanceArea::of(databaseFile);
+        return {area, AreaFiles::writeWanted(*area)};
+    } catch (const OraError&) {
+        return {};
+    }
 }
 
 std::int64_t epochMillis() {

@@ -101,20 +101,21 @@ void StatementImpl::lockRows() {
                         bindValue(st, int(i) + 1, values_[j]);
                         break;
                     }
-            exec(core_->db, "SAVEPOINT orv_stmt");
+            Txn::StatementMark mark = t.beginStatement();
+            const size_t journalMark = core_->journal->mark();
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             }
             sqlite3_reset(st);
             if (rc != SQLITE_DONE) {
-                sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr,
-                             nullptr, nullptr);
+                t.undoStatement(mark);
+                core_->journal->rollbackTo(journalMark);
                 if (t.blocker) throw Blocked{t.blocker};
                 if (core_->interrupted)
                     throw OraError(1013, "user requested cancel of current operation");
                 throwSqlite(core_->db, rc);
             }
-            exec(core_->db, "RELEASE orv_stmt");
+            t.endStatement();
             return;
         } catch (const Blocked& b) {
             t.waitFor(b.txn, policy);

@@ -108,9 +108,15 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
         if (!createPrivateFile(path))
             throw OraError(12154, "TNS:could not resolve the connect identifier specified");
     }
+    // SQLite's global memory statistics take a mutex on every allocation; nothing reads them.
+    // Set before SQLite starts (when something else started it first, this changes nothing).
+    static const int noMemStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)noMemStatus;
     auto core = std::make_shared<Core>();
     core->tempSpace = std::make_unique<TempSpace>(options.tempSpaceLimit);
-    int flags = SQLITE_OPEN_READWRITE | (creating ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    // no connection mutex: a session serves one call at a time (Core::calls), and every use of
+    // the connection, the reaper's hand-over included, happens under that lock
+    int flags = SQLITE_OPEN_READWRITE | (creating ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.string().c_str(), &core->db, flags, core->tempSpace->vfsName());
     if (rc != SQLITE_OK) {
         if (creating) {
@@ -136,6 +142,8 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     const char* journal = std::getenv("ORV_CHANGE_JOURNAL");
     core->journal = std::make_unique<redo::Journal>(
         core->db, !(journal && std::string(journal) == "off"));
+    core->changeHook = ChangeHook{core->txn.get(), core->journal.get()};
+    core->changeHook.install(core->db);
     core->logminer = std::make_unique<redo::LogMiner>(core->db);
     Catalog cat(core->db);
     std::string version = options.versionText.empty() ? "10.2.0.1.0" : options.versionText;
@@ -256,6 +264,30 @@ void SessionImpl::logon(const std::string& name, const std::string& password, Co
     }
     core_->ctx.user = state_.user;
     core_->ctx.userId = state_.userId;
+}
+
+bool SessionImpl::triggersFire(int tableId) {
+    if (!code_) return false;
+    long long dv = -1;
+    if (!dataVersionSt_) {
+        int rc = SQLITE_OK;
+        dataVersionSt_ = prepareHandle(core_->db, "PRAGMA data_version", &rc);
+        if (rc != SQLITE_OK) dataVersionSt_.reset();
+    }
+    if (dataVersionSt_) {
+        if (sqlite3_step(dataVersionSt_.get()) == SQLITE_ROW)
+            dv = sqlite3_column_int64(dataVersionSt_.get(), 0);
+        sqlite3_reset(dataVersionSt_.get());
+    }
+    if (dv < 0 || dv != triggersVersion_ || codeGeneration_ != triggersGeneration_) {
+        triggersKnown_.clear();
+        triggersVersion_ = dv;
+        triggersGeneration_ = codeGeneration_;
+    }
+    if (auto it = triggersKnown_.find(tableId); it != triggersKnown_.end()) return it->second;
+    const bool fire = catalog_->hasTriggers(tableId);
+    if (dv >= 0) triggersKnown_[tableId] = fire;
+    return fire;
 }
 
 void SessionImpl::refreshPrivileges(bool force) {

@@ -8,12 +8,14 @@
 #include "catalog/catalog.h"
 #include "catalog/segments.h"
 #include "ddl/ddl.h"
+#include "exec/space_check.h"
 #include "exec/sqlite_handle.h"
 #include "exec/temp_space.h"
 #include "demo/demo.h"
 #include "dictionary/dictionary.h"
 #include "exec/explain.h"
 #include "exec/call_watch.h"
+#include "exec/change_hook.h"
 #include "exec/session_registry.h"
 #include "exec/temptables.h"
 #include "exec/ddl_locks.h"
@@ -70,6 +72,7 @@ struct Core {
     // program reads the same dictionary queries again and again. SQLite prepares a kept statement
     // again by itself when the schema changed.
     std::unique_ptr<redo::Journal> journal;   // committed changes for the online logs
+    ChangeHook changeHook;                    // feeds txn's before-images and the journal
     std::unique_ptr<redo::LogMiner> logminer; // this connection's LogMiner session
     std::list<std::pair<std::string, StmtHandle>> idle; // oldest first
     static constexpr size_t kIdleMax = 64;
@@ -88,7 +91,7 @@ struct Core {
         if (idle.size() >= kIdleMax) idle.pop_front(); // the oldest goes
         idle.emplace_back(sql, std::move(st));
     }
-    StmtHandle spaceGate; // see spaceMayRunShort
+    SpaceGate spaceGate; // see spaceMayRunShort
     // the session's slot flags in the instance area: a kill there stops the running call
     const std::atomic<std::uint32_t>* killFlags = nullptr;
     ~Core() {
@@ -361,7 +364,7 @@ public:
     std::function<void()> enterDefiner(const std::string& owner);
     CodeRuntime* code() { return code_.get(); }
     // DML on a table whose triggers fire, row by row (dml_triggers.cpp)
-    bool triggersFire(int tableId) { return code_ && catalog_->hasTriggers(tableId); }
+    bool triggersFire(int tableId);
     // `inserted` is told each rowid the statement inserts
     std::int64_t runTriggeredDml(StatementImpl& st,
                                  const std::function<void(long long rowid)>& inserted);
@@ -403,6 +406,10 @@ private:
     int definerId_ = -1; // the owner of the stored code running
     long long codeGeneration_ = 0; // bumped by DDL here and by other sessions' commits
     bool killNoticed_ = false;
+    // triggersFire's answers, kept while no other connection committed and no DDL ran here
+    std::map<int, bool> triggersKnown_;
+    long long triggersVersion_ = -1, triggersGeneration_ = -1;
+    StmtHandle dataVersionSt_;
     std::string logonWarning_;
     std::optional<std::set<int>> enabledRoles_; // set by SET ROLE; else the default roles
     bool killed() const { return registration_ && registration_->isKilled(); }

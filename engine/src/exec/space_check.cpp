@@ -74,10 +74,9 @@ std::string tablespaceName(sqlite3* db, int ts) {
 
 } // namespace
 
-bool spaceMayRunShort(sqlite3* db, StmtHandle& gate) {
+bool spaceMayRunShort(sqlite3* db, SpaceGate& gate) {
     static const std::string sql =
-        "SELECT (SELECT page_count FROM pragma_page_count()) * (SELECT page_size FROM "
-        "pragma_page_size()) > coalesce((SELECT min(lim) FROM (SELECT sum(CASE WHEN "
+        "SELECT coalesce((SELECT min(lim) FROM (SELECT sum(CASE WHEN "
         "autoextensible = 'YES' THEN max(bytes, maxbytes) ELSE bytes END - base_bytes - " +
         std::to_string(kFileHeaderBytes) +
         ") AS lim FROM orv_file WHERE kind = 'DATA' GROUP BY ts UNION ALL SELECT q.max_bytes "
@@ -85,14 +84,25 @@ bool spaceMayRunShort(sqlite3* db, StmtHandle& gate) {
         std::to_string(kSysId) +
         " AND NOT EXISTS (SELECT 1 FROM orv_sysauth a WHERE a.grantee = q.usr AND a.privilege = "
         "'UNLIMITED TABLESPACE'))), 9e18)";
-    if (!gate) {
+    if (!gate.limit || !gate.pages) {
         int rc = SQLITE_OK;
-        gate = prepareHandle(db, sql, &rc);
-        if (rc != SQLITE_OK) return true; // measure properly instead
+        gate.limit = prepareHandle(db, sql, &rc);
+        if (rc == SQLITE_OK) gate.pages = prepareHandle(db, "PRAGMA main.page_count", &rc);
+        if (rc != SQLITE_OK) {
+            gate.reset();
+            return true; // measure properly instead
+        }
+        gate.pageSize = pragmaValue(db, "page_size");
     }
-    const bool short_ = sqlite3_step(gate.get()) == SQLITE_ROW && sqlite3_column_int(gate.get(), 0);
-    sqlite3_reset(gate.get());
-    return short_;
+    auto first = [](sqlite3_stmt* st) {
+        const sqlite3_int64 v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_reset(st);
+        return v;
+    };
+    const sqlite3_int64 pages = first(gate.pages.get());
+    const sqlite3_int64 limit = first(gate.limit.get());
+    if (pages < 0 || limit < 0) return true;
+    return double(pages) * double(gate.pageSize) > double(limit);
 }
 
 void checkSpaceAfterWrite(sqlite3* db, int tableId) {

@@ -8,10 +8,20 @@
 
 namespace orv::engine {
 
+// The prepared statements of spaceMayRunShort, kept between calls. (SQLite prepares a PRAGMA
+// again on every step when it is read through its table-valued function: those are avoided.)
+struct SpaceGate {
+    StmtHandle pages, limit;
+    long long pageSize = 0;
+    void reset() {
+        pages.reset();
+        limit.reset();
+    }
+};
+
 // Cheap enough for every write: false when the whole database is smaller than the smallest
-// tablespace and the smallest enforced quota, so nothing can be short. `gate` keeps the
-// prepared test between calls.
-bool spaceMayRunShort(sqlite3* db, StmtHandle& gate);
+// tablespace and the smallest enforced quota, so nothing can be short.
+bool spaceMayRunShort(sqlite3* db, SpaceGate& gate);
 
 void checkSpaceAfterWrite(sqlite3* db, int tableId);
 

@@ -602,13 +602,10 @@ void StatementImpl::runOnce(Txn& t) {
     chooseForm(foreign);
     bindAll();
     // statement-level rollback on failure, as the server does
-    Txn::RangeState ranges = t.saveRanges();
-    exec(core_->db, "SAVEPOINT orv_stmt");
+    Txn::StatementMark mark = t.beginStatement();
     const size_t journalMark = core_->journal->mark();
     auto undoStatement = [&] {
-        sqlite3_exec(core_->db, "ROLLBACK TO orv_stmt; RELEASE orv_stmt", nullptr, nullptr,
-                     nullptr);
-        t.restoreRanges(std::move(ranges));
+        t.undoStatement(mark);
         core_->journal->rollbackTo(journalMark); // after the undo: its writes are no change
     };
     std::vector<std::pair<long long, long long>> inserted;
@@ -675,7 +672,7 @@ void StatementImpl::runOnce(Txn& t) {
         undoStatement();
         throw;
     }
-    exec(core_->db, "RELEASE orv_stmt");
+    t.endStatement();
     if (lastRow > 0) session_->lastInsert_ = {targetObjId_, lastRow};
     for (const auto& [lo, hi] : inserted)
         t.recordInsert(targetObjId_, lo, hi);

@@ -13,8 +13,10 @@ namespace orv::engine {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// a busy session hands the write transaction over to other processes at least this often
-constexpr auto kHoldFor = std::chrono::milliseconds(250);
+// a busy session hands the write transaction over at least this often, should a waiting
+// session's word in the instance area be missed (sessions of every process note their waits
+// there, and a holder hands over after kBatch)
+constexpr auto kHoldFor = std::chrono::milliseconds(2000);
 // and to a session of this process that waits for it after holding it this long: handing
 // over after every statement would cost a SQLite commit per statement
 constexpr auto kBatch = std::chrono::milliseconds(2);
@@ -86,7 +88,9 @@ void Txn::acquire(bool noWait) {
     if (v.step() && v.integer(0) != schemaVersion_) {
         schemaVersion_ = v.integer(0);
         prepared_.clear();
+        checked_.clear();
         keyChecks_.clear();
+        images_.forgetWriters();
     }
 }
 
@@ -124,6 +128,7 @@ void Txn::commitSqlite(bool sync) {
 void Txn::release() {
     if (!holding_) return;
     Shield shield(shield_);
+    flushImages();
     flushRanges();
     commitSqlite(false);
 }
@@ -131,8 +136,18 @@ void Txn::release() {
 void Txn::durableCommit() {
     if (!holding_) return;
     Shield shield(shield_);
+    flushImages();
     flushRanges();
     commitSqlite(true);
+}
+
+void Txn::flushImages() {
+    if (images_.empty()) return;
+    if (!id_) {
+        images_.clear();
+        return;
+    }
+    images_.flush(db_, id_);
 }
 
 void Txn::releaseIfWanted() {
@@ -150,6 +165,7 @@ void Txn::lostHeld() {
 void Txn::discardHeld() {
     holding_ = pinned_ = false;
     hub_->released();
+    images_.clear(); // taken under the write transaction SQLite just undid
     // what was written under it is gone, and the transaction's row perhaps with it
     for (auto& [obj, rs] : ranges_)
         for (auto it = rs.begin(); it != rs.end();)
@@ -169,6 +185,7 @@ void Txn::dropTriggers() {
         exec(db_, "DROP TRIGGER IF EXISTS temp.\"" + n + "\"");
     prepared_.clear();
     keyChecks_.clear();
+    images_.forgetWriters();
 }
 
 void Txn::rollbackHeld() {
@@ -219,10 +236,75 @@ void Txn::lockTable(int objId, const std::string& storage, undo::LockMode mode) 
         ins.bind(1, objId).bind(2, id_).bind(3, int(mode)).run();
         locks_[objId] = have == locks_.end() ? mode : std::max(mode, have->second);
     }
-    othersOn(objId);
-    if (!storage.empty() && !prepared_.count(objId)) {
-        if (undo::prepareTable(db_, objId, storage)) prepared_.insert(objId);
+    const bool shared = !othersOn(objId).empty();
+    if (storage.empty()) return;
+    if (!prepared_.count(objId)) {
+        if (!undo::prepareTable(db_, objId, storage)) return;
+        prepared_.insert(objId);
     }
+    if (shared && checked_.insert(objId).second) undo::armRowChecks(db_, objId, storage);
+    if (marked_.insert(objId).second) lastMarked_ = -1;
+}
+
+void Txn::rowChanging(int objId, long long rowid, bool deleting) {
+    if (!marking || !id_) return;
+    if (objId != lastMarked_) {
+        lastMarked_ = objId;
+        lastMarkedYes_ = marked_.count(objId) > 0;
+    }
+    if (!lastMarkedYes_) return;
+    const int own = ownInsert(objId, rowid);
+    if (own == 1) {
+        // inserted in this epoch: nothing to restore, and a deleted rowid leaves the ranges
+        if (deleting) unrange(objId, rowid);
+        return;
+    }
+    images_.capture(db_, objId, rowid, deleting ? RowImages::Op::Delete : RowImages::Op::Update,
+                    epoch_, own);
+}
+
+void Txn::stepCached(StmtHandle& h, const char* sql) {
+    // a statement kept prepared counts its steps across runs, so a pending break's progress
+    // check would come in it sooner or later: the statement boundary is never interrupted
+    Shield shield(shield_);
+    if (!h) {
+        int rc = SQLITE_OK;
+        h = prepareHandle(db_, sql, &rc);
+        if (rc != SQLITE_OK) {
+            h.reset();
+            throwSqlite(db_, rc);
+        }
+    }
+    const int rc = sqlite3_step(h.get());
+    sqlite3_reset(h.get());
+    if (rc != SQLITE_DONE) throwSqlite(db_, rc);
+}
+
+Txn::StatementMark Txn::beginStatement() {
+    StatementMark m{saveRanges(), images_.mark()};
+    stepCached(spBegin_, "SAVEPOINT orv_stmt");
+    return m;
+}
+
+void Txn::endStatement() {
+    stepCached(spRelease_, "RELEASE orv_stmt");
+    // a long statement's images go to the undo store rather than fill the memory
+    constexpr size_t kImagesInMemory = size_t(64) << 20;
+    if (images_.bytes() > kImagesInMemory && holding_) {
+        Shield shield(shield_);
+        flushImages();
+    }
+}
+
+void Txn::undoStatement(StatementMark& m) {
+    try {
+        stepCached(spRollback_, "ROLLBACK TO orv_stmt");
+        stepCached(spRelease_, "RELEASE orv_stmt");
+    } catch (const OraError&) {
+        // SQLite ended the transaction itself: nothing of the statement is left to undo
+    }
+    restoreRanges(std::move(m.ranges));
+    images_.cutTo(m.images);
 }
 
 void Txn::recordInsert(int objId, long long lo, long long hi) {
@@ -363,6 +445,9 @@ void Txn::endTransaction() {
     id_ = 0;
     epoch_ = 0;
     locks_.clear();
+    marked_.clear();
+    lastMarked_ = -1;
+    images_.clear();
     ranges_.clear();
     staleLo_.clear();
     savepoints_.clear();
@@ -378,6 +463,7 @@ void Txn::commit(const std::function<void()>& inside) {
     Shield shield(shield_);
     acquire();
     if (inside) inside();
+    images_.clear(); // never needed: the marks go now
     if (id_) undo::forget(db_, id_);
     ranges_.clear(); // nothing left to flush: the marks are gone
     durableCommit();
@@ -386,6 +472,7 @@ void Txn::commit(const std::function<void()>& inside) {
 
 void Txn::commitHeld() {
     Shield shield(shield_);
+    images_.clear();
     if (id_) undo::forget(db_, id_);
     ranges_.clear();
     endTransaction();
@@ -394,6 +481,7 @@ void Txn::commitHeld() {
 void Txn::undo(int toEpoch) {
     Shield shield(shield_);
     acquire();
+    flushImages();
     flushRanges();
     marking = false;
     try {
@@ -433,6 +521,7 @@ bool Txn::rollbackTo(const std::string& name) {
     const int e = sp->second.epoch;
     if (pinned_ && holding_ && sp->second.gen == heldGen_) {
         exec(db_, "ROLLBACK TO \"" + name + "\"");
+        images_.dropAfter(e);
     } else {
         if (pinned_ && holding_) {
             // everything SQLite holds came after the savepoint

@@ -3,14 +3,16 @@
 //
 // SQLite allows one writer per file. A session takes SQLite's write transaction for a
 // statement and keeps it while it goes on writing (a held transaction costs nothing), but hands
-// it over when another session of the process waits for it (after 2 ms of holding), after
-// 250 ms, or after 5 ms of idleness (the reaper thread). Everything written under it carries the session's marks, so
-// handing it over (a SQLite COMMIT without sync) never shows uncommitted rows to anyone.
+// it over when a session of any process waits for it (after 2 ms of holding), after 2 s, or
+// after 5 ms of idleness (the reaper thread). The before-images and row locks it takes meanwhile
+// stay in memory (RowImages) and are written before it hands over, so handing over (a SQLite
+// COMMIT without sync) never shows uncommitted rows to anyone.
 // The user's COMMIT deletes the marks under a synced SQLite commit; ROLLBACK restores from the
 // before-images.
 #pragma once
 
 #include "catalog/undo.h"
+#include "exec/row_images.h"
 #include "exec/sqlite_handle.h"
 
 #include <sqlite3.h>
@@ -92,6 +94,14 @@ public:
     struct RangeState;
     RangeState saveRanges() const;
     void restoreRanges(RangeState s);
+    // One statement inside SQLite's write transaction, undone alone when it fails (a SQLite
+    // savepoint of prepared statements, with the in-memory ranges and images taken in it).
+    struct StatementMark;
+    StatementMark beginStatement();
+    void endStatement();
+    void undoStatement(StatementMark& m);
+    // the pre-update hook: a row of T<objId> is about to be updated or deleted
+    void rowChanging(int objId, long long rowid, bool deleting);
     // the transaction a marking trigger found holding a row
     long long blocker = 0;
     bool marking = true;
@@ -145,10 +155,18 @@ private:
     std::chrono::steady_clock::time_point heldSince_;
     long long schemaVersion_ = -1;
     std::map<int, undo::LockMode> locks_;         // tables locked by this transaction
-    std::set<int> prepared_;                      // tables with marking triggers
+    std::set<int> prepared_;                      // tables with their U<id> ready
+    std::set<int> checked_;                       // tables with the row-check triggers
     std::map<int, std::vector<StmtHandle>> keyChecks_; // pendingKeyHolder's, by table
     std::vector<StmtHandle>& keyChecks(int objId);
     std::map<int, std::vector<long long>> others_; // per held write transaction
+    RowImages images_;       // before-images and row locks not yet in the undo store
+    std::set<int> marked_;   // tables whose row changes this transaction marks
+    int lastMarked_ = -1;    // the hook's last answer, for runs of rows of one table
+    bool lastMarkedYes_ = false;
+    StmtHandle spBegin_, spRelease_, spRollback_; // the statement savepoint, prepared once
+    void flushImages();
+    void stepCached(StmtHandle& h, const char* sql);
     std::map<int, std::map<long long, Range>> ranges_; // inserted rowids by table, by lo
     std::map<int, std::set<long long>> staleLo_;       // range rows written that were split
     struct Savepoint {
@@ -178,6 +196,11 @@ private:
 struct Txn::RangeState {
     std::map<int, std::map<long long, Range>> ranges;
     std::map<int, std::set<long long>> stale;
+};
+
+struct Txn::StatementMark {
+    RangeState ranges;
+    std::uint64_t images = 0;
 };
 
 // SQL functions the marking triggers and consistent reads call: orv_txn(), orv_epoch(),

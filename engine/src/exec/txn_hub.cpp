@@ -14,9 +14,25 @@ WriteHub& WriteHub::of(const std::string& path) {
     static auto* hubs = new std::map<std::string, std::unique_ptr<WriteHub>>; // lives to exit
     std::lock_guard<std::mutex> l(m);
     auto& h = (*hubs)[path];
-    if (!h) h = std::make_unique<WriteHub>();
+    if (!h) {
+        h = std::make_unique<WriteHub>();
+        h->sharedWanted = sharedWriteWanted(path);
+    }
     return *h;
 }
+
+namespace {
+
+std::int64_t steadyMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// how long a wait noted in the instance area counts as going on
+constexpr std::int64_t kWantedFor = 50;
+
+} // namespace
 
 void WriteHub::released() {
     {
@@ -49,6 +65,7 @@ void WriteHub::waitForEnd(std::chrono::milliseconds at_most) {
 }
 
 void WriteHub::waitForWrite(std::chrono::milliseconds at_most) {
+    if (sharedWanted) sharedWanted->store(steadyMillis(), std::memory_order_relaxed);
     std::unique_lock<std::mutex> l(m);
     ++writeWaiters;
     const auto seen = releases;
@@ -65,6 +82,9 @@ void WriteHub::yieldToWaiters() {
 }
 
 bool WriteHub::wanted() {
+    if (sharedWanted &&
+        steadyMillis() - sharedWanted->load(std::memory_order_relaxed) < kWantedFor)
+        return true;
     std::lock_guard<std::mutex> l(m);
     return writeWaiters > 0;
 }

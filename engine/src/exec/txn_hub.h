@@ -3,8 +3,10 @@
 
 #include "exec/txn.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -19,6 +21,9 @@ struct WriteHub {
     unsigned long long releases = 0;    // write transactions handed over
     unsigned long long acquisitions = 0;
     unsigned long long ends = 0; // user transactions ended
+    // in the instance area: when a session of any process last waited for SQLite's write
+    // transaction (steady clock, ms); a holder hands it over soon after
+    std::shared_ptr<std::atomic<std::int64_t>> sharedWanted;
 
     static WriteHub& of(const std::string& path);
     void released();
@@ -28,8 +33,13 @@ struct WriteHub {
     void waitForWrite(std::chrono::milliseconds at_most);
     // before taking the write transaction again: let a waiting session have it first
     void yieldToWaiters();
+    // a session of this process or another waits for the write transaction
     bool wanted();
 };
+
+// The instance area's word for sessions waiting for the write transaction (null when the area
+// cannot be mapped). Defined with the area (instance_area.cpp).
+std::shared_ptr<std::atomic<std::int64_t>> sharedWriteWanted(const std::string& databaseFile);
 
 class Reaper {
 public:

@@ -13,11 +13,7 @@
 
 namespace orv::engine::redo {
 
-namespace {
-
-// User tables are T<object id> in the main schema; everything else (the catalog, temporary
-// tables) is not journaled.
-int userTable(const char* zDb, const char* zName) {
+int userTableId(const char* zDb, const char* zName) {
     if (zDb[0] != 'm' || std::strcmp(zDb, "main") != 0 || zName[0] != 'T' || !zName[1]) return -1;
     int id = 0;
     for (const char* p = zName + 1; *p; ++p) {
@@ -27,24 +23,7 @@ int userTable(const char* zDb, const char* zName) {
     return id;
 }
 
-void putValue(std::string& b, sqlite3_value* v) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return putInt(b, sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return putReal(b, sqlite3_value_double(v));
-    case SQLITE_TEXT: {
-        auto p = sqlite3_value_text(v);
-        return putBytes(b, Tag::Text, p, size_t(sqlite3_value_bytes(v)));
-    }
-    case SQLITE_BLOB: {
-        auto p = sqlite3_value_blob(v);
-        return putBytes(b, Tag::Blob, p, size_t(sqlite3_value_bytes(v)));
-    }
-    default:
-        return putNull(b);
-    }
-}
+namespace {
 
 // The names, owners and column types of the tables a transaction changed, as they are at its
 // commit: the journal reads without the catalog of a later time.
@@ -81,10 +60,6 @@ std::string dictionaryOf(sqlite3* db, const std::set<int>& objects) {
 
 } // namespace
 
-Journal::Journal(sqlite3* db, bool recording) : db_(db) {
-    if (recording) sqlite3_preupdate_hook(db_, &Journal::hook, this);
-}
-
 void Journal::rollbackToSavepoint(const std::string& name) {
     for (size_t i = savepoints_.size(); i-- > 0;)
         if (savepoints_[i].first == name) {
@@ -94,17 +69,8 @@ void Journal::rollbackToSavepoint(const std::string& name) {
         }
 }
 
-void Journal::hook(void* self, sqlite3* db, int op, const char* zDb, const char* zName,
-                   sqlite3_int64 key1, sqlite3_int64 key2) {
-    auto* j = static_cast<Journal*>(self);
-    if (j->paused_) return;
-    const int obj = userTable(zDb, zName);
-    if (obj < 0) return;
-    (void)db;
-    j->record(op, obj, key1, key2);
-}
-
-void Journal::record(int op, int objId, sqlite3_int64 key1, sqlite3_int64 key2) {
+void Journal::append(int op, int objId, sqlite3_int64 key1, sqlite3_int64 key2) {
+    if (op != SQLITE_INSERT && op != SQLITE_DELETE && op != SQLITE_UPDATE) return;
     if (objId != lastObj_) {
         objects_.insert(objId);
         lastObj_ = objId;
@@ -112,43 +78,43 @@ void Journal::record(int op, int objId, sqlite3_int64 key1, sqlite3_int64 key2) 
     const int n = sqlite3_preupdate_count(db_);
     const std::int64_t now = std::int64_t(std::time(nullptr));
     sqlite3_value* v = nullptr;
-    starts_.push_back(buf_.size());
-    switch (op) {
-    case SQLITE_INSERT:
-        putHeader(buf_, Op::Insert, objId, key2, now, std::uint64_t(n));
-        for (int i = 0; i < n; ++i) {
-            sqlite3_preupdate_new(db_, i, &v);
-            putValue(buf_, v);
+    if (op != SQLITE_DELETE) {
+        const long long blk = key2 >> kRowScnShift;
+        if (blk != lastBlock_.blk || objId != lastBlock_.obj) {
+            blocks_.push_back({objId, blk, starts_.size()});
+            lastBlock_ = {objId, blk};
         }
-        break;
-    case SQLITE_DELETE:
-        putHeader(buf_, Op::Delete, objId, key1, now, std::uint64_t(n));
-        for (int i = 0; i < n; ++i) {
-            sqlite3_preupdate_old(db_, i, &v);
-            putValue(buf_, v);
-        }
-        break;
-    case SQLITE_UPDATE:
-        putHeader(buf_, Op::Update, objId, key2, now, std::uint64_t(n));
-        for (int i = 0; i < n; ++i) {
-            sqlite3_preupdate_old(db_, i, &v);
-            putValue(buf_, v);
-        }
-        for (int i = 0; i < n; ++i) {
-            sqlite3_preupdate_new(db_, i, &v);
-            putValue(buf_, v);
-        }
-        break;
-    default:
-        break;
     }
+    // a chunk of the log starts at a record that stands alone: one at least every kChunkBytes
+    if (!writer_.standsAlone() && buf_.size() - standAloneAt_ >= kChunkBytes) writer_.reset();
+    if (writer_.standsAlone()) {
+        standAlone_.push_back(starts_.size());
+        standAloneAt_ = buf_.size();
+    }
+    starts_.push_back(buf_.size());
+    const Op kind = op == SQLITE_INSERT ? Op::Insert : op == SQLITE_DELETE ? Op::Delete : Op::Update;
+    writer_.begin(kind, objId, op == SQLITE_DELETE ? key1 : key2, now, std::uint32_t(n));
+    if (op != SQLITE_INSERT)
+        for (int i = 0; i < n; ++i) {
+            sqlite3_preupdate_old(db_, i, &v);
+            writer_.value(v);
+        }
+    if (op != SQLITE_DELETE)
+        for (int i = 0; i < n; ++i) {
+            sqlite3_preupdate_new(db_, i, &v);
+            writer_.value(v);
+        }
+    writer_.end();
 }
 
 void Journal::ddl(const std::string& owner, const std::string& text) {
+    standAlone_.push_back(starts_.size());
+    standAloneAt_ = buf_.size();
     starts_.push_back(buf_.size());
     putHeader(buf_, Op::Ddl, 0, 0, std::int64_t(std::time(nullptr)), 2);
     putBytes(buf_, Tag::Text, owner.data(), owner.size());
     putBytes(buf_, Tag::Text, text.data(), text.size());
+    writer_.reset();
 }
 
 void Journal::discard() {
@@ -157,6 +123,10 @@ void Journal::discard() {
     savepoints_.clear();
     objects_.clear();
     lastObj_ = -1;
+    blocks_.clear();
+    lastBlock_ = {};
+    standAlone_.clear();
+    writer_.reset();
 }
 
 void Journal::commit(const CommitFacts& facts) {
@@ -166,7 +136,13 @@ void Journal::commit(const CommitFacts& facts) {
     }
     paused_ = true; // the journal's own rows
     try {
-        writeTransaction(db_, buf_, starts_, dictionaryOf(db_, objects_), facts);
+        const long long scn =
+            writeTransaction(db_, buf_, starts_, standAlone_, dictionaryOf(db_, objects_), facts);
+        std::vector<RowBlock> stamped;
+        stamped.reserve(blocks_.size());
+        for (const Touched& t : blocks_)
+            stamped.push_back({t.obj, t.blk});
+        stampBlocks(db_, std::move(stamped), scn);
     } catch (...) {
         paused_ = false;
         throw;

@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "runtime/values.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace orv::engine::redo {
@@ -18,6 +19,8 @@ CREATE INDEX IF NOT EXISTS orv_redo_seq ON orv_redo(sequence);
 CREATE TABLE IF NOT EXISTS orv_archived(sequence INTEGER PRIMARY KEY, name TEXT NOT NULL,
   first_change INTEGER NOT NULL, next_change INTEGER NOT NULL, first_time TEXT, next_time TEXT,
   bytes INTEGER NOT NULL, completion_time TEXT);
+CREATE TABLE IF NOT EXISTS orv_rowscn(obj INTEGER NOT NULL, blk INTEGER NOT NULL,
+  scn INTEGER NOT NULL, PRIMARY KEY(obj, blk)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS orv_loghist(sequence INTEGER PRIMARY KEY, first_change INTEGER NOT NULL,
   next_change INTEGER NOT NULL, first_time TEXT);
 )SQL";
@@ -47,6 +50,8 @@ void addMissing(sqlite3* db) {
     exec(db, "INSERT OR IGNORE INTO orv_db VALUES('checkpoint_scn', (SELECT value FROM orv_db "
              "WHERE key = 'scn'))");
     exec(db, "INSERT OR IGNORE INTO orv_db VALUES('txn', '0')");
+    exec(db, "INSERT OR IGNORE INTO orv_db VALUES('rowscn_floor', (SELECT value FROM orv_db "
+             "WHERE key = 'scn'))");
     // where DBMS_LOGMNR_D.BUILD may write, next to the dump folders
     exec(db, "INSERT INTO orv_param(num, name, type, value, isdefault, description) SELECT "
              "(SELECT coalesce(max(num), 0) + 1 FROM orv_param), 'utl_file_dir', 2, (SELECT value "
@@ -94,8 +99,8 @@ Current currentGroup(sqlite3* db) {
 void createRedoCatalog(sqlite3* db) { addMissing(db); }
 
 void upgradeRedoCatalog(sqlite3* db) {
-    if (!tableMissing(db, "orv_redo") && !columnMissing(db, "orv_log", "used") &&
-        !paramMissing(db))
+    if (!tableMissing(db, "orv_redo") && !tableMissing(db, "orv_rowscn") &&
+        !columnMissing(db, "orv_log", "used") && !paramMissing(db))
         return;
     exec(db, "BEGIN IMMEDIATE");
     try {
@@ -129,9 +134,10 @@ std::string fullPath(const std::string& dbDir, const std::string& name) {
     return dbDir + "/" + name;
 }
 
-void writeTransaction(sqlite3* db, const std::string& records, const std::vector<size_t>& starts,
-                      const std::string& dictionary, const CommitFacts& facts) {
-    constexpr size_t kChunk = 1 << 20;
+long long writeTransaction(sqlite3* db, const std::string& records,
+                           const std::vector<size_t>& starts,
+                           const std::vector<size_t>& standAlone,
+                           const std::string& dictionary, const CommitFacts& facts) {
     const long long total = (long long)starts.size();
     const long long first = takeScns(db, total + 1);
     const long long commitScn = first + total;
@@ -141,12 +147,14 @@ void writeTransaction(sqlite3* db, const std::string& records, const std::vector
     const long long now = (long long)std::time(nullptr);
     Stmt ins(db, "INSERT INTO orv_redo(sequence, first_scn, records, commit_scn, commit_time, xid, "
                  "username, session_id, dict, data) VALUES(?,?,?,?,?,?,?,?,?,?)");
-    size_t k = 0;
+    size_t k = 0, cut = 0; // cut: the next stand-alone record after k
     while (k < starts.size()) {
-        // records up to about a chunk's size, at least one
-        size_t end = k + 1;
-        while (end < starts.size() && starts[end] - starts[k] < kChunk)
-            ++end;
+        // from one stand-alone record to the first after about a chunk's size, or the end
+        while (cut < standAlone.size() && standAlone[cut] <= k)
+            ++cut;
+        while (cut < standAlone.size() && starts[standAlone[cut]] - starts[k] < kChunkBytes)
+            ++cut;
+        const size_t end = cut < standAlone.size() ? standAlone[cut] : starts.size();
         const size_t from = starts[k];
         const size_t to = end < starts.size() ? starts[end] : records.size();
         const Current g = currentGroup(db);
@@ -162,6 +170,26 @@ void writeTransaction(sqlite3* db, const std::string& records, const std::vector
         if (used >= g.bytes) switchLogfile(db);
         k = end;
     }
+    return commitScn;
+}
+
+void stampBlocks(sqlite3* db, std::vector<RowBlock> blocks, long long scn) {
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    Stmt s(db, "INSERT INTO orv_rowscn(obj, blk, scn) VALUES(?, ?, ?) ON CONFLICT DO UPDATE SET "
+               "scn = excluded.scn");
+    for (const RowBlock& b : blocks) {
+        s.bind(1, b.obj).bind(2, b.blk).bind(3, scn).run();
+        sqlite3_reset(s.handle());
+    }
+}
+
+std::string rowScnSql(int objId, const std::string& rowidSql) {
+    return "coalesce((SELECT orv_s.scn FROM main.orv_rowscn orv_s WHERE orv_s.obj = " +
+           std::to_string(objId) + " AND orv_s.blk = ((" + rowidSql + ") >> " +
+           std::to_string(kRowScnShift) +
+           ")), (SELECT CAST(orv_f.value AS INTEGER) FROM main.orv_db orv_f WHERE orv_f.key = "
+           "'rowscn_floor'))";
 }
 
 void switchLogfile(sqlite3* db) {

@@ -153,7 +153,7 @@ std::string literal(const Field& f, const std::string& type) {
         return "'" + numberToText(f.d) + "'";
     case Tag::Blob:
         return "HEXTORAW('" + hex(f.s) + "')";
-    case Tag::Text:
+    default: // text; the reader resolves the relative tags into plain ones
         break;
     }
     if (type == "RAW" || type == "LONG RAW" || type == "BLOB") return "HEXTORAW('" + f.s + "')";

@@ -1,7 +1,7 @@
 // The LogMiner wizard and the undo/redo script generator on an embedded database: the texts they
 // send, then known changes found through the wizard (logs of the current range, LogMiner started,
 // an editor on V$LOGMNR_CONTENTS in the same session), the undo script restoring the rows and the
-// redo script replaying them on a copy.
+// redo script replaying them on a copy. The undo script runs through orvistor-sql.
 #include "common/connectparams.h"
 #include "common/testdatabase.h"
 #include "core/databaselist.h"
@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -160,11 +161,18 @@ private slots:
         QVERIFY(undo.startsWith("/* SCN:"));
         QVERIFY(undo.contains("delete from \"SYS\".\"ACCT\" where \"ID\" = '3' and \"AMOUNT\" = "
                               "'30' and ROWID = '"));
-        QStringList statements;
-        for (const QString& line : undo.split("\r\n"))
-            if (!line.isEmpty() && !line.startsWith("/*")) statements << line;
-        RunScript(sys_->Users(), statements);
-        QVERIFY(run("commit"));
+        // run as a user would: the file itself through orvistor-sql, in a process of its own (the
+        // password goes through the environment, never on a command line others can read)
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_PASSWORD"), db_.sysPassword());
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(ORVISTOR_SQL),
+                   {QStringLiteral("--stop-on-error"), "sys@" + db_.server(),
+                    QStringLiteral("as"), QStringLiteral("sysdba"), script});
+        tool.closeWriteChannel();
+        QVERIFY(tool.waitForFinished(120000));
+        QVERIFY2(tool.exitCode() == 0, qPrintable(tool.readAllStandardError()));
         QCOMPARE(one("select count(*) || ':' || sum(amount) from acct"), before);
         QCOMPARE(one("select amount from acct where id = 2"), QStringLiteral("20"));
 
