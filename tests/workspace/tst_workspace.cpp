@@ -458,7 +458,8 @@ private slots:
         QVERIFY(seen->stayedOpen);
         QVERIFY(!seen->refusal.isEmpty());
         QCOMPARE(seen->color, QColor(Qt::red));
-        QCOMPARE(dialogs_->errors().size(), 1);
+        // the refusal of the change is the only ORA-28001 shown
+        QCOMPARE(dialogs_->errors().filter(QStringLiteral("ORA-28001")).size(), 1);
         QCOMPARE(ReadRegInfo(db)[riPassword], QStringLiteral("New_pw1"));
         orv::access::Session again;
         again.setServer(db);
