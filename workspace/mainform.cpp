@@ -14,6 +14,7 @@
 #include "workspace/assistant.h"
 #include "workspace/baseform.h"
 #include "workspace/connectform.h"
+#include "workspace/passwordchangeform.h"
 #include "workspace/dispatcher.h"
 #include "workspace/editortoolbar.h"
 #include "workspace/logoform.h"
@@ -1105,7 +1106,7 @@ void TMainForm::CloseWindowsOfDatabase(const TOrabase* database) {
     }
 }
 
-bool TMainForm::TrialConnect(const TConnectResult& result) {
+bool TMainForm::TrialConnect(TConnectResult& result) {
     TestConnect->disconnect();
     TestConnect->setConnectMode(result.connectMode);
     TestConnect->setHome(OracleHomeOfChoice(result.homeChoice));
@@ -1120,7 +1121,8 @@ bool TMainForm::TrialConnect(const TConnectResult& result) {
     ShowPleaseWait(QStringLiteral("Please wait..."), TPleaseWaitAnimation::FindComputer);
     bool connected = false;
     try {
-        TestConnect->connect();
+        const QString changed = ConnectChangingExpiredPassword(*TestConnect, this);
+        if (!changed.isEmpty()) result.password = changed;
         connected = TestConnect->isConnected();
     } catch (const orv::access::DatabaseError& e) {
         dialogs().showError(e.message());
@@ -1153,7 +1155,7 @@ void TMainForm::aRegisterDatabaseExecute() {
 void TMainForm::aConnectExecute() {
     auto* node = dynamic_cast<TDatabaseNode*>(tvObjects->currentItem());
     if (!node || NodeKind(node) != NodeKind::RegisteredDatabase) return;
-    const TConnectResult result = RunConnectDialog(false, node->text(0), this);
+    TConnectResult result = RunConnectDialog(false, node->text(0), this);
     if (!result.ok) return;
     if (!TrialConnect(result)) return;
     SaveRegInfo(result);

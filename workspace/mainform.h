@@ -146,7 +146,8 @@ public:
     int IndexOfServer(const QString& name) const;
 
     // Trial connection on the spare session; errors go to the error box.
-    bool TrialConnect(const TConnectResult& result);
+    // An expired password changed on the way is the result's password from then on.
+    bool TrialConnect(TConnectResult& result);
     // Builds the connected database's part of the tree on its root node; with replace the node
     // is first removed and a new last root takes its place. Returns the database node.
     TDatabaseNode* BuildDatabaseTree(TDatabaseNode* node, bool replace = false);

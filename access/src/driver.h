@@ -26,6 +26,7 @@ struct ConnectParams {
     QString dateFormat;
     QString dateLanguage;
     bool createIfMissing = false;
+    QString newPassword; // replaces an expired password at logon; empty: none
 };
 
 struct ColumnInfo {

@@ -303,6 +303,7 @@ public:
         // The demo database may always be created (by SYS or SYSTEM, as the engine checks).
         options.createIfMissing = p.createIfMissing || demo;
         options.withDemo = demo;
+        options.newPassword = p.newPassword.toStdString();
         if (options.createIfMissing && !QFileInfo::exists(path))
             QDir().mkpath(QFileInfo(path).absolutePath());
 

@@ -67,6 +67,8 @@ enum : ub4 {
     // session
     OCI_SYSDBA = 0x2,
     OCI_SYSOPER = 0x4,
+    // password change: the session begins with the new password
+    OCI_AUTH = 0x8,
     // credentials
     OCI_CRED_RDBMS = 1,
     OCI_CRED_EXT = 2,
@@ -177,6 +179,9 @@ using OCIServerAttach_t = sword (*)(OCIServer* srvhp, OCIError* errhp, const Ora
 using OCIServerDetach_t = sword (*)(OCIServer* srvhp, OCIError* errhp, ub4 mode);
 using OCISessionBegin_t = sword (*)(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp,
                                     ub4 credt, ub4 mode);
+using OCIPasswordChange_t = sword (*)(OCISvcCtx* svchp, OCIError* errhp, const OraText* user,
+                                     ub4 userLen, const OraText* oldPassword, ub4 oldLen,
+                                     const OraText* newPassword, ub4 newLen, ub4 mode);
 using OCISessionEnd_t = sword (*)(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp,
                                   ub4 mode);
 using OCIServerVersion_t = sword (*)(void* hndlp, OCIError* errhp, OraText* bufp, ub4 bufsz,
@@ -240,6 +245,7 @@ struct OciApi {
     OCIServerDetach_t ServerDetach = nullptr;
     OCISessionBegin_t SessionBegin = nullptr;
     OCISessionEnd_t SessionEnd = nullptr;
+    OCIPasswordChange_t PasswordChange = nullptr;
     OCIServerVersion_t ServerVersion = nullptr;
     OCIStmtPrepare2_t StmtPrepare2 = nullptr;
     OCIStmtRelease_t StmtRelease = nullptr;

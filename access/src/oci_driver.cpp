@@ -173,9 +173,22 @@ private:
         password.fill('\0');
         check(api, api.AttrSet(l.svc, OCI_HTYPE_SVCCTX, l.session, 0, OCI_ATTR_SESSION, l.err),
               l.err);
-        check(api,
-              api.SessionBegin(l.svc, l.err, l.session, OCI_CRED_RDBMS, sessionMode(p.mode)),
-              l.err);
+        if (!p.newPassword.isEmpty() && p.mode == ConnectMode::Normal) {
+            // an expired password changed as the session begins, as the client's own tools do
+            QByteArray oldPw = p.password.toUtf8(), newPw = p.newPassword.toUtf8();
+            const sword status = api.PasswordChange(
+                l.svc, l.err, reinterpret_cast<const OraText*>(user.constData()),
+                ub4(user.size()), reinterpret_cast<const OraText*>(oldPw.constData()),
+                ub4(oldPw.size()), reinterpret_cast<const OraText*>(newPw.constData()),
+                ub4(newPw.size()), OCI_AUTH);
+            oldPw.fill('\0');
+            newPw.fill('\0');
+            check(api, status, l.err);
+        } else {
+            check(api,
+                  api.SessionBegin(l.svc, l.err, l.session, OCI_CRED_RDBMS, sessionMode(p.mode)),
+                  l.err);
+        }
         {
             std::lock_guard lock(l.breakMutex);
             l.sessionBegun = true;

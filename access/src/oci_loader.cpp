@@ -107,6 +107,7 @@ QString resolveAll(QLibrary& lib, oci::OciApi& a) {
     resolve(lib, "OCIServerDetach", a.ServerDetach, &missing);
     resolve(lib, "OCISessionBegin", a.SessionBegin, &missing);
     resolve(lib, "OCISessionEnd", a.SessionEnd, &missing);
+    resolve(lib, "OCIPasswordChange", a.PasswordChange, &missing);
     resolve(lib, "OCIServerVersion", a.ServerVersion, &missing);
     resolve(lib, "OCIStmtPrepare2", a.StmtPrepare2, &missing);
     resolve(lib, "OCIStmtRelease", a.StmtRelease, &missing);

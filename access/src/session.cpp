@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <mutex>
+#include <utility>
 
 namespace orv::access {
 
 struct Session::Private {
     QString user, password, server;
+    QString newPassword;
     ConnectMode mode = ConnectMode::Normal;
     OracleHome home = OracleHome::Default;
     QString charset, dateFormat, dateLanguage;
@@ -68,6 +70,9 @@ void Session::setDateLanguage(const QString& language) {
 void Session::setCreateIfMissing(bool on) {
     d->createIfMissing = on;
 }
+void Session::setNewPassword(const QString& password) {
+    d->newPassword = password;
+}
 
 QString Session::userName() const {
     return d->user;
@@ -114,8 +119,10 @@ void Session::connect() {
     p.dateFormat = d->dateFormat;
     p.dateLanguage = d->dateLanguage;
     p.createIfMissing = d->createIfMissing;
+    p.newPassword = std::exchange(d->newPassword, QString());
     auto driver = createDriver(d->server);
     driver->connect(p);
+    if (!p.newPassword.isEmpty()) d->password = p.newPassword;
     driver->setAutoCommit(d->autoCommit);
     // The date settings go to the server too, so its own conversions agree with ours. A value the
     // server refuses fails the connection, as it would on a real client.

@@ -6,23 +6,28 @@
 #include <cmath>
 #include <limits>
 
-int ParseLimit(const QString& text) {
-    const QString t = text.trimmed();
+qint64 ParseLimit(const QString& text) {
+    QString t = text.trimmed();
     if (t == QLatin1String("DEFAULT")) return 0;
     if (t == QLatin1String("UNLIMITED")) return -1;
+    double unit = 1;
+    if (t.endsWith(QLatin1Char('K'), Qt::CaseInsensitive)) unit = 1024;
+    if (t.endsWith(QLatin1Char('M'), Qt::CaseInsensitive)) unit = 1024.0 * 1024;
+    if (unit > 1) t.chop(1);
     bool ok = false;
-    const int n = t.toInt(&ok);
-    if (ok) return n;
+    const qint64 n = t.toLongLong(&ok);
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    if (ok && unit == 1) return n;
     // Time limits in days may be fractions (1/24 of a day reads .0416666667); keep the whole
     // part rather than failing.
-    const double d = t.toDouble(&ok);
+    const double d = ok ? double(n) * unit : t.toDouble(&ok) * unit;
     if (!ok || !std::isfinite(d)) return 0;
-    if (d >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (d <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return int(std::trunc(d));
+    if (d >= double(most)) return most;
+    if (d <= -double(most)) return -most;
+    return qint64(std::trunc(d));
 }
 
-QString LimitText(int limit) {
+QString LimitText(qint64 limit) {
     if (limit == -1) return QStringLiteral("UNLIMITED");
     if (limit == 0) return QStringLiteral("DEFAULT");
     return QString::number(limit);
@@ -38,7 +43,7 @@ QString TOProfiles::LoadProfilesSql() {
 }
 
 namespace {
-using Field = int TOProfile::*;
+using Field = qint64 TOProfile::*;
 const QHash<QString, Field>& numericFields() {
     static const QHash<QString, Field> fields = {
         {QStringLiteral("SESSIONS_PER_USER"), &TOProfile::SessionsPerUser},
@@ -86,17 +91,12 @@ void TOProfiles::LoadProfiles() {
             }
             TOProfile& p = profiles.last();
             const QString resource = q->asString(1);
-            QString limit = q->asString(2);
+            const QString limit = q->asString(2);
+            p.LimitTexts.insert(resource, limit);
             if (resource == QLatin1String("PASSWORD_VERIFY_FUNCTION")) {
                 p.PasswordVerifyFunction = limit;
             } else if (const auto it = numericFields().constFind(resource);
                        it != numericFields().constEnd()) {
-                if (resource == QLatin1String("PRIVATE_SGA") &&
-                    limit != QLatin1String("UNLIMITED")) {
-                    qsizetype at = limit.indexOf(QLatin1Char('M'));
-                    if (at < 0) at = limit.indexOf(QLatin1Char('K'));
-                    if (at >= 0) limit.remove(at, 1);
-                }
                 p.*(it.value()) = ParseLimit(limit);
             }
             q->next();

@@ -3,34 +3,39 @@
 
 #include "core/managers/common.h"
 
-// A numeric limit: -1 UNLIMITED, 0 DEFAULT, otherwise the number.
+#include <QMap>
+
+// A numeric limit: -1 UNLIMITED, 0 DEFAULT, otherwise the number (PRIVATE_SGA in bytes; a
+// fraction of a day cut to its whole days). LimitTexts keeps every limit exactly as the
+// dictionary gives it (10M, .0417), which is what is shown and sent back.
 struct TOProfile {
     QString Name;
-    int SessionsPerUser = 0;
-    int CpuPerSession = 0;
-    int CpuPerCall = 0;
-    int ConnectTime = 0;
-    int IdleTime = 0;
-    int LogicalReadsPerSession = 0;
-    int LogicalReadsPerCall = 0;
-    int CompositeLimit = 0;
-    int PrivateSga = 0;
-    int FailedLoginAttempts = 0;
-    int PasswordLifeTime = 0;
-    int PasswordReuseTime = 0;
-    int PasswordReuseMax = 0;
-    int PasswordLockTime = 0;
-    int PasswordGraceTime = 0;
+    qint64 SessionsPerUser = 0;
+    qint64 CpuPerSession = 0;
+    qint64 CpuPerCall = 0;
+    qint64 ConnectTime = 0;
+    qint64 IdleTime = 0;
+    qint64 LogicalReadsPerSession = 0;
+    qint64 LogicalReadsPerCall = 0;
+    qint64 CompositeLimit = 0;
+    qint64 PrivateSga = 0;
+    qint64 FailedLoginAttempts = 0;
+    qint64 PasswordLifeTime = 0;
+    qint64 PasswordReuseTime = 0;
+    qint64 PasswordReuseMax = 0;
+    qint64 PasswordLockTime = 0;
+    qint64 PasswordGraceTime = 0;
     QString PasswordVerifyFunction; // as the dictionary gives it
+    QMap<QString, QString> LimitTexts; // by resource name
     bool Found = false;
 };
 using TCommonProfiles = QList<TOProfile>;
 
 // "DEFAULT" 0, "UNLIMITED" -1, otherwise the whole number the text holds (a fraction is cut
-// off; a text that is no number at all gives 0).
-int ParseLimit(const QString& text);
+// off, K and M multiply by 1024; a text that is no number at all gives 0).
+qint64 ParseLimit(const QString& text);
 // -1 "UNLIMITED", 0 "DEFAULT", otherwise the decimal number.
-QString LimitText(int limit);
+QString LimitText(qint64 limit);
 
 class TOProfiles : public TBaseClass {
 public:

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 using orv::access::DatabaseError;
 
@@ -96,6 +97,8 @@ void TstCoreManagers::initTestCase() {
         "create view other.secret_v as select x from other.secret",
         "create table other.shared (x number)",
         "grant select on other.shared to app",
+        "create profile big limit private_sga 10M password_lock_time 1/24 "
+        "logical_reads_per_session 99999999999",
     };
     QCOMPARE(demo_.create(setup, sysPassword), QString());
 }
@@ -248,10 +251,12 @@ void TstCoreManagers::yesNoAndLimits() {
 
     struct L {
         const char* text;
-        int value;
+        qint64 value;
     };
     for (L c : {L{"DEFAULT", 0}, L{"UNLIMITED", -1}, L{"10", 10}, L{"0", 0}, L{"180", 180},
-                L{".0416666667", 0}, L{"1.5", 1}, L{"nonsense", 0}, L{"99999999999", 2147483647}})
+                L{".0416666667", 0}, L{"1.5", 1}, L{"nonsense", 0}, L{"99999999999", 99999999999},
+                L{"10M", 10485760}, L{"64K", 65536}, L{"9999999999M", 10485759998951424},
+                L{"1E30", std::numeric_limits<qint64>::max()}})
         QVERIFY2(ParseLimit(c.text) == c.value, c.text);
     QCOMPARE(LimitText(-1), QStringLiteral("UNLIMITED"));
     QCOMPARE(LimitText(0), QStringLiteral("DEFAULT"));
@@ -519,6 +524,15 @@ void TstCoreManagers::profiles() {
     QCOMPARE(p.PasswordLifeTime, -1);
     QCOMPARE(p.PasswordVerifyFunction, QStringLiteral("NULL"));
     QVERIFY(!db.Profiles()->FindProfile("default").Found);
+    // past 32 bits, with a unit, a fraction of a day: the numbers, and the texts as read
+    const TOProfile big = db.Profiles()->FindProfile("BIG");
+    QCOMPARE(big.LogicalReadsPerSession, Q_INT64_C(99999999999));
+    QCOMPARE(big.PrivateSga, Q_INT64_C(10485760));
+    QCOMPARE(big.PasswordLockTime, Q_INT64_C(0));
+    QCOMPARE(big.LimitTexts.value("LOGICAL_READS_PER_SESSION"), QStringLiteral("99999999999"));
+    QCOMPARE(big.LimitTexts.value("PRIVATE_SGA"), QStringLiteral("10M"));
+    QCOMPARE(big.LimitTexts.value("PASSWORD_LOCK_TIME"), QStringLiteral(".0417"));
+    QCOMPARE(big.LimitTexts.value("IDLE_TIME"), QStringLiteral("DEFAULT"));
 }
 
 void TstCoreManagers::dbaOnlyLoadsOnNormalConnection() {

@@ -7,6 +7,10 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFileInfo>
 
 using namespace orv::engine;
 using namespace orv::engine::test;
@@ -43,6 +47,63 @@ std::string storedHash(const QString& db, const char* user) {
     }
     sqlite3_close(h);
     return out;
+}
+
+void writeLine(int fd, const std::string& text) {
+    const std::string line = text + "\n";
+    if (::write(fd, line.data(), line.size()) != ssize_t(line.size())) ::perror("write");
+}
+
+std::string readLine(int fd) {
+    std::string out;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        out += c;
+    return out;
+}
+
+// Another process (this program again, as SQLite connections must not cross a fork) holding a
+// session of the user until told to end.
+struct SessionElsewhere {
+    pid_t pid = -1;
+    int to = -1, from = -1;
+    SessionElsewhere(const QString& db, const char* user, const char* password) {
+        int down[2], up[2];
+        if (::pipe(down) != 0 || ::pipe(up) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(down[0], 0);
+            ::dup2(up[1], 1);
+            const QByteArray self = QFileInfo("/proc/self/exe").symLinkTarget().toLocal8Bit();
+            const QByteArray path = db.toLocal8Bit();
+            ::execl(self.constData(), self.constData(), "--hold", path.constData(), user,
+                    password, nullptr);
+            ::_exit(127);
+        }
+        ::close(down[0]);
+        ::close(up[1]);
+        to = down[1];
+        from = up[0];
+    }
+    std::string ready() { return readLine(from); }
+    ~SessionElsewhere() {
+        writeLine(to, "end");
+        int status = 0;
+        if (pid > 0) ::waitpid(pid, &status, 0);
+        ::close(to);
+        ::close(from);
+    }
+};
+
+int holdSession(const char* db, const char* user, const char* password) {
+    try {
+        auto s = openDb(QString::fromLocal8Bit(db), user, password);
+        writeLine(1, "ready");
+        readLine(0);
+    } catch (const OraError& e) {
+        writeLine(1, std::to_string(e.code()));
+    }
+    return 0;
 }
 } // namespace
 
@@ -247,8 +308,31 @@ private slots:
         exec(*app, "revoke select on notes from weak");
         QCOMPARE(failure(*weak, "select * from app.notes").code, 942);
         // drop user needs CASCADE when it owns objects
+        app.reset();
         auto sys = openDb(db_, "sys", "Manager#1", ConnectMode::SysDba);
         QCOMPARE(failure(*sys, "drop user app").code, 1922);
+    }
+
+    // Any session of the user, in this process or another, keeps it from being dropped.
+    void dropUserWhileConnected() {
+        auto sys = openDb(db_, "sys", "Manager#1", ConnectMode::SysDba);
+        exec(*sys, "create user busy identified by Busy_pw1");
+        exec(*sys, "grant create session to busy");
+        {
+            auto here = openDb(db_, "busy", "Busy_pw1");
+            const Failure f = failure(*sys, "drop user busy");
+            QCOMPARE(f.code, 1940);
+            QCOMPARE(f.offset, 10);
+            QCOMPARE(f.text, std::string("ORA-01940: cannot drop a user that is currently connected"));
+        }
+        {
+            SessionElsewhere other(db_, "busy", "Busy_pw1");
+            QCOMPARE(other.ready(), std::string("ready"));
+            QCOMPARE(failure(*sys, "drop user busy").code, 1940);
+        }
+        exec(*sys, "drop user busy");
+        QCOMPARE(query(*sys, "select count(*) from dba_users where username = 'BUSY'"),
+                 std::string("0"));
     }
 
     // ALTER TABLE and ANALYZE of another user's table the user cannot see fail as for a table
@@ -433,5 +517,9 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEngineSecurity)
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--hold") return holdSession(argv[2], argv[3], argv[4]);
+    TstEngineSecurity t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_engine_security.moc"

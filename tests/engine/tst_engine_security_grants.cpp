@@ -176,6 +176,48 @@ private slots:
         QCOMPARE(failure(*rr, "select a from owner1.t").code, 942);
     }
 
+    // Stored code counts only what was granted to its owner directly or to PUBLIC: what the
+    // owner holds through a role serves plain SQL and anonymous blocks, not the owner's units
+    // (ORA-00942 at compile time, ORA-00942 / ORA-01031 from dynamic SQL at run time).
+    void definerRightsWithoutRoles() {
+        exec(*sys_, "create user dr identified by pw quota unlimited on users");
+        exec(*sys_, "grant create session, create procedure to dr");
+        exec(*sys_, "create role dr_role");
+        exec(*sys_, "grant create table to dr_role");
+        exec(*sys_, "grant dr_role to dr");
+        auto o = as("owner1", "ownerpw");
+        exec(*o, "grant select on t to dr_role");
+        auto dr = as("dr", "pw");
+        QCOMPARE(query(*dr, "select a from owner1.t"), std::string("1"));
+        const std::string dynamicRead = "declare n number; begin execute immediate 'select "
+                                        "count(*) from owner1.t' into n; end;";
+        QCOMPARE(failure(*dr, dynamicRead).code, 0);
+
+        QCOMPARE(failure(*dr, "create procedure readit is n number; begin select count(*) "
+                              "into n from owner1.t; end;").code,
+                 24344);
+        QCOMPARE(query(*dr, "select text from user_errors where name = 'READIT' and text like "
+                            "'%ORA-%'"),
+                 std::string("PL/SQL: ORA-00942: table or view does not exist"));
+        exec(*dr, "create procedure dyn is n number; begin execute immediate 'select count(*) "
+                  "from owner1.t' into n; end;");
+        exec(*dr, "create procedure mk is begin execute immediate 'create table made (x "
+                  "number)'; end;");
+        QCOMPARE(failure(*dr, "begin dyn; end;").code, 942);
+        QCOMPARE(failure(*dr, "begin mk; end;").code, 1031);
+
+        // granted to the owner itself, the same units work
+        exec(*o, "grant select on t to dr");
+        exec(*sys_, "grant create table to dr");
+        exec(*dr, "alter procedure readit compile");
+        QCOMPARE(query(*dr, "select status from user_objects where object_name = 'READIT'"),
+                 std::string("VALID"));
+        QCOMPARE(failure(*dr, "begin dyn; mk; end;").code, 0);
+        dr.reset();
+        exec(*sys_, "drop user dr cascade");
+        exec(*sys_, "drop role dr_role");
+    }
+
     void defaultRolesAndSetRole() {
         exec(*sys_, "create role r_plain");
         exec(*sys_, "create role r_pw identified by rolepw");

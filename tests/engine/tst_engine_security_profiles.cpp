@@ -1,6 +1,7 @@
 // Profiles: their statements and DBA_PROFILES, and the limits a logon enforces (failed
 // attempts, lock time, password life and grace, reuse, sessions per user).
 #include "common/enginetest.h"
+#include "exec/instance_area.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -194,6 +195,53 @@ private slots:
         QCOMPARE(logonError(db_, "sp", "Pw_1"), 2391);
         b.reset();
         QCOMPARE(logonError(db_, "sp", "Pw_1"), 0);
+    }
+
+    // Past IDLE_TIME without a call the next call ends the session (ORA-02396) and undoes its
+    // transaction; any call, a fetch too, starts the idle time again.
+    void idleTimeEndsTheSession() {
+        exec(*sys_, "create profile idle1 limit idle_time 1");
+        makeUser("it", "idle1");
+        exec(*sys_, "grant create table, unlimited tablespace to it");
+        auto s = openDb(db_, "it", "Pw_1");
+        exec(*s, "create table t (n number)");
+        exec(*s, "insert into t values (1)");
+        exec(*s, "insert into t values (2)");
+        auto reading = s->prepare("select n from t");
+        reading->execute();
+        advanceClockForTests(50'000);
+        QVERIFY(reading->fetch());
+        advanceClockForTests(50'000);
+        QCOMPARE(query(*s, "select count(*) from t"), std::string("2"));
+        advanceClockForTests(61'000);
+        QCOMPARE(failure(*s, "select count(*) from t").code, 2396);
+        QCOMPARE(query(*sys_, "select status from v$session where username = 'IT'"),
+                 std::string("SNIPED"));
+        QCOMPARE(failure(*s, "select 1 from dual").code, 1012);
+        // the DEFAULT profile's UNLIMITED never ends one
+        advanceClockForTests(3'600'000);
+        QCOMPARE(query(*sys_, "select 1 from dual"), std::string("1"));
+        // closing the ended session commits nothing; it no longer keeps its user
+        reading.reset();
+        s.reset();
+        QCOMPARE(query(*sys_, "select count(*) from it.t"), std::string("0"));
+        exec(*sys_, "drop user it cascade");
+    }
+
+    // A fetch after the idle time ends the session too.
+    void idleFetchEndsTheSession() {
+        makeUser("if1", "idle1");
+        auto s = openDb(db_, "if1", "Pw_1");
+        auto st = s->prepare("select username from all_users");
+        st->execute();
+        QVERIFY(st->fetch());
+        advanceClockForTests(61'000);
+        try {
+            st->fetch();
+            QFAIL("the fetch went on");
+        } catch (const OraError& e) {
+            QCOMPARE(e.code(), 2396);
+        }
     }
 };
 

@@ -324,6 +324,7 @@ private slots:
         // another schema's index still needs CREATE ANY INDEX
         QCOMPARE(failure(*ix, "create index app.pts_y on app.pts (id, tag, id + 1)").code, 1031);
         exec(*s_, "drop table app.pts");
+        ix.reset();
         exec(*s_, "drop user ix cascade");
     }
 

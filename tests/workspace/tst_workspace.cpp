@@ -12,6 +12,7 @@
 #include "workspace/logoform.h"
 #include "workspace/mainform.h"
 #include "workspace/nodekinds.h"
+#include "workspace/passwordchangeform.h"
 #include "workspace/reginfo.h"
 #include "workspacefixture.h"
 
@@ -408,6 +409,64 @@ private slots:
                  qPrintable(dialogs_->errors().join("\n")));
         QVERIFY(QFile::exists(file));
         QCOMPARE(m.windowTitle(), "Zelqor Orvistor for Oracle(system@" + db + ")");
+    }
+
+    // ORA-28001 at connect: the change of the expired password is offered with the old one
+    // filled in; a confirmation that differs is refused in red; then the logon goes on with the
+    // new password, which is the one remembered. Cancelling shows the error and connects nothing.
+    void expiredPasswordIsChangedAtConnect() {
+        const QString db = newDatabase({"create user exp identified by Old_pw1 password expire",
+                                        "grant create session to exp"});
+        registerRaw(db, QStringLiteral("EXP"));
+        openMain();
+        struct Seen {
+            int runs = 0;
+            QString oldPassword, refusal;
+            QColor color;
+            bool stayedOpen = false, masked = false;
+        };
+        auto seen = std::make_shared<Seen>();
+        auto change = [seen](bool cancel) {
+            TPasswordChangeF::setShowHook([seen, cancel](TPasswordChangeF& d) {
+                ++seen->runs;
+                if (cancel) return d.sbtCancel->click();
+                seen->oldPassword = d.leOldPassword->text();
+                seen->masked = d.leNewPassword->echoMode() == QLineEdit::Password &&
+                               d.leConfirmPassword->echoMode() == QLineEdit::Password;
+                d.leNewPassword->setText(QStringLiteral("New_pw1"));
+                d.leConfirmPassword->setText(QStringLiteral("New_pw2"));
+                d.sbtOkay->click();
+                seen->refusal = d.lMessage->text();
+                seen->color = d.lMessage->palette().color(QPalette::WindowText);
+                seen->stayedOpen = d.isVisible();
+                d.leConfirmPassword->setText(QStringLiteral("New_pw1"));
+                d.sbtOkay->click();
+            });
+        };
+        change(true);
+        QVERIFY(!connectAs(db, QStringLiteral("exp"), QStringLiteral("Old_pw1"), 0));
+        QCOMPARE(seen->runs, 1);
+        QCOMPARE(dialogs_->errors().size(), 1);
+        QVERIFY(dialogs_->errors()[0].startsWith(QStringLiteral("ORA-28001")));
+
+        change(false);
+        QVERIFY(connectAs(db, QStringLiteral("exp"), QStringLiteral("Old_pw1"), 0));
+        TPasswordChangeF::setShowHook({});
+        QCOMPARE(seen->runs, 2);
+        QCOMPARE(seen->oldPassword, QStringLiteral("Old_pw1"));
+        QVERIFY(seen->masked);
+        QVERIFY(seen->stayedOpen);
+        QVERIFY(!seen->refusal.isEmpty());
+        QCOMPARE(seen->color, QColor(Qt::red));
+        // the refusal of the change is the only ORA-28001 shown
+        QCOMPARE(dialogs_->errors().filter(QStringLiteral("ORA-28001")).size(), 1);
+        QCOMPARE(ReadRegInfo(db)[riPassword], QStringLiteral("New_pw1"));
+        orv::access::Session again;
+        again.setServer(db);
+        again.setUserName(QStringLiteral("exp"));
+        again.setPassword(QStringLiteral("New_pw1"));
+        again.connect();
+        QVERIFY(again.isConnected());
     }
 
     void connectingBuildsTheDatabaseNode() {

@@ -2,6 +2,7 @@
 #include "catalog/profiles.h"
 #include "catalog/segments.h"
 #include "ddl/executors.h"
+#include "exec/session_registry.h"
 #include "exec/temptables.h"
 #include "front/lexer.h"
 #include "front/parser.h"
@@ -150,7 +151,8 @@ void dropUser(DdlContext& cx, const ast::UserSpec& u) {
         throw OraError(1918, "user '" + u.name + "' does not exist", u.nameOffset);
     if (row->id == kSysId || row->id == kSystemId)
         throw OraError(1031, "insufficient privileges", u.nameOffset);
-    if (row->id == cx.state.userId)
+    // any session of the user, in this process or another, keeps it
+    if (row->id == cx.state.userId || SessionRegistration::countOf(cx.db, row->id) > 0)
         throw OraError(1940, "cannot drop a user that is currently connected", u.nameOffset);
     std::vector<std::pair<int, std::string>> objects;
     {

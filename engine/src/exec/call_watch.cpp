@@ -164,7 +164,7 @@ void WatchedStatement::execute() {
 
 bool WatchedStatement::fetch() {
     if (w_->closed_) return in_->fetch();
-    if (w_->slot_->flags.load() & kKilled) w_->hooks_.checkKilled();
+    if ((w_->slot_->flags.load() & kKilled) || w_->idleTooLong()) w_->hooks_.checkKilled();
     if (!fetchCalls_) fetchMark_ = w_->mark();
     bool row = false;
     try {
@@ -174,6 +174,8 @@ bool WatchedStatement::fetch() {
         throw;
     }
     ++fetchCalls_;
+    // a fetch is a call: a client reading a long result is not idle
+    if (w_->depth_ == 0) w_->slot_->lastCallMs = epochMillis();
     if (row) {
         ++fetchRows_;
         ++rowsSeen_;

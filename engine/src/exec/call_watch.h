@@ -37,6 +37,13 @@ public:
     // ALTER SESSION SET EVENTS / SQL_TRACE: applies from the next call on.
     void setOwnTraceLevel(int level) { slot_->traceLevel = level; }
     void flushSharedPool() { area_->flush(); }
+    // The profile's IDLE_TIME; 0 for none.
+    void setIdleLimit(std::int64_t millis) { idleLimitMs_ = millis; }
+    // Between calls, longer than IDLE_TIME since the last one ended.
+    bool idleTooLong() const {
+        return idleLimitMs_ > 0 && depth_ == 0 &&
+               epochMillis() - slot_->lastCallMs.load() > idleLimitMs_;
+    }
     // The session ends: statements still open stop reporting.
     void close();
     bool closed() const { return closed_; }
@@ -69,6 +76,7 @@ private:
     int nextCursor_ = 0;
     bool closed_ = false;
     std::uint64_t flushSeen_ = 0;
+    std::int64_t idleLimitMs_ = 0;
     std::int64_t lastCallEnd_ = 0; // traceClock() when the last top-level call ended
     std::int64_t memoryAt_ = 0;    // epochMillis() when the memory figures were last measured
     std::set<std::uint32_t> texts_, flushedTexts_; // hashes of texts parsed, and before a flush

@@ -71,10 +71,17 @@ std::shared_ptr<std::atomic<std::int64_t>> sharedWriteWanted(const std::string& 
     }
 }
 
+static std::atomic<std::int64_t> clockShift{0};
+
 std::int64_t epochMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
-        .count();
+               .count() +
+           clockShift.load(std::memory_order_relaxed);
+}
+
+void advanceClockForTests(std::int64_t millis) {
+    clockShift.fetch_add(millis, std::memory_order_relaxed);
 }
 
 std::shared_ptr<InstanceArea> InstanceArea::of(const std::string& databaseFile) {

@@ -45,7 +45,8 @@ enum class Stat : int {
     Count
 };
 
-enum SlotFlag : std::uint32_t { kActive = 1, kKilled = 2 };
+// A session ended for idling past its profile's IDLE_TIME carries kKilled too: both end it.
+enum SlotFlag : std::uint32_t { kActive = 1, kKilled = 2, kSniped = 4 };
 
 inline constexpr int kFirstUserSid = 10; // the background processes hold 1 to 5
 inline constexpr int kSlotCount = 1000;  // ORA-00018 past that
@@ -122,6 +123,8 @@ private:
 };
 
 std::int64_t epochMillis();
+// Moves the clock epochMillis() reads forward, for tests of idle limits (no waiting minutes).
+void advanceClockForTests(std::int64_t millis);
 
 // Fills a fixed text field from a string, cut to its size.
 void setSlotText(char* field, std::size_t size, const std::string& value);

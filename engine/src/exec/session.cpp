@@ -1,4 +1,5 @@
 #include "ddl/ddl.h"
+#include "catalog/profiles.h"
 #include "exec/account.h"
 #include "exec/session_impl.h"
 #include "orv/engine/secrets.h"
@@ -210,6 +211,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     facts.logonTime = dateToStorage(nowLocal());
     s->registration_ = std::make_unique<SessionRegistration>(core->db, facts);
     s->startWatch();
+    if (s->idleMinutes_) s->watch_->setIdleLimit(std::llround(*s->idleMinutes_ * 60000));
     s->afterLogon();
     return s;
 }
@@ -227,8 +229,10 @@ void SessionImpl::logon(const std::string& name, const std::string& password, Co
         throw denied;
     }
     logonWarning_ = admitAccount(core_->db, *u, {password, newPassword, mode == ConnectMode::Normal});
-    if (mode == ConnectMode::Normal)
+    if (mode == ConnectMode::Normal) {
         checkSessionCount(core_->db, *u, SessionRegistration::countOf(core_->db, u->id));
+        idleMinutes_ = profileLimit(core_->db, u->profile, ProfileResource::IdleTime);
+    }
     mode_ = mode;
     if (mode == ConnectMode::SysDba || mode == ConnectMode::SysOper) {
         const char* priv = mode == ConnectMode::SysDba ? "SYSDBA" : "SYSOPER";
@@ -296,9 +300,19 @@ void SessionImpl::refreshPrivileges(bool force) {
         Stmt v(core_->db, "PRAGMA data_version");
         if (v.step()) dv = v.integer(0);
     }
-    if (!force && dv == dataVersion_) return;
-    dataVersion_ = dv;
-    ++codeGeneration_;
+    const bool changed = force || dv != dataVersion_;
+    if (!changed && !(privilegesStale_ && definerId_ < 0)) return;
+    if (changed) {
+        dataVersion_ = dv;
+        ++codeGeneration_;
+        definerRights_.clear();
+    }
+    // inside stored code the state is the owner's: the session's own is read once out of it
+    if (definerId_ >= 0) {
+        privilegesStale_ = true;
+        return;
+    }
+    privilegesStale_ = false;
     if (mode_ == ConnectMode::SysOper) return;
     state_.ids = catalog_->sessionIds(state_.userId, enabledRoles_);
     state_.privileges = catalog_->privilegesHeldBy(state_.ids);

@@ -134,11 +134,13 @@ void SessionImpl::startCode() {
                                nullptr, nullptr, nullptr);
 }
 
-// Stored code runs with its owner's rights: names resolve in the owner's schema.
+// Stored code runs with its owner's rights: names resolve in the owner's schema, and only what
+// was granted to the owner itself or to PUBLIC counts, never what comes through roles (the
+// session's own roles neither, when the owner is the session's user).
 std::function<void()> SessionImpl::enterDefiner(const std::string& owner) {
-    if (owner.empty() || owner == state_.schema) return {};
+    if (owner.empty()) return {};
     auto u = catalog_->findUser(owner);
-    if (!u || u->type != 1) return {};
+    if (!u || u->type != 1 || u->id == definerId_) return {};
     struct Saved {
         std::string user, schema;
         int userId, schemaId, definer;
@@ -152,8 +154,14 @@ std::function<void()> SessionImpl::enterDefiner(const std::string& owner) {
     state_.user = state_.schema = u->name;
     state_.userId = state_.schemaId = u->id;
     state_.sysdba = u->id == kSysId;
-    state_.privileges = catalog_->privilegesOf(u->id);
-    state_.ids = catalog_->enabledIds(u->id);
+    auto known = definerRights_.find(u->id);
+    if (known == definerRights_.end())
+        known = definerRights_
+                    .emplace(u->id, std::make_pair(catalog_->definerPrivileges(u->id),
+                                                   catalog_->definerIds(u->id)))
+                    .first;
+    state_.privileges = known->second.first;
+    state_.ids = known->second.second;
     definerId_ = u->id;
     return [this, saved] {
         state_.user = saved->user;

@@ -235,14 +235,16 @@ public:
     SessionImpl(std::shared_ptr<Core> core, const std::string& version)
         : core_(std::move(core)), version_(version) {}
     ~SessionImpl() override {
-        beforeLogoff();
+        // idle past IDLE_TIME: ended already, as if the next call had come
+        const bool ended = killed() || (watch_ && watch_->idleTooLong());
+        if (!ended) beforeLogoff(); // an ended session runs nothing more
         if (watch_) watch_->close();
         core_->code = nullptr;
         core_->killFlags = nullptr; // the slot goes with the session
         try {
             std::lock_guard<std::recursive_mutex> call(core_->calls);
             // a killed session's work is undone, as the server does
-            if (killed()) {
+            if (ended) {
                 core_->txn->rollback();
                 journalDiscard();
             } else {
@@ -319,14 +321,19 @@ public:
         }
     }
     // A killed session's first call after the kill (or the call it interrupted) ends with
-    // ORA-00028 and undoes its transaction; later calls give ORA-01012.
+    // ORA-00028 and undoes its transaction; later calls give ORA-01012. A session idle past
+    // its profile's IDLE_TIME ends the same way at its next call, with ORA-02396.
     void checkKilled() {
-        if (!killed()) return;
         if (killNoticed_) throw OraError(1012, "not logged on");
+        if (!killed() && !(watch_ && watch_->idleTooLong())) return;
         killNoticed_ = true;
+        Slot* slot = registration_->slot();
+        const bool sniped = !(slot->flags.load() & kKilled);
+        if (sniped) slot->flags.fetch_or(kKilled | kSniped);
         core_->killFlags = nullptr; // the undo below must run to its end
         core_->txn->rollback();
         journalDiscard();
+        if (sniped) throw OraError(2396, "exceeded maximum idle time, please connect again");
         throw OraError(28, "your session has been killed");
     }
     // Watching calls, tracing, the kill noticed inside a call (exec/session_watch.cpp).
@@ -404,12 +411,16 @@ private:
     std::shared_ptr<CallWatch> watch_;
     std::unique_ptr<CodeRuntime> code_;
     int definerId_ = -1; // the owner of the stored code running
+    // The definer's rights of owners whose code ran, until the privileges change.
+    std::map<int, std::pair<std::set<std::string>, std::set<int>>> definerRights_;
+    bool privilegesStale_ = false; // a change met inside stored code, applied once out of it
     long long codeGeneration_ = 0; // bumped by DDL here and by other sessions' commits
     bool killNoticed_ = false;
     // triggersFire's answers, kept while no other connection committed and no DDL ran here
     std::map<int, bool> triggersKnown_;
     long long triggersVersion_ = -1, triggersGeneration_ = -1;
     StmtHandle dataVersionSt_;
+    std::optional<double> idleMinutes_; // the profile's IDLE_TIME, read at logon
     std::string logonWarning_;
     std::optional<std::set<int>> enabledRoles_; // set by SET ROLE; else the default roles
     bool killed() const { return registration_ && registration_->isKilled(); }

@@ -144,7 +144,7 @@ void fSessions(sqlite3_context* c, int, sqlite3_value**) {
             r.schema = v.text.schema;
             const bool me = v.audsid == ctx->sessionId;
             const bool killed = v.flags & kKilled;
-            r.status = killed ? "KILLED" : (me || (v.flags & kActive)) ? "ACTIVE" : "INACTIVE";
+            r.status = (v.flags & kSniped) ? "SNIPED" : killed ? "KILLED" : (me || (v.flags & kActive)) ? "ACTIVE" : "INACTIVE";
             r.idle = me ? 0 : std::max<long long>(0, (now - v.lastCallMs) / 1000);
             r.program = v.text.program;
             r.terminal = v.text.terminal;

@@ -49,7 +49,9 @@ private slots:
         const QString made = orv::test::createDatabase(
             QStringLiteral("embedded:") + data_.filePath(QStringLiteral("orcl.odb")), sysPassword_,
             {QStringLiteral("create user app identified by app_pw"),
-             QStringLiteral("grant connect, resource, create view to app")});
+             QStringLiteral("grant connect, resource, create view to app"),
+             QStringLiteral("create user old identified by Old_pw1 password expire"),
+             QStringLiteral("grant create session to old")});
         QVERIFY2(made.isEmpty(), qPrintable(made));
     }
 
@@ -138,6 +140,24 @@ private slots:
         QCOMPARE(rowsOf(s, QStringLiteral("select user from dual")), QStringList{userName});
         QCOMPARE(s.serverVersion(), QStringLiteral("10.2.0.1.0"));
         QCOMPARE(s.schema(), userName);
+    }
+
+    // An expired password is changed as the session begins (OCIPasswordChange); the session
+    // then holds the new one.
+    void expiredPasswordChangedAtLogon() {
+        Session s;
+        QCOMPARE(errorOf([&] { logon(s, QStringLiteral("old"), QStringLiteral("Old_pw1")); })
+                     .code(),
+                 28001);
+        s.setNewPassword(QStringLiteral("New_pw1"));
+        s.connect();
+        QVERIFY(s.isConnected());
+        QCOMPARE(s.password(), QStringLiteral("New_pw1"));
+        QCOMPARE(rowsOf(s, QStringLiteral("select user from dual")), QStringList{"OLD"});
+        s.disconnect();
+        Session again;
+        logon(again, QStringLiteral("old"), QStringLiteral("New_pw1"));
+        QVERIFY(again.isConnected());
     }
 
     // Every kind of value the program binds goes in and comes back as the embedded driver

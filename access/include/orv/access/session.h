@@ -37,6 +37,9 @@ public:
     void setDateLanguage(const QString& language);
     // Embedded only: a missing database file may be created (the first logon must be SYS or SYSTEM).
     void setCreateIfMissing(bool on);
+    // For the next connect only: the password that replaces an expired one (ORA-28001) as the
+    // logon succeeds; password() is the new one from then on. Cleared by every connect.
+    void setNewPassword(const QString& password);
 
     QString userName() const;
     QString password() const;

@@ -252,7 +252,10 @@ sword OCIServerDetach(void* server, void*, ub4) {
     return OCI_SUCCESS;
 }
 
-sword OCISessionBegin(void* svchp, void* errhp, void* sessionp, ub4, ub4 mode) {
+namespace {
+
+// The session begins on the engine; newPassword replaces an expired password on the way.
+sword beginSession(void* svchp, void* errhp, void* sessionp, ub4 mode, const std::string& newPassword) {
     auto* svc = static_cast<SvcCtx*>(svchp);
     auto* session = static_cast<Session*>(sessionp);
     Error* err = errorOf(errhp);
@@ -260,6 +263,7 @@ sword OCISessionBegin(void* svchp, void* errhp, void* sessionp, ub4, ub4 mode) {
     err->clear();
     orv::engine::OpenOptions options;
     options.path = svc->server->path;
+    options.newPassword = newPassword;
     auto engineMode = orv::engine::ConnectMode::Normal;
     if (mode & OCI_SYSDBA) engineMode = orv::engine::ConnectMode::SysDba;
     if (mode & OCI_SYSOPER) engineMode = orv::engine::ConnectMode::SysOper;
@@ -271,7 +275,26 @@ sword OCISessionBegin(void* svchp, void* errhp, void* sessionp, ub4, ub4 mode) {
         err->set(e);
         return OCI_ERROR;
     }
+    if (!newPassword.empty()) session->password = newPassword;
     return OCI_SUCCESS;
+}
+
+} // namespace
+
+sword OCISessionBegin(void* svchp, void* errhp, void* sessionp, ub4, ub4 mode) {
+    return beginSession(svchp, errhp, sessionp, mode, {});
+}
+
+// Only the form that begins the session of the service context (OCI_AUTH) is offered.
+sword OCIPasswordChange(void* svchp, void* errhp, const OraText* user, ub4 userLen,
+                        const OraText* oldPassword, ub4 oldLen, const OraText* newPassword,
+                        ub4 newLen, ub4 mode) {
+    auto* svc = static_cast<SvcCtx*>(svchp);
+    if (!svc || !svc->session || !(mode & OCI_AUTH)) return OCI_INVALID_HANDLE;
+    svc->session->user.assign(reinterpret_cast<const char*>(user), userLen);
+    svc->session->password.assign(reinterpret_cast<const char*>(oldPassword), oldLen);
+    return beginSession(svchp, errhp, svc->session, OCI_DEFAULT,
+                        std::string(reinterpret_cast<const char*>(newPassword), newLen));
 }
 
 sword OCISessionEnd(void*, void*, void* sessionp, ub4) {
