@@ -254,8 +254,15 @@ void CallWatch::endCall() {
     slot_->flags.fetch_and(~std::uint32_t(kActive));
     slot_->lastCallMs = epochMillis();
     lastCallEnd_ = traceClock();
-    slot_->sqlAreaBytes = dbStatus(db_, SQLITE_DBSTATUS_STMT_USED);
-    slot_->dictionaryBytes = dbStatus(db_, SQLITE_DBSTATUS_SCHEMA_USED);
+    // SQLite measures its schema and its statements by walking every table, index and prepared
+    // statement of the connection, a cost that grows with the schema: V$SGASTAT gets them at
+    // most once a second rather than after every call.
+    const std::int64_t now = slot_->lastCallMs;
+    if (memoryMeasuredMs_ < 0 || now - memoryMeasuredMs_ >= 1000 || now < memoryMeasuredMs_) {
+        memoryMeasuredMs_ = now;
+        slot_->sqlAreaBytes = dbStatus(db_, SQLITE_DBSTATUS_STMT_USED);
+        slot_->dictionaryBytes = dbStatus(db_, SQLITE_DBSTATUS_SCHEMA_USED);
+    }
     slot_->bufferBytes = dbStatus(db_, SQLITE_DBSTATUS_CACHE_USED);
     slot_->textCount = std::int32_t(texts_.size());
 }

@@ -71,6 +71,7 @@ private:
     std::uint64_t flushSeen_ = 0;
     std::int64_t lastCallEnd_ = 0; // traceClock() when the last top-level call ended
     std::set<std::uint32_t> texts_, flushedTexts_; // hashes of texts parsed, and before a flush
+    std::int64_t memoryMeasuredMs_ = -1; // epochMillis() of the last schema and statement sizes
 };
 
 } // namespace orv::engine
