@@ -1027,7 +1027,7 @@ void TMainForm::aHelpExecute() {
 }
 
 void TMainForm::About1Click() {
-    dialogs().inform(kMainTitle + QStringLiteral("\n(2.8.0.1)"), QStringLiteral("About"));
+    dialogs().about(kMainTitle + QStringLiteral("\n(2.8.0.1)"), QStringLiteral("About"));
 }
 
 void TMainForm::aDropObjectClick() {
