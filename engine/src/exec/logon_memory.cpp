@@ -50,8 +50,8 @@ bool digestOf(Memory& m, const std::string& password, const std::string& stored,
     const std::string message = stored + '\0' + password;
     unsigned int length = 0;
     return HMAC(EVP_sha256(), m.key.data(), int(m.key.size()),
-                reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                out.data(), &length) != nullptr &&
+                reinterpret_cast<const unsigned char*>(message.data()), message.size(), out.data(),
+                &length) != nullptr &&
            length == out.size();
 }
 
