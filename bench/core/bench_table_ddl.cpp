@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 int main(int argc, char** argv) {
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
 
     qint64 dictionaryNs = 0, totalNs = 0, lines = 0;
     clock.restart();
+    const std::clock_t cpuStart = std::clock();
     for (const TMarkedName& n : names) {
         lines += db.Tables()->GetTableDDL(QStringLiteral("BENCH"), n.name, true, true).size();
         const TDdlTimings t = db.Tables()->LastDdlTimings();
@@ -82,10 +84,15 @@ int main(int argc, char** argv) {
         totalNs += t.totalNs;
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
+    // Processor time as well: on a loaded machine the elapsed time is mostly waiting for a core.
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double count = double(names.size());
     std::printf("table cache: %d tables loaded in %.3f s\n", int(names.size()), loadSeconds);
     std::printf("GetTableDDL: %d tables, %lld lines in %.2f s: %.1f tables/s (%.2f ms per table)\n",
                 int(names.size()), lines, seconds, count / seconds, seconds * 1000.0 / count);
+    if (cpuSeconds > 0)
+        std::printf("  processor time %.2f s: %.1f tables per processor second\n", cpuSeconds,
+                    count / cpuSeconds);
     if (totalNs > 0)
         std::printf("time share: dictionary queries %.1f%%, text assembly %.1f%%\n",
                     100.0 * double(dictionaryNs) / double(totalNs),

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -92,8 +93,11 @@ int main(int argc, char** argv) {
         o.loadCaches = orv::extract::TCacheLoad::Owner;
         QElapsedTimer clock;
         clock.start();
+        const std::clock_t cpuStart = std::clock();
         const auto out = orv::extract::TDdlExtraction(&db, o).extractSchema();
         const double s = clock.nsecsElapsed() / 1e9;
+        // Processor time as well: on a loaded machine the elapsed time is mostly waiting.
+        const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         if (!out.ok()) {
             std::fprintf(stderr, "extraction failed: %s\n", qPrintable(out.error));
             return 1;
@@ -105,6 +109,9 @@ int main(int argc, char** argv) {
                     out.objects / s, tables / s,
                     withData ? qPrintable(QStringLiteral(", %1 rows/s").arg(out.rows / s, 0, 'f', 0))
                              : "");
+        if (cpu > 0)
+            std::printf("  processor time %.2f s: %.1f tables per processor second\n", cpu,
+                        tables / cpu);
     }
     if (console.errors) std::printf("dictionary errors: %d\n", console.errors);
     setDialogs(nullptr);

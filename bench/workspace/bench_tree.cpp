@@ -5,6 +5,7 @@
 // step and the time per 1,000 objects, so growth that is not linear shows at once. It asserts
 // nothing.
 //   bench_tree [--dir FOLDER] [T ...]
+//   bench_tree --demo      the first expansions on a freshly made demo database
 // With --dir the databases are kept in FOLDER and reused by later runs (for profiling the tree
 // alone: valgrind --tool=callgrind bench_tree --dir FOLDER 20000).
 #include "core/appsettings.h"
@@ -223,21 +224,18 @@ struct Result {
     double shownCpu = 0; // processor time of the same span: what a loaded machine does not hide
     QStringList captions;
     int nodes = 0;
+    std::vector<double> expands, shownEach, shownCpuEach; // one per schema expanded
 };
 
-Result measure(const QString& folder, int t, bool keep, PrintingDialogs& dialogs) {
-    Result r;
-    r.t = t;
-    const Sizes n = sizesFor(t);
-    r.objects = n.total();
-    const QString file = QDir(folder).filePath(QStringLiteral("tree%1.odb").arg(t));
-    if (!keep || !QFile::exists(file)) r.build = buildDatabase(file.toStdString(), n);
-    const QString db = QStringLiteral("embedded:") + file;
-
+// Connects to the database through the main window as the user would (the connect dialog's
+// trial connection, the database object, its users and DBA caches, the tree), then expands
+// each schema in turn until its folders show and the tree has painted them.
+void connectAndExpand(Result& r, const QString& db, const QString& user, int connectIndex,
+                      const QStringList& schemas) {
     TConnectResult reg;
-    reg.userName = QStringLiteral("SYS");
+    reg.userName = user.toUpper();
     reg.database = db;
-    reg.connectMode = cmSysDBA;
+    reg.connectMode = connectIndex == 1 ? cmSysDBA : cmNormal;
     reg.joinConnectString();
     SaveRegInfo(reg);
 
@@ -248,45 +246,62 @@ Result measure(const QString& folder, int t, bool keep, PrintingDialogs& dialogs
     QApplication::processEvents();
     TDatabaseNode* root = main->RootNamed(db);
     main->tvObjects->setCurrentItem(root);
-    TConnectF::setShowHook([](TConnectF& dlg) {
-        dlg.leUserName->setText(QStringLiteral("sys"));
+    TConnectF::setShowHook([user, connectIndex](TConnectF& dlg) {
+        dlg.leUserName->setText(user);
         dlg.lePassword->setText(QString::fromLatin1(kPassword));
-        dlg.setConnectIndex(1);
+        dlg.setConnectIndex(connectIndex);
         dlg.sbtOkay->click();
     });
 
-    // Connecting: the trial connection, the database object, its users and DBA caches, the tree.
     QElapsedTimer clock;
     clock.start();
     main->aConnect->trigger();
     QApplication::processEvents();
     r.connect = clock.elapsed() / 1000.0;
 
-    // Expanding the schema loads every kind's cache for all owners and fills the seven folders.
-    root = main->RootNamed(db);
-    QTreeWidgetItem* schema =
-        root ? childStartingWith(root->child(0), QStringLiteral("BENCH")) : nullptr;
-    if (!schema) {
-        std::printf("  the schema BENCH is not in the tree\n");
-        return r;
+    for (const QString& name : schemas) {
+        root = main->RootNamed(db);
+        QTreeWidgetItem* schema = root ? childStartingWith(root->child(0), name) : nullptr;
+        if (!schema) {
+            std::printf("  the schema %s is not in the tree\n", qPrintable(name));
+            break;
+        }
+        clock.restart();
+        const std::clock_t cpu = std::clock();
+        schema->setExpanded(true);
+        const double expand = clock.elapsed() / 1000.0;
+        main->tvObjects->viewport()->repaint();
+        QApplication::processEvents();
+        r.expands.push_back(expand);
+        r.shownEach.push_back(clock.elapsed() / 1000.0);
+        r.shownCpuEach.push_back(double(std::clock() - cpu) / CLOCKS_PER_SEC);
+        r.captions.clear();
+        r.nodes = 0;
+        for (int i = 0; i < schema->childCount(); ++i) {
+            r.captions << schema->child(i)->text(0);
+            r.nodes += schema->child(i)->childCount();
+        }
     }
-    clock.restart();
-    const std::clock_t cpu = std::clock();
-    schema->setExpanded(true);
-    r.expand = clock.elapsed() / 1000.0;
-    // ... and until the tree has painted them.
-    main->tvObjects->viewport()->repaint();
-    QApplication::processEvents();
-    r.shown = clock.elapsed() / 1000.0;
-    r.shownCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
-    for (int i = 0; i < schema->childCount(); ++i) {
-        r.captions << schema->child(i)->text(0);
-        r.nodes += schema->child(i)->childCount();
+    if (!r.expands.empty()) {
+        r.expand = r.expands.front();
+        r.shown = r.shownEach.front();
+        r.shownCpu = r.shownCpuEach.front();
     }
     main->close();
     main.reset();
     TConnectF::setShowHook({});
     DeleteRegInfo(db);
+}
+
+Result measure(const QString& folder, int t, bool keep, PrintingDialogs& dialogs) {
+    Result r;
+    r.t = t;
+    const Sizes n = sizesFor(t);
+    r.objects = n.total();
+    const QString file = QDir(folder).filePath(QStringLiteral("tree%1.odb").arg(t));
+    if (!keep || !QFile::exists(file)) r.build = buildDatabase(file.toStdString(), n);
+    const QString db = QStringLiteral("embedded:") + file;
+    connectAndExpand(r, db, QStringLiteral("sys"), 1, {QStringLiteral("BENCH")});
     if (!keep)
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(file + QLatin1String(suffix));
@@ -294,17 +309,34 @@ Result measure(const QString& folder, int t, bool keep, PrintingDialogs& dialogs
     return r;
 }
 
+// The first expansion on a freshly made demo database: the first connection (as SYSTEM) makes
+// the database, then the demo schemas are expanded one after the other, so a cost paid once
+// (a cold cache, a first load) shows as the difference between the first and the others.
+void measureDemo(PrintingDialogs& dialogs) {
+    const QStringList schemas = {QStringLiteral("HR"), QStringLiteral("OE"),
+                                 QStringLiteral("SYSTEM"), QStringLiteral("HR")};
+    std::printf("freshly made demo database, connected as SYSTEM\n");
+    Result r;
+    connectAndExpand(r, QStringLiteral("embedded:demo"), QStringLiteral("system"), 0, schemas);
+    std::printf("  connect (the database made)  %8.3f s\n", r.connect);
+    for (size_t i = 0; i < r.shownEach.size(); ++i)
+        std::printf("  expand %-8s%s  %8.3f s (shown %.3f s, cpu %.3f s)\n",
+                    qPrintable(schemas[int(i)]), i == 0 ? " (first)" : "        ", r.expands[i],
+                    r.shownEach[i], r.shownCpuEach[i]);
+    if (dialogs.errors) std::printf("  %d error(s) shown\n", dialogs.errors);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-
     std::vector<int> sizes;
     QString keepDir;
+    bool demo = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--dir" && i + 1 < argc)
+        if (std::string(argv[i]) == "--demo")
+            demo = true;
+        else if (std::string(argv[i]) == "--dir" && i + 1 < argc)
             keepDir = QString::fromLocal8Bit(argv[++i]);
         else if (const int v = std::atoi(argv[i]); v > 0)
             sizes.push_back(v);
@@ -325,6 +357,10 @@ int main(int argc, char** argv) {
         std::printf("cannot make a temporary folder under %s\n", qPrintable(base));
         return 1;
     }
+    // The demo database lives in the data folder: here, the temporary one.
+    if (demo) qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    QApplication app(argc, argv);
+    if (!demo) QStandardPaths::setTestModeEnabled(true);
     orv::settings::setStoreFile(dir.filePath(QStringLiteral("settings.ini")));
     orv::settings::MemorySecretStore secrets;
     orv::settings::setSecretStore(&secrets);
@@ -332,6 +368,13 @@ int main(int argc, char** argv) {
     PrintingDialogs dialogs;
     setDialogs(&dialogs);
 
+    if (demo) {
+        measureDemo(dialogs);
+        setDialogs(nullptr);
+        orv::settings::setSecretStore(nullptr);
+        orv::settings::setStoreFile(QString());
+        return 0;
+    }
     std::printf("tree of one schema: T tables, T indexes, T/4 views, T/4 stored units\n");
     std::printf("%9s %9s %9s %9s %9s %9s %9s %12s\n", "T", "objects", "build s", "connect s",
                 "expand s", "shown s", "cpu s", "ms/1000 obj");

@@ -142,6 +142,13 @@ void TOTables::LoadTables(const QString& owner) {
     cache_ = std::move(tables);
 }
 
+QString OnDeleteClause(const QString& deleteRule) {
+    const QString rule = deleteRule.trimmed().toUpper();
+    if (rule == QLatin1String("CASCADE") || rule == QLatin1String("SET NULL"))
+        return QStringLiteral(" ON DELETE ") + rule;
+    return QString();
+}
+
 QStringList ConstraintLines(const QList<TConstraintRow>& rows) {
     QStringList out;
     const qsizetype n = rows.size();
@@ -153,7 +160,7 @@ QStringList ConstraintLines(const QList<TConstraintRow>& rows) {
                                    const QString& refs) {
             return locals + QStringLiteral(") REFERENCES \"") + r.refOwner +
                    QStringLiteral("\".\"") + r.refTable + QStringLiteral("\" (") + refs +
-                   QLatin1Char(')');
+                   QLatin1Char(')') + OnDeleteClause(r.deleteRule);
         };
         QString line = QStringLiteral("  ,") + first.head;
         QString localList, refList;
@@ -248,7 +255,7 @@ QString TOTables::DdlConstraintsSql() {
          QStringLiteral("  'U','UNIQUE(\"'||c.column_name||'\")', a.constraint_type),"),
          QStringLiteral("  a.search_condition, ya.aa, c.column_name, f.column_name, "
                         "a.constraint_type,"),
-         QStringLiteral("  f.owner, f.table_name"),
+         QStringLiteral("  f.owner, f.table_name, a.delete_rule"),
          QStringLiteral("from all_constraints a, all_cons_columns c, all_cons_columns f,"),
          QStringLiteral("("),
          QStringLiteral("  select a.constraint_name, count(a.constraint_name) aa from"),
@@ -313,7 +320,8 @@ QStringList TOTables::GetTableDDL(const QString& owner, const QString& table, bo
             rows.reserve(q->recordCount());
             for (; !q->eof(); q->next())
                 rows.append({q->asString(0), q->asString(1), asInt32(*q, 2), q->asString(3),
-                             q->asString(4), q->asString(5), q->asString(6), q->asString(7)});
+                             q->asString(4), q->asString(5), q->asString(6), q->asString(7),
+                             q->asString(8)});
         }
         out += ConstraintLines(rows);
         q->close();

@@ -78,7 +78,12 @@ struct TConstraintRow {
     QString type;
     QString refOwner;
     QString refTable;
+    QString deleteRule; // DELETE_RULE of a foreign key: CASCADE, SET NULL or NO ACTION
 };
+
+// " ON DELETE CASCADE" or " ON DELETE SET NULL" for a foreign key's DELETE_RULE; empty for
+// NO ACTION (the default, which has no clause).
+QString OnDeleteClause(const QString& deleteRule);
 
 // The constraint lines of a CREATE TABLE text, one per group of rows: "  ," HEAD with the
 // condition in parentheses, the further key columns, or for a foreign key the local and

@@ -331,7 +331,8 @@ void TstTableDdl::storageLines() {
 // a row per column it names).
 void TstTableDdl::constraintGroups() {
     const auto row = [](const QString& name, const QString& type, int group, const QString& col,
-                        const QString& cond = QString(), const QString& refCol = QString()) {
+                        const QString& cond = QString(), const QString& refCol = QString(),
+                        const QString& deleteRule = QString()) {
         QString head = "CONSTRAINT \"" + name + "\" ";
         if (type == "P")
             head += "PRIMARY KEY(\"" + col + "\")";
@@ -350,7 +351,8 @@ void TstTableDdl::constraintGroups() {
                               refCol,
                               type,
                               refCol.isEmpty() ? QString() : "HR",
-                              refCol.isEmpty() ? QString() : "Dept"};
+                              refCol.isEmpty() ? QString() : "Dept",
+                              deleteRule};
     };
     struct Case {
         const char* name;
@@ -380,6 +382,17 @@ void TstTableDdl::constraintGroups() {
           "(\"X\",\"Y\")",
           "  ,CONSTRAINT \"C_U\" UNIQUE(\"V\")",
           "  ,CONSTRAINT \"D_PK\" PRIMARY KEY(\"A\",\"B\",\"C\")"}},
+        {"foreign keys keep their delete rule; NO ACTION has no clause",
+         {row("C_FK", "R", 1, "A", "", "X", "CASCADE"),
+          row("N_FK", "R", 2, "A", "", "X", "SET NULL"),
+          row("N_FK", "R", 2, "B", "", "Y", "SET NULL"),
+          row("P_FK", "R", 1, "A", "", "X", "NO ACTION")},
+         {"  ,CONSTRAINT \"C_FK\" FOREIGN KEY(\"A\") REFERENCES \"HR\".\"Dept\" (\"X\") ON DELETE "
+          "CASCADE",
+          "  ,CONSTRAINT \"N_FK\" FOREIGN KEY(\"A\",\"B\") REFERENCES \"HR\".\"Dept\" "
+          "(\"X\",\"Y\") ON "
+          "DELETE SET NULL",
+          "  ,CONSTRAINT \"P_FK\" FOREIGN KEY(\"A\") REFERENCES \"HR\".\"Dept\" (\"X\")"}},
         {"a group cut short by the end of the rows",
          {row("PK", "P", 3, "A"), row("PK", "P", 3, "B")},
          {"  ,CONSTRAINT \"PK\" PRIMARY KEY(\"A\",\"B\")"}},

@@ -2,6 +2,7 @@
 // attempts, lock time, password life and grace, reuse, sessions per user).
 #include "common/enginetest.h"
 #include "exec/instance_area.h"
+#include "exec/logon_memory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -185,6 +186,30 @@ private slots:
         QCOMPARE(failure(*self, "alter user ru identified by Pw_1").code, 28007); // one change
         exec(*self, "alter user ru identified by Pw_3");
         QCOMPARE(failure(*self, "alter user ru identified by Pw_1").code, 0); // two changes
+    }
+
+    // A logon repeated at once is not derived again, but every rule still holds for it: only
+    // the very password proven against the very stored hash is remembered.
+    void repeatedLogonKeepsTheRules() {
+        QVERIFY(!recentlyVerified("Pw_1", "hash-a"));
+        rememberVerified("Pw_1", "hash-a");
+        QVERIFY(recentlyVerified("Pw_1", "hash-a"));
+        QVERIFY(!recentlyVerified("Pw_2", "hash-a"));
+        QVERIFY(!recentlyVerified("Pw_1", "hash-b"));
+        QVERIFY(!recentlyVerified("", "hash-a"));
+
+        makeUser("rl", "default");
+        QCOMPARE(logonError(db_, "rl", "Pw_1"), 0);
+        QCOMPARE(logonError(db_, "rl", "Pw_1"), 0);
+        QCOMPARE(logonError(db_, "rl", "pw_1"), 1017);
+        exec(*sys_, "alter user rl identified by Pw_2");
+        QCOMPARE(logonError(db_, "rl", "Pw_1"), 1017); // the old password is gone with its hash
+        QCOMPARE(logonError(db_, "rl", "Pw_2"), 0);
+        exec(*sys_, "alter user rl account lock");
+        QCOMPARE(logonError(db_, "rl", "Pw_2"), 28000);
+        exec(*sys_, "alter user rl account unlock");
+        exec(*sys_, "alter user rl password expire");
+        QCOMPARE(logonError(db_, "rl", "Pw_2"), 28001);
     }
 
     void sessionsPerUser() {

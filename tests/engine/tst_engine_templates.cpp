@@ -414,16 +414,17 @@ const std::vector<Row>& tableRows() {
          Hr,
          kQTabConstr,
          contains("CONSTRAINT \"EMP_EMP_ID_PK\" PRIMARY KEY(\"EMPLOYEE_ID\")|<null>|1|EMPLOYEE_ID|"
-                  "<null>|P|<null>|<null>\n"
+                  "<null>|P|<null>|<null>|<null>\n"
                   "CONSTRAINT \"EMP_LAST_NAME_NN\" CHECK|\"LAST_NAME\" IS NOT NULL|1|LAST_NAME|"
-                  "<null>|C|<null>|<null>\n"
-                  "CONSTRAINT \"EMP_SALARY_MIN\" CHECK|salary > 0|1|SALARY|<null>|C|<null>|<null>\n"
-                  "CONSTRAINT \"EMP_EMAIL_UK\" UNIQUE(\"EMAIL\")|<null>|1|EMAIL|<null>|U|<null>|"
+                  "<null>|C|<null>|<null>|<null>\n"
+                  "CONSTRAINT \"EMP_SALARY_MIN\" CHECK|salary > 0|1|SALARY|<null>|C|<null>|<null>|"
                   "<null>\n"
+                  "CONSTRAINT \"EMP_EMAIL_UK\" UNIQUE(\"EMAIL\")|<null>|1|EMAIL|<null>|U|<null>|"
+                  "<null>|<null>\n"
                   "CONSTRAINT \"EMP_DEPT_FK\" FOREIGN KEY(|<null>|1|DEPARTMENT_ID|DEPARTMENT_ID|R|"
-                  "HR|DEPARTMENTS\n"
+                  "HR|DEPARTMENTS|NO ACTION\n"
                   "CONSTRAINT \"EMP_MANAGER_FK\" FOREIGN KEY(|<null>|1|MANAGER_ID|EMPLOYEE_ID|R|"
-                  "HR|EMPLOYEES"),
+                  "HR|EMPLOYEES|NO ACTION"),
          {{"powner", Value("HR")}, {"ptable", Value("EMPLOYEES")}}},
         {"table DDL constraints come in groups",
          Sys,

@@ -476,7 +476,11 @@ private slots:
                                      "set verify off\n"
                                      "select '&once' f from dual;\n"
                                      "set define ^\n"
-                                     "select '^who&' g from dual;\n"));
+                                     "select '^who&' g from dual;\n"
+                                     "set define '~'\n"
+                                     "select '~who^' h from dual;\n"
+                                     "set define on\n"
+                                     "select '&who.~' i from dual;\n"));
         // Name, Pay (empty: default), id (asked once), once (asked twice)
         const Run r = run({logon_, script}, QStringLiteral("Zed\n\n5\nx1\nx2\n"));
         QVERIFY2(r.code == 0, qPrintable(show(r)));
@@ -492,6 +496,9 @@ private slots:
         QVERIFY(r.out.contains(QLatin1String("\nx2\n")));
         QVERIFY2(!r.out.contains(QLatin1String("old   1: select '&once' f")), qPrintable(show(r)));
         QVERIFY2(r.out.contains(QLatin1String("\nZed&\n")), qPrintable(show(r)));
+        // a quoted prefix; ON brings "&" back
+        QVERIFY2(r.out.contains(QLatin1String("\nZed^\n")), qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("\nZed~\n")), qPrintable(show(r)));
 
         // without input an undefined variable is an error; ACCEPT falls back to its default
         const Run none = run({logon_, writeFile(QStringLiteral("subst2.sql"),

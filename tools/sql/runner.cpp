@@ -602,12 +602,15 @@ bool Runner::directive(const ScriptStatement& st, const QString& baseDir, int de
             const bool on = value == u"ON";
             const bool off = value == u"OFF";
             if (is(option, "DEFINE", 3) || is(option, "SCAN", 3)) {
-                if (on || off)
+                // SET DEFINE ^ or SET DEFINE '^': another prefix; ON brings "&" back
+                const QString prefix = unquoted(sargs[i + 1]);
+                if (on || off) {
                     substitution_ = on;
-                else if (sargs[i + 1].size() == 1 && !sargs[i + 1][0].isLetterOrNumber() &&
-                         !sargs[i + 1][0].isSpace()) { // SET DEFINE ^: another prefix
+                    if (on && is(option, "DEFINE", 3)) defineChar_ = u'&';
+                } else if (prefix.size() == 1 && !prefix[0].isLetterOrNumber() &&
+                           !prefix[0].isSpace()) {
                     substitution_ = true;
-                    defineChar_ = sargs[i + 1][0];
+                    defineChar_ = prefix[0];
                 }
             } else if (is(option, "VERIFY", 3)) {
                 if (on || off) verify_ = on;

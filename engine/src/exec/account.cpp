@@ -3,6 +3,7 @@
 
 #include "catalog/profiles.h"
 #include "catalog/writer.h"
+#include "exec/logon_memory.h"
 #include "runtime/values.h"
 
 #include <cmath>
@@ -52,7 +53,9 @@ std::string admitAccount(sqlite3* db, UserRow& u, const LogonCheck& check) {
             save();
         }
     }
-    if (!verifyPassword(check.password, u.passwordHash)) {
+    const bool proven = recentlyVerified(check.password, u.passwordHash) ||
+                        verifyPassword(check.password, u.passwordHash);
+    if (!proven) {
         if (check.normal && st.lock == AccountState::Lock::None) {
             ++u.failedLogons;
             bestEffort([&] { write.setFailedLogons(u.id, u.failedLogons); });
@@ -65,6 +68,7 @@ std::string admitAccount(sqlite3* db, UserRow& u, const LogonCheck& check) {
         }
         throw OraError(1017, "invalid username/password; logon denied");
     }
+    rememberVerified(check.password, u.passwordHash);
     if (!check.normal) return {};
     if (st.lock != AccountState::Lock::None) throw OraError(28000, "the account is locked");
     if (u.failedLogons) bestEffort([&] { write.setFailedLogons(u.id, u.failedLogons = 0); });

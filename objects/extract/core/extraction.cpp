@@ -7,6 +7,7 @@
 #include "objects/extract/core/scriptfile.h"
 #include "objects/indexes/indexreads.h"
 #include "objects/triggers/triggerops.h"
+#include "objects/triggers/triggertext.h"
 #include "objects/views/viewreads.h"
 #include "orv/access/error.h"
 #include "orv/access/query.h"
@@ -131,13 +132,19 @@ QString viewText(TOrabase* db, const QString& owner, const QString& name) {
     return text;
 }
 
-// Ends with "/" on a line of its own, as stored code does, so a script runs it as a block.
+// Ends with "/" on a line of its own, as stored code does, so a script runs it as a block. A
+// disabled trigger is disabled again after it is made: CREATE TRIGGER makes it enabled.
 QStringList triggerLines(TOrabase* db, const QString& owner, const QString& name) {
-    QStringList lines = GetTriggerDDLLines(db->Triggers(), owner, name);
+    const TOTrigger trigger = db->Triggers()->FindTrigger(owner, name);
+    if (!trigger.Found) return {};
+    QStringList lines = TriggerDDLLines(trigger, GetTriggerBody(db->Triggers(), owner, name));
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     if (lines.isEmpty()) return {};
-    return lines + QStringList{kSlash};
+    lines.append(kSlash);
+    if (trigger.State == QLatin1String("DISABLED"))
+        lines.append(AlterTriggerStatement(owner, name, QString(), true) + kSemicolon);
+    return lines;
 }
 
 } // namespace
@@ -204,7 +211,9 @@ bool TDdlExtraction::Run::start() {
         out_.error = QString::fromLatin1(kNoScriptFileName);
         return false;
     }
-    if (!file_.reset()) {
+    // Values and code may hold "&": SQL*Plus and orvistor-sql would read it as a substitution
+    // variable.
+    if (!file_.reset() || !file_.append({QStringLiteral("SET DEFINE OFF"), QString()})) {
         out_.error = file_.error();
         return false;
     }
@@ -330,7 +339,7 @@ bool TDdlExtraction::Run::constraints() {
         for (q.open(); !q.eof(); q.next())
             rows.append({q.asString(0), q.asString(1), int(q.asInteger(2)), q.asString(3),
                          q.asString(4), q.asString(5), q.asString(8), q.asString(9),
-                         q.asString(10), q.asString(11)});
+                         q.asString(10), q.asString(11), q.asString(14)});
     } catch (const DatabaseError& e) {
         p_->status(e.message());
     }

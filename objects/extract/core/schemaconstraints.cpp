@@ -1,5 +1,7 @@
 #include "objects/extract/core/schemaconstraints.h"
 
+#include "core/managers/tables.h"
+
 namespace orv::extract {
 
 namespace {
@@ -21,7 +23,8 @@ QString SchemaConstraintsSql() {
         "  'U','UNIQUE(\"'||c.column_name||'\")', a.constraint_type),\n"
         "  a.search_condition,  uu.ya, c.column_name, a.table_name, a.constraint_name,\n"
         "  decode(a.constraint_type, 'P', 0, 'U', 1, 'C', 2, 'O', 3, 'R', 4, 5), c.position,\n"
-        "  a.constraint_type, f.owner, f.table_name, f.column_name, c.position, f.position\n"
+        "  a.constraint_type, f.owner, f.table_name, f.column_name, c.position, f.position,\n"
+        "  a.delete_rule\n"
         "from all_constraints a, all_cons_columns c, all_cons_columns f,\n"
         "( select a.constraint_name, count(a.constraint_name) ya from\n"
         "    all_constraints a, all_cons_columns c, all_cons_columns f\n"
@@ -78,7 +81,7 @@ QStringList SchemaConstraintStatements(const QList<TSchemaConstraintRow>& rows,
             line += QStringLiteral("FOREIGN KEY(") + locals.join(QLatin1Char(',')) +
                     QStringLiteral(") REFERENCES ") + quoted(first.refOwner) + QLatin1Char('.') +
                     quoted(first.refTable) + QStringLiteral(" (") + refs.join(QLatin1Char(',')) +
-                    QLatin1Char(')');
+                    QLatin1Char(')') + OnDeleteClause(first.deleteRule);
         out.append(line + QLatin1Char(';'));
     }
     return out;

@@ -27,6 +27,7 @@ struct TSchemaConstraintRow {
     QString refOwner;
     QString refTable;
     QString refColumn;
+    QString deleteRule; // a foreign key's: CASCADE, SET NULL or NO ACTION
 };
 
 // One statement per constraint, each ending with ";" and starting with one blank:

@@ -18,7 +18,7 @@ namespace {
 const QString kPw = QStringLiteral("Fix_pw_1");
 
 // Every object kind, quoted mixed-case names, a 38-digit number, dates, timestamps with
-// fractions, NULLs, quotes and line breaks inside values.
+// fractions, NULLs, quotes, "&" and line breaks inside values, a disabled trigger.
 const QStringList kFixture = {
     "create table dept (deptno number(4) constraint dept_pk primary key, dname varchar2(30) "
     "constraint dept_dname_nn not null, note clob)",
@@ -43,6 +43,7 @@ const QStringList kFixture = {
     "upper(:new.dname);\nend;",
     "insert into dept values (10, 'O''Brien', 'line one' || chr(10) || 'line ''two''')",
     "insert into dept values (20, 'Plain', null)",
+    "insert into dept values (30, 'R&D', 'a &b && c &')",
     "insert into \"Mixed Case\" values (1, 12345678901234567890123456789012345678, "
     "to_date('17.03.2004 09:05:00', 'DD.MM.YYYY HH24:MI:SS'), to_timestamp('2004-03-17 "
     "09:05:00.123456', 'YYYY-MM-DD HH24:MI:SS.FF6'), 'a''b' || chr(10) || 'c', 10, 'A')",
@@ -53,6 +54,7 @@ const QStringList kFixture = {
     "insert into pair values (1, 2)",
     "insert into pair_child values (1, 1, 2)",
     "insert into pair_child values (2, null, null)",
+    "alter trigger dept_bi disable",
 };
 
 QStringList ownerGrants(const QString& user) {
@@ -198,6 +200,7 @@ void TstExtractRoundTrip::fixtureSchema() {
     for (const char* part :
          {"CREATE TABLE \"FIX\".\"Mixed Case\"", " ALTER TABLE \"FIX\".\"PAIR_CHILD\" ADD CONSTRAINT "
           "\"PAIR_CHILD_FK\" FOREIGN KEY(\"X\",\"Y\") REFERENCES \"FIX\".\"PAIR\" (\"A\",\"B\");",
+          "VALUES(30,'R&D','a &b && c &');",
           "CREATE OR REPLACE VIEW", "PAIR_CHILD_XY_IX",
           "CREATE OR REPLACE TRIGGER \"FIX\".\"DEPT_BI\"",
           // The trigger upper-cased the name as the row went in.
@@ -212,7 +215,12 @@ void TstExtractRoundTrip::fixtureSchema() {
         QVERIFY2(text.contains(QString::fromUtf8(code), Qt::CaseInsensitive), code);
     // The key's own index comes with its constraint, not as an index of its own.
     QVERIFY(!text.contains("INDEX \"FIX\".\"DEPT_PK\""));
-    QVERIFY(text.contains(QRegularExpression("(?i)END;\\n/\\n\\n$")));
+    // "&" in the values is no substitution variable for the tool that runs the script, and the
+    // disabled trigger is disabled again once made.
+    QVERIFY(text.startsWith("SET DEFINE OFF\n"));
+    QVERIFY2(text.contains(QRegularExpression(
+                 "(?i)END;\\n/\\nalter trigger \"FIX\".\"DEPT_BI\" disable;\\n\\n$")),
+             qPrintable(text.right(200)));
 }
 
 void TstExtractRoundTrip::demoSchemas_data() {
@@ -286,7 +294,8 @@ void TstExtractRoundTrip::pickedObjects() {
     QVERIFY2(out.ok(), qPrintable(out.error));
     QCOMPARE(out.rows, 2);
     const QStringList lines = readText(o.fileName).split('\n');
-    QCOMPARE(lines.first(), QString("CREATE TABLE \"FIX\".\"PAIR\""));
+    QCOMPARE(lines.mid(0, 3),
+             (QStringList{"SET DEFINE OFF", "", "CREATE TABLE \"FIX\".\"PAIR\""}));
     QVERIFY(lines.contains("  ,CONSTRAINT \"PAIR_PK\" PRIMARY KEY(\"A\",\"B\")"));
     const qsizetype semicolon = lines.indexOf(";");
     QVERIFY(semicolon > 0);

@@ -87,7 +87,7 @@ void TstExtractText::constraints_data() {
     QTest::addColumn<bool>("names");
     QTest::addColumn<QStringList>("expected");
     auto pk = [](const QString& col, int n) {
-        return TSchemaConstraintRow{"PRIMARY KEY(\"" + col + "\")", "", n, col, "T", "T_PK", "P", "", "", ""};
+        return TSchemaConstraintRow{"PRIMARY KEY(\"" + col + "\")", "", n, col, "T", "T_PK", "P", "", "", "", ""};
     };
     QTest::newRow("primary key, no names")
         << Rows{pk("ID", 1)} << false
@@ -95,21 +95,28 @@ void TstExtractText::constraints_data() {
     QTest::newRow("two-column key with its name")
         << Rows{pk("ID", 2), pk("ID2", 2)} << true
         << QStringList{" ALTER TABLE \"S\".\"T\" ADD CONSTRAINT \"T_PK\" PRIMARY KEY(\"ID\",\"ID2\");"};
-    const TSchemaConstraintRow check{"CHECK", "A > B", 2, "A", "T", "T_CK", "C", "", "", ""};
+    const TSchemaConstraintRow check{"CHECK", "A > B", 2, "A", "T", "T_CK", "C", "", "", "", ""};
     TSchemaConstraintRow check2 = check;
     check2.column = "B";
     QTest::newRow("check over two columns")
         << Rows{check, check2} << false
         << QStringList{" ALTER TABLE \"S\".\"T\" ADD CHECK(A > B);"};
-    const TSchemaConstraintRow fk{"FOREIGN KEY(", "", 1, "D", "T", "T_FK", "R", "S", "P", "Id"};
+    const TSchemaConstraintRow fk{"FOREIGN KEY(", "", 1, "D", "T", "T_FK", "R", "S", "P", "Id", "NO ACTION"};
     QTest::newRow("foreign key, quoted names")
         << Rows{fk} << false
         << QStringList{" ALTER TABLE \"S\".\"T\" ADD FOREIGN KEY(\"D\") REFERENCES \"S\".\"P\" (\"Id\");"};
+    TSchemaConstraintRow cascade = fk, setNull = fk;
+    cascade.deleteRule = "CASCADE";
+    setNull.deleteRule = "SET NULL";
+    QTest::newRow("foreign keys keep their delete rule")
+        << Rows{cascade, setNull} << false
+        << QStringList{" ALTER TABLE \"S\".\"T\" ADD FOREIGN KEY(\"D\") REFERENCES \"S\".\"P\" (\"Id\") ON DELETE CASCADE;",
+                       " ALTER TABLE \"S\".\"T\" ADD FOREIGN KEY(\"D\") REFERENCES \"S\".\"P\" (\"Id\") ON DELETE SET NULL;"};
     // Every pair of local and referenced columns comes: ID x (K1, K2), ID2 x (K1, K2).
     Rows pairs;
     for (const char* local : {"ID", "ID2"})
         for (const char* ref : {"K1", "K2"})
-            pairs.append({"FOREIGN KEY(", "", 4, local, "T", "T_FK2", "R", "S", "P", ref});
+            pairs.append({"FOREIGN KEY(", "", 4, local, "T", "T_FK2", "R", "S", "P", ref, ""});
     QTest::newRow("foreign key on two columns")
         << (pairs + Rows{pk("ID", 1)}) << false
         << QStringList{" ALTER TABLE \"S\".\"T\" ADD FOREIGN KEY(\"ID\",\"ID2\") REFERENCES "

@@ -66,7 +66,7 @@ void TstExtractWindows::schemaMode() {
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(w.fileName(), scriptPath("schema.sql"));
     const QString text = read(w.fileName());
-    QVERIFY(text.startsWith("CREATE TABLE \"APP\".\"DEPT\"\n"));
+    QVERIFY(text.startsWith("SET DEFINE OFF\n\nCREATE TABLE \"APP\".\"DEPT\"\n"));
     QVERIFY(text.contains("INSERT INTO \"APP\".\"EMP\" VALUES(7000,'SMITH','MANAGER',1000,20);"));
     QVERIFY(text.contains(" ALTER TABLE \"APP\".\"EMP\" ADD PRIMARY KEY(\"EMPNO\");"));
     QVERIFY(text.contains("CREATE OR REPLACE VIEW"));
@@ -109,7 +109,7 @@ void TstExtractWindows::pickedMode() {
     w.btOkay->click();
     QCOMPARE(w.result(), int(QDialog::Accepted));
     const QStringList lines = read(w.fileName()).split('\n');
-    QCOMPARE(lines.first(), QString("CREATE TABLE \"APP\".\"EMP\""));
+    QCOMPARE(lines.at(2), QString("CREATE TABLE \"APP\".\"EMP\""));
     QCOMPARE(lines.count("CREATE TABLE \"APP\".\"DEPT\""), 0);
     QCOMPARE(lines.at(lines.size() - 2), QString(";"));
 }
