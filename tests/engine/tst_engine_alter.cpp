@@ -139,9 +139,11 @@ private slots:
         QCOMPARE(failure(*s_, "select * from a_v").code, 4063);
     }
 
-    std::string names(const char* dictionary, const char* table) {
-        return query(*s_, std::string("select ") + dictionary + "_name from user_" + dictionary +
-                              "s where table_name = '" + table + "' order by 1");
+    // the names of a table's indexes or constraints
+    std::string names(const char* kind, const char* table) {
+        const std::string k = kind;
+        return query(*s_, "select " + k + "_name from user_" + (k == "index" ? "indexes" : k + "s") +
+                              " where table_name = '" + table + "' order by 1");
     }
 
     // Indexes on a dropped column go with it, and so do the constraints over it alone; a
@@ -165,8 +167,7 @@ private slots:
         QCOMPARE(failure(*s_, "alter table b drop (x, y)").code, 12991); // B_XD again
         exec(*s_, "alter table b drop constraint b_xd");
         exec(*s_, "alter table b drop column d");
-        QCOMPARE(names("index", "B"), std::string("B_PK
-B_XY"));
+        QCOMPARE(names("index", "B"), std::string("B_PK\nB_XY"));
         QCOMPARE(failure(*s_, "alter table b drop column y").code, 12991);
         exec(*s_, "alter table b drop column y cascade constraints");
         QCOMPARE(names("constraint", "B"), std::string("B_PK"));
@@ -179,9 +180,7 @@ B_XY"));
         exec(*s_, "alter table b drop column id cascade constraints");
         QCOMPARE(names("constraint", "C"), std::string());
         exec(*s_, "insert into c values (99)");
-        QCOMPARE(query(*s_, "select * from b order by x"), std::string("10
-10
-10"));
+        QCOMPARE(query(*s_, "select * from b order by x"), std::string("10\n10\n10"));
         QCOMPARE(query(*s_, "select count(*) from user_indexes where table_name = 'B'"),
                  std::string("0"));
     }
@@ -210,8 +209,7 @@ B_XY"));
         QCOMPARE(names("constraint", "B"), std::string("B_PK"));
         QCOMPARE(query(*s_, "select index_name, uniqueness from user_indexes where table_name = "
                             "'B' order by 1"),
-                 std::string("B_PK|UNIQUE
-B_U|UNIQUE"));
+                 std::string("B_PK|UNIQUE\nB_U|UNIQUE"));
         QCOMPARE(failure(*s_, "insert into b values (2, 1, 1)").code, 1);
         exec(*s_, "alter table b drop primary key cascade");
         QCOMPARE(names("constraint", "C"), std::string());
@@ -255,10 +253,7 @@ B_U|UNIQUE"));
         QCOMPARE(query(*s_, "select column_name, data_type, data_length from user_tab_columns "
                             "where table_name = 'B' and column_name in ('V', 'C', 'D', 'E') "
                             "order by column_id"),
-                 std::string("V|VARCHAR2|6
-C|CHAR|5
-D|TIMESTAMP|11
-E|VARCHAR2|5"));
+                 std::string("V|VARCHAR2|6\nC|CHAR|5\nD|TIMESTAMP(6)|11\nE|VARCHAR2|5"));
         struct Bad {
             const char* sql;
             int code;

@@ -170,22 +170,15 @@ private slots:
         makeRangeTable();
         exec(*s_, "alter table ps split partition p100 at (50) into (partition p50, partition "
                   "p100b tablespace users)");
-        QCOMPARE(layout("PS"), std::string("P10|1|10|1
-P50|2|50|1
-P100B|3|100|2
-PMAX|4|"
+        QCOMPARE(layout("PS"), std::string("P10|1|10|1\nP50|2|50|1\nP100B|3|100|2\nPMAX|4|"
                                            "maxvalue|1"));
         // the new partitions keep the split one's attributes unless given
         QCOMPARE(query(*s_, "select partition_name, tablespace_name, pct_free from "
-                            "user_tab_partitions where table_name = 'PS' and partition_name like "
-                            "'P_0%' order by 1"),
-                 std::string("P100B|USERS|30
-P50|SYSTEM|30"));
+                            "user_tab_partitions where table_name = 'PS' and partition_name in "
+                            "('P50', 'P100B') order by 1"),
+                 std::string("P100B|USERS|30\nP50|SYSTEM|30"));
         QCOMPARE(indexLayout("PS_LOCAL"),
-                 std::string("P10|10
-P50|50
-P100B|100
-PMAX|maxvalue"));
+                 std::string("P10|10\nP50|50\nP100B|100\nPMAX|maxvalue"));
         QCOMPARE(query(*s_, "select count(*) from user_objects where object_name = 'PS' and "
                             "subobject_name in ('P100', 'P50', 'P100B')"),
                  std::string("2"));
@@ -195,12 +188,8 @@ PMAX|maxvalue"));
                  std::string("4"));
 
         exec(*s_, "alter table ps merge partitions p50, p100b into partition pmid");
-        QCOMPARE(layout("PS"), std::string("P10|1|10|1
-PMID|2|100|4
-PMAX|3|maxvalue|1"));
-        QCOMPARE(indexLayout("PS_LOCAL"), std::string("P10|10
-PMID|100
-PMAX|maxvalue"));
+        QCOMPARE(layout("PS"), std::string("P10|1|10|1\nPMID|2|100|4\nPMAX|3|maxvalue|1"));
+        QCOMPARE(indexLayout("PS_LOCAL"), std::string("P10|10\nPMID|100\nPMAX|maxvalue"));
         // the higher partition's name may be taken again; a system name when none is given
         exec(*s_, "alter table ps merge partitions p10, pmid into partition pmid");
         exec(*s_, "alter table ps split partition pmid at (10)");
@@ -215,16 +204,12 @@ PMAX|maxvalue"));
         exec(*s_, "alter table ps rename partition p100 to middle");
         QCOMPARE(query(*s_, "select partition_name from user_tab_partitions where table_name = "
                             "'PS' order by partition_position"),
-                 std::string("P10
-MIDDLE
-PMAX"));
+                 std::string("P10\nMIDDLE\nPMAX"));
         QCOMPARE(query(*s_, "select subobject_name from user_objects where object_name = 'PS' "
                             "and subobject_name = 'MIDDLE'"),
                  std::string("MIDDLE"));
         // the index partition keeps its own name
-        QCOMPARE(indexLayout("PS_LOCAL"), std::string("P10|10
-P100|100
-PMAX|maxvalue"));
+        QCOMPARE(indexLayout("PS_LOCAL"), std::string("P10|10\nP100|100\nPMAX|maxvalue"));
         exec(*s_, "create table ph (k number) partition by hash (k) partitions 2");
         exec(*s_, "alter table ph rename partition " +
                       query(*s_, "select min(partition_name) from user_tab_partitions where "
@@ -246,18 +231,11 @@ PMAX|maxvalue"));
         // a DEFAULT partition gives the values and stays DEFAULT
         exec(*s_, "alter table pl split partition other values ('X', 'Y') into (partition xy, "
                   "partition other)");
-        QCOMPARE(layout("PL"), std::string("EAST_N|1|'NE', 'SE'|2
-EAST_E|2|'E'|1
-WEST|3|'W', "
-                                           "null|2
-XY|4|'X', 'Y'|1
-OTHER|5|default|0"));
+        QCOMPARE(layout("PL"), std::string("EAST_N|1|'NE', 'SE'|2\nEAST_E|2|'E'|1\nWEST|3|'W', "
+                                           "null|2\nXY|4|'X', 'Y'|1\nOTHER|5|default|0"));
         exec(*s_, "alter table pl merge partitions west, east_e into partition mixed");
-        QCOMPARE(layout("PL"), std::string("EAST_N|1|'NE', 'SE'|2
-MIXED|2|'W', null, 'E'|3
-"
-                                           "XY|3|'X', 'Y'|1
-OTHER|4|default|0"));
+        QCOMPARE(layout("PL"), std::string("EAST_N|1|'NE', 'SE'|2\nMIXED|2|'W', null, 'E'|3\n"
+                                           "XY|3|'X', 'Y'|1\nOTHER|4|default|0"));
         exec(*s_, "insert into pl values (null, 2)");
         QCOMPARE(failure(*s_, "alter table pl split partition xy values ('X', 'Y')").code, 14314);
     }
