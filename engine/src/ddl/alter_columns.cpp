@@ -121,15 +121,25 @@ namespace {
 enum class TypeFamily { Number, Text, Padded, Raw, Date, Timestamp, Lob, Other };
 
 TypeFamily familyOf(const std::string& t) {
-    if (t == "NUMBER" || t == "FLOAT" || t == "BINARY_FLOAT" || t == "BINARY_DOUBLE")
-        return TypeFamily::Number;
-    if (t == "VARCHAR2" || t == "NVARCHAR2") return TypeFamily::Text;
-    if (t == "CHAR" || t == "NCHAR") return TypeFamily::Padded;
     if (t == "RAW") return TypeFamily::Raw;
-    if (t == "DATE") return TypeFamily::Date;
-    if (t == "TIMESTAMP") return TypeFamily::Timestamp;
-    if (t == "CLOB" || t == "BLOB" || t == "NCLOB") return TypeFamily::Lob;
-    return TypeFamily::Other;
+    if (t == "LONG" || t == "LONG RAW" || t == "BFILE") return TypeFamily::Other;
+    switch (Compiler::typeOf(t)) {
+    case VType::Number:
+        return TypeFamily::Number;
+    case VType::Text:
+        return TypeFamily::Text;
+    case VType::Char:
+        return TypeFamily::Padded;
+    case VType::Date:
+        return TypeFamily::Date;
+    case VType::Timestamp:
+        return TypeFamily::Timestamp;
+    case VType::Clob:
+    case VType::Blob:
+        return TypeFamily::Lob;
+    default:
+        return TypeFamily::Other;
+    }
 }
 
 std::string canonicalType(const std::string& t) {

@@ -646,10 +646,7 @@ ast::Statement Parser::alterTablePartitions(int start, AlterTable st) {
         return {start, std::move(st)};
     }
     // a resulting partition: PARTITION [name] physical; a system name when none is given
-    auto resulting = [&] {
-        PartitionDef d = partitionDef(PartitionKind::Hash);
-        st.partitions.push_back(std::move(d));
-    };
+    auto resulting = [&] { st.partitions.push_back(partitionDef(PartitionKind::Hash)); };
     if (verb == Kw::Merge) {
         st.alterAction = AlterAction::MergePartitions;
         expectOp(",");
