@@ -15,6 +15,8 @@ public:
     virtual bool askYesNo(const QString& text, const QString& caption,
                           Icon icon = Icon::Warning) = 0;
     virtual void inform(const QString& text, const QString& caption = QString()) = 0;
+    // The About box: a message with the application's picture where there is one.
+    virtual void about(const QString& text, const QString& caption) { inform(text, caption); }
     // The application's standard error box.
     virtual void showError(const QString& text) = 0;
     // A one-line input box; value is the initial text and, when confirmed, the entered one.

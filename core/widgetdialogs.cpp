@@ -41,6 +41,11 @@ void WidgetDialogs::inform(const QString& text, const QString& caption) {
     QMessageBox::information(parentWindow(), boxTitle(caption), text);
 }
 
+void WidgetDialogs::about(const QString& text, const QString& caption) {
+    // The toolkit's about box shows the application's window icon beside the text.
+    QMessageBox::about(parentWindow(), boxTitle(caption), text);
+}
+
 void WidgetDialogs::showError(const QString& text) {
     QMessageBox::critical(parentWindow(), boxTitle(QString()), text);
 }

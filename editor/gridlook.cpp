@@ -1,6 +1,7 @@
 #include "editor/gridlook.h"
 
 #include "core/appsettings.h"
+#include "editor/rowheightfitter.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -46,7 +47,9 @@ protected:
 } // namespace
 
 void InstallGridLook(QTableView* grid) {
-    if (grid) grid->setItemDelegate(new NullAwareDelegate(grid));
+    if (!grid) return;
+    grid->setItemDelegate(new NullAwareDelegate(grid));
+    new RowHeightFitter(grid);
 }
 
 void FitColumnWidths(QTableView* grid, int sampleRows) {
@@ -64,8 +67,9 @@ void FitColumnWidths(QTableView* grid, int sampleRows) {
         for (int r = 0; r < rows; ++r) {
             const QModelIndex index = model->index(r, c);
             const QString text = ShownCellText(index);
-            // A cell shows its first line only.
-            width = std::max(width, fm.horizontalAdvance(text.section(u'\n', 0, 0)) + padding);
+            // Rows grow to show every line, so the widest line counts.
+            for (QStringView line : QStringView(text).split(u'\n'))
+                width = std::max(width, fm.horizontalAdvance(line.toString()) + padding);
         }
         header->resizeSection(c, std::clamp(width, least, std::max(least, most)));
     }

@@ -1,5 +1,6 @@
 // How result grids present their cells: NULL drawn as a grey "(null)" (when the setting asks),
-// apart from an empty text, and column widths fitted to the header and the first rows.
+// apart from an empty text, column widths fitted to the header and the first rows, rows as
+// tall as their lines of text.
 #pragma once
 
 #include <QString>
@@ -13,7 +14,7 @@ inline constexpr int kNullCellRole = Qt::UserRole + 31;
 
 // The text a grid shows for a cell: its display text, or "(null)" for a NULL when the setting asks.
 QString ShownCellText(const QModelIndex& index);
-// Puts the NULL-drawing delegate on the grid.
+// Puts the NULL-drawing delegate on the grid and fits its rows to their lines of text.
 void InstallGridLook(QTableView* grid);
 // Each column as wide as its header and the widest of the first `sampleRows` rows, within a
 // bound, so values are read whole and one long text does not push the others off the screen.

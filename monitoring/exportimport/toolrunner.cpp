@@ -4,7 +4,6 @@
 #include "core/settings/settingsstore.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +12,7 @@
 #include <QTemporaryDir>
 
 int RunAndWait(const QString& program, const QStringList& arguments, bool showWindow,
-               const QString& folder) {
+               const QString& folder, QString* startError) {
     QProcess process;
     if (!folder.isEmpty()) process.setWorkingDirectory(folder);
     process.setProgram(program);
@@ -24,8 +23,7 @@ int RunAndWait(const QString& program, const QStringList& arguments, bool showWi
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
     if (!process.waitForStarted(-1)) {
-        qWarning().noquote() << "utility" << program
-                             << "could not be started:" << process.errorString();
+        if (startError) *startError = process.errorString();
         return -1;
     }
     process.waitForFinished(-1);

@@ -9,10 +9,10 @@
 // Starts the program with the arguments in the folder (default: the current one) and blocks until
 // it ends. With showWindow its output goes to the program's own standard output and error (the
 // console it was started from); otherwise it is discarded. A program that cannot be started returns
-// at once and is noted in the debug log. Returns the exit status, -1 when it did not start or
+// at once with the reason in startError. Returns the exit status, -1 when it did not start or
 // crashed.
 int RunAndWait(const QString& program, const QStringList& arguments, bool showWindow,
-               const QString& folder = QString());
+               const QString& folder = QString(), QString* startError = nullptr);
 
 // The arguments with the user id moved into a parameter file: the argument at UserIdArgument is
 // replaced by "parfile=<file>", the file holding userid="user/password@database". When the user

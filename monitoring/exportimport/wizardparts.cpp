@@ -231,11 +231,17 @@ bool RunUtility(TUtilityRun run, const QString& kindCaption, bool* ran, QString*
     // The files the edited command names are the ones the utility will write.
     const QString log = inFolder(ArgumentValue(words, QStringLiteral("log")));
     *logPath = log;
+    const QString dump =
+        run.dumpFile.isEmpty() ? QString() : inFolder(ArgumentValue(words, QStringLiteral("file")));
+    // The utility runs in the output folder and writes its files where the command says: a
+    // folder proposed by default may not exist yet on a new machine.
+    for (const QString& folder : {run.outputDir, QFileInfo(log).path(), QFileInfo(dump).path()}) {
+        if (folder.isEmpty() || folder == u'.' || QDir().mkpath(folder)) continue;
+        dialogs().showError(QStringLiteral("Cannot create the folder %1").arg(folder));
+        return false;
+    }
     if (!run.launcherOnly) {
-        if (!run.dumpFile.isEmpty()) {
-            const QString dump = inFolder(ArgumentValue(words, QStringLiteral("file")));
-            if (!dump.isEmpty()) QFile::remove(dump);
-        }
+        if (!dump.isEmpty()) QFile::remove(dump);
         if (!log.isEmpty()) QFile::remove(log);
     }
     if (!run.launcherPath.isEmpty()) {
@@ -257,7 +263,13 @@ bool RunUtility(TUtilityRun run, const QString& kindCaption, bool* ran, QString*
                                            "(it holds a double quote or a line break)."));
         return false;
     }
-    RunAndWait(program, parfile.arguments(), run.showConsole, run.outputDir);
+    QString startError;
+    if (RunAndWait(program, parfile.arguments(), run.showConsole, run.outputDir, &startError) < 0 &&
+        !startError.isEmpty()) {
+        dialogs().showError(
+            QStringLiteral("The utility %1 could not be started: %2").arg(program, startError));
+        return false;
+    }
     *ran = true;
     return true;
 }

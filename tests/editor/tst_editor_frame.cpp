@@ -250,6 +250,30 @@ private slots:
         QVERIFY(header->sectionSize(3) > header->sectionSize(4));
     }
 
+    void rowsGrowToShowTheirLines() {
+        // Row 3 holds three lines, row 90 two (far below the first screen), the rest one.
+        QVERIFY(run("select id, case id when 3 then 'one' || chr(10) || 'two' || chr(10) || 'three' "
+                    "when 90 then 'a' || chr(10) || 'b' else name end txt from t order by id"));
+        QTableView* grid = frame()->DataGrid;
+        const int oneLine = grid->verticalHeader()->defaultSectionSize();
+        const int lineStep = grid->fontMetrics().lineSpacing();
+        QTRY_COMPARE(grid->rowHeight(2), oneLine + 2 * lineStep);
+        QCOMPARE(grid->rowHeight(1), oneLine);
+        QCOMPARE(grid->rowHeight(3), oneLine);
+        // The widest line sets the column, not only the first.
+        QVERIFY(grid->horizontalHeader()->sectionSize(1) >=
+                grid->fontMetrics().horizontalAdvance(QStringLiteral("three")));
+
+        fetchToEnd(grid->model());
+        QCOMPARE(grid->rowHeight(89), oneLine); // not measured until seen
+        grid->scrollTo(grid->model()->index(89, 0));
+        QTRY_COMPARE(grid->rowHeight(89), oneLine + lineStep);
+
+        // A new query starts over: no height is left from the last rows.
+        QVERIFY(run("select id, name from t where id <= 5 order by id"));
+        QTRY_COMPARE(grid->rowHeight(2), oneLine);
+    }
+
     void rowsComeBeforeAnEarlierPlan() {
         frame()->DataPage->setTabVisible(frame()->DataPage->indexOf(frame()->tsPlanView), true);
         frame()->DataPage->setCurrentWidget(frame()->tsPlanView);

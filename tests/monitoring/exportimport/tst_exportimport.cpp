@@ -343,6 +343,38 @@ private slots:
         QVERIFY2(e.reResult->toPlainText().contains("exporting table"),
                  qPrintable(e.reResult->toPlainText()));
     }
+
+    // A new machine has no output folder yet: the run makes it. A utility that cannot start
+    // says so instead of leaving an empty log page.
+    void missingFolderAndProgram() {
+        ScriptedDialogs dialogs;
+        const QString saved = AppSettings().OutputDir;
+        AppSettings().OutputDir = db_.filePath("new/out");
+        {
+            TOraExport e(base_.get());
+            e.DefDef();
+            e.checkOwner->setChecked(true);
+            selectRow(e.lbOwner, "HR");
+            e.cbShowExport->setChecked(false);
+            e.btOkayClick();
+            QVERIFY2(dialogs.errors().isEmpty(), qPrintable(dialogs.errors().join('\n')));
+            QVERIFY(QFile::exists(db_.filePath("new/out/export.dat")));
+            QVERIFY(e.reResult->toPlainText().contains("Export terminated successfully"));
+        }
+        SetUtilityProgram(TUtility::Export, true, db_.filePath("no-such-exp"));
+        {
+            TOraExport e(base_.get());
+            e.DefDef();
+            e.cbShowExport->setChecked(false);
+            e.btOkayClick();
+            QCOMPARE(dialogs.errors().size(), 1);
+            QVERIFY2(dialogs.errors()[0].startsWith("The utility " + db_.filePath("no-such-exp") +
+                                                    " could not be started: "),
+                     qPrintable(dialogs.errors()[0]));
+        }
+        SetUtilityProgram(TUtility::Export, true, ORVISTOR_EXP);
+        AppSettings().OutputDir = saved;
+    }
 #endif
 };
 
