@@ -123,9 +123,9 @@ void TOTables::LoadTables(const QString& owner) {
             t.PctIncrease = asInt32(*q, 10);
             t.Logging = ParseYesNo(q->asString(11));
             t.NumRows = q->asInteger(12);
-            t.AvgSpace = asInt32(*q, 13);
+            t.AvgSpace = q->asInteger(13);
             t.ChainCnt = q->asInteger(14);
-            t.AvgRowLen = asInt32(*q, 15);
+            t.AvgRowLen = q->asInteger(15);
             t.Cache = ParseYesNo(q->asString(16));
             t.LastAnalyzed = q->asDateTime(17);
             t.Partitioned = ParseYesNo(q->asString(18));

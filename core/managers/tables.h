@@ -21,9 +21,9 @@ struct TOTable {
     int PctIncrease = 0;
     TYesNo Logging = ynUnknown;
     qint64 NumRows = 0;
-    int AvgSpace = 0;
+    qint64 AvgSpace = 0;
     qint64 ChainCnt = 0;
-    int AvgRowLen = 0;
+    qint64 AvgRowLen = 0;
     TYesNo Cache = ynUnknown;
     QDateTime LastAnalyzed; // invalid when never analysed
     TYesNo Partitioned = ynUnknown;

@@ -366,8 +366,12 @@ bool TConstraintsPage::EnableConstraintInto(const QString& name, const QString& 
     }
     ExecStatement(database_->Constraints(),
                   ConstraintSql::EnableExceptions(owner_, table_, name, ex), log_);
-    if (TEditorForm* editor = OpenEditorWith(database_, ConstraintSql::ExceptionsQuery(ex), false))
-        editor->EditorFrame->tbRunQueryClick();
+    if (TEditorForm* editor = OpenEditorWith(database_, ConstraintSql::ExceptionsQuery(ex), false)) {
+        // a plain results editor: the LogMiner page stays hidden whatever the query returns
+        TEditFrameF* frame = editor->EditorFrame;
+        frame->DataPage->setTabVisible(frame->DataPage->indexOf(frame->tsLogMiner), false);
+        frame->tbRunQueryClick();
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 // Rows of range and list partitioned tables must map to a partition (ORA-14400) and stay in it
 // unless row movement is enabled (ORA-14402); TRUNCATE / DROP PARTITION take exactly the
-// partition's rows; partitions are objects of their own in ALL_OBJECTS; partitioned indexes.
+// partition's rows; SPLIT / MERGE / RENAME PARTITION move the bounds, the rows and the LOCAL
+// index partitions with them; partitions are objects of their own in ALL_OBJECTS; partitioned
+// indexes.
 #include "common/enginetest.h"
 
 #include <QTemporaryDir>
@@ -37,7 +39,7 @@ private slots:
 
     void cleanup() {
         s_->rollback();
-        for (const char* t : {"pr", "pl", "pd", "pm"})
+        for (const char* t : {"pr", "pl", "pd", "pm", "ps", "ph"})
             drop(t);
     }
 
@@ -141,6 +143,168 @@ private slots:
             exec(*s_, std::string("insert into pl values (") + row + ")");
         exec(*s_, "alter table pl drop partition west");
         QCOMPARE(query(*s_, "select v from pl"), std::string("1"));
+    }
+
+    // partition, position, bound and rows after ANALYZE
+    std::string layout(const char* table) {
+        exec(*s_, std::string("analyze table ") + table + " compute statistics");
+        return query(*s_, std::string("select partition_name, partition_position, high_value, "
+                                      "num_rows from user_tab_partitions where table_name = '") +
+                              table + "' order by partition_position");
+    }
+    std::string indexLayout(const char* index) {
+        return query(*s_, std::string("select partition_name, high_value from "
+                                      "user_ind_partitions where index_name = '") +
+                              index + "' order by partition_position");
+    }
+    void makeRangeTable() {
+        exec(*s_, "create table ps (k number, v varchar2(5)) partition by range (k) (partition "
+                  "p10 values less than (10), partition p100 values less than (100) pctfree 30, "
+                  "partition pmax values less than (maxvalue))");
+        exec(*s_, "create index ps_local on ps (k) local");
+        for (int k : {5, 20, 50, 70, 200})
+            exec(*s_, "insert into ps values (" + std::to_string(k) + ", 'r')");
+    }
+
+    void splitAndMergeRange() {
+        makeRangeTable();
+        exec(*s_, "alter table ps split partition p100 at (50) into (partition p50, partition "
+                  "p100b tablespace users)");
+        QCOMPARE(layout("PS"), std::string("P10|1|10|1\nP50|2|50|1\nP100B|3|100|2\nPMAX|4|"
+                                           "maxvalue|1"));
+        // the new partitions keep the split one's attributes unless given
+        QCOMPARE(query(*s_, "select partition_name, tablespace_name, pct_free from "
+                            "user_tab_partitions where table_name = 'PS' and partition_name in "
+                            "('P50', 'P100B') order by 1"),
+                 std::string("P100B|USERS|30\nP50|SYSTEM|30"));
+        QCOMPARE(indexLayout("PS_LOCAL"),
+                 std::string("P10|10\nP50|50\nP100B|100\nPMAX|maxvalue"));
+        QCOMPARE(query(*s_, "select count(*) from user_objects where object_name = 'PS' and "
+                            "subobject_name in ('P100', 'P50', 'P100B')"),
+                 std::string("2"));
+        // rows keep mapping to their partitions, and the index still answers
+        exec(*s_, "insert into ps values (49, 'n')");
+        QCOMPARE(query(*s_, "select count(*) from ps where k between 20 and 70"),
+                 std::string("4"));
+
+        exec(*s_, "alter table ps merge partitions p50, p100b into partition pmid");
+        QCOMPARE(layout("PS"), std::string("P10|1|10|1\nPMID|2|100|4\nPMAX|3|maxvalue|1"));
+        QCOMPARE(indexLayout("PS_LOCAL"), std::string("P10|10\nPMID|100\nPMAX|maxvalue"));
+        // the higher partition's name may be taken again; a system name when none is given
+        exec(*s_, "alter table ps merge partitions p10, pmid into partition pmid");
+        exec(*s_, "alter table ps split partition pmid at (10)");
+        QCOMPARE(query(*s_, "select count(*) from user_tab_partitions where table_name = 'PS' "
+                            "and partition_name like 'SYS!_P%' escape '!'"),
+                 std::string("2"));
+        QCOMPARE(query(*s_, "select count(*) from ps"), std::string("6"));
+    }
+
+    void renamePartitions() {
+        makeRangeTable();
+        exec(*s_, "alter table ps rename partition p100 to middle");
+        QCOMPARE(query(*s_, "select partition_name from user_tab_partitions where table_name = "
+                            "'PS' order by partition_position"),
+                 std::string("P10\nMIDDLE\nPMAX"));
+        QCOMPARE(query(*s_, "select subobject_name from user_objects where object_name = 'PS' "
+                            "and subobject_name = 'MIDDLE'"),
+                 std::string("MIDDLE"));
+        // the index partition keeps its own name
+        QCOMPARE(indexLayout("PS_LOCAL"), std::string("P10|10\nP100|100\nPMAX|maxvalue"));
+        exec(*s_, "create table ph (k number) partition by hash (k) partitions 2");
+        exec(*s_, "alter table ph rename partition " +
+                      query(*s_, "select min(partition_name) from user_tab_partitions where "
+                                 "table_name = 'PH'") +
+                      " to h1");
+        QCOMPARE(query(*s_, "select count(*) from user_tab_partitions where partition_name = "
+                            "'H1'"),
+                 std::string("1"));
+    }
+
+    void splitAndMergeList() {
+        exec(*s_, "create table pl (region varchar2(5), v number) partition by list (region) "
+                  "(partition east values ('E', 'NE', 'SE'), partition west values ('W', null), "
+                  "partition other values (default))");
+        for (const char* r : {"'E'", "'NE'", "'SE'", "'W'", "null", "'X'"})
+            exec(*s_, std::string("insert into pl values (") + r + ", 1)");
+        exec(*s_, "alter table pl split partition east values ('NE', 'SE') into (partition "
+                  "east_n, partition east_e)");
+        // a DEFAULT partition gives the values and stays DEFAULT
+        exec(*s_, "alter table pl split partition other values ('X', 'Y') into (partition xy, "
+                  "partition other)");
+        QCOMPARE(layout("PL"), std::string("EAST_N|1|'NE', 'SE'|2\nEAST_E|2|'E'|1\nWEST|3|'W', "
+                                           "null|2\nXY|4|'X', 'Y'|1\nOTHER|5|default|0"));
+        exec(*s_, "alter table pl merge partitions west, east_e into partition mixed");
+        QCOMPARE(layout("PL"), std::string("EAST_N|1|'NE', 'SE'|2\nMIXED|2|'W', null, 'E'|3\n"
+                                           "XY|3|'X', 'Y'|1\nOTHER|4|default|0"));
+        exec(*s_, "insert into pl values (null, 2)");
+        QCOMPARE(failure(*s_, "alter table pl split partition xy values ('X', 'Y')").code, 14314);
+    }
+
+    void partitionChangeErrors_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("offset");
+        // range table PS: P10 < 10, P100 < 100, PMAX; list table PL: EAST ('E', 'NE'), REST
+        // (DEFAULT); hash table PH
+        QTest::newRow("split at the lower bound")
+            << "alter table ps split partition p100 at (10)" << 14080 << 40;
+        QTest::newRow("split at the upper bound")
+            << "alter table ps split partition p100 at (100)" << 14080 << 40;
+        QTest::newRow("split above the partition")
+            << "alter table ps split partition p10 at (50)" << 14080 << 39;
+        QTest::newRow("split bound with too many values")
+            << "alter table ps split partition p100 at (50, 1)" << 14017 << 40;
+        QTest::newRow("split range by values")
+            << "alter table ps split partition p100 values (50)" << 14080 << 44;
+        QTest::newRow("split into a name another partition has")
+            << "alter table ps split partition p100 at (50) into (partition p10, partition b)"
+            << 14013 << 60;
+        QTest::newRow("split into one name twice")
+            << "alter table ps split partition p100 at (50) into (partition a, partition a)"
+            << 14013 << 73;
+        QTest::newRow("split a missing partition")
+            << "alter table ps split partition nope at (50)" << 2149 << 31;
+        QTest::newRow("split without a partition name")
+            << "alter table ps split partition 1 at (50)" << 14006 << 31;
+        QTest::newRow("merge apart")
+            << "alter table ps merge partitions p10, pmax into partition x" << 14274 << 37;
+        QTest::newRow("merge the wrong way round")
+            << "alter table ps merge partitions p100, p10 into partition x" << 14274 << 38;
+        QTest::newRow("merge into the lower name")
+            << "alter table ps merge partitions p10, p100 into partition p10" << 14275 << 57;
+        QTest::newRow("rename onto a taken name")
+            << "alter table ps rename partition p10 to pmax" << 14082 << 39;
+        QTest::newRow("rename a missing partition")
+            << "alter table ps rename partition nope to x" << 2149 << 32;
+        QTest::newRow("list value not in the partition")
+            << "alter table pl split partition east values ('W')" << 14313 << 44;
+        QTest::newRow("list split leaving nothing")
+            << "alter table pl split partition east values ('E', 'NE')" << 14314 << 44;
+        QTest::newRow("list split at") << "alter table pl split partition east at (1)" << 14080
+                                       << 40;
+        QTest::newRow("default split with a value taken")
+            << "alter table pl split partition rest values ('E')" << 14310 << 44;
+        QTest::newRow("split a hash partition")
+            << "alter table ph split partition h1 at (1)" << 14255 << 31;
+        QTest::newRow("merge hash partitions")
+            << "alter table ph merge partitions h1, h2" << 14255 << 32;
+        QTest::newRow("split an unpartitioned table")
+            << "alter table pd split partition p at (1)" << 14501 << 12;
+    }
+    void partitionChangeErrors() {
+        QFETCH(QString, sql);
+        QFETCH(int, code);
+        QFETCH(int, offset);
+        makeRangeTable();
+        exec(*s_, "create table pl (region varchar2(5)) partition by list (region) (partition "
+                  "east values ('E', 'NE'), partition rest values (default))");
+        exec(*s_, "create table ph (k number) partition by hash (k) (partition h1, partition h2)");
+        exec(*s_, "create table pd (k number)");
+        const std::string before = layout("PS") + indexLayout("PS_LOCAL") + layout("PL");
+        const auto f = failure(*s_, sql.toStdString());
+        QCOMPARE(f.code, code);
+        QCOMPARE(f.offset, offset);
+        QCOMPARE(layout("PS") + indexLayout("PS_LOCAL") + layout("PL"), before);
     }
 
     void partitionsAreObjects() {

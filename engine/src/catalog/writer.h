@@ -89,6 +89,8 @@ public:
     void setObjectStatus(int objId, const std::string& status, const std::string& now);
     void renameObject(int objId, const std::string& name);
     void setObjectTablespace(int objId, int ts);
+    // the SQLite object holding an index's or table's rows
+    void setObjectStorage(int objId, const std::string& storage);
     void setRowMovement(int objId, bool on);
     // comments on a table, view or column (col '' for the object); an empty text removes it
     void setComment(int objId, const std::string& col, const std::string& text);
@@ -145,6 +147,14 @@ public:
                            const std::optional<std::string>& high, int ts);
     // a LOCAL index partition at a dropped table partition's position; the later ones move up
     void dropIndexPartitionAt(int indexId, int pos);
+    // partitions split, merged and renamed: rows dropped by id, then every partition of the
+    // object put at its place in the order given (positions 1, 2, ...)
+    void dropIndexPartition(int partId);
+    void renamePartition(int partId, const std::string& name);
+    void orderPartitions(const std::vector<int>& ids);
+    void orderIndexPartitions(const std::vector<int>& ids);
+    // a new segment's attributes as another one's (statistics and space left out)
+    void copySegmentAttributes(int fromId, int toId);
     // keyCols: a GLOBAL index's own partitioning key (a LOCAL one follows its table's)
     void addPartitionedIndex(int indexId, const std::string& locality, const std::string& type,
                              std::optional<int> defaultTs, const std::vector<std::string>& keyCols);

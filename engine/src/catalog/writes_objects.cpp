@@ -100,6 +100,11 @@ void CatalogWriter::setObjectTablespace(int objId, int ts) {
     u.bind(1, ts).bind(2, objId).run();
 }
 
+void CatalogWriter::setObjectStorage(int objId, const std::string& storage) {
+    Stmt u(db_, "UPDATE orv_obj SET storage=? WHERE id=?");
+    u.bind(1, storage).bind(2, objId).run();
+}
+
 void CatalogWriter::setRowMovement(int objId, bool on) {
     Stmt r(db_, on ? "INSERT OR IGNORE INTO orv_rowmove(obj) VALUES(?)"
                    : "DELETE FROM orv_rowmove WHERE obj=?");

@@ -86,6 +86,44 @@ void CatalogWriter::dropIndexPartitionAt(int indexId, int pos) {
     exec(db_, "UPDATE orv_ipart SET pos = pos - 1 WHERE obj = " + idx + " AND pos > " + at);
 }
 
+void CatalogWriter::dropIndexPartition(int partId) {
+    for (const char* q : {"DELETE FROM orv_seg WHERE obj=?", "DELETE FROM orv_ipart WHERE id=?"}) {
+        Stmt d(db_, q);
+        d.bind(1, partId).run();
+    }
+}
+
+void CatalogWriter::renamePartition(int partId, const std::string& name) {
+    Stmt u(db_, "UPDATE orv_part SET name = ? WHERE id = ?");
+    u.bind(1, name).bind(2, partId).run();
+}
+
+void CatalogWriter::orderPartitions(const std::vector<int>& ids) {
+    Stmt u(db_, "UPDATE orv_part SET pos = ? WHERE id = ?");
+    for (size_t i = 0; i < ids.size(); ++i) {
+        u.bind(1, int(i) + 1).bind(2, ids[i]).run();
+        sqlite3_reset(u.handle());
+    }
+}
+
+void CatalogWriter::orderIndexPartitions(const std::vector<int>& ids) {
+    Stmt u(db_, "UPDATE orv_ipart SET pos = ? WHERE id = ?");
+    for (size_t i = 0; i < ids.size(); ++i) {
+        u.bind(1, int(i) + 1).bind(2, ids[i]).run();
+        sqlite3_reset(u.handle());
+    }
+}
+
+void CatalogWriter::copySegmentAttributes(int fromId, int toId) {
+    Stmt c(db_, "INSERT OR REPLACE INTO orv_seg(obj, pct_free, pct_used, ini_trans, max_trans, "
+                "initial_extent, next_extent, min_extents, max_extents, pct_increase, freelists, "
+                "freelist_groups, buffer_pool, logging, cache, compress, reverse) SELECT ?1, "
+                "pct_free, pct_used, ini_trans, max_trans, initial_extent, next_extent, "
+                "min_extents, max_extents, pct_increase, freelists, freelist_groups, buffer_pool, "
+                "logging, cache, compress, reverse FROM orv_seg WHERE obj = ?2");
+    c.bind(1, toId).bind(2, fromId).run();
+}
+
 void CatalogWriter::addPartitionedIndex(int indexId, const std::string& locality,
                                         const std::string& type, std::optional<int> defaultTs,
                                         const std::vector<std::string>& keyCols) {

@@ -45,185 +45,17 @@ void dropNamedConstraint(DdlContext& cx, const ast::AlterTable& st, const Object
     }
 }
 
-// ALTER TABLE DROP COLUMN: not a partitioning column, nor one a key or an index uses
-void dropColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
-    const std::string table = quoteIdent(obj.storage);
-    std::set<std::string> gone(st.dropColumns.begin(), st.dropColumns.end());
-    if (gone.size() >= obj.columns.size())
-        throw OraError(12983, "cannot drop all columns in a table", st.dropColumnOffsets[0]);
-    gone.clear();
-    for (size_t i = 0; i < st.dropColumns.size(); ++i) {
-        const std::string& c = st.dropColumns[i];
-        const int coff = st.dropColumnOffsets[i];
-        bool known = false;
-        for (const auto& col : obj.columns)
-            if (col.name == c) known = true;
-        if (!known) throw OraError(904, "\"" + c + "\": invalid identifier", coff);
-        Stmt pk(cx.db, "SELECT 1 FROM orv_partkey WHERE obj=? AND name=?");
-        pk.bind(1, obj.id).bind(2, c);
-        if (pk.step()) throw OraError(12984, "cannot drop partitioning column", coff);
-        Stmt k(cx.db, "SELECT count(*) FROM orv_ccol cc JOIN orv_con k ON k.id = cc.con "
-                      "WHERE k.obj=? AND cc.name=? AND NOT (k.type='C' AND "
-                      "k.search_condition LIKE '% IS NOT NULL')");
-        k.bind(1, obj.id).bind(2, c);
-        k.step();
-        Stmt x(cx.db, "SELECT count(*) FROM orv_icol ic JOIN orv_ind i ON i.obj = ic.obj "
-                      "WHERE i.tab=? AND ic.name=?");
-        x.bind(1, obj.id).bind(2, c);
-        x.step();
-        // keys and indexes on the column are not dropped with it yet
-        if (k.integer(0) > 0 || x.integer(0) > 0)
-            throw OraError(3001, "unimplemented feature", coff);
-        gone.insert(c);
-    }
-    for (const auto& c : gone) {
-        exec(cx.db, "ALTER TABLE " + table + " DROP COLUMN " + quoteIdent(c));
-        cx.write.dropColumn(obj.id, c);
-    }
-    cx.write.renumberColumns(obj.id);
-}
-
-// ALTER TABLE MODIFY: default, nullability, and a type or size the stored values still fit
-void modifyColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
-    const std::string table = quoteIdent(obj.storage);
-    for (const auto& c : st.columns) {
-        const ColumnRow* old = nullptr;
-        for (const auto& col : obj.columns)
-            if (col.name == c.name) old = &col;
-        if (!old) throw OraError(904, "\"" + c.name + "\": invalid identifier", c.offset);
-        const std::string col = quoteIdent(c.name);
-        auto count = [&](const std::string& where) {
-            Stmt n(cx.db, "SELECT count(*) FROM " + table + " WHERE " + where);
-            n.step();
-            return n.integer(0);
-        };
-        if (c.hasDefault) {
-            cx.write.setColumnDefault(obj.id, c.name, c.defaultSql);
+// ALTER TABLE DROP PRIMARY KEY | UNIQUE (cols)
+void dropKey(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
+    const bool primary = st.dropKeyType == ast::ConstraintType::PrimaryKey;
+    for (const auto& k : cx.catalog.constraintsOf(obj.id))
+        if (primary ? k.type == "P" : (k.type == "U" && k.columns == st.keyColumns)) {
+            dropKeyOrNotNull(cx, st, obj, constraintInfo(cx, k.id));
+            return;
         }
-        if (c.nullability) modifyNullability(cx, c, obj);
-        if (c.type.empty()) continue;
-        std::string type = c.type;
-        if (type == "INTEGER" || type == "INT" || type == "SMALLINT") type = "NUMBER";
-        const bool hasValues = count(col + " IS NOT NULL") > 0;
-        if (affinity(type) != affinity(old->type) || (type == "CHAR") != (old->type == "CHAR")) {
-            if (hasValues)
-                throw OraError(1439, "column to be modified must be empty to change datatype",
-                               c.typeOffset);
-            // the stored form of the column cannot change in place yet
-            throw OraError(3001, "unimplemented feature", c.typeOffset);
-        }
-        int length = old->length, precision = old->precision, scale = old->scale;
-        bool hasPrecision = old->hasPrecision, hasScale = old->hasScale;
-        if (type == "NUMBER") {
-            hasPrecision = c.hasPrecision && c.precision > 0;
-            hasScale = c.hasScale;
-            precision = c.precision;
-            scale = c.scale;
-            const bool narrower =
-                (hasPrecision && (!old->hasPrecision || precision < old->precision)) ||
-                scale < old->scale;
-            if (narrower && hasValues)
-                throw OraError(1440,
-                               "column to be modified must be empty to decrease precision or "
-                               "scale",
-                               c.typeOffset);
-        } else if (type == "VARCHAR2" || type == "NVARCHAR2" || type == "VARCHAR" ||
-                   type == "RAW" || type == "CHAR") {
-            length = c.length;
-            if (type == "CHAR" && length != old->length && hasValues)
-                throw OraError(3001, "unimplemented feature", c.typeOffset); // re-padding
-            if (length < old->length &&
-                count("length(CAST(" + col + " AS BLOB)) > " + std::to_string(length)) > 0)
-                throw OraError(1441, "cannot decrease column length because some value is too big",
-                               c.typeOffset);
-        } else if (type != old->type) {
-            if (hasValues)
-                throw OraError(1439, "column to be modified must be empty to change datatype",
-                               c.typeOffset);
-        }
-        if (type == "VARCHAR") type = "VARCHAR2";
-        ColumnRow shape;
-        shape.type = type;
-        shape.length = length;
-        shape.precision = precision;
-        shape.hasPrecision = hasPrecision;
-        shape.scale = scale;
-        shape.hasScale = hasScale;
-        cx.write.setColumnType(obj.id, c.name, shape);
-    }
-}
-
-// ALTER TABLE ADD: existing rows take the default, as the server fills them
-void addColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj) {
-    const std::string table = quoteIdent(obj.storage);
-    int colNo = int(obj.columns.size());
-    for (const auto& c : st.columns) {
-        for (const auto& col : obj.columns)
-            if (col.name == c.name)
-                throw OraError(1430, "column being added already exists in table", c.offset);
-        if (colNo >= 1000)
-            throw OraError(1792, "maximum number of columns in a table or view is 1000", c.offset);
-        // existing rows take the default, as the server fills them
-        Value fill;
-        if (!c.defaultSql.empty()) {
-            auto q = cx.prepare("SELECT " + c.defaultSql + " FROM DUAL");
-            q->execute();
-            if (q->fetch()) fill = q->value(0);
-        }
-        if (c.notNull && fill.isNull()) {
-            Stmt n(cx.db, "SELECT EXISTS (SELECT 1 FROM " + table + ")");
-            n.step();
-            if (n.integer(0))
-                throw OraError(1758, "table must be empty to add mandatory (NOT NULL) column",
-                               c.offset);
-        }
-        std::string type = c.type;
-        int length = c.length;
-        if (type == "INTEGER" || type == "INT" || type == "SMALLINT") type = "NUMBER";
-        if (type == "NUMBER" || type == "FLOAT")
-            length = 22;
-        else if (type == "DATE")
-            length = 7;
-        else if (type == "TIMESTAMP")
-            length = 11;
-        else if (type == "CLOB" || type == "BLOB" || type == "NCLOB")
-            length = 4000;
-        exec(cx.db,
-             "ALTER TABLE " + table + " ADD COLUMN " + quoteIdent(c.name) + " " + affinity(type));
-        if (!fill.isNull()) {
-            Stmt u(cx.db, "UPDATE " + table + " SET " + quoteIdent(c.name) + " = ?");
-            if (auto* i = std::get_if<std::int64_t>(&fill.v))
-                u.bind(1, (long long)*i);
-            else if (auto* d = std::get_if<double>(&fill.v))
-                sqlite3_bind_double(u.handle(), 1, *d);
-            else if (auto* t = std::get_if<std::string>(&fill.v))
-                u.bind(1, *t);
-            else if (auto* dt = std::get_if<DateTime>(&fill.v))
-                u.bind(1, dateToStorage(*dt));
-            u.run();
-        }
-        ColumnRow row;
-        row.colNo = ++colNo;
-        row.name = c.name;
-        row.type = type;
-        row.length = length;
-        row.hasPrecision = c.hasPrecision && c.precision > 0;
-        row.precision = c.precision;
-        row.scale = c.scale;
-        row.hasScale = c.hasScale;
-        // added nullable, then made NOT NULL as MODIFY does (SQLite cannot add a NOT NULL column
-        // in place); the rows hold the default by then
-        row.nullable = true;
-        row.defaultSql = c.defaultSql;
-        cx.write.addColumns(obj.id, {row});
-        if (c.notNull) {
-            auto fresh = cx.catalog.findObject(obj.ownerId, obj.name);
-            ast::ColumnDef notNull = c;
-            notNull.nullability = 2;
-            notNull.nullOffset = c.offset;
-            if (fresh) modifyNullability(cx, notNull, *fresh);
-        }
-    }
+    if (primary)
+        throw OraError(2441, "Cannot drop nonexistent primary key", st.newNameOffset);
+    throw OraError(2442, "Cannot drop nonexistent unique key", st.newNameOffset);
 }
 
 } // namespace
@@ -254,7 +86,8 @@ void alterTable(DdlContext& cx, const ast::AlterTable& st) {
         ast::AlterAction::Move,           ast::AlterAction::Attributes,
         ast::AlterAction::AllocateExtent, ast::AlterAction::DeallocateUnused,
         ast::AlterAction::AddPartition,   ast::AlterAction::DropPartition,
-        ast::AlterAction::TruncatePartition};
+        ast::AlterAction::TruncatePartition, ast::AlterAction::SplitPartition,
+        ast::AlterAction::MergePartitions, ast::AlterAction::RenamePartition};
     if (segmentActions.count(st.alterAction)) {
         alterSegment(cx, st, *obj);
         cx.write.touchObject(obj->id, now);
@@ -267,6 +100,8 @@ void alterTable(DdlContext& cx, const ast::AlterTable& st) {
         addConstraints(cx, st, *obj);
     } else if (st.alterAction == ast::AlterAction::DropConstraint) {
         dropNamedConstraint(cx, st, *obj);
+    } else if (st.alterAction == ast::AlterAction::DropKey) {
+        dropKey(cx, st, *obj);
     } else if (st.alterAction == ast::AlterAction::DropColumn) {
         dropColumns(cx, st, *obj);
     } else if (st.alterAction == ast::AlterAction::Modify) {
@@ -293,7 +128,10 @@ void alterSegment(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& ob
         }
     }
     const ast::AlterAction a = st.alterAction;
-    const bool partitionAction = a == ast::AlterAction::AddPartition ||
+    const bool changed = a == ast::AlterAction::SplitPartition ||
+                         a == ast::AlterAction::MergePartitions ||
+                         a == ast::AlterAction::RenamePartition;
+    const bool partitionAction = changed || a == ast::AlterAction::AddPartition ||
                                  a == ast::AlterAction::DropPartition ||
                                  a == ast::AlterAction::TruncatePartition;
     const int off = st.object.offset();
@@ -301,6 +139,10 @@ void alterSegment(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& ob
         throw OraError(14451, "unsupported feature with temporary table", off);
     if (partitionAction) {
         if (partitioning.empty()) throw OraError(14501, "object is not partitioned", off);
+        if (changed) {
+            changePartitions(cx, st, obj, partitioning);
+            return;
+        }
         if (a == ast::AlterAction::AddPartition) {
             Stmt k(cx.db, "SELECT count(*) FROM orv_partkey WHERE obj=?");
             k.bind(1, obj.id);

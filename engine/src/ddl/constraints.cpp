@@ -480,15 +480,30 @@ void dropKeyOrNotNull(DdlContext& cx, const ast::AlterTable& st, const ObjectRow
             dropForeignKeys(cx, children);
         }
         if (k.status == "ENABLED") enforceConstraint(cx, k, obj, false);
-        // the key's own index goes with it; a user's index stays
-        Stmt ix(cx.db, "SELECT i.obj, o.storage FROM orv_ind i JOIN orv_obj o ON o.id = "
-                       "i.obj WHERE i.con = ?");
-        ix.bind(1, k.id);
-        std::vector<std::pair<int, bool>> indexes;
-        while (ix.step())
-            indexes.emplace_back(int(ix.integer(0)), ix.isNull(1));
-        for (const auto& [id, owned] : indexes) {
-            if (owned) {
+        // the key's own index goes with it and a user's index stays, unless KEEP INDEX or
+        // DROP INDEX says otherwise
+        std::vector<std::pair<int, std::string>> indexes;
+        {
+            Stmt ix(cx.db, "SELECT i.obj, o.storage FROM orv_ind i JOIN orv_obj o ON o.id = "
+                           "i.obj WHERE i.con = ?");
+            ix.bind(1, k.id);
+            while (ix.step())
+                indexes.emplace_back(int(ix.integer(0)), ix.text(1));
+        }
+        for (const auto& [id, storage] : indexes) {
+            const bool owned = storage.empty();
+            if (owned && st.keyIndex == ast::KeyIndex::Keep && k.status == "ENABLED") {
+                // the key's rows are unique: they stay indexed under an index of its own
+                std::vector<std::string> q;
+                for (const auto& c : k.cols)
+                    q.push_back(quoteIdent(c));
+                const std::string own = "I" + std::to_string(id);
+                exec(cx.db, "CREATE UNIQUE INDEX " + quoteIdent(own) + " ON " +
+                                quoteIdent(obj.storage) + " (" + joinCols(q) + ")");
+                cx.write.setObjectStorage(id, own);
+                cx.write.setIndexConstraint(id, std::nullopt);
+            } else if (owned || st.keyIndex == ast::KeyIndex::Drop) {
+                if (!owned) exec(cx.db, "DROP INDEX IF EXISTS " + quoteIdent(storage));
                 cx.write.forgetObject(id);
             } else {
                 cx.write.setIndexConstraint(id, std::nullopt);
@@ -510,6 +525,22 @@ void dropKeyOrNotNull(DdlContext& cx, const ast::AlterTable& st, const ObjectRow
         if (k.status == "ENABLED") enforceConstraint(cx, k, obj, false);
     }
     cx.write.dropConstraint(k.id);
+}
+
+void dropConstraintById(DdlContext& cx, int conId, int offset) {
+    std::optional<ObjectRow> table;
+    {
+        Stmt o(cx.db, "SELECT o.owner, o.name FROM orv_con k JOIN orv_obj o ON o.id = k.obj "
+                      "WHERE k.id = ?");
+        o.bind(1, conId);
+        if (!o.step()) return; // gone with an earlier one
+        table = cx.catalog.findObject(int(o.integer(0)), o.text(1));
+    }
+    if (!table) return;
+    ast::AlterTable how;
+    how.cascade = true;
+    how.newNameOffset = offset;
+    dropKeyOrNotNull(cx, how, *table, constraintInfo(cx, conId));
 }
 
 // ALTER TABLE MODIFY column NULL / NOT NULL

@@ -207,9 +207,11 @@ bool isNotNullCheck(const std::string& type, const std::string& cond,
     return type == "C" && cols.size() == 1 && cond == "\"" + cols[0] + "\" IS NOT NULL";
 }
 
-// The column's definition in a table's SQLite text with or without NOT NULL; empty when the
-// column is not found in the form this engine writes.
-std::string withNotNull(const std::string& sql, const std::string& col, bool on) {
+namespace {
+
+// Where the affinity word of a column's definition lies in a table's SQLite text, as this
+// engine writes it ("C" NUMERIC ...); false when it is not found in that form.
+bool affinitySpan(const std::string& sql, const std::string& col, size_t& b, size_t& e) {
     const std::string q = quoteIdent(col) + " ";
     size_t p = std::string::npos;
     for (size_t from = 0;;) {
@@ -221,21 +223,35 @@ std::string withNotNull(const std::string& sql, const std::string& col, bool on)
         }
         from = f + 1;
     }
-    if (p == std::string::npos) return {};
-    size_t e = p + q.size();
-    bool known = false;
+    if (p == std::string::npos) return false;
+    b = p + q.size();
     for (const char* aff : {"NUMERIC", "TEXT", "BLOB"})
-        if (sql.compare(e, std::strlen(aff), aff) == 0) {
-            e += std::strlen(aff);
-            known = true;
-            break;
+        if (sql.compare(b, std::strlen(aff), aff) == 0) {
+            e = b + std::strlen(aff);
+            return true;
         }
-    if (!known) return {};
+    return false;
+}
+
+} // namespace
+
+// The column's definition in a table's SQLite text with or without NOT NULL; empty when the
+// column is not found in the form this engine writes.
+std::string withNotNull(const std::string& sql, const std::string& col, bool on) {
+    size_t b = 0, e = 0;
+    if (!affinitySpan(sql, col, b, e)) return {};
     const std::string nn = " NOT NULL";
     const bool has = sql.compare(e, nn.size(), nn) == 0;
     if (has == on) return sql;
     return on ? sql.substr(0, e) + nn + sql.substr(e)
               : sql.substr(0, e) + sql.substr(e + nn.size());
+}
+
+std::string withAffinity(const std::string& sql, const std::string& col,
+                         const std::string& affinity) {
+    size_t b = 0, e = 0;
+    if (!affinitySpan(sql, col, b, e)) return {};
+    return sql.substr(0, b) + affinity + sql.substr(e);
 }
 
 std::string quotedName(const ast::Name& n) {

@@ -44,6 +44,9 @@ bool isNotNullCheck(const std::string& type, const std::string& cond,
 // The column's definition in a table's SQLite text with or without NOT NULL; empty when the
 // column is not found in the form this engine writes.
 std::string withNotNull(const std::string& sql, const std::string& col, bool on);
+// The same with the column's affinity replaced (a column changing type while it holds no value).
+std::string withAffinity(const std::string& sql, const std::string& col,
+                         const std::string& affinity);
 std::string quotedName(const ast::Name& n);
 
 } // namespace orv::engine

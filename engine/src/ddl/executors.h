@@ -34,6 +34,10 @@ void alterTable(DdlContext& cx, const ast::AlterTable& st);
 void rename(DdlContext& cx, int ownerId, const ObjectRow& obj, const std::string& newName,
             int offset);
 void alterSegment(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj);
+// ADD, MODIFY and DROP COLUMN (alter_columns.cpp)
+void addColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj);
+void modifyColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj);
+void dropColumns(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj);
 
 // ---- constraints added, dropped, switched on and off (constraints.cpp)
 struct ConInfo {
@@ -56,6 +60,8 @@ void constraintState(DdlContext& cx, const ast::AlterTable& st, const ObjectRow&
 void addConstraints(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj);
 void dropKeyOrNotNull(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj,
                       const ConInfo& k);
+// a constraint of any table by id, with its foreign keys when it is a key (DROP COLUMN)
+void dropConstraintById(DdlContext& cx, int conId, int offset);
 void modifyNullability(DdlContext& cx, const ast::ColumnDef& c, const ObjectRow& obj);
 
 // ---- partitions (partitions.cpp)
@@ -72,6 +78,9 @@ void addIndexPartitions(DdlContext& cx, const ast::CreateIndex& ix, int indexId,
                         int ts, const std::vector<std::string>& names);
 void followLocalIndexes(DdlContext& cx, int tableId, int droppedPos);
 void deletePartitionRows(DdlContext& cx, const ObjectRow& obj, int partId);
+// SPLIT, MERGE and RENAME PARTITION (partition_changes.cpp)
+void changePartitions(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& obj,
+                      const std::string& partitioning);
 
 // ---- indexes (index.cpp)
 void createIndex(DdlContext& cx, const ast::CreateIndex& ix);

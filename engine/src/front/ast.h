@@ -47,6 +47,10 @@ enum class AlterAction {
     AddPartition,
     DropPartition,
     TruncatePartition,
+    SplitPartition,
+    MergePartitions,
+    RenamePartition,
+    DropKey, // DROP PRIMARY KEY | UNIQUE (cols)
     EnableRowMovement,
     DisableRowMovement,
     EnableConstraint,
@@ -693,6 +697,10 @@ struct Block { // anonymous PL/SQL block, run from its text
     std::string text; // set for CALL: the block it runs instead of the statement's text
 };
 
+// What happens to a key's index when the key is dropped or disabled: the index the key created
+// goes and one it adopted stays, unless KEEP INDEX or DROP INDEX says otherwise.
+enum class KeyIndex { AsCreated, Keep, Drop };
+
 struct AlterTable {
     static constexpr StmtKind kind = StmtKind::AlterTable;
     Name object;
@@ -708,7 +716,18 @@ struct AlterTable {
     std::vector<PartitionDef> partitions; // ADD PARTITION
     std::optional<bool> validate;         // ENABLE|DISABLE [VALIDATE|NOVALIDATE]
     Name exceptionsInto;                  // ENABLE CONSTRAINT c EXCEPTIONS INTO t
-    bool cascade = false;                 // DROP / DISABLE CONSTRAINT ... CASCADE
+    bool cascade = false; // DROP / DISABLE CONSTRAINT ... CASCADE, DROP COLUMN CASCADE CONSTRAINTS
+    KeyIndex keyIndex = KeyIndex::AsCreated; // DROP / DISABLE ... KEEP | DROP INDEX
+    // DROP PRIMARY KEY (no columns) or DROP UNIQUE (columns)
+    ConstraintType dropKeyType = ConstraintType::PrimaryKey;
+    std::vector<std::string> keyColumns;
+    // SPLIT PARTITION p, MERGE PARTITIONS a, b, RENAME PARTITION a: the partitions named; the
+    // resulting ones (INTO ...) are in partitions, RENAME's new name in newName
+    std::vector<std::string> partitionNames;
+    std::vector<int> partitionOffsets;
+    std::vector<std::string> splitValues; // SPLIT ... AT (bounds) | VALUES (values), as written
+    bool splitAt = true;
+    int splitOffset = 0;
 };
 
 struct Rename { // RENAME object TO newName

@@ -23,6 +23,7 @@ namespace orv::engine {
     X(Archivelog, "ARCHIVELOG", false)                                                             \
     X(As, "AS", true)                                                                              \
     X(Asc, "ASC", true)                                                                            \
+    X(At, "AT", false)                                                                             \
     X(Auto, "AUTO", false)                                                                         \
     X(Autoallocate, "AUTOALLOCATE", false)                                                         \
     X(Autoextend, "AUTOEXTEND", false)                                                             \
@@ -281,6 +282,7 @@ namespace orv::engine {
     X(Some, "SOME", false)                                                                         \
     X(Space, "SPACE", false)                                                                       \
     X(Specification, "SPECIFICATION", false)                                                       \
+    X(Split, "SPLIT", false)                                                                       \
     X(Start, "START", true)                                                                        \
     X(StatementId, "STATEMENT_ID", false)                                                          \
     X(Statistics, "STATISTICS", false)                                                             \

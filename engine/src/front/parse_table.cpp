@@ -541,12 +541,16 @@ ast::Statement Parser::createTable(int start, bool temporary) {
 }
 
 // ALTER TABLE [schema.]t ( RENAME TO name | ( DROP | TRUNCATE ) PARTITION p | ADD partition
+//                         | SPLIT PARTITION ... | MERGE PARTITIONS ... | RENAME PARTITION ...
 //                         | ( ENABLE | DISABLE ) ROW MOVEMENT | constraint_state | MOVE [ONLINE]
 //                         physical | ALLOCATE EXTENT ... | DEALLOCATE UNUSED [KEEP size] | physical
 //                         | DROP ... | MODIFY ... | ADD ... )
 ast::Statement Parser::alterTable(int start) {
     AlterTable st;
     st.object = name(903, "invalid table name");
+    if ((is(Kw::Split) || is(Kw::Rename)) && isAt(1, Kw::Partition))
+        return alterTablePartitions(start, std::move(st));
+    if (is(Kw::Merge) && isAt(1, Kw::Partitions)) return alterTablePartitions(start, std::move(st));
     if (accept(Kw::Rename)) {
         st.alterAction = AlterAction::Rename;
         expect(Kw::To, 905, "missing keyword");
@@ -565,7 +569,7 @@ ast::Statement Parser::alterTable(int start) {
         advance();
         advance();
         st.newNameOffset = cur().offset;
-        st.newName = ident();
+        st.newName = ident(14006, "invalid partition name");
         finish();
         return {start, std::move(st)};
     }
@@ -635,6 +639,88 @@ ast::Statement Parser::alterTable(int start) {
     throw OraError(3001, "unimplemented feature", cur().offset);
 }
 
+// SPLIT PARTITION p ( AT ( bound { , bound } ) | VALUES ( value { , value } ) )
+//     [ INTO ( PARTITION [a] physical , PARTITION [b] physical ) ]
+// | MERGE PARTITIONS a , b [ INTO PARTITION [c] physical ]
+// | RENAME PARTITION a TO b
+ast::Statement Parser::alterTablePartitions(int start, AlterTable st) {
+    const Kw verb = cur().kw;
+    advance();
+    advance();
+    auto named = [&] {
+        st.partitionOffsets.push_back(cur().offset);
+        st.partitionNames.push_back(ident(14006, "invalid partition name"));
+    };
+    named();
+    if (verb == Kw::Rename) {
+        st.alterAction = AlterAction::RenamePartition;
+        expect(Kw::To, 905, "missing keyword");
+        st.newNameOffset = cur().offset;
+        st.newName = ident(14006, "invalid partition name");
+        finish();
+        return {start, std::move(st)};
+    }
+    // a resulting partition: PARTITION [name] physical; a system name when none is given
+    auto resulting = [&] { st.partitions.push_back(partitionDef(PartitionKind::Hash)); };
+    if (verb == Kw::Merge) {
+        st.alterAction = AlterAction::MergePartitions;
+        expectOp(",");
+        named();
+        if (accept(Kw::Into)) {
+            resulting();
+        } else {
+            PartitionDef d;
+            d.offset = st.partitionOffsets.back();
+            st.partitions.push_back(std::move(d));
+        }
+        finish();
+        return {start, std::move(st)};
+    }
+    st.alterAction = AlterAction::SplitPartition;
+    if (accept(Kw::At))
+        st.splitAt = true;
+    else if (accept(Kw::Values))
+        st.splitAt = false;
+    else
+        fail(905, "missing keyword");
+    expectOp("(");
+    st.splitOffset = cur().offset;
+    do {
+        const int vb = cur().offset;
+        if (st.splitAt && is(Kw::Maxvalue))
+            advance();
+        else
+            expr();
+        st.splitValues.push_back(sql_.substr(size_t(vb), size_t(prevEnd() - vb)));
+    } while (acceptOp(","));
+    expectOp(")");
+    if (accept(Kw::Into)) {
+        expectOp("(");
+        resulting();
+        expectOp(",");
+        resulting();
+        expectOp(")");
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            PartitionDef d;
+            d.offset = st.splitOffset;
+            st.partitions.push_back(std::move(d));
+        }
+    }
+    finish();
+    return {start, std::move(st)};
+}
+
+// [CASCADE] [KEEP INDEX | DROP INDEX] after a key is named for dropping or disabling
+void Parser::keyIndexClause(AlterTable& st) {
+    st.cascade = accept(Kw::Cascade);
+    if (is(Kw::Keep) || is(Kw::Drop)) {
+        st.keyIndex = is(Kw::Keep) ? KeyIndex::Keep : KeyIndex::Drop;
+        advance();
+        expect(Kw::Index, 905, "missing keyword");
+    }
+}
+
 // constraint_state: ( ENABLE [VALIDATE|NOVALIDATE] CONSTRAINT c [EXCEPTIONS INTO t]
 //                   | DISABLE [VALIDATE|NOVALIDATE] CONSTRAINT c [CASCADE] [KEEP|DROP INDEX] )
 ast::Statement Parser::alterTableConstraintState(int start, AlterTable st) {
@@ -654,23 +740,38 @@ ast::Statement Parser::alterTableConstraintState(int start, AlterTable st) {
         expect(Kw::Into, 905, "missing keyword");
         st.exceptionsInto = name(903, "invalid table name");
     }
-    if (st.alterAction == AlterAction::DisableConstraint) {
-        st.cascade = accept(Kw::Cascade);
-        if (accept(Kw::Keep) || accept(Kw::Drop)) expect(Kw::Index, 905, "missing keyword");
-    }
+    if (st.alterAction == AlterAction::DisableConstraint) keyIndexClause(st);
     finish();
     return {start, std::move(st)};
 }
 
-// ALTER TABLE t DROP ( CONSTRAINT c [CASCADE] [KEEP|DROP INDEX] | COLUMN col | ( col { , col } ) )
-//                    [CASCADE CONSTRAINTS]
+// ALTER TABLE t DROP ( ( CONSTRAINT c | PRIMARY KEY | UNIQUE ( col { , col } ) ) [CASCADE]
+//                      [KEEP|DROP INDEX]
+//                    | ( COLUMN col | ( col { , col } ) ) [CASCADE CONSTRAINTS] )
 ast::Statement Parser::alterTableDrop(int start, AlterTable st) {
     if (accept(Kw::Constraint)) {
         st.alterAction = AlterAction::DropConstraint;
         st.newNameOffset = cur().offset;
         st.newName = ident();
-        st.cascade = accept(Kw::Cascade);
-        if (accept(Kw::Keep) || accept(Kw::Drop)) expect(Kw::Index, 905, "missing keyword");
+        keyIndexClause(st);
+        finish();
+        return {start, std::move(st)};
+    }
+    if (is(Kw::Primary) || is(Kw::Unique)) {
+        st.alterAction = AlterAction::DropKey;
+        st.newNameOffset = cur().offset;
+        if (accept(Kw::Primary)) {
+            expect(Kw::Key, 905, "missing keyword");
+        } else {
+            advance();
+            st.dropKeyType = ConstraintType::Unique;
+            expectOp("(");
+            do {
+                st.keyColumns.push_back(ident());
+            } while (acceptOp(","));
+            expectOp(")");
+        }
+        keyIndexClause(st);
         finish();
         return {start, std::move(st)};
     }
@@ -687,7 +788,10 @@ ast::Statement Parser::alterTableDrop(int start, AlterTable st) {
     } else {
         throw OraError(3001, "unimplemented feature", cur().offset);
     }
-    if (accept(Kw::Cascade)) expect(Kw::Constraints, 905, "missing keyword");
+    if (accept(Kw::Cascade)) {
+        expect(Kw::Constraints, 905, "missing keyword");
+        st.cascade = true;
+    }
     finish();
     return {start, std::move(st)};
 }

@@ -171,6 +171,8 @@ private:
     ast::Statement alterTable(int start);
     ast::Statement alterTableConstraintState(int start, AlterTable st);
     ast::Statement alterTableDrop(int start, AlterTable st);
+    ast::Statement alterTablePartitions(int start, AlterTable st); // SPLIT, MERGE, RENAME
+    void keyIndexClause(AlterTable& st);
     ast::Statement alterTableModify(int start, AlterTable st);
     void addColumns(AlterTable& st, bool parenthesised);
     ast::Statement truncateStatement(int start);

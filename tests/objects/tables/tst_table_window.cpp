@@ -468,6 +468,8 @@ void TstTableWindow::constraintsWithExceptions() {
     QCOMPARE(editors.first()->EditorFrame->reQuerySQL->text(),
              QStringLiteral("SELECT * FROM \"APP\".\"EXCEPTIONS\""));
     QTRY_COMPARE(editors.first()->EditorFrame->DataGrid->model()->rowCount(), 3);
+    const TEditFrameF* results = editors.first()->EditorFrame;
+    QVERIFY(!results->DataPage->isTabVisible(results->DataPage->indexOf(results->tsLogMiner)));
 
     // Again with the table there: emptied first, not asked, the same three rows.
     run(db_, {"update app.emp set sal = 1000 where sal = 1500"});
