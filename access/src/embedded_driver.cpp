@@ -2,6 +2,7 @@
 #include "driver.h"
 
 #include "orv/engine/engine.h"
+#include "orv/engine/rowsink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,6 +123,36 @@ void store(RowStore& rows, int column, const engine::Value& v) {
     }
 }
 
+// Fetched cells straight into the store, texts copied once from the engine's row.
+class StoreSink final : public engine::RowSink {
+public:
+    StoreSink(RowStore& rows, int columns) : rows_(rows), columns_(columns) {}
+    void row() override { rows_.addRow(); }
+    void null(int) override {}
+    void integer(int column, std::int64_t v) override {
+        if (column < columns_) rows_.setInteger(column, v);
+    }
+    void real(int column, double v) override {
+        if (column < columns_) rows_.setFloat(column, v);
+    }
+    void text(int column, std::string_view utf8) override {
+        if (column < columns_) rows_.setText(column, utf8.data(), qsizetype(utf8.size()));
+    }
+    void date(int column, const engine::DateTime& d) override {
+        if (column < columns_)
+            rows_.setDateTime(column, PackedDateTime::pack(d.year, d.month, d.day, d.hour,
+                                                           d.minute, d.second,
+                                                           d.nanosecond / 1000000));
+    }
+    void value(int column, const engine::Value& v) override {
+        if (column < columns_) store(rows_, column, v);
+    }
+
+private:
+    RowStore& rows_;
+    const int columns_;
+};
+
 engine::Value toValue(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return {};
     switch (v.typeId()) {
@@ -230,14 +261,8 @@ public:
     int fetch(RowStore& rows, int max) override {
         int count = 0;
         guard([&] {
-            auto& st = live();
-            const int n = std::min(int(columns_.size()), rows.columns());
-            while ((max <= 0 || count < max) && st.fetch()) {
-                rows.addRow();
-                for (int i = 0; i < n; ++i)
-                    store(rows, i, st.value(i));
-                ++count;
-            }
+            StoreSink sink(rows, std::min(int(columns_.size()), rows.columns()));
+            count = engine::fetchInto(live(), sink, max);
         });
         return count;
     }
