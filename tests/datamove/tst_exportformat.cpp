@@ -156,7 +156,7 @@ QString printfForm(double value) {
     if (exponent >= 38 || exponent < -20)
         out = digits.left(1) + (digits.size() > 1 ? u'.' + digits.mid(1) : QString()) +
               QStringLiteral("E%1%2")
-                  .arg(exponent < 0 ? u'-' : u'+')
+                  .arg(QLatin1Char(exponent < 0 ? '-' : '+'))
                   .arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
     else if (exponent < 0)
         out = QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
