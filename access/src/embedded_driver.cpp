@@ -93,36 +93,6 @@ ColumnInfo columnInfo(const engine::Column& c) {
     return info;
 }
 
-// Straight into the compact store: no QVariant or QString per value while fetching.
-void store(RowStore& rows, int column, const engine::Value& v) {
-    switch (v.v.index()) {
-    case 1:
-        rows.setInteger(column, std::get<std::int64_t>(v.v));
-        break;
-    case 2:
-        rows.setFloat(column, std::get<double>(v.v));
-        break;
-    case 3: {
-        const auto& s = std::get<std::string>(v.v);
-        rows.setText(column, s.data(), qsizetype(s.size()));
-        break;
-    }
-    case 4: {
-        const auto& d = std::get<engine::DateTime>(v.v);
-        rows.setDateTime(column, PackedDateTime::pack(d.year, d.month, d.day, d.hour, d.minute,
-                                                      d.second, d.nanosecond / 1000000));
-        break;
-    }
-    case 5: {
-        const auto& b = std::get<engine::Bytes>(v.v);
-        rows.setBytes(column, b.data(), qsizetype(b.size()));
-        break;
-    }
-    default:
-        break;
-    }
-}
-
 // Fetched cells straight into the store, texts copied once from the engine's row.
 class StoreSink final : public engine::RowSink {
 public:
@@ -144,8 +114,10 @@ public:
                                                            d.minute, d.second,
                                                            d.nanosecond / 1000000));
     }
+    // The engine sends bytes here; a kind without a store form of its own reads as NULL.
     void value(int column, const engine::Value& v) override {
-        if (column < columns_) store(rows_, column, v);
+        if (const auto* b = std::get_if<engine::Bytes>(&v.v); b && column < columns_)
+            rows_.setBytes(column, b->data(), qsizetype(b->size()));
     }
 
 private:

@@ -247,6 +247,8 @@ private slots:
             }
         }
         QCOMPARE(row, 3);
+        QCOMPARE(q.valueAt(0, 6), QVariant(QByteArray("\x0a\xff", 2)));
+        QCOMPARE(q.valueAt(2, 7).toString(), QStringLiteral("ünï 77"));
     }
 
     void errorOffsetsInCharacters() {
