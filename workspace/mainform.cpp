@@ -42,7 +42,6 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QTabBar>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -286,13 +285,6 @@ void TMainForm::createTree() {
     connect(tvObjects, &QTreeWidget::itemClicked, this, [this] { UpdateConnectActions(); });
     connect(tvObjects, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* node) { tvObjectsDblClick(node); });
-    // Enter does what a double click does: opens the object or connects the database
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto* open = new QShortcut(key, tvObjects, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(open, &QShortcut::activated, this, [this] {
-            if (QTreeWidgetItem* node = tvObjects->currentItem()) tvObjectsDblClick(node);
-        });
-    }
     connect(tvObjects, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
         tvObjectsExpanding(node);
         // What the expansion loaded can change the counts the assistant shows.
@@ -794,6 +786,13 @@ bool TMainForm::tvObjectsKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         QTreeWidgetItem* selected = tvObjects->currentItem();
         return selected ? AbsoluteIndex(selected) + 1 : 0;
     };
+    // Enter does what a double click does: opens the object or connects the database. Taken
+    // from the key itself, not a shortcut, so it works before the window is first activated.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (QTreeWidgetItem* node = tvObjects->currentItem()) tvObjectsDblClick(node);
+        return true;
+    }
     if (key == Qt::Key_F && (modifiers & Qt::ControlModifier)) {
         if (tvObjects->topLevelItemCount() == 0) return true;
         QString text = findText_;

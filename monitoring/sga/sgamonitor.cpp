@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <algorithm>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,6 +39,7 @@ TSGAMonitor::TSGAMonitor(TOrabase* database, QWidget* parent)
     auto* chart = new QChart;
     chart->addSeries(SGASizeSeries);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setShowToolTips(true); // a cut entry shows its whole text on hover
     SGASizeChart = new QChartView(chart, this);
     SGASizeChart->setObjectName(QStringLiteral("SGASizeChart"));
     SGASizeChart->setRenderHint(QPainter::Antialiasing);
@@ -98,10 +100,20 @@ void TSGAMonitor::RefreshInfo() {
             const double bytes = q->valueAt(r, 1).toDouble();
             SGASizeSeries->append(name + " " + QString::number(bytes, 'f', 0), bytes);
         }
-        // thin slices keep their label in the legend only: on the pie they would overlap
+        // Every slice shows "name value". Neighbouring thin slices would print their labels on
+        // top of each other, so each in a run gets a longer arm than the one before, and the
+        // pie leaves room around it for them.
         const double total = SGASizeSeries->sum();
-        for (QPieSlice* slice : SGASizeSeries->slices())
-            slice->setLabelVisible(total > 0 && slice->value() / total >= 0.04);
+        int thin = 0;
+        int longestRun = 0;
+        for (QPieSlice* slice : SGASizeSeries->slices()) {
+            slice->setLabelVisible(true);
+            const bool isThin = total > 0 && slice->value() / total < 0.04;
+            thin = isThin ? thin + 1 : 0;
+            longestRun = std::max(longestRun, thin);
+            slice->setLabelArmLengthFactor(0.15 + 0.2 * std::max(0, thin - 1));
+        }
+        SGASizeSeries->setPieSize(longestRun > 1 ? 0.45 : 0.7);
     }
     fillPair(LibraryCacheRatioSql(), ledLibhit, ledLibmiss);
     fillPair(RowCacheRatioSql(), ledRowhit, ledRowmiss);

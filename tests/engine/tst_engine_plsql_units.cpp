@@ -202,6 +202,71 @@ private slots:
             "raise_application_error(-20001, 'x'); exception when neg then "
             "dbms_output.put_line(sqlcode); end;",
             "bad|-20001");
+        row("RETURNING INTO sees what a BEFORE trigger set",
+            "create table ret_t (id number, name varchar2(20))#create sequence ret_seq start with 10"
+            "#create or replace trigger ret_bi before insert on ret_t for each row begin "
+            "if :new.id is null then select ret_seq.nextval into :new.id from dual; end if; end;",
+            "declare v number; nm varchar2(20); begin "
+            "insert into ret_t (name) values ('a') returning id, upper(name) into v, nm; "
+            "dbms_output.put_line(v || ' ' || nm); "
+            "update ret_t set name = 'b' where id = v returning name into nm; "
+            "dbms_output.put_line(nm || ' ' || sql%rowcount); "
+            "delete from ret_t where id = v returning name || '-' into nm; "
+            "dbms_output.put_line(nm || ' ' || sql%rowcount); "
+            "update ret_t set name = 'c' where id = -1 returning name into nm; "
+            "dbms_output.put_line(nvl(nm, 'none')); end;",
+            "10 A|b 1|b- 1|none");
+        row("RETURNING BULK COLLECT INTO, FORALL, and many rows into scalars",
+            "create table ret_b (id number, name varchar2(20))",
+            "declare type t is table of number index by pls_integer; ids t; keys t; v number; "
+            "begin for i in 1 .. 3 loop insert into ret_b values (i, 'n' || i); end loop; "
+            "update ret_b set id = id * 10 where id < 3 returning id bulk collect into ids; "
+            "dbms_output.put_line(ids.count || ':' || ids(1) || ',' || ids(2)); "
+            "keys(1) := 10; keys(2) := 20; "
+            "forall i in 1 .. keys.count delete from ret_b where id = keys(i) "
+            "returning name bulk collect into ids; "
+            "dbms_output.put_line(sql%rowcount || ' ' || ids.count); "
+            "insert into ret_b values (4, 'x'); "
+            "update ret_b set name = 'y' returning id into v; exception when too_many_rows "
+            "then dbms_output.put_line(sqlcode); end;",
+            "2:10,20|2 2|-1422");
+        row("EXECUTE IMMEDIATE ... RETURNING INTO",
+            "create table ret_d (id number, name varchar2(20))#insert into ret_d values (1, 'p')",
+            "declare nm varchar2(20); begin execute immediate 'update ret_d set name = :1 || name "
+            "where id = :2 returning name into :3' using 'q', 1 returning into nm; "
+            "dbms_output.put_line(nm); end;",
+            "qp");
+        row("records and collections as parameters",
+            "create or replace package pp is type num_tab is table of number index by "
+            "pls_integer; type nt is table of number; type pair is record (a number, b "
+            "varchar2(10)); procedure fill(n number, t out num_tab); function total(t num_tab) "
+            "return number; procedure bump(r in out pair); procedure twice(t in out nt); "
+            "procedure show(r acct%rowtype); end;"
+            "#create or replace package body pp is "
+            "procedure fill(n number, t out num_tab) is begin for i in 1 .. n loop t(i) := i * "
+            "10; end loop; end; "
+            "function total(t num_tab) return number is s number := 0; i pls_integer; begin "
+            "i := t.first; while i is not null loop s := s + t(i); i := t.next(i); end loop; "
+            "return s; end; "
+            "procedure bump(r in out pair) is begin r.a := r.a + 1; r.b := r.b || '+'; end; "
+            "procedure twice(t in out nt) is begin for i in 1 .. t.count loop t(i) := t(i) * 2; "
+            "end loop; t.extend; t(t.count) := 0; end; "
+            "procedure show(r acct%rowtype) is begin dbms_output.put_line(r.owner || '=' || "
+            "r.bal); end; end;",
+            "declare t pp.num_tab; r pp.pair; a acct%rowtype; n pp.nt := pp.nt(1, 2); begin "
+            "pp.fill(3, t); dbms_output.put_line(t.count || ' ' || pp.total(t)); "
+            "r.a := 1; r.b := 'x'; pp.bump(r); dbms_output.put_line(r.a || r.b); "
+            "pp.twice(n); dbms_output.put_line(n.count || ':' || n(1) || n(2) || n(3)); "
+            "select * into a from acct where id = 1; pp.show(a); end;",
+            "3 60|2x+|3:240|ann=100");
+        row("DBMS_LOCK.SLEEP and DBMS_UTILITY", "",
+            "declare t0 number; begin t0 := dbms_utility.get_time; dbms_lock.sleep(0.05); "
+            "if dbms_utility.get_time - t0 >= 4 then dbms_output.put_line('slept'); end if; "
+            "begin raise no_data_found; exception when others then "
+            "dbms_output.put_line(rtrim(dbms_utility.format_error_stack, chr(10))); "
+            "dbms_output.put_line(rtrim(dbms_utility.format_error_backtrace, chr(10))); end; "
+            "dbms_output.put_line(substr(dbms_utility.format_call_stack, 1, 29)); end;",
+            "slept|ORA-01403: no data found|ORA-06512: at line 1|----- PL/SQL Call Stack -----");
     }
 
     void execution() {
@@ -243,6 +308,14 @@ private slots:
                  std::string("ann|120|<ann>\nbob|60|<bob>"));
         QCOMPARE(query(*dev_, "select count(*) from acct where with_tax(bal) > 100"),
                  std::string("1"));
+        // without arguments, named without parentheses
+        exec(*dev_, "create or replace function answer return number is begin return 42; end;");
+        exec(*dev_, "create or replace package consts is function zero return number; end;");
+        exec(*dev_, "create or replace package body consts is function zero return number is "
+                    "begin return 0; end; end;");
+        QCOMPARE(query(*dev_, "select answer, answer + consts.zero, dev.answer from dual"),
+                 std::string("42|42|42"));
+        QCOMPARE(failure(*dev_, "select no_such_thing from dual").code, 904);
         // another user needs EXECUTE
         auto other = openDb(dir_.filePath("units.db"), "other", "Other_pw1");
         QCOMPARE(failure(*other, "select dev.with_tax(1) from dual").code, 904);

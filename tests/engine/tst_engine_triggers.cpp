@@ -130,6 +130,157 @@ private slots:
         exec(*s_, "drop trigger item_bad");
         exec(*s_, "delete from item");
     }
+
+    // INSTEAD OF triggers take DML on a join view row by row; without one the view refuses it.
+    void insteadOf() {
+        exec(*s_, "create table dept2 (id number primary key, name varchar2(20))");
+        exec(*s_, "create table emp2 (id number primary key, name varchar2(20), dept_id number)");
+        exec(*s_, "insert into dept2 values (10, 'SALES')");
+        exec(*s_, "insert into dept2 values (20, 'IT')");
+        exec(*s_, "create view emp_dept as select e.id, e.name, d.name dept from emp2 e, dept2 d "
+                  "where e.dept_id = d.id");
+        QCOMPARE(failure(*s_, "insert into emp_dept values (1, 'ann', 'SALES')").code, 1779);
+        exec(*s_, "create or replace trigger emp_dept_ins instead of insert on emp_dept\n"
+                  "declare\n  d number;\nbegin\n"
+                  "  select id into d from dept2 where name = :new.dept;\n"
+                  "  insert into emp2 values (:new.id, :new.name, d);\nend;");
+        exec(*s_, "create or replace trigger emp_dept_upd instead of update on emp_dept "
+                  "for each row\nbegin\n"
+                  "  update emp2 set name = :new.name, dept_id = (select id from dept2 where "
+                  "name = :new.dept) where id = :old.id;\nend;");
+        exec(*s_, "create or replace trigger emp_dept_del instead of delete on emp_dept\n"
+                  "begin\n  delete from emp2 where id = :old.id;\nend;");
+        QCOMPARE(exec(*s_, "insert into emp_dept values (1, 'ann', 'SALES')"), std::int64_t(1));
+        QCOMPARE(exec(*s_, "insert into emp_dept (dept, id, name) select 'IT', level + 1, "
+                           "'e' || level from dual connect by level <= 2"),
+                 std::int64_t(2));
+        QCOMPARE(query(*s_, "select id, name, dept_id from emp2 order by id"),
+                 std::string("1|ann|10\n2|e1|20\n3|e2|20"));
+        QCOMPARE(exec(*s_, "update emp_dept set name = upper(name), dept = 'SALES' "
+                           "where dept = 'IT'"),
+                 std::int64_t(2));
+        QCOMPARE(query(*s_, "select id, name, dept from emp_dept order by id"),
+                 std::string("1|ann|SALES\n2|E1|SALES\n3|E2|SALES"));
+        QCOMPARE(exec(*s_, "delete from emp_dept where id > 1"), std::int64_t(2));
+        QCOMPARE(query(*s_, "select count(*) from emp2"), std::string("1"));
+        // a failing trigger undoes the statement's earlier rows
+        QCOMPARE(failure(*s_, "insert into emp_dept select id + 5, name, dept from emp_dept "
+                              "union all select 9, 'x', 'NOPE' from dual")
+                     .code,
+                 1403);
+        QCOMPARE(query(*s_, "select count(*) from emp2"), std::string("1"));
+        // a disabled trigger leaves the view's own rules
+        exec(*s_, "alter trigger emp_dept_upd disable");
+        QCOMPARE(failure(*s_, "update emp_dept set name = 'x'").code, 1779);
+        exec(*s_, "drop view emp_dept");
+        exec(*s_, "drop table emp2");
+        exec(*s_, "drop table dept2");
+    }
+
+    // Row triggers may not read or change their own table while its statement changes it,
+    // except those of a single-row INSERT ... VALUES; statement triggers may.
+    void mutatingTable_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("code");
+        const char* reads = "declare n number;\nbegin\n  select count(*) into n from mut;\nend;";
+        auto row = [&](const char* name, const std::string& trigger, const char* statement,
+                       int code) {
+            QTest::newRow(name) << QString::fromStdString(trigger) << QString(statement) << code;
+        };
+        row("row trigger reads, update",
+            std::string("after update on mut for each row\n") + reads, "update mut set v = 1", 4091);
+        row("row trigger reads, delete",
+            std::string("before delete on mut for each row\n") + reads, "delete from mut", 4091);
+        row("single-row insert values",
+            std::string("after insert on mut for each row\n") + reads,
+            "insert into mut values (9, 9)", 0);
+        row("insert select of one row",
+            std::string("after insert on mut for each row\n") + reads,
+            "insert into mut select 9, 9 from dual", 4091);
+        row("statement trigger", std::string("after update on mut\n") + reads,
+            "update mut set v = 1", 0);
+        row("row trigger writes",
+            "before update on mut for each row\nbegin\n  null;\n  delete from mut where id = 0;\n"
+            "end;",
+            "update mut set v = 2", 4091);
+    }
+    void mutatingTable() {
+        QFETCH(QString, trigger);
+        QFETCH(QString, statement);
+        QFETCH(int, code);
+        exec(*s_, "create table mut (id number, v number)");
+        exec(*s_, "insert into mut values (1, 1)");
+        exec(*s_, "insert into mut values (2, 2)");
+        exec(*s_, "create or replace trigger mut_t " + trigger.toStdString());
+        const Failure f = failure(*s_, statement.toStdString());
+        exec(*s_, "drop table mut");
+        QCOMPARE(f.code, code);
+        if (code == 4091)
+            QVERIFY2(f.text.rfind("ORA-04091: table SYSTEM.MUT is mutating, trigger/function may "
+                                  "not see it\nORA-06512: at \"SYSTEM.MUT_T\", line ",
+                                  0) == 0 &&
+                         f.text.find("ORA-04088: error during execution of trigger "
+                                     "'SYSTEM.MUT_T'") != std::string::npos,
+                     f.text.c_str());
+    }
+
+    // DDL triggers see the event and the object; a BEFORE trigger that fails stops the DDL.
+    void ddlTriggers() {
+        exec(*s_, "create table ddl_log (ev varchar2(30), typ varchar2(30), own varchar2(30), "
+                  "nam varchar2(30), who varchar2(30))");
+        exec(*s_, "create or replace trigger log_ddl after create or drop on schema\nbegin\n"
+                  "  insert into ddl_log values (ora_sysevent, ora_dict_obj_type, "
+                  "ora_dict_obj_owner, ora_dict_obj_name, ora_login_user);\nend;");
+        exec(*s_, "create or replace trigger no_drop before drop on schema\nbegin\n"
+                  "  if ora_dict_obj_name = 'KEEP_ME' then\n"
+                  "    raise_application_error(-20001, 'kept');\n  end if;\nend;");
+        exec(*s_, "create table tmp_x (a number)");
+        exec(*s_, "create or replace package body_less is x number; end;");
+        exec(*s_, "drop table tmp_x");
+        exec(*s_, "create table keep_me (a number)");
+        const Failure f = failure(*s_, "drop table keep_me");
+        QCOMPARE(f.code, 20001);
+        QCOMPARE(query(*s_, "select count(*) from keep_me"), std::string("0"));
+        QCOMPARE(query(*s_, "select ev, typ, own, nam, who from ddl_log where typ <> 'TRIGGER' "
+                            "order by rowid"),
+                 std::string("CREATE|TABLE|SYSTEM|TMP_X|SYSTEM\n"
+                             "CREATE|PACKAGE|SYSTEM|BODY_LESS|SYSTEM\n"
+                             "DROP|TABLE|SYSTEM|TMP_X|SYSTEM\n"
+                             "CREATE|TABLE|SYSTEM|KEEP_ME|SYSTEM"));
+        // a trigger's own creation is not logged by it, a later one's is
+        QCOMPARE(query(*s_, "select nam from ddl_log where typ = 'TRIGGER'"),
+                 std::string("NO_DROP"));
+        exec(*s_, "drop trigger no_drop");
+        exec(*s_, "drop trigger log_ddl");
+        exec(*s_, "drop table keep_me");
+        exec(*s_, "drop package body_less");
+        exec(*s_, "drop table ddl_log");
+    }
+
+    // LOGON triggers run for each new session, SERVERERROR ones for errors reaching the caller.
+    void systemEventTriggers() {
+        exec(*s_, "create table ev_log (what varchar2(40))");
+        exec(*s_, "create or replace trigger on_logon after logon on database\nbegin\n"
+                  "  insert into ev_log values ('logon ' || ora_login_user);\nend;");
+        exec(*s_, "create or replace trigger on_error after servererror on database\nbegin\n"
+                  "  insert into ev_log values ('error ' || ora_server_error(1));\nend;");
+        exec(*s_, "create or replace trigger on_logoff before logoff on schema\nbegin\n"
+                  "  insert into ev_log values ('logoff');\nend;");
+        {
+            auto other = openDb(dir_.filePath("trg.db"), "system", "Change_me1");
+            QCOMPARE(failure(*other, "select * from no_such_table").code, 942);
+            // an error inside a block that the block handles is no server error
+            exec(*other, "begin execute immediate 'drop table no_such_table'; "
+                         "exception when others then null; end;");
+        }
+        QCOMPARE(query(*s_, "select what from ev_log order by rowid"),
+                 std::string("logon SYSTEM\nerror 942\nlogoff"));
+        exec(*s_, "drop trigger on_logon");
+        exec(*s_, "drop trigger on_error");
+        exec(*s_, "drop trigger on_logoff");
+        exec(*s_, "drop table ev_log");
+    }
 };
 
 QTEST_APPLESS_MAIN(TstEngineTriggers)

@@ -69,6 +69,10 @@ struct Compiled {
     // columns set (UPDATE), the rowid (DELETE); rowColumns names the values' columns
     std::string rowsSql;
     std::vector<std::string> rowColumns;
+    // DML on a view that an INSTEAD OF trigger takes: nothing is written here, rowsSql gives
+    // per row the view's columns (oldColumns, UPDATE and DELETE) followed by the new values
+    bool insteadOf = false;
+    std::vector<std::string> oldColumns;
 };
 
 enum class TableAccess { Select, Insert, Update, Delete, Alter, Drop };
@@ -142,6 +146,10 @@ private:
     Compiled insertThroughView(const ast::Insert& ins, const ResolvedTable& view);
     Compiled updateThroughView(const ast::Update& upd, const ResolvedTable& view);
     Compiled deleteThroughView(const ast::Delete& del, const ResolvedTable& view);
+    // a view with an enabled INSTEAD OF trigger for the event (instead_of.cpp)
+    bool insteadOfFires(int viewId, const char* event);
+    Compiled rowsOfView(CompiledKind kind, const ResolvedTable& view, const std::string& alias,
+                        const std::vector<ast::Assignment>* sets, const ast::Expr* where);
     Updatable dmlTarget(const ResolvedTable& t, const std::string& alias, TableAccess access,
                         int offset);
     static std::vector<const ColumnRow*> insertTargets(const Updatable& u,

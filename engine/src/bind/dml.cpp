@@ -99,7 +99,8 @@ std::string Compiler::convertForColumn(const std::string& sql, VType from, const
 
 Compiled Compiler::insertStatement(const Insert& ins) {
     ResolvedTable t = resolveDmlTarget(ins.table, TableAccess::Insert);
-    if (t.isView) return insertThroughView(ins, t);
+    const bool instead = t.isView && insteadOfFires(t.objId, "INSERT");
+    if (t.isView && !instead) return insertThroughView(ins, t);
     std::vector<const ColumnRow*> target;
     if (ins.columns.empty()) {
         for (const auto& c : t.columns)
@@ -119,7 +120,14 @@ Compiled Compiler::insertStatement(const Insert& ins) {
         for (const ColumnRow* c : target)
             if (!g->second.count(c->name))
                 throw OraError(1031, "insufficient privileges", ins.table.offset());
-    return insertRows(ins, t, target);
+    Compiled out = insertRows(ins, t, target);
+    if (instead) {
+        out.insteadOf = true;
+        out.sql = out.rowsSql; // prepared, never stepped: the trigger does the work
+        for (const auto& c : t.columns)
+            out.oldColumns.push_back(c.name);
+    }
+    return out;
 }
 
 Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
@@ -191,6 +199,8 @@ Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
 
 Compiled Compiler::updateStatement(const Update& upd) {
     ResolvedTable t = resolveDmlTarget(upd.table, TableAccess::Update);
+    if (t.isView && insteadOfFires(t.objId, "UPDATE"))
+        return rowsOfView(CompiledKind::Update, t, upd.alias, &upd.sets, upd.where.get());
     if (t.isView) return updateThroughView(upd, t);
     Compiled out = dmlResult(CompiledKind::Update, t);
     Scope sc;
@@ -240,6 +250,8 @@ Compiled Compiler::updateStatement(const Update& upd) {
 
 Compiled Compiler::deleteStatement(const Delete& del) {
     ResolvedTable t = resolveDmlTarget(del.table, TableAccess::Delete);
+    if (t.isView && insteadOfFires(t.objId, "DELETE"))
+        return rowsOfView(CompiledKind::Delete, t, del.alias, nullptr, del.where.get());
     if (t.isView) return deleteThroughView(del, t);
     Compiled out = dmlResult(CompiledKind::Delete, t);
     Scope sc;

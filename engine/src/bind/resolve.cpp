@@ -183,6 +183,7 @@ Compiled Compiler::withViews(Compiled c) const {
     const std::string with = withClause();
     if (with.empty()) return c;
     c.sql = with + c.sql;
+    if (!c.rowsSql.empty()) c.rowsSql = with + c.rowsSql;
     for (auto& step : c.then)
         step.sql = with + step.sql;
     return c;
@@ -540,6 +541,12 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
             return quoteIdent(hit->sqlAlias) + "." + quoteIdent(col->sqlName);
         }
     }
+    // a stored function without arguments may be named without parentheses
+    if (s_.storedFunction)
+        if (auto key = s_.storedFunction(p)) {
+            t = VType::Unknown;
+            return "ora_plsql(" + quoteLiteral(*key) + ")";
+        }
     std::string shown;
     for (size_t i = 0; i < p.size(); ++i)
         shown += (i ? "." : "") + ("\"" + p[i] + "\"");

@@ -105,16 +105,22 @@ bool fires(const TableTrigger& t, const char* event, const std::vector<std::stri
     return false;
 }
 
+// The event a DML statement is, and its name as the triggers list it.
+DmlEvent eventOf(StatementKind kind, const char*& name) {
+    const DmlEvent ev = kind == StatementKind::Insert   ? DmlEvent::Insert
+                        : kind == StatementKind::Update ? DmlEvent::Update
+                                                        : DmlEvent::Delete;
+    name = ev == DmlEvent::Insert ? "INSERT" : ev == DmlEvent::Update ? "UPDATE" : "DELETE";
+    return ev;
+}
+
 } // namespace
 
 std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
                                           const std::function<void(long long)>& inserted) {
-    const DmlEvent ev = st.kind_ == StatementKind::Insert   ? DmlEvent::Insert
-                        : st.kind_ == StatementKind::Update ? DmlEvent::Update
-                                                            : DmlEvent::Delete;
-    const char* evName = ev == DmlEvent::Insert   ? "INSERT"
-                         : ev == DmlEvent::Update ? "UPDATE"
-                                                  : "DELETE";
+    const char* evName = nullptr;
+    const DmlEvent ev = eventOf(st.kind_, evName);
+    if (st.insteadOf_) return runInsteadOf(st);
     std::vector<TableTrigger> fire;
     for (auto& t : catalog_->triggersOn(st.targetObjId_))
         if (fires(t, evName, st.rowColumns_)) fire.push_back(std::move(t));
@@ -138,7 +144,21 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
             if (c.name == name) return &c;
         return nullptr;
     };
+    // row triggers see the table as changing, except those of a single-row INSERT ... VALUES
+    const bool singleRow = ev == DmlEvent::Insert && st.ast_.is<ast::Insert>() &&
+                           !st.ast_.as<ast::Insert>().values.empty();
+    struct Mutating {
+        std::vector<std::pair<int, std::string>>* list = nullptr;
+        ~Mutating() {
+            if (list) list->pop_back();
+        }
+    };
     auto runTriggers = [&](const char* timing, bool row, TriggerRows* r) {
+        Mutating mutating;
+        if (row && !singleRow) {
+            mutating_.emplace_back(st.targetObjId_, obj->owner + "." + obj->name);
+            mutating.list = &mutating_;
+        }
         for (const auto& t : fire) {
             if (t.timing != timing || t.row != row) continue;
             if (row && !t.when.empty() && !code_->whenHolds(t.when, *r, t.newName, t.oldName))
@@ -245,6 +265,67 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
     }
     runTriggers("AFTER", false, nullptr);
     return count;
+}
+
+// DML on a view that INSTEAD OF triggers take over: for each row the statement names (the
+// view's row as :OLD, the values given as :NEW) the triggers run, and nothing else is written.
+std::int64_t SessionImpl::runInsteadOf(StatementImpl& st) {
+    const char* evName = nullptr;
+    const DmlEvent ev = eventOf(st.kind_, evName);
+    std::vector<TableTrigger> fire;
+    for (auto& t : catalog_->triggersOn(st.targetObjId_))
+        if (t.enabled && t.timing == "INSTEAD OF" && t.event.find(evName) != std::string::npos)
+            fire.push_back(std::move(t));
+    std::vector<std::vector<Value>> rows;
+    {
+        int rc = SQLITE_OK;
+        StmtHandle q = prepareHandle(core_->db, st.rowsSql_, &rc);
+        auto failed = [&](int code) {
+            FailureContext what;
+            what.kind = what.step = CompiledKind::Query;
+            throwStatementError(core_->db, *catalog_, code, what);
+        };
+        if (rc != SQLITE_OK) failed(rc);
+        st.bindTo(q.get());
+        const int n = sqlite3_column_count(q.get());
+        while (true) {
+            rc = sqlite3_step(q.get());
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) failed(rc);
+            std::vector<Value> row;
+            for (int c = 0; c < n; ++c)
+                row.push_back(readColumn(q.get(), c, nullptr));
+            rows.push_back(std::move(row));
+        }
+    }
+    std::int64_t count = 0;
+    for (const auto& values : rows) {
+        if (core_->interrupted) throw OraError(1013, "user requested cancel of current operation");
+        TriggerRows r;
+        size_t k = 0;
+        for (const auto& c : st.oldColumns_) {
+            r.oldRow[c] = ev == DmlEvent::Insert ? Value() : values[k++];
+            r.newRow[c] = ev == DmlEvent::Update ? r.oldRow[c] : Value();
+        }
+        for (const auto& c : st.rowColumns_)
+            r.newRow[c] = values[k++];
+        for (const auto& t : fire) {
+            const std::string label = t.unit.owner + "." + t.unit.name;
+            if (t.unit.status != "VALID" && !revalidateCode(t.unit.id))
+                throw OraError(4098, "trigger '" + label + "' is invalid and failed re-validation");
+            StoredUnit u{t.unit.id, t.unit.owner, t.unit.name, "TRIGGER", "VALID", t.unit.source};
+            code_->fireTrigger(u, triggerActionOffset(t.unit.source, t.body), ev, &r, t.newName,
+                               t.oldName);
+        }
+        ++count;
+    }
+    return count;
+}
+
+void SessionImpl::checkMutating(const std::set<int>& read, int written) {
+    for (const auto& [id, name] : mutating_)
+        if (id == written || read.count(id))
+            throw OraError(4091, "table " + name + " is mutating, trigger/function may not see it");
 }
 
 } // namespace orv::engine

@@ -202,6 +202,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     facts.logonTime = dateToStorage(nowLocal());
     s->registration_ = std::make_unique<SessionRegistration>(core->db, facts);
     s->startWatch();
+    s->afterLogon();
     return s;
 }
 
@@ -417,6 +418,17 @@ DdlContext SessionImpl::ddlContext(const std::string& text) {
 
 void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
     commit(); // DDL commits what came before, even when it fails itself
+    // what DDL triggers do is committed as the DDL is; a failing BEFORE trigger stops it
+    auto fireTriggers = [&](const char* timing) {
+        try {
+            fireDdlTriggers(timing, sql);
+            commit();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    };
+    fireTriggers("BEFORE");
     for (auto* open : core_->statements)
         open->endCursor();
     Txn& t = *core_->txn;
@@ -447,6 +459,7 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
     }
     ++codeGeneration_;
     if (ddl::changesPrivileges(st.kind())) refreshPrivileges(true);
+    fireTriggers("AFTER");
     // the unit is stored, INVALID, with its errors in ALL_ERRORS
     if (compileErrors) throw OraError(24344, "success with compilation error");
 }
@@ -490,6 +503,7 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
         redo::callSupplied(*core_->logminer, name, names, args, offset);
     };
     host.cancelled = [this] { return core_->interrupted.load() || killed(); };
+    host.lastInsertRowid = [this] { return lastInsertRowid(); };
     host.code = code_.get();
     host.supplied = [this](const std::string& n, const std::vector<Value>* a,
                            const std::vector<std::string>* names) {

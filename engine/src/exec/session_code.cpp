@@ -90,6 +90,7 @@ void SessionImpl::startCode() {
     BlockHost host;
     host.prepare = [this](const std::string& sql) { return prepare(sql); };
     host.cancelled = [this] { return core_->interrupted.load(); };
+    host.lastInsertRowid = [this] { return lastInsertRowid(); };
     host.supplied = [this](const std::string& n, const std::vector<Value>* a,
                            const std::vector<std::string>* names) {
         return suppliedCall(n, a, names);

@@ -24,6 +24,7 @@
 #include "plsql/arguments.h"
 #include "plsql/plsql.h"
 #include "redo/journal.h"
+#include "runtime/values.h"
 #include "redo/logminer.h"
 #include "runtime/context.h"
 #include "runtime/values.h"
@@ -151,6 +152,7 @@ public:
     void bind(const std::string& name, const Value& value) override;
     void bind(int position, const Value& value) override;
     void execute() override;
+    void executeOnce();
     bool fetch() override;
     int fetchInto(RowSink& sink, int max) override;
     const std::vector<Column>& columns() const override { return columns_; }
@@ -174,6 +176,8 @@ private:
     std::string targetStorage_;                    // its SQLite name, quoted
     std::string rowsSql_; // DML: the rows it writes, for triggers (Compiled::rowsSql)
     std::vector<std::string> rowColumns_;
+    bool insteadOf_ = false; // a view's INSTEAD OF trigger does the work (Compiled::insteadOf)
+    std::vector<std::string> oldColumns_;
     std::vector<Column> columns_;
     std::vector<VType> vtypes_;
     StmtHandle st_;
@@ -232,6 +236,7 @@ public:
     SessionImpl(std::shared_ptr<Core> core, const std::string& version)
         : core_(std::move(core)), version_(version) {}
     ~SessionImpl() override {
+        beforeLogoff();
         if (watch_) watch_->close();
         core_->code = nullptr;
         core_->killFlags = nullptr; // the slot goes with the session
@@ -303,11 +308,16 @@ public:
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
         std::lock_guard<std::recursive_mutex> call(core_->calls);
         checkKilled();
-        refreshPrivileges(false);
-        if (watch_)
-            return watch_->prepare(
-                [&] { return std::make_unique<StatementImpl>(this, core_, sql); }, sql);
-        return std::make_unique<StatementImpl>(this, core_, sql);
+        try {
+            refreshPrivileges(false);
+            if (watch_)
+                return watch_->prepare(
+                    [&] { return std::make_unique<StatementImpl>(this, core_, sql); }, sql);
+            return std::make_unique<StatementImpl>(this, core_, sql);
+        } catch (const OraError& e) {
+            afterServerError(e);
+            throw;
+        }
     }
     // A killed session's first call after the kill (or the call it interrupted) ends with
     // ORA-00028 and undoes its transaction; later calls give ORA-01012.
@@ -359,6 +369,26 @@ public:
     // `inserted` is told each rowid the statement inserts
     std::int64_t runTriggeredDml(StatementImpl& st,
                                  const std::function<void(long long rowid)>& inserted);
+    std::int64_t runInsteadOf(StatementImpl& st);
+    // triggers on DDL and system events (event_triggers.cpp)
+    void fireEventTriggers(const char* timing, const std::string& event,
+                           std::map<std::string, Value> attrs, bool ddl);
+    void fireDdlTriggers(const char* timing, const std::string& sql);
+    void afterLogon();
+    void beforeLogoff();
+    void afterServerError(const OraError& e);
+    bool firingEvents_ = false;
+    bool loggedOn_ = false; // LOGON triggers ran: LOGOFF ones will
+    // tables whose row triggers are running: their statement is changing them (ORA-04091)
+    std::vector<std::pair<int, std::string>> mutating_; // id, OWNER.NAME
+    void checkMutating(const std::set<int>& read, int written);
+    // the last row an INSERT wrote (object id, SQLite rowid), for RETURNING in PL/SQL
+    std::pair<int, long long> lastInsert_{-1, 0};
+    std::string lastInsertRowid() const {
+        if (lastInsert_.first < 0) return {};
+        return rowidText((unsigned long long)lastInsert_.first,
+                         (unsigned long long)lastInsert_.second);
+    }
     void setRole(const ast::SetRole& st);
 
     SessionState state_;

@@ -90,6 +90,8 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     targetStorage_ = c.targetStorage;
     rowsSql_ = c.rowsSql;
     rowColumns_ = c.rowColumns;
+    insteadOf_ = c.insteadOf;
+    oldColumns_ = c.oldColumns;
     thenSteps_ = c.then;
     binds_ = comp.binds();
     usesSequences_ = comp.usesSequences();
@@ -458,6 +460,15 @@ bool isUserTable(const std::string& quoted) {
 } // namespace
 
 void StatementImpl::execute() {
+    try {
+        executeOnce();
+    } catch (const OraError& e) {
+        session_->afterServerError(e);
+        throw;
+    }
+}
+
+void StatementImpl::executeOnce() {
     std::lock_guard<std::recursive_mutex> lock(core_->calls);
     CallScope call(*core_);
     EndOfCall end{*core_};
@@ -494,6 +505,8 @@ void StatementImpl::execute() {
     }
     fromBuffer_ = false;
     buffered_.clear();
+    if (!session_->mutating_.empty())
+        session_->checkMutating(readTables_, kind_ == StatementKind::Select ? -1 : targetObjId_);
     if (kind_ != StatementKind::Select) return runDml();
     Txn& t = *core_->txn;
     if (usesSequences_ || ast_.as<ast::Query>().select->forUpdate) {
@@ -601,11 +614,13 @@ void StatementImpl::runOnce(Txn& t) {
         const long long last = sqlite3_last_insert_rowid(core_->db);
         inserted.emplace_back(last - changes + 1, last);
     };
+    long long lastRow = 0; // the last row inserted
     try {
         Running running(core_->runningDml);
         if (!rowsSql_.empty() && session_->triggersFire(targetObjId_)) {
             // rows go in one at a time, between trigger bodies that may write elsewhere
             rowsAffected_ = session_->runTriggeredDml(*this, [&](long long rowid) {
+                lastRow = rowid;
                 if (!marked) return;
                 if (!inserted.empty() && inserted.back().second + 1 == rowid)
                     inserted.back().second = rowid;
@@ -616,6 +631,8 @@ void StatementImpl::runOnce(Txn& t) {
             while (step()) {
             }
             rowsAffected_ = sqlite3_changes(core_->db);
+            if (firstStep_ == CompiledKind::Insert && rowsAffected_ > 0)
+                lastRow = sqlite3_last_insert_rowid(core_->db);
             noteInsert(firstStep_, rowsAffected_);
         }
         for (size_t i = 0; i < then_.size(); ++i) {
@@ -656,6 +673,7 @@ void StatementImpl::runOnce(Txn& t) {
         throw;
     }
     exec(core_->db, "RELEASE orv_stmt");
+    if (lastRow > 0) session_->lastInsert_ = {targetObjId_, lastRow};
     for (const auto& [lo, hi] : inserted)
         t.recordInsert(targetObjId_, lo, hi);
 }

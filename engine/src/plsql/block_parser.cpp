@@ -206,6 +206,7 @@ private:
         }
         if (anchored) {
             t.anchor = type; // a package's type
+            t.packaged = true;
             return t;
         }
         static const std::set<std::string> numbers{
@@ -520,12 +521,18 @@ private:
         if (acceptWord("USING")) {
             do {
                 acceptWord("IN");
-                n->list.push_back(until({}, false, true));
+                n->list.push_back(until({"RETURNING", "RETURN"}, false, true));
                 if (n->list.back().empty()) {
                     // stop at the comma
                     fail();
                 }
             } while (acceptOp(","));
+        }
+        if (acceptWord("RETURNING") || acceptWord("RETURN")) {
+            // the dynamic statement's RETURNING ... INTO binds come last, taken by these
+            expectWord("INTO");
+            n->label = "RETURNING";
+            n->into = intoList();
         }
         expectOp(";");
         return n;
@@ -761,7 +768,19 @@ private:
                                                      "SAVEPOINT", "LOCK",   "SET"};
         if (cur().kind == Tok::Ident && !cur().quoted && sqlStarts.count(cur().text)) {
             n->kind = NK::Sql;
-            n->a = until({});
+            const bool dml = isWord("INSERT") || isWord("UPDATE") || isWord("DELETE");
+            n->a = until(dml ? std::initializer_list<const char*>{"RETURNING", "RETURN"}
+                             : std::initializer_list<const char*>{});
+            if (dml && (acceptWord("RETURNING") || acceptWord("RETURN"))) {
+                // RETURNING exprs [BULK COLLECT] INTO targets: run apart from the statement
+                n->b = expression({"INTO", "BULK"});
+                if (acceptWord("BULK")) {
+                    expectWord("COLLECT");
+                    n->reverse = true;
+                }
+                expectWord("INTO");
+                n->into = intoList();
+            }
             expectOp(";");
             return n;
         }

@@ -69,6 +69,7 @@ struct TypeSpec {
     bool rowtype = false;    // t%ROWTYPE / c%ROWTYPE / a RECORD type: a record filled by name
     bool collection = false; // TABLE OF / VARRAY
     bool indexBy = false;    // an associative array (no EXTEND needed)
+    bool packaged = false;   // PACKAGE.TYPE: a type another package declares
     char cls = '?';          // N number, D date, S text, ? anything
     int maxLen = 0;
     std::string anchor;      // %TYPE / %ROWTYPE: the name before it; else the type's own name

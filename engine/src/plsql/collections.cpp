@@ -6,13 +6,21 @@ namespace orv::engine::plsql {
 
 bool Interpreter::construct(Var& v, Range r) {
     const Token& t = toks_[r.from];
-    if (t.kind != Tok::Ident || !isOpTok(r.from + 1, "(")) return false;
-    const Decl* ty = findType(t.text);
+    if (t.kind != Tok::Ident) return false;
+    // type(...) or package.type(...)
+    size_t open = r.from + 1;
+    const Decl* ty = nullptr;
+    if (isOpTok(open, "(")) {
+        ty = findType(t.text);
+    } else if (isOpTok(open, ".") && at(open + 1).kind == Tok::Ident && isOpTok(open + 2, "(")) {
+        ty = packageType(t.text + "." + at(open + 1).text);
+        open += 2;
+    }
     if (!ty || !ty->type.collection) return false;
-    const size_t close = closing(r.from + 1, r.to);
+    const size_t close = closing(open, r.to);
     if (close + 1 != r.to) return false;
     std::vector<std::string> names;
-    const auto args = splitArgs(r.from + 1, close, names);
+    const auto args = splitArgs(open, close, names);
     v.elements.clear();
     std::int64_t i = 0;
     for (const auto& a : args)
@@ -81,9 +89,14 @@ void Interpreter::runForAll(const Node& n) {
     ScopeGuard guard(*this);
     const size_t idx = declareIndex(n.name);
     std::int64_t total = 0;
+    struct Append {
+        bool& flag;
+        ~Append() { flag = false; }
+    } append{bulkAppend_};
     for (std::int64_t i = a; i <= b; ++i) {
         checkCancel();
         vars_[idx].value = Value(i);
+        bulkAppend_ = i > a;
         run(*n.body[0]);
         total += sqlRowCount_.value_or(0);
     }
@@ -189,6 +202,11 @@ std::optional<Value> Interpreter::special(size_t i, size_t end, size_t& last, bo
         k += 2;
     }
     const bool called = k + 1 < end && isOpTok(k + 1, "(");
+    if (name.find('.') != std::string::npos)
+        if (auto sv = suppliedFunction(name, i)) {
+            last = called && isOpTok(k + 2, ")") ? k + 2 : k;
+            return sv;
+        }
     if (name.find('.') != std::string::npos && !called) {
         if (auto pv = packageValue(name)) {
             last = k;

@@ -139,6 +139,9 @@ public:
         inTrigger_ = true;
     }
 
+    // A DDL or system event trigger: ORA_SYSEVENT, ORA_DICT_OBJ_NAME ... read these values.
+    void setEventAttributes(const std::map<std::string, Value>* a) { eventAttrs_ = a; }
+
     // Compile check: walks the code without running it; errors collect in errors() as
     // (offset, text).
     void checkUnit(const ParsedUnit& pu);
@@ -172,6 +175,9 @@ private:
     DmlEvent event_ = DmlEvent::Insert;
     std::string newName_ = "NEW", oldName_ = "OLD";
     bool inTrigger_ = false;
+    const std::map<std::string, Value>* eventAttrs_ = nullptr;
+    // the event attribute functions' value in this context, or nothing for another name
+    std::optional<std::string> eventAttribute(Generated& g, const Token& t);
     std::set<std::string> triggerColumns_; // the table's, for the check of :NEW and :OLD
     bool checking_ = false;
     const Subprogram* currentSub_ = nullptr;          // the function whose RETURN gives a value
@@ -244,6 +250,10 @@ private:
             return it == s.types.end() ? nullptr : it->second;
         });
     }
+
+    // DBMS_LOCK.SLEEP and DBMS_UTILITY's functions (supplied.cpp)
+    bool suppliedProcedure(const std::string& name, const std::vector<Range>& args, size_t tok);
+    std::optional<Value> suppliedFunction(const std::string& name, size_t tok);
 
     // Calls: a subprogram of this text, or another unit through the runtime.
     Value invoke(const std::string& name, const std::vector<Range>& args,
@@ -435,6 +445,10 @@ private:
                         repl = bindFor(g, v->value);
                         if (v->boolean) repl = "(" + repl + " = 1)";
                     }
+                } else if (auto ea = t.quoted ? std::nullopt : eventAttribute(g, t)) {
+                    last = i;
+                    repl = *ea;
+                    if (n1.kind == Tok::Op && n1.text == "(") last = closing(i + 1, r.to);
                 } else if (!t.quoted && (t.text == "TRUE" || t.text == "FALSE")) {
                     last = i;
                     repl = t.text == "TRUE" ? "(1 = 1)" : "(1 = 0)";
@@ -742,7 +756,9 @@ private:
         v.cls = t.cls;
         v.maxLen = t.maxLen;
         if (!t.anchor.empty() && !t.rowtype) {
-            if (const Decl* ty = findType(t.anchor)) {
+            const Decl* ty = findType(t.anchor);
+            if (!ty && t.packaged) ty = packageType(t.anchor);
+            if (ty) {
                 v.record = ty->type.rowtype;
                 v.collection = ty->type.collection;
                 v.indexBy = ty->type.indexBy;
@@ -1047,6 +1063,8 @@ private:
     bool setPackageValue(const std::string& name, const Value& v, size_t tok);
     // a package's instance in this session (this one for the unit's own name), or null
     Interpreter* packageInstance(const std::string& package);
+    // PACKAGE.TYPE declared in a package's header, or null
+    const Decl* packageType(const std::string& name);
     // PACKAGE.EXCEPTION declared in a package's header or body
     std::optional<int> packageException(const std::string& name);
 
@@ -1114,7 +1132,19 @@ private:
         }
     }
 
+    // RETURNING ... INTO (returning.cpp)
+    struct ReturningParts;
+    bool bulkAppend_ = false; // FORALL: each statement's BULK COLLECT adds to the last's
+    void returningRows(const ReturningParts& p, int off, std::vector<std::string>& cols,
+                       std::vector<std::vector<Value>>& rows);
+    void storeReturned(const std::vector<std::string>& into, bool bulk,
+                       const std::vector<std::string>& cols,
+                       const std::vector<std::vector<Value>>& rows, size_t tok);
+    [[gnu::noinline]] void runReturning(const Node& n);
+    bool dynamicReturning(const Node& n, const std::string& text, const std::vector<Value>& args);
+
     [[gnu::noinline]] void runSqlStatement(const Node& n) {
+        if (!n.into.empty()) return runReturning(n);
         Generated g = generate(n.a, "", "", true);
         runSql(g, 0, [&](Statement& st) {
             const auto k = st.kind();
@@ -1199,6 +1229,10 @@ private:
         std::vector<Value> args;
         for (const auto& r : n.list)
             args.push_back(evaluate(r));
+        if (n.label == "RETURNING") {
+            if (dynamicReturning(n, stmtText, args)) return;
+            compileError(n.tok, "PLS-00103: Encountered the symbol \"RETURNING\"");
+        }
         std::unique_ptr<Statement> st;
         try {
             st = host_.prepare(stmtText);
@@ -1379,6 +1413,21 @@ private:
     [[gnu::noinline]] void runForAll(const Node& n);
     [[gnu::noinline]] void runCollectionCall(const Node& n);
 
+    // The rows a query statement gives, appended, with its column names.
+    void readAll(Statement& st, std::vector<std::string>& cols,
+                 std::vector<std::vector<Value>>& rows) {
+        cols.clear();
+        for (const auto& c : st.columns())
+            cols.push_back(c.name);
+        while (st.fetch()) {
+            checkCancel();
+            std::vector<Value> row;
+            for (size_t k = 0; k < cols.size(); ++k)
+                row.push_back(st.value(int(k)));
+            rows.push_back(std::move(row));
+        }
+    }
+
     // All rows of a query, read before the loop body runs (the body may change the tables).
     void query(Range q, std::vector<std::string>& cols, std::vector<std::vector<Value>>& rows) {
         Generated g = generate(q, "", "", true);
@@ -1388,16 +1437,7 @@ private:
                 notQuery = true;
                 return;
             }
-            cols.clear();
-            for (const auto& c : st.columns())
-                cols.push_back(c.name);
-            while (st.fetch()) {
-                checkCancel();
-                std::vector<Value> row;
-                for (size_t k = 0; k < cols.size(); ++k)
-                    row.push_back(st.value(int(k)));
-                rows.push_back(std::move(row));
-            }
+            readAll(st, cols, rows);
         });
         if (notQuery)
             compileError(q.from,

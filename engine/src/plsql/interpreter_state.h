@@ -137,6 +137,9 @@ struct OutputSink {
 struct CallArgs {
     std::vector<std::optional<Value>> in;
     std::vector<Value> out;
+    // records and collections go whole: the caller's variable, and what an OUT one gives back
+    std::vector<const Var*> inVar;
+    std::vector<std::optional<Var>> outVar;
 };
 
 } // namespace orv::engine::plsql

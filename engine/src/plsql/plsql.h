@@ -20,6 +20,8 @@ class CodeRuntime;
 struct BlockHost {
     std::function<std::unique_ptr<Statement>(const std::string&)> prepare;
     std::function<bool()> cancelled;
+    // the ROWID of the row the session's last INSERT wrote ("" when none)
+    std::function<std::string()> lastInsertRowid;
     CodeRuntime* code = nullptr; // stored units; none: calls find nothing
     // the supplied packages the session serves itself (DBMS_LOGMNR ...): whether it knows the
     // name, the value of a package constant, and the call with its named and evaluated arguments
@@ -102,8 +104,10 @@ public:
                                     const TriggerInfo* trigger = nullptr);
 
     // Runs a trigger's action on a row (or once for a statement trigger).
+    // `attributes`: the event's ORA_SYSEVENT, ORA_DICT_OBJ_NAME ... (DDL and system events).
     void fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlEvent event, TriggerRows* row,
-                     const std::string& newName, const std::string& oldName);
+                     const std::string& newName, const std::string& oldName,
+                     const std::map<std::string, Value>* attributes = nullptr);
 
     // A row trigger's WHEN condition (NEW.x and OLD.x name the row's values) holds.
     bool whenHolds(const std::string& when, const TriggerRows& row, const std::string& newName,

@@ -169,6 +169,7 @@ bool Interpreter::isCallable(const std::string& name, bool function) {
 Value Interpreter::invoke(const std::string& name, const std::vector<Range>& args,
                           const std::vector<std::string>& names, size_t tok, bool function, bool*) {
     const int off = toks_[tok].offset;
+    if (!function && suppliedProcedure(name, args, tok)) return Value();
     if (!function && host_.supplied) {
         const int known = host_.supplied(name, nullptr, nullptr);
         if (known == 2)
@@ -228,10 +229,19 @@ Value Interpreter::invoke(const std::string& name, const std::vector<Range>& arg
                 compileError(r.from,
                              "PLS-00201: identifier '" + toks_[r.from].text + "' must be declared");
         }
-        if (params[idx].in)
-            ca.in[idx] = evaluate(args[i]);
-        else
+        const Range& r = args[i];
+        Var* whole = r.to == r.from + 1 && toks_[r.from].kind == Tok::Ident
+                         ? findVar(toks_[r.from].text)
+                         : nullptr;
+        if (whole && (whole->record || whole->collection)) {
+            ca.inVar.resize(params.size(), nullptr);
+            if (params[idx].in) ca.inVar[idx] = whole;
             ca.in[idx] = Value();
+        } else if (params[idx].in) {
+            ca.in[idx] = evaluate(args[i]);
+        } else {
+            ca.in[idx] = Value();
+        }
     }
     for (size_t p = 0; p < params.size(); ++p)
         if (argOf[p] < 0 && params[p].def.empty()) wrongArgs();
@@ -257,6 +267,15 @@ Value Interpreter::invoke(const std::string& name, const std::vector<Range>& arg
         if (!params[p].out || argOf[p] < 0) continue;
         const Range& r = args[size_t(argOf[p])];
         std::string target = toks_[r.from].text;
+        if (p < ca.outVar.size() && ca.outVar[p]) {
+            Var* to = findVar(target);
+            if (!to || (!to->record && !to->collection))
+                compileError(r.from, "PLS-00306: wrong number or types of arguments in call to '" +
+                                         shortName + "'");
+            to->fields = ca.outVar[p]->fields;
+            to->elements = ca.outVar[p]->elements;
+            continue;
+        }
         if (r.to == r.from + 3) {
             Var* rec = findVar(target);
             if (rec && rec->record) {
@@ -319,7 +338,22 @@ Value Interpreter::callSub(const Subprogram& sp, CallArgs& ca, int callOffset) {
             v = *ca.in[i];
         else if (!p.def.empty())
             v = evaluate(p.def);
-        if (p.in && !vars_[slot].boolean && !vars_[slot].record && !vars_[slot].collection)
+        Var& pv = vars_[slot];
+        if (i < ca.inVar.size() && ca.inVar[i]) {
+            const Var& from = *ca.inVar[i];
+            if (!pv.record && !pv.collection) { // a type this unit cannot see: as given
+                pv.record = from.record;
+                pv.collection = from.collection;
+                pv.indexBy = from.indexBy;
+            }
+            if (pv.record != from.record || pv.collection != from.collection)
+                throw OraError(6550,
+                               "PLS-00306: wrong number or types of arguments in call to '" +
+                                   sp.name + "'",
+                               callOffset);
+            pv.fields = from.fields;
+            pv.elements = from.elements;
+        } else if (p.in && !pv.boolean && !pv.record && !pv.collection)
             assign(vars_[slot], v, toks_[p.tok].offset);
         else if (p.in)
             vars_[slot].value = v;
@@ -336,8 +370,13 @@ Value Interpreter::callSub(const Subprogram& sp, CallArgs& ca, int callOffset) {
     if (sp.function && !returned)
         throw OraError(6503, "PL/SQL: Function returned without value", toks_[sp.tok].offset);
     ca.out.assign(sp.params.size(), Value());
-    for (size_t i = 0; i < sp.params.size(); ++i)
-        if (sp.params[i].out) ca.out[i] = vars_[slots[i]].value;
+    ca.outVar.assign(sp.params.size(), std::nullopt);
+    for (size_t i = 0; i < sp.params.size(); ++i) {
+        if (!sp.params[i].out) continue;
+        const Var& pv = vars_[slots[i]];
+        ca.out[i] = pv.value;
+        if (pv.record || pv.collection) ca.outVar[i] = pv;
+    }
     if (sp.function && !sp.returns.boolean && !result.isNull()) {
         Var rv = varOf(sp.name, sp.returns);
         if (!rv.record && !rv.collection) {
@@ -371,6 +410,17 @@ Interpreter* Interpreter::packageInstance(const std::string& package) {
     if (UnitInstance* u = instanceOf(*rt_, unit_ ? unit_->info.owner : std::string(), package);
         u && !u->unit->spec->sub)
         return u->in.get();
+    return nullptr;
+}
+
+const Decl* Interpreter::packageType(const std::string& name) {
+    const auto parts = splitName(name);
+    if (parts.size() != 2) return nullptr;
+    Interpreter* in = packageInstance(parts[0]);
+    if (!in) return nullptr;
+    for (size_t i = 0; i < in->globals_; ++i)
+        if (auto it = in->scopes_[i].types.find(parts[1]); it != in->scopes_[i].types.end())
+            return it->second;
     return nullptr;
 }
 

@@ -15,7 +15,8 @@ size_t triggerActionOffset(const std::string& source, const std::string& body) {
 
 void CodeRuntime::fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlEvent event,
                               TriggerRows* row, const std::string& newName,
-                              const std::string& oldName) {
+                              const std::string& oldName,
+                              const std::map<std::string, Value>* attributes) {
     RuntimeState& rt = *impl_;
     OwnerScope scope(rt, trigger.owner);
     const std::string key = "#" + std::to_string(trigger.id);
@@ -44,6 +45,7 @@ void CodeRuntime::fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlE
     }
     UnitInstance& u = *slot;
     u.in->setTrigger(row, event, newName, oldName);
+    u.in->setEventAttributes(attributes);
     u.in->setSink(rt.current ? rt.current : &rt.sink);
     rt.errStack.clear();
     try {
@@ -59,6 +61,19 @@ void CodeRuntime::fireTrigger(const StoredUnit& trigger, size_t bodyOffset, DmlE
         text += "\nORA-04088: error during execution of trigger '" + u.unit->label + "'";
         throw OraError(e.code(), text);
     }
+}
+
+std::optional<std::string> Interpreter::eventAttribute(Generated& g, const Token& t) {
+    static const std::set<std::string> names{
+        "ORA_SYSEVENT",      "ORA_DICT_OBJ_NAME", "ORA_DICT_OBJ_TYPE", "ORA_DICT_OBJ_OWNER",
+        "ORA_LOGIN_USER",    "ORA_DATABASE_NAME", "ORA_SERVER_ERROR",  "ORA_IS_SERVERERROR",
+        "ORA_INSTANCE_NUM",  "ORA_CLIENT_IP_ADDRESS"};
+    if (t.text.rfind("ORA_", 0) != 0 || !names.count(t.text)) return std::nullopt;
+    if (eventAttrs_)
+        if (auto it = eventAttrs_->find(t.text); it != eventAttrs_->end())
+            return bindFor(g, it->second);
+    if (t.text == "ORA_LOGIN_USER") return std::string("USER"); // outside an event: the user
+    return bindFor(g, Value());
 }
 
 bool CodeRuntime::whenHolds(const std::string& when, const TriggerRows& row,

@@ -54,6 +54,14 @@ private slots:
                                  "dictionary cache ", "sessions ", "processes "})
             QVERIFY2(labels.filter(QString::fromLatin1(part)).size() == 1, part);
         QVERIFY(labels.filter(QRegularExpression("^free memory [0-9]+$")).size() == 1);
+        // Every slice is labelled on the pie; two thin neighbours never share an arm length.
+        const QList<QPieSlice*> slices = m.SGASizeSeries->slices();
+        for (int i = 0; i < slices.size(); ++i) {
+            QVERIFY2(slices[i]->isLabelVisible(), qPrintable(slices[i]->label()));
+            const bool thin = slices[i]->percentage() < 0.04;
+            if (i > 0 && thin && slices[i - 1]->percentage() < 0.04)
+                QVERIFY(slices[i]->labelArmLengthFactor() != slices[i - 1]->labelArmLengthFactor());
+        }
         for (QLineEdit* e : {m.ledLibhit, m.ledLibmiss, m.ledRowhit, m.ledRowmiss, m.ledBufferRatio})
             QVERIFY2(!e->text().isEmpty(), qPrintable(e->objectName()));
         const double buffer = m.ledBufferRatio->text().toDouble();
