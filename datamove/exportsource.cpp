@@ -7,9 +7,6 @@
 #include "orv/access/session.h"
 #include "orv/access/table.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 
 namespace orv::datamove {
 
@@ -124,53 +121,6 @@ void TExportSource::start() {
     d->query = std::move(q);
 }
 
-// The access layer's number text (15 significant digits, no exponent for ordinary sizes) without
-// its text juggling: exports render millions of numbers.
-QString NumberText(double value) {
-    if (!std::isfinite(value) || value == 0) return orv::access::numberText(value);
-    if (std::abs(value) < 1e15 && value == std::trunc(value))
-        return QString::number(static_cast<qint64>(value));
-    char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    if (r.ec != std::errc()) return orv::access::numberText(value);
-    const char* p = buf;
-    const char* end = r.ptr;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    const char* e = std::find(p, end, 'e');
-    char digits[20];
-    int n = 0;
-    for (const char* q = p; q < e; ++q)
-        if (*q != '.') digits[n++] = *q;
-    while (n > 1 && digits[n - 1] == '0')
-        --n;
-    int exponent = 0;
-    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
-    if (exponent >= 38 || exponent < -20) return orv::access::numberText(value);
-    char out[64];
-    int o = 0;
-    if (negative) out[o++] = '-';
-    if (exponent < 0) {
-        out[o++] = '0';
-        out[o++] = '.';
-        for (int i = 0; i < -exponent - 1; ++i)
-            out[o++] = '0';
-        for (int i = 0; i < n; ++i)
-            out[o++] = digits[i];
-    } else if (n <= exponent + 1) {
-        for (int i = 0; i < n; ++i)
-            out[o++] = digits[i];
-        for (int i = n; i < exponent + 1; ++i)
-            out[o++] = '0';
-    } else {
-        for (int i = 0; i < n; ++i) {
-            if (i == exponent + 1) out[o++] = '.';
-            out[o++] = digits[i];
-        }
-    }
-    return QString::fromLatin1(out, o);
-}
-
 namespace {
 QString textOf(const QVariant& v) {
     if (v.isNull()) return {};
@@ -179,7 +129,7 @@ QString textOf(const QVariant& v) {
     case QMetaType::Int:
         return QString::number(v.toLongLong());
     case QMetaType::Double:
-        return NumberText(v.toDouble());
+        return orv::access::numberText(v.toDouble());
     case QMetaType::QByteArray:
         return QString::fromLatin1(v.toByteArray().toHex().toUpper());
     default:
@@ -188,20 +138,24 @@ QString textOf(const QVariant& v) {
 }
 } // namespace
 
-bool TExportSource::nextRow(QStringList& values) {
+bool TExportSource::nextRow(TExportRow& values) {
+    values.clear();
     if (orv::access::Query* grid = d->grid) {
         // The rows the grid holds, then one more batch of the same cursor at a time.
         if (d->gridRow >= grid->recordCount() && (grid->fetchedAll() || !grid->fetchMore() ||
                                                   d->gridRow >= grid->recordCount()))
             return false;
-        const QString format = d->session ? d->session->dateFormat() : QString();
         const int n = grid->fieldCount();
-        values.resize(n);
         for (int i = 0; i < n; ++i) {
-            const QVariant v = grid->valueAt(d->gridRow, i);
-            values[i] = d->dates.value(i) && !v.isNull()
-                            ? orv::access::dateText(v.toDateTime(), format)
-                            : textOf(v);
+            if (!grid->appendTextAt(d->gridRow, i, values.text())) {
+                const QVariant v = grid->valueAt(d->gridRow, i);
+                const QString format = d->session ? d->session->dateFormat() : QString();
+                values.text() += (d->dates.value(i)
+                                      ? orv::access::dateText(v.toDateTime(), format)
+                                      : textOf(v))
+                                     .toUtf8();
+            }
+            values.endValue();
         }
         ++d->gridRow;
         return true;
@@ -213,9 +167,11 @@ bool TExportSource::nextRow(QStringList& values) {
     d->started = true;
     if (q->eof()) return false;
     const int n = q->fieldCount();
-    values.resize(n);
-    for (int i = 0; i < n; ++i)
-        values[i] = d->dates.value(i) ? q->asString(i) : textOf(q->value(i));
+    for (int i = 0; i < n; ++i) {
+        if (!q->appendText(i, values.text()))
+            values.text() += (d->dates.value(i) ? q->asString(i) : textOf(q->value(i))).toUtf8();
+        values.endValue();
+    }
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include "orv/access/error.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,29 @@ class Session;
 } // namespace orv::access
 
 namespace orv::datamove {
+
+// One row's values as text in UTF-8, back to back.
+class TExportRow {
+public:
+    int size() const { return int(ends_.size()); }
+    QByteArrayView value(int i) const {
+        const qsizetype from = i > 0 ? ends_[i - 1] : 0;
+        return QByteArrayView(text_.constData() + from, ends_[i] - from);
+    }
+    QString string(int i) const { return QString::fromUtf8(value(i)); }
+
+    // Filling: clear(), then each value appended to text() and ended by endValue().
+    void clear() {
+        text_.resize(0);
+        ends_.resize(0);
+    }
+    QByteArray& text() { return text_; }
+    void endValue() { ends_.append(text_.size()); }
+
+private:
+    QByteArray text_;
+    QList<qsizetype> ends_;
+};
 
 class TExportSource {
 public:
@@ -48,7 +73,7 @@ public:
     void start();
     // The next row's values as text (NULL empty, numbers and dates as the session shows them);
     // false past the last row. Throws DatabaseError.
-    bool nextRow(QStringList& values);
+    bool nextRow(TExportRow& values);
     // Lets the cursor go (the read snapshot with it).
     void finish();
     int batchRows() const { return batchRows_; }
@@ -60,8 +85,5 @@ private:
     std::unique_ptr<Private> d;
     int batchRows_ = 500;
 };
-
-// A number as the access layer writes it for display, quicker.
-QString NumberText(double value);
 
 } // namespace orv::datamove

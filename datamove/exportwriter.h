@@ -34,16 +34,18 @@ public:
 private:
     bool flush();
     void appendRow();
+    void appendEncoded(const QString& value, bool whole);
 
     TExportSource& source_;
     QIODevice& out_;
     TExportOptions options_;
     QList<int> fields_;
-    QStringList values_;
+    TExportRow values_;
     QString line_; // an escaped value
     QByteArray quoteBytes_;
     QByteArray delimiterBytes_;
     QByteArray closeBytes_; // quote and delimiter
+    bool utf8_ = false;     // the file's code page is UTF-8: values go in as they come
     QByteArray buffer_;     // one slice in file form
     QStringEncoder encoder_{QStringConverter::System};
     int rows_ = 0;

@@ -2,6 +2,7 @@
 #include "driver.h"
 
 #include "orv/engine/engine.h"
+#include "orv/engine/rowsink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,35 +93,37 @@ ColumnInfo columnInfo(const engine::Column& c) {
     return info;
 }
 
-// Straight into the compact store: no QVariant or QString per value while fetching.
-void store(RowStore& rows, int column, const engine::Value& v) {
-    switch (v.v.index()) {
-    case 1:
-        rows.setInteger(column, std::get<std::int64_t>(v.v));
-        break;
-    case 2:
-        rows.setFloat(column, std::get<double>(v.v));
-        break;
-    case 3: {
-        const auto& s = std::get<std::string>(v.v);
-        rows.setText(column, s.data(), qsizetype(s.size()));
-        break;
+// Fetched cells straight into the store, texts copied once from the engine's row.
+class StoreSink final : public engine::RowSink {
+public:
+    StoreSink(RowStore& rows, int columns) : rows_(rows), columns_(columns) {}
+    void row() override { rows_.addRow(); }
+    void null(int) override {}
+    void integer(int column, std::int64_t v) override {
+        if (column < columns_) rows_.setInteger(column, v);
     }
-    case 4: {
-        const auto& d = std::get<engine::DateTime>(v.v);
-        rows.setDateTime(column, PackedDateTime::pack(d.year, d.month, d.day, d.hour, d.minute,
-                                                      d.second, d.nanosecond / 1000000));
-        break;
+    void real(int column, double v) override {
+        if (column < columns_) rows_.setFloat(column, v);
     }
-    case 5: {
-        const auto& b = std::get<engine::Bytes>(v.v);
-        rows.setBytes(column, b.data(), qsizetype(b.size()));
-        break;
+    void text(int column, std::string_view utf8) override {
+        if (column < columns_) rows_.setText(column, utf8.data(), qsizetype(utf8.size()));
     }
-    default:
-        break;
+    void date(int column, const engine::DateTime& d) override {
+        if (column < columns_)
+            rows_.setDateTime(column, PackedDateTime::pack(d.year, d.month, d.day, d.hour,
+                                                           d.minute, d.second,
+                                                           d.nanosecond / 1000000));
     }
-}
+    // The engine sends bytes here; a kind without a store form of its own reads as NULL.
+    void value(int column, const engine::Value& v) override {
+        if (const auto* b = std::get_if<engine::Bytes>(&v.v); b && column < columns_)
+            rows_.setBytes(column, b->data(), qsizetype(b->size()));
+    }
+
+private:
+    RowStore& rows_;
+    const int columns_;
+};
 
 engine::Value toValue(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return {};
@@ -230,14 +233,8 @@ public:
     int fetch(RowStore& rows, int max) override {
         int count = 0;
         guard([&] {
-            auto& st = live();
-            const int n = std::min(int(columns_.size()), rows.columns());
-            while ((max <= 0 || count < max) && st.fetch()) {
-                rows.addRow();
-                for (int i = 0; i < n; ++i)
-                    store(rows, i, st.value(i));
-                ++count;
-            }
+            StoreSink sink(rows, std::min(int(columns_.size()), rows.columns()));
+            count = engine::fetchInto(live(), sink, max);
         });
         return count;
     }

@@ -1,39 +1,79 @@
 #include "orv/access/format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace orv::access {
 
-QString numberText(double value) {
-    if (std::isnan(value)) return QStringLiteral("Nan");
-    if (std::isinf(value)) return value < 0 ? QStringLiteral("-~") : QStringLiteral("~");
-    if (value == 0) return QStringLiteral("0");
+namespace {
+
+// numberText's characters into buf (64 bytes are enough); returns their count.
+int numberChars(double value, char* buf) {
+    if (std::isnan(value)) return int(std::strlen(std::strcpy(buf, "Nan")));
+    if (std::isinf(value)) return int(std::strlen(std::strcpy(buf, value < 0 ? "-~" : "~")));
+    if (value == 0) return int(std::strlen(std::strcpy(buf, "0")));
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
+        return int(std::to_chars(buf, buf + 64, static_cast<long long>(value)).ptr - buf);
     // 15 significant digits: what a double holds exactly in decimal, so 0.1 + 0.2 reads 0.3.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    const QString s = QString::fromLatin1(buf);
-    const int e = int(s.indexOf(u'e'));
-    const bool negative = s.startsWith(u'-');
-    QString digits = s.left(e).remove(u'-').remove(u'.');
-    int exponent = s.mid(e + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith(u'0'))
-        digits.chop(1);
-    QString out;
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const char* const end = r.ptr;
+    const char* e = std::find(p, end, 'e');
+    char digits[20];
+    int n = 0;
+    for (const char* q = p; q < e; ++q)
+        if (*q != '.') digits[n++] = *q;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+    int o = 0;
+    if (negative) buf[o++] = '-';
     if (exponent >= 38 || exponent < -20) {
-        out = digits.left(1);
-        if (digits.size() > 1) out += u'.' + digits.mid(1);
-        out += QStringLiteral("E%1%2")
-                   .arg(exponent < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-                   .arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
+        buf[o++] = digits[0];
+        if (n > 1) {
+            buf[o++] = '.';
+            for (int i = 1; i < n; ++i)
+                buf[o++] = digits[i];
+        }
+        o += std::snprintf(buf + o, 16, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     } else if (exponent < 0) {
-        out = QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
-    } else if (digits.size() <= exponent + 1) {
-        out = digits + QString(exponent + 1 - int(digits.size()), u'0');
+        buf[o++] = '0';
+        buf[o++] = '.';
+        for (int i = 0; i < -exponent - 1; ++i)
+            buf[o++] = '0';
+        for (int i = 0; i < n; ++i)
+            buf[o++] = digits[i];
+    } else if (n <= exponent + 1) {
+        for (int i = 0; i < n; ++i)
+            buf[o++] = digits[i];
+        for (int i = n; i < exponent + 1; ++i)
+            buf[o++] = '0';
     } else {
-        out = digits.left(exponent + 1) + u'.' + digits.mid(exponent + 1);
+        for (int i = 0; i < n; ++i) {
+            if (i == exponent + 1) buf[o++] = '.';
+            buf[o++] = digits[i];
+        }
     }
-    return negative ? u'-' + out : out;
+    return o;
+}
+
+} // namespace
+
+QString numberText(double value) {
+    char buf[64];
+    return QString::fromLatin1(buf, numberChars(value, buf));
+}
+
+void appendNumberText(double value, QByteArray& out) {
+    char buf[64];
+    out.append(buf, numberChars(value, buf));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QPointer>
+#include <charconv>
 #include <cmath>
 
 namespace orv::access {
@@ -321,6 +322,44 @@ QVariant Query::value(int i) const {
 QVariant Query::valueAt(int row, int column) const {
     // Rows let go of in forward-only mode read as NULL.
     return row < d->dropped ? QVariant() : d->rows.value(row - d->dropped, column);
+}
+
+namespace {
+
+bool appendCellText(const RowStore& rows, qsizetype row, int column, QByteArray& out) {
+    switch (rows.kind(row, column)) {
+    case CellKind::Null:
+        return true;
+    case CellKind::Integer: {
+        char buf[24];
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, rows.integer(row, column)).ptr - buf);
+        return true;
+    }
+    case CellKind::Float:
+        appendNumberText(rows.real(row, column), out);
+        return true;
+    case CellKind::Text:
+        out.append(rows.bytes(row, column));
+        return true;
+    case CellKind::Bytes:
+        out.append(rows.bytes(row, column).toByteArray().toHex().toUpper());
+        return true;
+    case CellKind::DateTime:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+bool Query::appendText(int i, QByteArray& out) const {
+    return appendCellText(d->rows, d->row(), i, out);
+}
+
+bool Query::appendTextAt(int row, int column, QByteArray& out) const {
+    // Rows let go of in forward-only mode read as NULL.
+    if (row < d->dropped) return true;
+    return appendCellText(d->rows, row - d->dropped, column, out);
 }
 
 qint64 Query::rowsAffected() const {

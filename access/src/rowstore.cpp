@@ -78,6 +78,9 @@ void RowStore::reset(int columns) {
 
 void RowStore::clear() {
     rows_ = 0;
+    inBlock_ = 0;
+    rowKinds_ = nullptr;
+    rowWords_ = nullptr;
     blocks_.clear();
     pools_.clear();
     poolSize_ = 0;
@@ -85,17 +88,22 @@ void RowStore::clear() {
 }
 
 void RowStore::addRow() {
-    if (rows_ % blockRows_ == 0) {
+    if (blocks_.empty() || inBlock_ == blockRows_) {
         const qsizetype cells = blockRows_ * columns_;
         Block b;
         // Null is zero: a fresh block reads as all NULL until cells are set.
         b.kinds = std::make_unique<CellKind[]>(size_t(cells));
         b.words = std::make_unique_for_overwrite<std::int64_t[]>(size_t(cells));
         blocks_.push_back(std::move(b));
+        inBlock_ = 0;
+        rowKinds_ = blocks_.back().kinds.get();
+        rowWords_ = blocks_.back().words.get();
     } else {
-        const qsizetype at = (rows_ % blockRows_) * columns_;
-        std::memset(blocks_.back().kinds.get() + at, 0, size_t(columns_));
+        rowKinds_ += columns_;
+        rowWords_ += columns_;
+        std::memset(rowKinds_, 0, size_t(columns_));
     }
+    ++inBlock_;
     ++rows_;
 }
 
@@ -157,6 +165,16 @@ double RowStore::real(qsizetype row, int column) const {
     double v = 0;
     if (cell(row, column, &k, &w) && k == CellKind::Float) std::memcpy(&v, &w, sizeof v);
     return v;
+}
+
+QByteArrayView RowStore::bytes(qsizetype row, int column) const {
+    CellKind k = CellKind::Null;
+    std::int64_t w = 0;
+    if (!cell(row, column, &k, &w) || (k != CellKind::Text && k != CellKind::Bytes)) return {};
+    const char* p = reinterpret_cast<const char*>(std::intptr_t(w));
+    qsizetype size;
+    std::memcpy(&size, p, sizeof size);
+    return QByteArrayView(p + sizeof size, size);
 }
 
 QVariant RowStore::value(qsizetype row, int column) const {

@@ -47,6 +47,8 @@ public:
     std::int64_t integer(qsizetype row, int column) const; // Integer cells
     double real(qsizetype row, int column) const;          // Float cells
     QVariant value(qsizetype row, int column) const;
+    // The UTF-8 of a Text cell or the bytes of a Bytes cell, in place; empty for other kinds.
+    QByteArrayView bytes(qsizetype row, int column) const;
 
 private:
     // Blocks of about 4096 cells and pools growing from 4 KiB: a one-row result stays small.
@@ -59,9 +61,8 @@ private:
     };
 
     void put(int column, CellKind kind, std::int64_t word) {
-        const qsizetype at = ((rows_ - 1) % blockRows_) * columns_ + column;
-        blocks_.back().kinds[at] = kind;
-        blocks_.back().words[at] = word;
+        rowKinds_[column] = kind;
+        rowWords_[column] = word;
     }
     void setBlob(int column, CellKind kind, const void* data, qsizetype size);
     bool cell(qsizetype row, int column, CellKind* kind, std::int64_t* word) const;
@@ -71,6 +72,9 @@ private:
     std::vector<Block> blocks_;
     std::vector<std::unique_ptr<char[]>> pools_; // text and bytes, each behind its length
     qsizetype blockRows_ = 1;
+    qsizetype inBlock_ = 0;           // rows in the last block
+    CellKind* rowKinds_ = nullptr;    // the row being appended
+    std::int64_t* rowWords_ = nullptr;
     qsizetype poolSize_ = 0; // of the last pool
     qsizetype poolUsed_ = 0; // in the last pool
 };

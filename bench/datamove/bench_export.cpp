@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         source->start();
-        QStringList values;
+        datamove::TExportRow values;
         while (source->nextRow(values)) {
         }
         readSeconds = t.elapsed() / 1000.0;
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     if (shellSeconds > 0) {
         std::printf("sqlite3 -csv: %ld rows in %.3f s (%.0f rows/s), %lld bytes\n", rows,
                     shellSeconds, rows / shellSeconds, static_cast<long long>(shellBytes));
-        std::printf("export rows/s as share of sqlite3 -csv: %.0f%% (goal: at least 70%%)\n",
+        std::printf("export rows/s as share of sqlite3 -csv: %.0f%% (goal: at least 100%%)\n",
                     100.0 * (ourRows / ourSeconds) / (rows / shellSeconds));
     } else {
         std::printf("sqlite3 shell not found: no comparison\n");

@@ -27,12 +27,14 @@
 #include <Qsci/qsciscintilla.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <malloc.h>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -168,12 +170,21 @@ int main(int argc, char** argv) {
         form->show();
         TEditFrameF* frame = form->EditorFrame;
 
-        // 1. Fast fetch.
+        // 1. Fast fetch: the two tables in turn, five times each; the medians are compared,
+        // so a moment of load on the shared machine does not decide the ratio.
         runAndWait(frame, "select * from small"); // warm up: first connect, caches
-        const qint64 smallMs = runAndWait(frame, "select * from small");
-        const qint64 bigMs = runAndWait(frame, "select * from big");
-        std::printf("fast fetch, first 25 rows: 100-row table %lld ms, %ld-row table %lld ms "
-                    "(ratio %.2f)\n",
+        std::vector<qint64> smallRuns, bigRuns;
+        for (int i = 0; i < 5; ++i) {
+            smallRuns.push_back(runAndWait(frame, "select * from small"));
+            bigRuns.push_back(runAndWait(frame, "select * from big"));
+        }
+        auto median = [](std::vector<qint64> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const qint64 smallMs = median(smallRuns), bigMs = median(bigRuns);
+        std::printf("fast fetch, first 25 rows (median of 5): 100-row table %lld ms, %ld-row "
+                    "table %lld ms (ratio %.2f)\n",
                     smallMs, bigRows, bigMs, smallMs ? double(bigMs) / double(smallMs) : 0.0);
 
         // 2. Fetch all into the grid's model against the sqlite3 C API on the same file.

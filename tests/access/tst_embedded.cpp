@@ -243,6 +243,34 @@ private slots:
         QCOMPARE(q.recordCount(), 100);
     }
 
+    // The bulk text form of every kind of cell is asString's, in UTF-8; date-times are left to
+    // the caller.
+    void textInBulk() {
+        Session s;
+        logon(s);
+        Query q(&s);
+        q.setSql(QStringLiteral("select id, name, made, price, price / 7, -id * 1e30, "
+                                "hextoraw('0aff'), 'ünï ' || id, null from items "
+                                "where id in (1, 10, 77) order by id"));
+        q.open();
+        int row = 0;
+        for (; !q.eof(); q.next(), ++row) {
+            for (int c = 0; c < q.fieldCount(); ++c) {
+                QByteArray current("<"), at("<");
+                const bool plain = q.appendText(c, current);
+                QCOMPARE(q.appendTextAt(row, c, at), plain);
+                QCOMPARE(at, current);
+                if (plain)
+                    QCOMPARE(current, "<" + q.asString(c).toUtf8());
+                else
+                    QVERIFY2(c == 2 && current == "<", qPrintable(QString::number(c)));
+            }
+        }
+        QCOMPARE(row, 3);
+        QCOMPARE(q.valueAt(0, 6), QVariant(QByteArray("\x0a\xff", 2)));
+        QCOMPARE(q.valueAt(2, 7).toString(), QStringLiteral("ünï 77"));
+    }
+
     void errorOffsetsInCharacters() {
         Session s;
         logon(s);

@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <cmath>
+#include <cstdio>
 
 #include <QtTest>
 
@@ -138,7 +139,44 @@ void TestExportFormat::loaderHeader() {
     QCOMPARE(table.size(), 6);
 }
 
-// Exports write numbers exactly as the grid shows them, through a quicker path of their own.
+namespace {
+
+// The display form of a number worked out the long way, from printf's 15 significant digits.
+QString printfForm(double value) {
+    if (value == 0) return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const QString s = QString::fromLatin1(buf);
+    const int e = int(s.indexOf(u'e'));
+    QString digits = s.left(e).remove(u'-').remove(u'.');
+    const int exponent = s.mid(e + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+    QString out;
+    if (exponent >= 38 || exponent < -20)
+        out = digits.left(1) + (digits.size() > 1 ? u'.' + digits.mid(1) : QString()) +
+              QStringLiteral("E%1%2")
+                  .arg(QLatin1Char(exponent < 0 ? '-' : '+'))
+                  .arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
+    else if (exponent < 0)
+        out = QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
+    else if (digits.size() <= exponent + 1)
+        out = digits + QString(exponent + 1 - int(digits.size()), u'0');
+    else
+        out = digits.left(exponent + 1) + u'.' + digits.mid(exponent + 1);
+    return value < 0 ? u'-' + out : out;
+}
+
+void compareForms(double v) {
+    QByteArray appended("x");
+    orv::access::appendNumberText(v, appended);
+    QCOMPARE(orv::access::numberText(v), printfForm(v));
+    QCOMPARE(appended, "x" + printfForm(v).toLatin1());
+}
+
+} // namespace
+
+// Exports write numbers exactly as the grid shows them, through the quick appending form.
 void TestExportFormat::numbersAsDisplayed() {
     const double fixed[] = {1,
                             -1,
@@ -165,15 +203,18 @@ void TestExportFormat::numbersAsDisplayed() {
                             -0.0,
                             99999999999999.9,
                             0.000123456789012345};
-    for (double v : fixed)
-        QCOMPARE(NumberText(v), orv::access::numberText(v));
+    for (double v : fixed) {
+        compareForms(v);
+        if (QTest::currentTestFailed()) QFAIL(qPrintable(QString::number(v, 'g', 17)));
+    }
     QRandomGenerator rng(7);
     for (int i = 0; i < 20000; ++i) {
         const double mantissa = rng.generateDouble() * 2 - 1;
         const double v = std::ldexp(mantissa, rng.bounded(-80, 140));
         const double cents = std::round(rng.bounded(-1000000, 1000000)) / 100;
-        QCOMPARE(NumberText(v), orv::access::numberText(v));
-        QCOMPARE(NumberText(cents), orv::access::numberText(cents));
+        compareForms(v);
+        compareForms(cents);
+        if (QTest::currentTestFailed()) QFAIL(qPrintable(QString::number(v, 'g', 17)));
     }
 }
 

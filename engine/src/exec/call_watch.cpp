@@ -1,5 +1,6 @@
 #include "exec/call_watch.h"
 
+#include "orv/engine/rowsink.h"
 #include "runtime/values.h"
 
 #include <time.h>
@@ -27,7 +28,7 @@ constexpr std::int64_t kFetchBatch = 100; // rows one FETCH line of the trace st
 } // namespace
 
 // A statement whose calls the session's watch sees.
-class WatchedStatement : public Statement {
+class WatchedStatement : public Statement, public BatchFetch {
 public:
     WatchedStatement(std::shared_ptr<CallWatch> w, std::unique_ptr<Statement> inner,
                      const std::string& sql, int dep, const CallFigures& parse, bool cached)
@@ -62,6 +63,7 @@ public:
     }
     void execute() override;
     bool fetch() override;
+    int fetchInto(RowSink& sink, int max) override;
     const std::vector<Column>& columns() const override { return in_->columns(); }
     const Value& value(int column) const override { return in_->value(column); }
     std::int64_t rowsAffected() const override { return in_->rowsAffected(); }
@@ -183,6 +185,26 @@ bool WatchedStatement::fetch() {
     }
     if (!row || fetchRows_ >= kFetchBatch) flushFetches();
     return row;
+}
+
+// One call for many rows: counted as the rows came, traced as one fetch of that many.
+int WatchedStatement::fetchInto(RowSink& sink, int max) {
+    if (w_->closed_) return engine::fetchInto(*in_, sink, max);
+    if (w_->slot_->flags.load() & kKilled) w_->hooks_.checkKilled();
+    if (!fetchCalls_) fetchMark_ = w_->mark();
+    int rows = 0;
+    try {
+        rows = engine::fetchInto(*in_, sink, max);
+    } catch (...) {
+        if (w_->slot_->flags.load() & kKilled) w_->hooks_.checkKilled();
+        throw;
+    }
+    ++fetchCalls_;
+    fetchRows_ += rows;
+    rowsSeen_ += rows;
+    if (rows) w_->area_->add(Stat::RowsFetched, rows);
+    if (rows == 0 || (max > 0 && rows < max) || fetchRows_ >= kFetchBatch) flushFetches();
+    return rows;
 }
 
 // ------------------------------------------------------------------ the watch

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "orv/engine/engine.h"
+#include "orv/engine/rowsink.h"
 
 #include "bind/compiler.h"
 #include "catalog/catalog.h"
@@ -130,7 +131,7 @@ private:
 
 class SessionImpl;
 
-class StatementImpl : public Statement {
+class StatementImpl : public Statement, public BatchFetch {
 public:
     StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql);
     ~StatementImpl() override {
@@ -156,6 +157,7 @@ public:
     void execute() override;
     void executeOnce();
     bool fetch() override;
+    int fetchInto(RowSink& sink, int max) override;
     const std::vector<Column>& columns() const override { return columns_; }
     const Value& value(int column) const override;
     std::int64_t rowsAffected() const override { return rowsAffected_; }
@@ -226,6 +228,8 @@ private:
     bool step();
     bool stepOf(sqlite3_stmt* st, CompiledKind kind);
     void readRow();
+    bool fetchRow();              // fetch() under the caller's lock
+    void sendRow(RowSink& sink); // the current row of st_
     [[noreturn]] void fail(int rc, CompiledKind step);
     friend class SessionImpl;
 };

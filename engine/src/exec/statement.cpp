@@ -339,6 +339,13 @@ double checkedNumber(double d) {
     return d;
 }
 
+// A NUMBER stored as REAL: integral values come out as integers, as when stored as INTEGER.
+Value numberFromReal(double real) {
+    const double d = checkedNumber(real);
+    if (d == std::floor(d) && std::fabs(d) < 9.2e18) return Value(std::int64_t(d));
+    return Value(d);
+}
+
 } // namespace
 
 void StatementImpl::readRow() {
@@ -362,11 +369,7 @@ void StatementImpl::readRow() {
             if (t == SQLITE_INTEGER)
                 out = Value(std::int64_t(sqlite3_column_int64(st, c)));
             else if (t == SQLITE_FLOAT) {
-                double d = checkedNumber(sqlite3_column_double(st, c));
-                if (d == std::floor(d) && std::fabs(d) < 9.2e18)
-                    out = Value(std::int64_t(d));
-                else
-                    out = Value(d);
+                out = numberFromReal(sqlite3_column_double(st, c));
             } else if (t == SQLITE_BLOB) {
                 const void* p = sqlite3_column_blob(st, c);
                 auto n = blobNumberValue(p, size_t(sqlite3_column_bytes(st, c)));
@@ -678,14 +681,117 @@ void StatementImpl::runOnce(Txn& t) {
         t.recordInsert(targetObjId_, lo, hi);
 }
 
+namespace {
+
+// A fetch call is under way: a break ends it too.
+struct Fetching {
+    std::atomic<bool>& flag;
+    explicit Fetching(std::atomic<bool>& f) : flag(f) { flag = true; }
+    ~Fetching() { flag = false; }
+};
+
+} // namespace
+
 bool StatementImpl::fetch() {
     if (kind_ != StatementKind::Select) return false;
     std::lock_guard<std::recursive_mutex> lock(core_->calls);
-    struct Fetching {
-        std::atomic<bool>& flag;
-        explicit Fetching(std::atomic<bool>& f) : flag(f) { flag = true; }
-        ~Fetching() { flag = false; }
-    } fetching(core_->fetching);
+    Fetching fetching(core_->fetching);
+    return fetchRow();
+}
+
+int StatementImpl::fetchInto(RowSink& sink, int max) {
+    if (kind_ != StatementKind::Select) return 0;
+    std::lock_guard<std::recursive_mutex> lock(core_->calls);
+    Fetching fetching(core_->fetching);
+    const int n = int(columns_.size());
+    int count = 0;
+    while (max <= 0 || count < max) {
+        if (fromBuffer_ || pending_ || done_) {
+            // rows that are Values already, or none
+            if (!fetchRow()) break;
+            sink.row();
+            for (int c = 0; c < n; ++c)
+                sendValue(sink, c, row_[size_t(c)]);
+        } else {
+            if (!step()) {
+                done_ = true;
+                sqlite3_reset(st_.get());
+                break;
+            }
+            sendRow(sink);
+            ++rowsAffected_;
+        }
+        ++count;
+    }
+    return count;
+}
+
+// The current row straight to the sink: integers, REAL numbers, texts and dates without a Value
+// each; any other cell as readRow makes it.
+void StatementImpl::sendRow(RowSink& sink) {
+    sqlite3_stmt* const st = st_.get();
+    // One hold of the connection's mutex for the row instead of one per column call; under it
+    // the column's value may be read directly.
+    sqlite3_mutex* const mutex = sqlite3_db_mutex(core_->db);
+    sqlite3_mutex_enter(mutex);
+    struct Leave {
+        sqlite3_mutex* m;
+        ~Leave() { sqlite3_mutex_leave(m); }
+    } leave{mutex};
+    sink.row();
+    bool rowRead = false; // row_ holds this row
+    const int n = int(columns_.size());
+    for (int c = 0; c < n; ++c) {
+        sqlite3_value* const v = sqlite3_column_value(st, c);
+        const int t = sqlite3_value_type(v);
+        if (t == SQLITE_NULL) {
+            sink.null(c);
+            continue;
+        }
+        switch (vtypes_[size_t(c)]) {
+        case VType::Number:
+            if (t == SQLITE_INTEGER) {
+                sink.integer(c, sqlite3_value_int64(v));
+                continue;
+            }
+            if (t == SQLITE_FLOAT) {
+                sendValue(sink, c, numberFromReal(sqlite3_value_double(v)));
+                continue;
+            }
+            break;
+        case VType::Date:
+        case VType::Timestamp:
+            if (t == SQLITE_TEXT) {
+                auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                if (auto d = p ? dateFromStorage(std::string_view(
+                                     p, size_t(sqlite3_value_bytes(v))))
+                               : std::nullopt) {
+                    sink.date(c, *d);
+                    continue;
+                }
+            }
+            break;
+        case VType::Blob:
+        case VType::Unknown:
+            break;
+        default:
+            if (t == SQLITE_TEXT) {
+                auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                sink.text(c, p ? std::string_view(p, size_t(sqlite3_value_bytes(v)))
+                               : std::string_view());
+                continue;
+            }
+            break;
+        }
+        if (!rowRead) {
+            readRow();
+            rowRead = true;
+        }
+        sendValue(sink, c, row_[size_t(c)]);
+    }
+}
+
+bool StatementImpl::fetchRow() {
     if (fromBuffer_) {
         if (bufferPos_ >= buffered_.size()) return false;
         row_ = buffered_[bufferPos_++];
@@ -710,6 +816,42 @@ bool StatementImpl::fetch() {
     done_ = true;
     sqlite3_reset(st_.get());
     return false;
+}
+
+void sendValue(RowSink& sink, int column, const Value& v) {
+    switch (v.v.index()) {
+    case 0:
+        sink.null(column);
+        break;
+    case 1:
+        sink.integer(column, std::get<std::int64_t>(v.v));
+        break;
+    case 2:
+        sink.real(column, std::get<double>(v.v));
+        break;
+    case 3:
+        sink.text(column, std::get<std::string>(v.v));
+        break;
+    case 4:
+        sink.date(column, std::get<DateTime>(v.v));
+        break;
+    default:
+        sink.value(column, v);
+        break;
+    }
+}
+
+int fetchInto(Statement& statement, RowSink& sink, int max) {
+    if (auto* batch = dynamic_cast<BatchFetch*>(&statement)) return batch->fetchInto(sink, max);
+    const int n = int(statement.columns().size());
+    int count = 0;
+    while ((max <= 0 || count < max) && statement.fetch()) {
+        sink.row();
+        for (int c = 0; c < n; ++c)
+            sendValue(sink, c, statement.value(c));
+        ++count;
+    }
+    return count;
 }
 
 const Value& StatementImpl::value(int column) const {

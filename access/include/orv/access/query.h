@@ -87,6 +87,11 @@ public:
     QVariant value(int i) const;
     // Random access to fetched rows, for grids.
     QVariant valueAt(int row, int column) const;
+    // For rows in bulk (exports): the text asString gives, appended to out in UTF-8 without a
+    // QVariant or QString on the way; nothing for NULL. A date-time is left to the caller's
+    // format: false, out untouched. appendTextAt reads a fetched row as valueAt does.
+    bool appendText(int i, QByteArray& out) const;
+    bool appendTextAt(int row, int column, QByteArray& out) const;
 
     qint64 rowsAffected() const;
     QStringList output(); // DBMS_OUTPUT lines of the last execution, when enabled
