@@ -12,6 +12,7 @@ namespace orv::dump {
 namespace {
 
 constexpr int kAlreadyExists = 955;
+constexpr int kCompiledWithErrors = 24344; // the unit exists, marked INVALID
 // "Already there" errors that IGNORE=Y passes over: the object, a key, an index on the same
 // columns, a NOT NULL column.
 bool alreadyThere(int code) {
@@ -231,6 +232,12 @@ bool Importer::execute(const QString& sql, bool isTable) {
         q.execute();
         return true;
     } catch (const DatabaseError& e) {
+        if (e.code() == kCompiledWithErrors) {
+            log_.warning(QStringLiteral("IMP-00041: Warning: object created with compilation "
+                                        "warnings"));
+            log_.line(indented(sql));
+            return true;
+        }
         if (alreadyThere(e.code()) && options_.ignore) {
             // The table stays as it is; its rows are added to it.
             if (isTable && e.code() == kAlreadyExists)

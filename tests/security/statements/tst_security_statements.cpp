@@ -142,6 +142,9 @@ private slots:
         QCOMPARE(query(*sys_, "select account_status from dba_users where username = 'CLERK'"),
                  std::string("LOCKED"));
         run(AlterUserSql("CLERK", {.lock = false}));
+        // a connected user cannot be dropped; once the session ends it can
+        QCOMPARE(failure(*sys_, DropUserSql("CLERK").toStdString()).code, 1940);
+        clerk.reset();
         QCOMPARE(failure(*sys_, DropUserSql("CLERK").toStdString()).code, 0);
 
         // profile limits come back as they were sent

@@ -107,8 +107,9 @@ private slots:
 
     // Everything the schema holds arrives in another user, the owner's name replaced.
     void importIntoAnotherUser() {
+        // HR's procedure updates HR.EMP: stored code uses direct grants only
         QVERIFY(db_.runAsSys({"create user copy1 identified by Copy_pw_1",
-                              "grant connect, resource to copy1"})
+                              "grant connect, resource to copy1", "grant update on hr.emp to copy1"})
                     .isEmpty());
         const Run r = imp({system(), "file=" + file("hr.dmp"), "fromuser=hr", "touser=copy1",
                            "log=" + file("imp.log")});
@@ -154,7 +155,12 @@ private slots:
                               "grant connect, resource to copy2"})
                     .isEmpty());
         const QStringList base{system(), "file=" + file("hr.dmp"), "fromuser=hr", "touser=copy2"};
-        QCOMPARE(imp(base).code, 0);
+        // without a grant on HR.EMP the procedure is created, with errors: a warning, not a failure
+        const Run first = imp(base);
+        QVERIFY2(first.code == 3, show(first));
+        QVERIFY2(first.out.contains("IMP-00041: Warning: object created with compilation warnings"),
+                 show(first));
+        QVERIFY2(!first.out.contains("IMP-00017"), show(first));
         const Run again = imp(base + QStringList{"rows=n"});
         QVERIFY2(again.code == 3, show(again));
         QVERIFY2(again.out.contains("IMP-00015: following statement failed because the object "
