@@ -160,6 +160,9 @@ bool TProcFuncForm::compileFrame(TSourceFrame* frame, TCodeKind kind, TOSource& 
         else
             mainCreate_ = false;
         if (source.Found) showSource(frame, kind, false, source);
+    } else if (const TOSource stored = find(kind, owner, name); stored.Found) {
+        // Created with errors: the object now exists INVALID; the typed text stays as it is.
+        ShowStatus(frame, stored.Status);
     }
     refreshTree(owner, name);
     if (focus) {

@@ -133,6 +133,8 @@ void TstProcFuncForm::compileErrorShowsLineAndCaret() {
     form->MainProcFrame->reSource->getCursorPosition(&line, &index);
     QCOMPARE(line, 3);
     QCOMPARE(index, 0);
+    // The procedure exists now, invalid, and the status says so.
+    QCOMPARE(statusOf(form->MainProcFrame), QStringLiteral("Status: INVALID"));
     // Fixed, it compiles and the caret stays where it is.
     form->MainProcFrame->reSource->setText(
         "CREATE OR REPLACE PROCEDURE APP.broken IS\nBEGIN\n  NULL;\nEND;");
