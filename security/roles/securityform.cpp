@@ -80,6 +80,9 @@ TSecurityForm::TSecurityForm(TOrabase* database, Mode mode, QWidget* parent)
         pages->addTab(roles, QStringLiteral("Roles"));
     else
         pages->addTab(profiles, QStringLiteral("Profiles"));
+    // The other page is built (its controls exist) but not shown: hidden, it would sit over
+    // the tab bar.
+    (mode_ == Mode::Roles ? profiles : roles)->hide();
 }
 
 QWidget* TSecurityForm::buildRolesPage() {
