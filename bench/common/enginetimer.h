@@ -4,7 +4,12 @@
 #include "orv/engine/engine.h"
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
+
+#include <unistd.h>
 
 // Seconds to run a query and fetch every row; the rows counted in `rows`, the first row's
 // first value in `first` when given.
@@ -17,4 +22,27 @@ inline double timedQuery(orv::engine::Session& s, const std::string& sql, long* 
     while (q->fetch())
         if (++*rows == 1 && first) *first = q->value(0);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Runs the body on a new database in a private temporary folder, as SYSTEM, and removes the
+// folder afterwards; an Oracle error is printed and gives exit status 1.
+inline int runOnScratchDatabase(const std::string& tag,
+                                const std::function<void(orv::engine::Session&)>& body) {
+    auto dir = std::filesystem::temp_directory_path() / (tag + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    int rc = 0;
+    try {
+        orv::engine::OpenOptions o;
+        o.path = (dir / "bench.db").string();
+        o.createIfMissing = true;
+        auto s = orv::engine::Session::open(o, "system", "Bench_pw1",
+                                            orv::engine::ConnectMode::Normal);
+        body(*s);
+    } catch (const orv::engine::OraError& e) {
+        std::fprintf(stderr, "ORA-%05d: %s\n", e.code(), e.text().c_str());
+        rc = 1;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return rc;
 }

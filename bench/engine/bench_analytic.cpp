@@ -17,14 +17,8 @@ using namespace orv::engine;
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
-    auto dir = std::filesystem::temp_directory_path() / ("orv-analytic-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    int rc = 0;
-    try {
-        OpenOptions o;
-        o.path = (dir / "bench.db").string();
-        o.createIfMissing = true;
-        auto s = Session::open(o, "system", "Bench_pw1", ConnectMode::Normal);
+    return runOnScratchDatabase("orv-analytic", [&](Session& session) {
+        Session* s = &session;
         s->prepare("create table t (id number, grp number, amount number(10,2))")->execute();
         s->prepare("insert into t select level, mod(level, 100), mod(level * 7919, 100000) / 100 "
                    "from dual connect by level <= " + std::to_string(n))
@@ -52,11 +46,5 @@ int main(int argc, char** argv) {
             std::printf("%-24s %8.3f s  %ld rows  x%.2f of the plain ORDER BY\n", r.name, secs,
                         rows, secs / (plain > 0 ? plain : 1e-9));
         }
-    } catch (const OraError& e) {
-        std::fprintf(stderr, "ORA-%05d: %s\n", e.code(), e.text().c_str());
-        rc = 1;
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return rc;
+    });
 }

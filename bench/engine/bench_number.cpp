@@ -39,14 +39,8 @@ std::string text(const Value& v) {
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
-    auto dir = std::filesystem::temp_directory_path() / ("orv-number-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    int rc = 0;
-    try {
-        OpenOptions o;
-        o.path = (dir / "bench.db").string();
-        o.createIfMissing = true;
-        auto s = Session::open(o, "system", "Bench_pw1", ConnectMode::Normal);
+    return runOnScratchDatabase("orv-number", [&](Session& session) {
+        Session* s = &session;
         s->prepare("create table items (id number, qty number(6), price number(8,2))")->execute();
         // in slices: the row generator keeps its rows in memory
         for (long from = 0; from < n; from += 100000) {
@@ -75,11 +69,5 @@ int main(int argc, char** argv) {
             std::printf("%-24s %8.3f s  %8ld rows  first %s\n", r.name, secs, rows,
                         text(first).c_str());
         }
-    } catch (const OraError& e) {
-        std::fprintf(stderr, "ORA-%05d: %s\n", e.code(), e.text().c_str());
-        rc = 1;
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return rc;
+    });
 }

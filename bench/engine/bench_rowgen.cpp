@@ -1,6 +1,7 @@
 // Time and temporary space of the row generator (SELECT ... FROM dual CONNECT BY LEVEL <= n):
 // both should grow linearly with n. Prints one line per n; asserts nothing.
 //   bench_rowgen [n ...]      (default 2000 20000 200000)
+#include "common/enginetimer.h"
 #include "orv/engine/engine.h"
 
 #include <chrono>
@@ -20,14 +21,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::atol(argv[i]));
     if (sizes.empty()) sizes = {2000, 20000, 200000};
-    auto dir = std::filesystem::temp_directory_path() / ("orv-rowgen-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    int rc = 0;
-    try {
-        OpenOptions o;
-        o.path = (dir / "bench.db").string();
-        o.createIfMissing = true;
-        auto s = Session::open(o, "system", "Bench_pw1", ConnectMode::Normal);
+    return runOnScratchDatabase("orv-rowgen", [&](Session& session) {
+        Session* s = &session;
         double previous = 0;
         long previousN = 0;
         for (long n : sizes) {
@@ -49,11 +44,5 @@ int main(int argc, char** argv) {
             previous = secs;
             previousN = n;
         }
-    } catch (const OraError& e) {
-        std::fprintf(stderr, "ORA-%05d: %s\n", e.code(), e.text().c_str());
-        rc = 1;
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return rc;
+    });
 }
