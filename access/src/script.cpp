@@ -22,7 +22,7 @@ const CommandWord kCommands[] = {
     {"COMPUTE", 4},  {"WHENEVER", 8}, {"ACCEPT", 3},  {"PAUSE", 3},      {"SHOW", 3},
     {"EXIT", 4},     {"QUIT", 4},     {"CONNECT", 4}, {"DISCONNECT", 4}, {"DESCRIBE", 4},
     {"EXECUTE", 4},  {"VARIABLE", 3}, {"PRINT", 3},   {"CLEAR", 2},      {"HOST", 2},
-    {"START", 3},    {"TIMING", 4},
+    {"START", 3},    {"TIMING", 4},   {"RUN", 1},
 };
 } // namespace
 
