@@ -592,7 +592,8 @@ private slots:
             << none << 4 << QStringList{"ORA-00942"} << none;
         QTest::newRow("unknown set option")
             << "set frobnication on\nset feedback 2 linesize 120 trimspool on tab off long 3\n"
-               "select 'one' w from dual;\nselect to_clob('abcdef') c from dual;\n"
+               "select 'one' w from dual;\ncreate table lt (c clob);\n"
+               "insert into lt values ('abcdef');\nselect c from lt;\ndrop table lt;\n"
             << none << 1 << QStringList{"SP2-0158: unknown SET option \"frobnication\"", "\nabc\n"}
             << QStringList{"1 row selected", "abcdef"};
         QTest::newRow("serveroutput and timing")
