@@ -110,7 +110,7 @@ int scanLine(const QString& l, ScanState& s) {
             }
             if (!s.plsql && s.words.size() < 6) {
                 s.words << word;
-                s.plsql = startsPlSql(s.words);
+                s.plsql = access::startsPlSql(s.words, access::PlSqlEnd::SqlPlus);
             }
             i = k;
         } else if (c == u';' && !s.plsql) {
@@ -123,19 +123,6 @@ int scanLine(const QString& l, ScanState& s) {
 }
 
 } // namespace
-
-bool startsPlSql(const QStringList& w) {
-    if (w.isEmpty()) return false;
-    if (w[0] == u"BEGIN" || w[0] == u"DECLARE") return true;
-    if (w[0] != u"CREATE") return false;
-    int k = 1;
-    if (k + 1 < w.size() && w[k] == u"OR" && w[k + 1] == u"REPLACE") k += 2;
-    if (k < w.size() && (w[k] == u"EDITIONABLE" || w[k] == u"NONEDITIONABLE")) ++k;
-    if (k >= w.size()) return false;
-    static const QStringList units = {"FUNCTION", "PROCEDURE", "PACKAGE",
-                                      "TRIGGER",  "TYPE",      "LIBRARY"};
-    return units.contains(w[k]);
-}
 
 ScriptReader::ScriptReader(const QString& text) {
     QString t = text;

@@ -45,7 +45,4 @@ private:
     bool hasPending_ = false;
 };
 
-// Whether a statement's leading words (upper case) start a PL/SQL unit that only "/" ends.
-bool startsPlSql(const QStringList& upperWords);
-
 } // namespace orv::tools
