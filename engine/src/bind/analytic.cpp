@@ -78,8 +78,11 @@ std::string Compiler::windowSql(const Window& w, Scope& sc, bool frameAllowed) {
         for (size_t i = 0; i < w.orderBy.size(); ++i) {
             const auto& oi = w.orderBy[i];
             VType vt;
-            sql += (i ? ", " : "") + expr(*oi.expr, sc, vt) + (oi.desc ? " DESC" : "") +
-                   nullsOrder(oi);
+            const std::string key = expr(*oi.expr, sc, vt);
+            // RANGE frames with an offset measure it on the value itself
+            const bool ranged = w.hasFrame && !w.rows;
+            sql += (i ? ", " : "") + (ranged ? key : sortKey(oi.expr.get(), key, vt, sc)) +
+                   (oi.desc ? " DESC" : "") + nullsOrder(oi);
         }
     }
     if (w.hasFrame) {
