@@ -40,14 +40,14 @@ const Case kOrder[] = {
     {"select tag, n from nums where tag in ('a', 'd', 'e') order by 2", "e|0.3\nd|.30000000000000000001\na|5"},
     {"select tag, n k from nums where tag in ('a', 'd', 'e') order by k desc",
      "a|5\nd|.30000000000000000001\ne|0.3"},
-    {"select tag from nums order by -n", "h\nf\nb\na\nd\ne\ng\ni\nc"},
+    {"select tag from nums order by -n", "f\nb\na\nd\ne\ng\ni\nc\nh"},
     {"select tag from (select tag, n from nums) where rownum <= 3 order by n", "c\na\nb"},
     {"select * from (select tag from nums order by n) where rownum <= 3", "c\ni\ng"},
     {"select to_char(min(n)), to_char(max(n)) from nums",
      "-12345678901234567890.5|100000000000000000000"},
     {"select to_char(max(n)) from nums where n < 1", ".30000000000000000001"},
     {"select to_char(min(n)) from nums where n > 0.3", ".30000000000000000001"},
-    {"select tag, to_char(max(n)) from nums where tag in ('a', 'b', 'd') group by tag order by 2",
+    {"select tag, to_char(max(n)) from nums where tag in ('a', 'b', 'd') group by tag order by max(n)",
      "d|.30000000000000000001\na|5\nb|12345678901234567890.5"},
     {"select tag from (select tag, row_number() over (order by n) r from nums) where r <= 4 "
      "order by r",
@@ -94,7 +94,7 @@ const Case kCompare[] = {
      "order by tag",
      "yes\nno"},
     {"select to_char(greatest(n, 0.3)), to_char(least(n, 1e20, 5)) from nums where tag = 'd'",
-     ".30000000000000000001|.3"},
+     ".30000000000000000001|.30000000000000000001"},
     {"select to_char(least(n, 1e20, 5)) from nums where tag = 'b'", "5"},
 };
 

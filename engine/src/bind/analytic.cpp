@@ -126,7 +126,13 @@ std::string Compiler::analyticCall(const Expr& e, Scope& sc, VType& t) {
         if (e.distinct && !w.orderBy.empty())
             throw OraError(30487, "ORDER BY not allowed here", w.offset);
         const std::string call = aggregateOf(e, *row, sc, t);
-        return call + " " + windowSql(w, sc, true);
+        const std::string window = windowSql(w, sc, true);
+        // MIN/MAX by sort key: the window goes on the aggregate inside the key's reading
+        static const std::string unkey = "ora_nunkey(";
+        if (call.rfind(unkey, 0) == 0)
+            return unkey + call.substr(unkey.size(), call.size() - unkey.size() - 1) + " " +
+                   window + ")";
+        return call + " " + window;
     }
     if (int(e.args.size()) < an->minArgs)
         throw OraError(938, "not enough arguments for function", e.offset);

@@ -254,7 +254,8 @@ std::string Compiler::keepCall(const Expr& e, const Builtin& row, Scope& sc, VTy
         if (hasAggregate(oi.expr.get()))
             throw OraError(935, "group function is nested too deeply", aggregateOffset(*oi.expr));
         VType kt;
-        const std::string key = sortKey(oi.expr.get(), expr(*oi.expr, sc, kt), kt, sc);
+        const std::string plain = expr(*oi.expr, sc, kt);
+        const std::string key = sortKey(oi.expr.get(), plain, kt, sc);
         const bool nullsFirst = oi.nulls == 1 || (oi.nulls == 0 && oi.desc);
         sql += ", " + key + ", " + std::to_string((oi.desc ? 1 : 0) + (nullsFirst ? 2 : 0));
     }

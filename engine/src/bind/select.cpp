@@ -445,7 +445,8 @@ std::string Compiler::orderSql(Block& b) {
         }
         if (key.empty()) {
             VType vt;
-            key = sortKey(&x, expr(x, b.sc, vt), vt, b.sc);
+            const std::string sql = expr(x, b.sc, vt);
+            key = sortKey(&x, sql, vt, b.sc);
         }
         o += (o.empty() ? "" : ", ") + key + (oi.desc ? " DESC" : "") + nullsOrder(oi);
     }
