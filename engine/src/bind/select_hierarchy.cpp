@@ -47,7 +47,8 @@ void Compiler::hierarchy(Block& b) {
         for (const auto& oi : sel.orderBy) {
             VType vt;
             const bool nullsFirst = oi.nulls == 1 || (oi.nulls == 0 && oi.desc);
-            siblings += (siblings.empty() ? "" : ", ") + expr(*oi.expr, sc, vt) +
+            const std::string key = expr(*oi.expr, sc, vt);
+            siblings += (siblings.empty() ? "" : ", ") + sortKey(oi.expr.get(), key, vt, sc) +
                         (oi.desc ? " DESC" : "") + (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
         }
     }
