@@ -29,6 +29,7 @@ template <class Def>
 void datetimeColumn(const Column& m, Def& d) {
     d.precision = m.type == ColumnType::IntervalYM || m.type == ColumnType::IntervalDS ? m.precision : 0;
     d.scale = m.type == ColumnType::IntervalYM ? 0 : m.scale;
+    d.hasPrecision = d.precision > 0;
     switch (m.type) {
     case ColumnType::TimestampTz:
         d.type = "TIMESTAMP WITH TIME ZONE";

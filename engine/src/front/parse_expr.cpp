@@ -729,6 +729,7 @@ std::string Parser::typeName(ColumnDef& c) {
         const bool ym = accept(Kw::Year);
         if (!ym && !accept(Kw::Day)) fail(902, "invalid datatype");
         c.precision = 2;
+        c.hasPrecision = true; // the leading precision
         c.scale = ym ? 0 : 6;
         auto digits = [&]() {
             const int v = number();

@@ -93,6 +93,7 @@ std::string normalizeZone(std::string_view text) {
                                                   int32_t(id.size()), canon, 128, &system, &st);
     if (U_FAILURE(st) || !system) {
         // regions are named without regard to case
+        st = U_ZERO_ERROR;
         UEnumeration* all = ucal_openTimeZones(&st);
         std::string found;
         if (U_SUCCESS(st)) {
