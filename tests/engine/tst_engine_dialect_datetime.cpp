@@ -272,6 +272,19 @@ private slots:
                  QString("01-JAN-04 10.00.00.000000 AM -05:00"));
     }
 
+    // PL/SQL variables of these types take values, arithmetic, and store them again.
+    void plsqlVariables() {
+        exec(*sys_, "create table ivp (d interval day to second, y interval year to month, "
+                    "t timestamp with time zone)");
+        exec(*sys_, "declare d interval day(3) to second := interval '1' day; "
+                    "y interval year to month; t timestamp with time zone := "
+                    "timestamp '2004-01-01 10:00:00 -05:00'; "
+                    "begin d := d + interval '2' hour; y := numtoyminterval(14, 'month'); "
+                    "insert into ivp values (d, y, t); end;");
+        QCOMPARE(QString::fromStdString(rowsOrError(*sys_, "select d, y, t from ivp")),
+                 QString("+01 02:00:00.000000|+01-02|01-JAN-04 10.00.00.000000 AM -05:00"));
+    }
+
     void columnTypeErrors() {
         const Case cases[] = {
             {"create table bad1 (x interval day(10) to second)", "ORA-30088"},
