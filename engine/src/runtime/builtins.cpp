@@ -186,10 +186,10 @@ const Builtin kBuiltins[] = {
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Timestamp, "ora_localtimestamp",   0,      Vol, f_localtimestamp},
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_sessiontimezone",  0,      Det, f_sessiontimezone},
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_dbtimezone",       0,      Det, f_dbtimezone},
-    {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Timestamp, "ora_tz_utc",           1,      Det, f_tz_utc},
+    {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Timestamp, "ora_tz_utc",           1,      Det, f_sys_extract_utc},
     {nullptr,                 2, 2,  A::Any,       F::Internal,    R::TimestampTz, "ora_tz_fit",         2,      Det, f_tz_fit},
     {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Timestamp, "ora_ltz_local",        1,      Det, f_ltz_local},
-    {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Timestamp, "ora_ltz_store",        1,      Det, f_ltz_store},
+    {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Timestamp, "ora_ltz_store",        1,      Det, f_sys_extract_utc},
     {nullptr,                 1, 2,  A::Any,       F::Internal,    R::Text,      "ora_to_char_tz",       2,      Det, f_to_char_tz},
 };
 // clang-format on

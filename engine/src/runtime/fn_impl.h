@@ -128,10 +128,8 @@ void f_from_tz(sqlite3_context* c, int n, sqlite3_value** a);
 void f_at_time_zone(sqlite3_context* c, int n, sqlite3_value** a);
 void f_sys_extract_utc(sqlite3_context* c, int n, sqlite3_value** a);
 void f_tz_offset(sqlite3_context* c, int n, sqlite3_value** a);
-void f_tz_utc(sqlite3_context* c, int n, sqlite3_value** a);
 void f_tz_fit(sqlite3_context* c, int n, sqlite3_value** a);
 void f_ltz_local(sqlite3_context* c, int n, sqlite3_value** a);
-void f_ltz_store(sqlite3_context* c, int n, sqlite3_value** a);
 void f_to_timestamp_tz(sqlite3_context* c, int n, sqlite3_value** a);
 void f_to_char_tz(sqlite3_context* c, int n, sqlite3_value** a);
 

@@ -133,6 +133,8 @@ ORV_FN(f_at_time_zone) {
     GUARD_END
 }
 
+// A value's instant as a UTC timestamp: SYS_EXTRACT_UTC, the key comparisons and sorting use,
+// and what a WITH LOCAL TIME ZONE column stores.
 ORV_FN(f_sys_extract_utc) {
     GUARD_BEGIN(void) n;
     if (isNull(a[0])) return sqlite3_result_null(c);
@@ -145,14 +147,6 @@ ORV_FN(f_tz_offset) {
     if (isNull(a[0])) return sqlite3_result_null(c);
     const std::string zone = normalizeZone(str(a[0]));
     setText(c, offsetText(zoneOffsetSeconds(zone, nowUtc(c))));
-    GUARD_END
-}
-
-// The instant of a value with or without a zone, for comparisons and sorting.
-ORV_FN(f_tz_utc) {
-    GUARD_BEGIN(void) n;
-    if (isNull(a[0])) return sqlite3_result_null(c);
-    setText(c, timestampToStorage(tzArg(c, a[0]).utc));
     GUARD_END
 }
 
@@ -172,18 +166,11 @@ ORV_FN(f_tz_fit) {
     GUARD_END
 }
 
-// A TIMESTAMP WITH LOCAL TIME ZONE value read in the session's zone, and stored (as UTC).
+// A TIMESTAMP WITH LOCAL TIME ZONE value read in the session's zone.
 ORV_FN(f_ltz_local) {
     GUARD_BEGIN(void) n;
     if (isNull(a[0])) return sqlite3_result_null(c);
     setText(c, timestampToStorage(utcToLocal(dateArg(c, a[0]), sc(c)->timeZone)));
-    GUARD_END
-}
-
-ORV_FN(f_ltz_store) {
-    GUARD_BEGIN(void) n;
-    if (isNull(a[0])) return sqlite3_result_null(c);
-    setText(c, timestampToStorage(tzArg(c, a[0]).utc));
     GUARD_END
 }
 
