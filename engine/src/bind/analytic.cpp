@@ -146,7 +146,9 @@ std::string Compiler::analyticCall(const Expr& e, Scope& sc, VType& t) {
     if (!an->sqlName) {
         // RATIO_TO_REPORT(x): x over the sum of x in its partition
         const std::string x = isTextual(types[0]) ? "ora_num(" + args[0] + ")" : args[0];
-        return "(" + x + " * 1.0 / sum(" + x + ") " + windowSql(w, sc, false) + ")";
+        // exact, and NULL (not ORA-01476) where the partition sums to zero
+        return "ora_div(" + x + ", nullif(ora_sum(" + x + ") " + windowSql(w, sc, false) +
+               ", 0))";
     }
     for (size_t i = 1; i < args.size(); ++i)
         if (isTextual(types[i]) && !(i == 2 && isTextual(types[0])))
