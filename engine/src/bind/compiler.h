@@ -17,7 +17,10 @@ namespace orv::engine {
 struct Builtin;
 
 // The value domain of an expression, as far as it is known when compiling.
-enum class VType { Unknown, Null, Number, Text, Char, Date, Timestamp, Clob, Blob, RowId };
+enum class VType {
+    Unknown, Null, Number, Text, Char, Date, Timestamp, Clob, Blob, RowId,
+    IntervalYM, IntervalDS, TimestampTz
+};
 
 struct OutColumn {
     Column meta;
@@ -272,6 +275,16 @@ private:
     std::string castCall(const ast::Expr& e, Scope& sc, VType& t);
     std::string extractCall(const ast::Expr& e, Scope& sc, VType& t);
     std::string userEnvCall(const ast::Expr& e, VType& t);
+    // datetime and interval rules (datetime.cpp)
+    std::string datetimeArithmetic(const std::string& op, const std::string& l, VType a,
+                                   const std::string& r, VType b, int offset, VType& t);
+    // comparisons of intervals and of values with a time zone: false when neither is one
+    bool datetimeComparison(std::string& l, VType a, std::string& r, VType b, int offset);
+    std::string intervalLiteral(const ast::Expr& e, VType& t);
+    std::string timestampLiteral(const ast::Expr& e, VType& t);
+    // the leading and fractional precision of an interval expression
+    std::pair<int, int> intervalPrecision(const ast::Expr& e, Scope& sc);
+    std::string intervalText(const ast::Expr& e, const std::string& sql, Scope& sc);
 
     // queries (select*.cpp)
     std::string compileSelect(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out);

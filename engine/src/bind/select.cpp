@@ -6,6 +6,8 @@
 #include "bind/compiler.h"
 #include "bind/compiler_scope.h"
 
+#include <tuple>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -38,7 +40,12 @@ char typeFamily(VType t) {
         return 'C';
     case VType::Date:
     case VType::Timestamp:
+    case VType::TimestampTz:
         return 'D';
+    case VType::IntervalYM:
+        return 'Y';
+    case VType::IntervalDS:
+        return 'S';
     default:
         return 0;
     }
@@ -352,12 +359,16 @@ void Compiler::selectList(Block& b) {
                         for (size_t j = i + 1; j < src.cols.size(); ++j)
                             if (src.cols[i].name == src.cols[j].name)
                                 throw OraError(918, "column ambiguously defined", e.offset);
-                for (const auto& c : src.cols)
-                    if (std::find(joined.begin(), joined.end(), c.name) == joined.end())
-                        addOut(c.sqlOverride.empty()
-                                   ? quoteIdent(src.sqlAlias) + "." + quoteIdent(c.sqlName)
-                                   : c.sqlOverride,
-                               c.meta, c.vt);
+                for (const auto& c : src.cols) {
+                    if (std::find(joined.begin(), joined.end(), c.name) != joined.end()) continue;
+                    std::string sql = c.sqlOverride.empty()
+                                          ? quoteIdent(src.sqlAlias) + "." + quoteIdent(c.sqlName)
+                                          : c.sqlOverride;
+                    if (src.isTable && c.sqlOverride.empty() &&
+                        c.meta.type == ColumnType::TimestampLtz)
+                        sql = "ora_ltz_local(" + sql + ")";
+                    addOut(sql, c.meta, c.vt);
+                }
             }
             if (!any) invalidIdent(shownName(e.name.parts), e.offset);
             continue;
@@ -375,6 +386,11 @@ void Compiler::selectList(Block& b) {
         } else {
             sql = expr(e, b.sc, vt);
             meta = metaFor(vt, heading(e));
+            if (isInterval(vt)) std::tie(meta.precision, meta.scale) = intervalPrecision(e, b.sc);
+            // a literal keeps every fractional digit it may have
+            if (vt == VType::TimestampTz && e.kind == ExprKind::Func &&
+                e.text == "ORV$TIMESTAMP_LITERAL")
+                meta.scale = 9;
             if (e.kind == ExprKind::String) meta.size = int(e.text.size());
             if (vt == VType::Char) {
                 meta.type = e.kind == ExprKind::String ? ColumnType::Char : ColumnType::Varchar2;

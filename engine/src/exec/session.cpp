@@ -5,6 +5,7 @@
 #include "orv/engine/secrets.h"
 #include "redo/logs.h"
 #include "redo/supplied.h"
+#include "runtime/timezone.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -137,6 +138,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     core->ctx.hostName = hostName();
     core->ctx.startupTime = processStartup();
     core->ctx.statementTime = nowLocal();
+    core->ctx.timeZone = machineZone();
     core->ctx.cancel = &core->interrupted;
     registerFunctions(core->db, &core->ctx);
     // ORV_CHANGE_JOURNAL=off leaves the journal out, only to measure what it costs
@@ -400,6 +402,15 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
             } else if (name == "NLS_TIMESTAMP_FORMAT") {
                 formatDate(DateTime{2000, 1, 1, 0, 0, 0, 0}, value);
                 core_->ctx.nlsTimestampFormat = value;
+            } else if (name == "TIME_ZONE") {
+                const std::string up = upperAscii(value);
+                try {
+                    core_->ctx.timeZone = up == "LOCAL"        ? machineZone()
+                                          : up == "DBTIMEZONE" ? std::string("+00:00")
+                                                               : normalizeZone(value);
+                } catch (const OraError& e) {
+                    throw OraError(e.code(), e.text(), set.settingOffsets[i]);
+                }
             } else if (name == "CURRENT_SCHEMA") {
                 auto u = catalog_->findUser(value);
                 if (!u || u->type != 1)

@@ -2,6 +2,8 @@
 #include "exec/space_check.h"
 #include "exec/sqlite_errors.h"
 #include "catalog/undo.h"
+#include "runtime/interval.h"
+#include "runtime/timezone.h"
 
 
 #include <unistd.h>
@@ -384,6 +386,16 @@ Value numberFromReal(double real) {
     return Value(d);
 }
 
+// An interval or a value with a time zone as the server shows it, at the column's precisions.
+std::string datetimeText(sqlite3_stmt* st, int c, const Column& col) {
+    const void* p = sqlite3_column_blob(st, c);
+    const size_t n = size_t(sqlite3_column_bytes(st, c));
+    if (auto m = ymFromBlob(p, n)) return ymText(*m, col.precision);
+    if (auto d = dsFromBlob(p, n)) return dsText(*d, col.precision, col.scale);
+    const std::string_view text(static_cast<const char*>(p), n);
+    return tzDisplayText(text, col.scale);
+}
+
 } // namespace
 
 void StatementImpl::readRow() {
@@ -429,6 +441,11 @@ void StatementImpl::readRow() {
                 out = Value(text());
             break;
         }
+        case VType::IntervalYM:
+        case VType::IntervalDS:
+        case VType::TimestampTz:
+            out = Value(datetimeText(st, c, columns_[i]));
+            break;
         case VType::Blob:
             if (t == SQLITE_BLOB) {
                 auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
@@ -444,6 +461,8 @@ void StatementImpl::readRow() {
                 std::string s = text();
                 if (auto d = looksLikeStorageDate(s) ? dateFromStorage(s) : std::nullopt)
                     out = Value(*d);
+                else if (tzFromStorage(s))
+                    out = Value(tzDisplayText(s, 6));
                 else
                     out = Value(std::move(s));
             } else if (t == SQLITE_INTEGER)
@@ -454,7 +473,14 @@ void StatementImpl::readRow() {
                 auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
                 const int n = sqlite3_column_bytes(st, c);
                 auto number = blobNumberValue(p, size_t(n));
-                out = number ? std::move(*number) : Value(Bytes(p, p + n));
+                if (number)
+                    out = std::move(*number);
+                else if (auto m = ymFromBlob(p, size_t(n)))
+                    out = Value(ymText(*m, 9));
+                else if (auto d = dsFromBlob(p, size_t(n)))
+                    out = Value(dsText(*d, 9, 9));
+                else
+                    out = Value(Bytes(p, p + n));
             } else
                 out = Value(text());
             break;
@@ -813,6 +839,9 @@ void StatementImpl::sendRow(RowSink& sink) {
             break;
         case VType::Blob:
         case VType::Unknown:
+        case VType::IntervalYM:
+        case VType::IntervalDS:
+        case VType::TimestampTz:
             break;
         default:
             if (t == SQLITE_TEXT) {
