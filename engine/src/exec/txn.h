@@ -160,13 +160,17 @@ private:
     std::map<int, std::vector<StmtHandle>> keyChecks_; // pendingKeyHolder's, by table
     std::vector<StmtHandle>& keyChecks(int objId);
     std::map<int, std::vector<long long>> others_; // per held write transaction
+    std::map<int, bool> othersImages_;             // likewise: others' before-images in U<id>
+    bool othersKeepImages(int objId);
     RowImages images_;       // before-images and row locks not yet in the undo store
     std::set<int> marked_;   // tables whose row changes this transaction marks
     int lastMarked_ = -1;    // the hook's last answer, for runs of rows of one table
     bool lastMarkedYes_ = false;
     StmtHandle spBegin_, spRelease_, spRollback_; // the statement savepoint, prepared once
+    StmtHandle schemaVersionSt_, rangeWrite_, rangeDelete_;
     void flushImages();
     void stepCached(StmtHandle& h, const char* sql);
+    long long stepInteger(StmtHandle& h, const char* sql); // the first column of one row
     std::map<int, std::map<long long, Range>> ranges_; // inserted rowids by table, by lo
     std::map<int, std::set<long long>> staleLo_;       // range rows written that were split
     struct Savepoint {
@@ -176,6 +180,8 @@ private:
     std::map<std::string, Savepoint> savepoints_;
     unsigned long heldGen_ = 0; // write transactions taken so far
     bool busyNoWait_ = false;
+    bool acquiring_ = false; // in acquire()'s BEGIN IMMEDIATE
+    bool waiting_ = false;   // counted among the hub's waiters (from the busy handler)
     int shield_ = 0;
     struct Shield;
     std::chrono::steady_clock::time_point busySince_;
