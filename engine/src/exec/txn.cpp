@@ -281,10 +281,7 @@ void Txn::rowChanging(int objId, long long rowid, bool deleting) {
                     epoch_, own);
 }
 
-void Txn::stepCached(StmtHandle& h, const char* sql) {
-    // a statement kept prepared counts its steps across runs, so a pending break's progress
-    // check would come in it sooner or later: the statement boundary is never interrupted
-    Shield shield(shield_);
+sqlite3_stmt* Txn::cached(StmtHandle& h, const char* sql) {
     if (!h) {
         int rc = SQLITE_OK;
         h = prepareHandle(db_, sql, &rc);
@@ -293,23 +290,27 @@ void Txn::stepCached(StmtHandle& h, const char* sql) {
             throwSqlite(db_, rc);
         }
     }
-    const int rc = sqlite3_step(h.get());
-    sqlite3_reset(h.get());
+    return h.get();
+}
+
+void Txn::stepCached(StmtHandle& h, const char* sql, std::initializer_list<long long> args) {
+    // a statement kept prepared counts its steps across runs, so a pending break's progress
+    // check would come in it sooner or later: the statement boundary is never interrupted
+    Shield shield(shield_);
+    sqlite3_stmt* st = cached(h, sql);
+    int i = 0;
+    for (long long a : args)
+        sqlite3_bind_int64(st, ++i, a);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
     if (rc != SQLITE_DONE) throwSqlite(db_, rc);
 }
 
 long long Txn::stepInteger(StmtHandle& h, const char* sql) {
-    if (!h) {
-        int rc = SQLITE_OK;
-        h = prepareHandle(db_, sql, &rc);
-        if (rc != SQLITE_OK) {
-            h.reset();
-            throwSqlite(db_, rc);
-        }
-    }
-    const int rc = sqlite3_step(h.get());
-    const long long v = rc == SQLITE_ROW ? sqlite3_column_int64(h.get(), 0) : -1;
-    sqlite3_reset(h.get());
+    sqlite3_stmt* st = cached(h, sql);
+    const int rc = sqlite3_step(st);
+    const long long v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_reset(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(db_, rc);
     return v;
 }
@@ -391,31 +392,15 @@ void Txn::restoreRanges(RangeState s) {
 void Txn::flushRanges() {
     if (!id_) return;
     // prepared once: a busy session flushes at every hand-over
-    auto run = [this](StmtHandle& h, const char* sql, std::initializer_list<long long> args) {
-        if (!h) {
-            int rc = SQLITE_OK;
-            h = prepareHandle(db_, sql, &rc);
-            if (rc != SQLITE_OK) {
-                h.reset();
-                throwSqlite(db_, rc);
-            }
-        }
-        int i = 0;
-        for (long long a : args)
-            sqlite3_bind_int64(h.get(), ++i, a);
-        const int rc = sqlite3_step(h.get());
-        sqlite3_reset(h.get());
-        if (rc != SQLITE_DONE) throwSqlite(db_, rc);
-    };
     for (auto& [obj, los] : staleLo_)
         for (long long lo : los)
-            run(rangeDelete_, "DELETE FROM main.orv_insrange WHERE obj = ? AND txn = ? AND lo = ?",
+            stepCached(rangeDelete_, "DELETE FROM main.orv_insrange WHERE obj = ? AND txn = ? AND lo = ?",
                 {obj, id_, lo});
     staleLo_.clear();
     for (auto& [obj, rs] : ranges_)
         for (auto& [lo, r] : rs) {
             if (!r.dirty) continue;
-            run(rangeWrite_,
+            stepCached(rangeWrite_,
                 "INSERT OR REPLACE INTO main.orv_insrange(obj, txn, lo, hi, ep) "
                 "VALUES(?, ?, ?, ?, ?)",
                 {obj, id_, lo, r.hi, r.ep});
