@@ -421,7 +421,7 @@ private slots:
         QCOMPARE(numberText(value), text);
     }
 
-    // Between 1e-4 and 1e15 the text is the value's 15 significant digits without trailing
+    // Between 1e-4 and 1e15 (exclusive) the text is the value's 15 significant digits without trailing
     // zeros, which %.15g writes too: a sweep of decimals, sums that miss their decimal by an
     // ulp, and values that only look short.
     void numbersAgreeWithFifteenDigits() {
@@ -436,11 +436,12 @@ private slots:
         double sum = 0;
         for (int i = 0; i < 1000; ++i)
             values.push_back(sum += 0.1);
-        for (double v : {1.005, 2.675, 1.0 - 1e-16, 0.1 + 0.7, 4.35 * 100, 1e15 - 0.5, 0.0001,
+        for (double v : {1.005, 2.675, 1.0 - 1e-16, 0.1 + 0.7, 4.35 * 100, 0.0001,
                          99999999999999.9, 1.0 / 3, 2.0 / 3})
             values.push_back(v);
         for (double v : values) {
-            if (v == 0 || std::abs(v) < 1e-4 || std::abs(v) >= 1e15) continue;
+            // from 999999999999999.5 on the digits round to 1e15, which %.15g writes as 1e+15
+            if (v == 0 || std::abs(v) < 1e-4 || std::abs(v) >= 999999999999999.0) continue;
             QCOMPARE(numberText(v), QString::number(v, 'g', 15));
         }
     }
