@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -104,26 +103,22 @@ int main(int argc, char** argv) {
     const QString owner = QStringLiteral("BENCH");
     struct Probe {
         const char* what;
-        std::function<QString(const QString&)> sql;
-        bool bound;
+        QString sql;
     };
     const Probe probes[] = {
-        {"columns", [](const QString&) { return TOTables::DdlColumnsSql(); }, true},
-        {"constraints", [](const QString&) { return TOTables::DdlConstraintsSql(); }, true},
-        {"partitions", [&](const QString& t) { return TOTables::PartitionSql(owner, t); }, false},
-        {"storage", [&](const QString& t) { return TOTables::StorageDefaultsSql(owner, false, t); },
-         false},
+        {"columns", TOTables::DdlColumnsSql()},
+        {"constraints", TOTables::DdlConstraintsSql()},
+        {"partitions", TOTables::PartitionSql()},
+        {"storage", TOTables::StorageDefaultsSql(false, true)},
     };
     for (const Probe& p : probes) {
         QElapsedTimer c;
         c.start();
         for (int i = 0; i < sample; ++i) {
             orv::access::Query q(&db);
-            q.setSql(p.sql(names.at(i).name));
-            if (p.bound) {
-                q.setParam(QStringLiteral("powner"), owner);
-                q.setParam(QStringLiteral("ptable"), names.at(i).name);
-            }
+            q.setSql(p.sql);
+            q.setParam(QStringLiteral("powner"), owner);
+            q.setParam(QStringLiteral("ptable"), names.at(i).name);
             try {
                 q.open();
             } catch (const orv::access::DatabaseError& e) {
