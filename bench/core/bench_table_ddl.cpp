@@ -2,6 +2,7 @@
 // many tables in an embedded database made for the run, and prints tables per second and the
 // share of the time spent waiting for the dictionary versus composing the text. Asserts nothing.
 //   bench_table_ddl [tables]   (default 1000)
+#include "common/benchclock.h"
 #include "common/benchschema.h"
 #include "common/consoledialogs.h"
 #include "core/dialogs.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     // Processor time as well: on a loaded machine the elapsed time is mostly waiting for a core.
     const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double count = double(names.size());
+    std::printf("load average %s\n", loadAverage().c_str());
     std::printf("table cache: %d tables loaded in %.3f s\n", int(names.size()), loadSeconds);
     std::printf("GetTableDDL: %d tables, %lld lines in %.2f s: %.1f tables/s (%.2f ms per table)\n",
                 int(names.size()), lines, seconds, count / seconds, seconds * 1000.0 / count);
