@@ -30,8 +30,13 @@ namespace fs = std::filesystem;
 
 StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql)
     : session_(s), core_(std::move(core)), sql_(sql) {
-    ast_ = parseStatement(sql_);
-    switch (ast_.kind()) {
+    const CompileContext cx = session_->compileContext();
+    if (auto kept = core_->compiled.find(sql_, cx)) {
+        adoptKept(*kept);
+        return;
+    }
+    ast_ = std::make_shared<ast::Statement>(parseStatement(sql_));
+    switch (ast_->kind()) {
     case ast::StmtKind::ExplainPlan:
         explain_ = true; // planned and written when executed
         return;
@@ -67,7 +72,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     case ast::StmtKind::Block:
         kind_ = StatementKind::PlSql;
         // CALL runs as the block it stands for
-        if (!ast_.as<ast::Block>().text.empty()) sql_ = ast_.as<ast::Block>().text;
+        if (!ast_->as<ast::Block>().text.empty()) sql_ = ast_->as<ast::Block>().text;
         binds_ = blockBindNames(sql_);
         values_.assign(binds_.size(), Value());
         bound_.assign(binds_.size(), false);
@@ -76,15 +81,17 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         kind_ = StatementKind::Ddl;
         return;
     }
-    compile();
+    const Compiled c = compile();
     values_.assign(binds_.size(), Value());
     bound_.assign(binds_.size(), false);
     prepareSqlite();
     if (kind_ == StatementKind::Select) prepareRowLocks();
     core_->statements.insert(this);
+    keepCompiled(cx, c);
 }
 
-void StatementImpl::compile() {
+// Compiles the parsed statement and adopts the result; the bound values stay as they are.
+Compiled StatementImpl::compile() {
     Compiler comp(session_->state_, sql_);
     readTables_.clear();
     session_->state_.tablesRead = &readTables_;
@@ -96,7 +103,17 @@ void StatementImpl::compile() {
         throw;
     }
     session_->state_.tablesRead = nullptr;
-    if (!comp.revalidated().empty()) session_->revalidateOnUse(comp.revalidated());
+    revalidated_ = !comp.revalidated().empty();
+    if (revalidated_) session_->revalidateOnUse(comp.revalidated());
+    binds_ = comp.binds();
+    usesSequences_ = comp.usesSequences();
+    plainNumberTables_ = comp.plainNumberTables();
+    adopt(c);
+    return c;
+}
+
+// binds_ are set before.
+void StatementImpl::adopt(const Compiled& c) {
     compiledSql_ = c.sql;
     compiledKind_ = c.kind;
     firstStep_ = c.kind == CompiledKind::Merge ? c.firstStep : c.kind;
@@ -107,9 +124,6 @@ void StatementImpl::compile() {
     insteadOf_ = c.insteadOf;
     oldColumns_ = c.oldColumns;
     thenSteps_ = c.then;
-    binds_ = comp.binds();
-    usesSequences_ = comp.usesSequences();
-    plainNumberTables_ = comp.plainNumberTables();
     columns_.clear();
     vtypes_.clear();
     for (const auto& oc : c.columns) {
@@ -144,22 +158,52 @@ void StatementImpl::recompileForLongNumbers() {
     altFor_.clear();
     marksSt_.reset();
     longNumbersSt_.reset();
-    compile();
+    const Compiled c = compile();
     prepareSqlite();
+    keepCompiled(session_->compileContext(), c); // later statements of this text sort by keys too
+}
+
+// A plain query is kept for the next statement of the same text. Not kept: those that take
+// sequence numbers or lock rows (the row locks change the tree while being prepared), and
+// those whose compiling made views VALID again (what they read is the status before).
+void StatementImpl::keepCompiled(const CompileContext& cx, Compiled c) {
+    if (kind_ != StatementKind::Select || usesSequences_ || revalidated_ ||
+        ast_->as<ast::Query>().select->forUpdate)
+        return;
+    auto q = std::make_shared<CompiledQuery>();
+    q->tree = ast_;
+    q->compiled = std::move(c);
+    q->binds = binds_;
+    q->tablesRead = readTables_;
+    q->plainNumberTables = plainNumberTables_;
+    core_->compiled.keep(sql_, cx, std::move(q));
+}
+
+void StatementImpl::adoptKept(const CompiledQuery& q) {
+    ast_ = q.tree;
+    kind_ = StatementKind::Select;
+    binds_ = q.binds;
+    readTables_ = q.tablesRead;
+    plainNumberTables_ = q.plainNumberTables; // checked again at execution, as when compiled
+    adopt(q.compiled);
+    values_.assign(binds_.size(), Value());
+    bound_.assign(binds_.size(), false);
+    prepareSqlite();
+    core_->statements.insert(this);
 }
 
 Compiled StatementImpl::compileAs(Compiler& comp) {
-    switch (ast_.kind()) {
+    switch (ast_->kind()) {
     case ast::StmtKind::Select:
-        return comp.select(*ast_.as<ast::Query>().select);
+        return comp.select(*ast_->as<ast::Query>().select);
     case ast::StmtKind::Insert:
-        return comp.insert(ast_.as<ast::Insert>());
+        return comp.insert(ast_->as<ast::Insert>());
     case ast::StmtKind::Update:
-        return comp.update(ast_.as<ast::Update>());
+        return comp.update(ast_->as<ast::Update>());
     case ast::StmtKind::Delete:
-        return comp.remove(ast_.as<ast::Delete>());
+        return comp.remove(ast_->as<ast::Delete>());
     default:
-        return comp.merge(ast_.as<ast::Merge>());
+        return comp.merge(ast_->as<ast::Merge>());
     }
 }
 
@@ -550,15 +594,15 @@ void StatementImpl::executeOnce() {
     cutByDdl_ = false;
     if (explain_)
         return explainPlan(*session_, session_->state_, core_->db, sql_,
-                           ast_.as<ast::ExplainPlan>());
+                           ast_->as<ast::ExplainPlan>());
     switch (kind_) {
     case StatementKind::Commit:
     case StatementKind::Rollback:
     case StatementKind::Session:
-        session_->runTransactionControl(ast_);
+        session_->runTransactionControl(*ast_);
         return;
     case StatementKind::Ddl:
-        session_->runDdl(ast_, sql_);
+        session_->runDdl(*ast_, sql_);
         return;
     case StatementKind::PlSql: {
         std::map<std::string, Value> binds;
@@ -580,7 +624,7 @@ void StatementImpl::executeOnce() {
         session_->checkMutating(readTables_, kind_ == StatementKind::Select ? -1 : targetObjId_);
     if (kind_ != StatementKind::Select) return runDml();
     Txn& t = *core_->txn;
-    if (usesSequences_ || ast_.as<ast::Query>().select->forUpdate) {
+    if (usesSequences_ || ast_->as<ast::Query>().select->forUpdate) {
         // NEXTVAL updates the catalog: take all rows now, under the write transaction
         lockRows();
         t.acquire();
