@@ -118,7 +118,14 @@ ast::Statement Parser::grantStatement(int start, bool revoke) {
         g.columns.push_back(std::move(cols));
         g.columnOffsets.push_back(colOffset);
     } while (acceptOp(","));
-    if (accept(Kw::On)) g.object = name(903, "invalid table name");
+    if (accept(Kw::On)) {
+        if (is(Kw::Directory) && peek().kind == Tok::Ident && peek().kw != Kw::To &&
+            peek().kw != Kw::From) {
+            advance();
+            g.directory = true;
+        }
+        g.object = name(903, "invalid table name");
+    }
     if (revoke)
         expect(Kw::From, 905, "missing keyword");
     else

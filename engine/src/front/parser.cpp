@@ -56,6 +56,8 @@ ast::Statement Parser::createStatement(int start) {
         orReplace = true;
     }
     if (isCodeKind()) return storedCode(start, orReplace);
+    if (accept(Kw::Directory)) return directoryStatement(start, false, orReplace);
+    refuseCreateFeature();
     bool force = false;
     if (accept(Kw::Force))
         force = true;

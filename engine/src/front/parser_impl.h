@@ -158,6 +158,13 @@ private:
 
     // ------------------------------------------------------------- parse_dml.cpp
     ast::Statement insertStatement(int start);
+    Insert multiInsert();
+    // directories and features outside an embedded engine (parse_install.cpp)
+    [[noreturn]] static void unsupportedFeature(const std::string& feature, int offset);
+    void refuseCreateFeature();
+    void refuseDomainIndex();
+    void refuseTableFeature();
+    ast::Statement directoryStatement(int start, bool drop, bool orReplace);
     ast::Statement updateStatement(int start);
     ast::Statement deleteStatement(int start);
     ast::Statement mergeStatement(int start);
@@ -168,12 +175,14 @@ private:
     ast::Statement createTable(int start, bool temporary);
     void columnList(CreateTable& ct, bool many);
     TableConstraint tableConstraint(int off);
+    DeleteRule onDelete();
     ast::Statement alterTable(int start);
     ast::Statement alterTableConstraintState(int start, AlterTable st);
     ast::Statement alterTableDrop(int start, AlterTable st);
     ast::Statement alterTablePartitions(int start, AlterTable st); // SPLIT, MERGE, RENAME
     void keyIndexClause(AlterTable& st);
     ast::Statement alterTableModify(int start, AlterTable st);
+    ast::Statement alterTableModifyConstraint(int start, AlterTable st);
     void addColumns(AlterTable& st, bool parenthesised);
     ast::Statement truncateStatement(int start);
     void physical(ast::Physical& p);
