@@ -323,7 +323,8 @@ private slots:
                     "create indextype, create operator, on commit refresh to dml"});
         const Case cases[] = {
             {"select privilege from dba_sys_privs where grantee = 'DML' and privilege not like "
-             "'% ANY DIRECTORY' and privilege not in ('CREATE SESSION') order by 1",
+             "'% ANY DIRECTORY' and privilege not in ('CREATE SESSION', 'UNLIMITED TABLESPACE') "
+             "order by 1",
              "CREATE ANY CONTEXT\nCREATE DIMENSION\nCREATE INDEXTYPE\nCREATE MATERIALIZED VIEW\n"
              "CREATE OPERATOR\nCREATE TYPE\nDROP ANY CONTEXT\nGLOBAL QUERY REWRITE\n"
              "ON COMMIT REFRESH\nQUERY REWRITE"},

@@ -24,6 +24,18 @@ void Parser::refuseCreateFeature() {
     if (is(Kw::Library)) unsupportedFeature("external procedure libraries", at);
 }
 
+void Parser::refuseJavaSource(const std::string& sql, int readUpTo) {
+    try {
+        const std::string head = sql.substr(0, size_t(readUpTo)); // the parser keeps a reference
+        Parser p(head);
+        if (!p.accept(Kw::Create)) return;
+        if (p.accept(Kw::Or) && !p.accept(Kw::Replace)) return;
+        p.refuseCreateFeature();
+    } catch (const OraError& e) {
+        if (e.code() == 3001) throw;
+    }
+}
+
 // INDEXTYPE IS schema.type after an index's columns: Oracle Text, Spatial or another domain
 // index.
 void Parser::refuseDomainIndex() {

@@ -99,7 +99,10 @@ ast::Statement Parser::grantStatement(int start, bool revoke) {
         if (cur().kind != Tok::Ident) fail(990, "missing or invalid privilege");
         int off = cur().offset;
         std::string p;
-        while (cur().kind == Tok::Ident && !is(Kw::On) && !is(Kw::To) && !is(Kw::From)) {
+        // ON COMMIT REFRESH is a privilege, not the object clause
+        while (cur().kind == Tok::Ident &&
+               !(is(Kw::On) && !(p.empty() && isAt(1, Kw::Commit))) && !is(Kw::To) &&
+               !is(Kw::From)) {
             p += (p.empty() ? "" : " ") + cur().text;
             advance();
         }

@@ -198,8 +198,14 @@ ast::Statement Parser::statement() {
 namespace orv::engine {
 
 ast::Statement parseStatement(const std::string& sql) {
-    front::Parser p(sql);
-    return p.statement();
+    try {
+        front::Parser p(sql);
+        return p.statement();
+    } catch (const OraError& e) {
+        // Java source is not SQL text: the words before it say what it is
+        if (e.code() == 911 && e.offset() > 0) front::Parser::refuseJavaSource(sql, e.offset());
+        throw;
+    }
 }
 
 ast::ExprPtr parseExpression(const std::string& sql) {

@@ -36,6 +36,9 @@ public:
         return e;
     }
 
+    // CREATE ... JAVA whose text the lexer could not read (braces): refused by name
+    static void refuseJavaSource(const std::string& sql, int readUpTo);
+
 private:
     const std::string& sql_;
     std::vector<Token> toks_;
