@@ -237,33 +237,9 @@ std::optional<ObjectRow> Catalog::objectByStorage(const std::string& storage) {
     return findObject(int(s.integer(0)), s.text(1));
 }
 
-std::vector<ConstraintRow> Catalog::constraintsOf(int objId) {
-    std::vector<ConstraintRow> out;
-    Stmt s(db_, "SELECT c.id, u.name, c.name, c.type, c.cols FROM orv_con c JOIN orv_user u "
-                "ON u.id=c.owner WHERE c.obj=? ORDER BY c.id");
-    s.bind(1, objId);
-    while (s.step()) {
-        ConstraintRow r;
-        r.id = int(s.integer(0));
-        r.owner = s.text(1);
-        r.name = s.text(2);
-        r.type = s.text(3);
-        r.objId = objId;
-        std::string cols = s.text(4);
-        size_t b = 0;
-        while (!cols.empty() && b <= cols.size()) {
-            size_t e = cols.find(',', b);
-            if (e == std::string::npos) e = cols.size();
-            r.columns.push_back(cols.substr(b, e - b));
-            b = e + 1;
-        }
-        out.push_back(std::move(r));
-    }
-    return out;
-}
-
 namespace {
 
+// "A,B" as the columns of a constraint
 std::vector<std::string> splitColumns(const std::string& cols) {
     std::vector<std::string> out;
     size_t b = 0;
@@ -277,6 +253,24 @@ std::vector<std::string> splitColumns(const std::string& cols) {
 }
 
 } // namespace
+
+std::vector<ConstraintRow> Catalog::constraintsOf(int objId) {
+    std::vector<ConstraintRow> out;
+    Stmt s(db_, "SELECT c.id, u.name, c.name, c.type, c.cols FROM orv_con c JOIN orv_user u "
+                "ON u.id=c.owner WHERE c.obj=? ORDER BY c.id");
+    s.bind(1, objId);
+    while (s.step()) {
+        ConstraintRow r;
+        r.id = int(s.integer(0));
+        r.owner = s.text(1);
+        r.name = s.text(2);
+        r.type = s.text(3);
+        r.objId = objId;
+        r.columns = splitColumns(s.text(4));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
 
 std::vector<ChildKey> Catalog::childKeys(int parentId) {
     std::vector<ChildKey> out;

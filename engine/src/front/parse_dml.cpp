@@ -45,6 +45,31 @@ std::vector<Assignment> Parser::assignments() {
     return out;
 }
 
+// [schema.]t [alias] [( col { , col } )] [VALUES ( expr { , expr } )] after INTO; whether
+// VALUES was there
+bool Parser::insertInto(Insert& in) {
+    in.table = name(903, "invalid table name");
+    if (isIdent() && !is(Kw::Values)) {
+        in.alias = cur().text;
+        advance();
+    }
+    if (isOp("(") && !startsSelect()) {
+        advance();
+        do {
+            in.columnOffsets.push_back(cur().offset);
+            in.columns.push_back(ident());
+        } while (acceptOp(","));
+        expectOp(")");
+    }
+    if (!accept(Kw::Values)) return false;
+    expectOp("(");
+    do {
+        in.values.push_back(expr());
+    } while (acceptOp(","));
+    expectOp(")");
+    return true;
+}
+
 // INSERT ALL into_clause { into_clause } query
 // INSERT ( ALL | FIRST ) WHEN cond THEN into_clause { into_clause }
 //        { WHEN cond THEN into_clause { into_clause } } [ ELSE into_clause { into_clause } ] query
@@ -58,27 +83,7 @@ Insert Parser::multiInsert() {
         if (!is(Kw::Into)) fail(925, "missing INTO keyword");
         while (accept(Kw::Into)) {
             Insert in;
-            in.table = name(903, "invalid table name");
-            if (isIdent() && !is(Kw::Values) && !is(Kw::Into) && !is(Kw::When) &&
-                !is(Kw::Else) && !startsSelect()) {
-                in.alias = cur().text;
-                advance();
-            }
-            if (isOp("(") && !startsSelect()) {
-                advance();
-                do {
-                    in.columnOffsets.push_back(cur().offset);
-                    in.columns.push_back(ident());
-                } while (acceptOp(","));
-                expectOp(")");
-            }
-            if (accept(Kw::Values)) {
-                expectOp("(");
-                do {
-                    in.values.push_back(expr());
-                } while (acceptOp(","));
-                expectOp(")");
-            }
+            insertInto(in);
             in.when = when;
             in.otherwise = otherwise;
             st.intos.push_back(std::move(in));
@@ -109,25 +114,7 @@ ast::Statement Parser::insertStatement(int start) {
     expect(Kw::Into, 925, "missing INTO keyword");
     Insert st;
     auto& in = st;
-    in.table = name(903, "invalid table name");
-    if (isIdent() && !is(Kw::Values)) {
-        in.alias = cur().text;
-        advance();
-    }
-    if (isOp("(") && !startsSelect()) {
-        advance();
-        do {
-            in.columnOffsets.push_back(cur().offset);
-            in.columns.push_back(ident());
-        } while (acceptOp(","));
-        expectOp(")");
-    }
-    if (accept(Kw::Values)) {
-        expectOp("(");
-        do {
-            in.values.push_back(expr());
-        } while (acceptOp(","));
-        expectOp(")");
+    if (insertInto(in)) {
     } else if (startsSelect()) {
         in.select = query();
     } else {

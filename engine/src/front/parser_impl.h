@@ -162,6 +162,7 @@ private:
     // ------------------------------------------------------------- parse_dml.cpp
     ast::Statement insertStatement(int start);
     Insert multiInsert();
+    bool insertInto(Insert& in);
     // directories and features outside an embedded engine (parse_install.cpp)
     [[noreturn]] static void unsupportedFeature(const std::string& feature, int offset);
     void refuseCreateFeature();
