@@ -65,6 +65,9 @@ struct Compiled {
     struct Step {
         CompiledKind kind = CompiledKind::Update;
         std::string sql;
+        // INSERT ALL | FIRST: the table this step writes, when not the statement's target
+        int targetObjId = -1;
+        std::string targetStorage;
     };
     CompiledKind firstStep = CompiledKind::Query;
     std::vector<Step> then;
@@ -150,6 +153,16 @@ private:
                         int offset);
     Compiled insertRows(const ast::Insert& ins, const ResolvedTable& t,
                         const std::vector<const ColumnRow*>& target);
+    // the columns an INSERT names (all when none), checked against the table and its grants
+    std::vector<const ColumnRow*> insertColumns(const ast::Insert& ins, const ResolvedTable& t);
+    // the columns an INSERT writes (those named, then those that take their DEFAULT) as the
+    // SQLite column list, and the defaults' values
+    std::string insertColumnList(const ResolvedTable& t,
+                                 const std::vector<const ColumnRow*>& target,
+                                 std::vector<std::string>& names,
+                                 std::vector<std::string>& defaultValues);
+    // INSERT ALL | FIRST (multi_insert.cpp)
+    Compiled multiInsertStatement(const ast::Insert& ins);
     Compiled insertThroughView(const ast::Insert& ins, const ResolvedTable& view);
     Compiled updateThroughView(const ast::Update& upd, const ResolvedTable& view);
     Compiled deleteThroughView(const ast::Delete& del, const ResolvedTable& view);
@@ -295,6 +308,7 @@ private:
     std::string compileBlock(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out,
                              std::vector<std::string>* headings, bool withOrder);
     void hierarchy(Block& b);
+    void joinForHierarchy(Block& b);
     void splitWhere(Block& b);
     void selectList(Block& b);
     std::string ansiFrom(Block& b);

@@ -35,6 +35,7 @@ struct Compiler::Source {
     const ast::TableRef* ref = nullptr;
     const DictView* dict = nullptr; // a dictionary view, read as it is
     std::string rowidSql; // when set, the SQLite rowid reads as this
+    bool merged = false;  // read through the block's first source (joins under CONNECT BY)
     std::string rowidOf() const {
         return rowidSql.empty() ? quoteIdent(sqlAlias) + ".rowid" : rowidSql;
     }
@@ -62,6 +63,7 @@ struct Compiler::Block {
     bool analytic = false;                     // the select list calls an analytic function
     std::string from;
     std::string hierarchyOrder;                // CONNECT BY: the pre-order of the rows
+    std::vector<const ast::Expr*> joinConds;   // WHERE conditions applied before CONNECT BY
 };
 
 } // namespace orv::engine

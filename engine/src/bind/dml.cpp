@@ -109,10 +109,7 @@ std::string Compiler::convertForColumn(const std::string& sql, VType from, const
     }
 }
 
-Compiled Compiler::insertStatement(const Insert& ins) {
-    ResolvedTable t = resolveDmlTarget(ins.table, TableAccess::Insert);
-    const bool instead = t.isView && insteadOfFires(t.objId, "INSERT");
-    if (t.isView && !instead) return insertThroughView(ins, t);
+std::vector<const ColumnRow*> Compiler::insertColumns(const Insert& ins, const ResolvedTable& t) {
     std::vector<const ColumnRow*> target;
     if (ins.columns.empty()) {
         for (const auto& c : t.columns)
@@ -132,6 +129,15 @@ Compiled Compiler::insertStatement(const Insert& ins) {
         for (const ColumnRow* c : target)
             if (!g->second.count(c->name))
                 throw OraError(1031, "insufficient privileges", ins.table.offset());
+    return target;
+}
+
+Compiled Compiler::insertStatement(const Insert& ins) {
+    if (ins.multi != MultiInsert::None) return multiInsertStatement(ins);
+    ResolvedTable t = resolveDmlTarget(ins.table, TableAccess::Insert);
+    const bool instead = t.isView && insteadOfFires(t.objId, "INSERT");
+    if (t.isView && !instead) return insertThroughView(ins, t);
+    const std::vector<const ColumnRow*> target = insertColumns(ins, t);
     Compiled out = insertRows(ins, t, target);
     if (instead) {
         out.insteadOf = true;
@@ -142,29 +148,40 @@ Compiled Compiler::insertStatement(const Insert& ins) {
     return out;
 }
 
-Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
-                              const std::vector<const ColumnRow*>& target) {
-    Compiled out = dmlResult(CompiledKind::Insert, t);
-    auto qualified = [&](const ColumnRow& c) {
-        return "\"" + t.owner + "\".\"" + t.name + "\".\"" + c.name + "\"";
-    };
+std::string Compiler::insertColumnList(const ResolvedTable& t,
+                                       const std::vector<const ColumnRow*>& target,
+                                       std::vector<std::string>& names,
+                                       std::vector<std::string>& defaultValues) {
     // columns not named take their DEFAULT
     std::vector<const ColumnRow*> defaults;
     for (const auto& c : t.columns)
         if (!c.defaultSql.empty() && std::find(target.begin(), target.end(), &c) == target.end())
             defaults.push_back(&c);
     std::string cols;
-    for (const ColumnRow* c : target)
+    for (const ColumnRow* c : target) {
         cols += (cols.empty() ? "" : ", ") + quoteIdent(c->name);
-    for (const ColumnRow* c : defaults)
-        cols += (cols.empty() ? "" : ", ") + quoteIdent(c->name);
-    std::vector<std::string> defaultSql;
+        names.push_back(c->name);
+    }
     for (const ColumnRow* c : defaults) {
+        cols += (cols.empty() ? "" : ", ") + quoteIdent(c->name);
+        names.push_back(c->name);
         auto e = parseExpression(c->defaultSql);
         VType vt;
         std::string x = columnExpression(*e, nullptr, &vt);
-        defaultSql.push_back(convertForColumn(x, vt, *c, qualified(*c), -1));
+        defaultValues.push_back(convertForColumn(
+            x, vt, *c, "\"" + t.owner + "\".\"" + t.name + "\".\"" + c->name + "\"", -1));
     }
+    return cols;
+}
+
+Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
+                              const std::vector<const ColumnRow*>& target) {
+    Compiled out = dmlResult(CompiledKind::Insert, t);
+    auto qualified = [&](const ColumnRow& c) {
+        return "\"" + t.owner + "\".\"" + t.name + "\".\"" + c.name + "\"";
+    };
+    std::vector<std::string> defaultSql;
+    const std::string cols = insertColumnList(t, target, out.rowColumns, defaultSql);
     Scope empty;
     if (!ins.values.empty()) {
         if (ins.values.size() < target.size())
@@ -182,10 +199,6 @@ Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
             vals += (vals.empty() ? "" : ", ") + d;
         out.sql = "INSERT INTO " + t.storage + " (" + cols + ") VALUES (" + vals + ")";
         out.rowsSql = "SELECT " + vals;
-        for (const ColumnRow* c : target)
-            out.rowColumns.push_back(c->name);
-        for (const ColumnRow* c : defaults)
-            out.rowColumns.push_back(c->name);
         return out;
     }
     std::vector<OutColumn> sc;
@@ -202,10 +215,6 @@ Compiled Compiler::insertRows(const Insert& ins, const ResolvedTable& t,
     out.sql = "INSERT INTO " + t.storage + " (" + cols + ") SELECT " + list + " FROM (" + sub +
               ") AS s WHERE ora_alive()";
     out.rowsSql = "SELECT " + list + " FROM (" + sub + ") AS s WHERE ora_alive()";
-    for (const ColumnRow* c : target)
-        out.rowColumns.push_back(c->name);
-    for (const ColumnRow* c : defaults)
-        out.rowColumns.push_back(c->name);
     return out;
 }
 

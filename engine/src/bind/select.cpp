@@ -173,7 +173,6 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
     if (!sel.groupingSets.empty() && !member)
         return groupingSetsBlock(sel, parent, out, headingsOut, withOrder);
     if (sel.startWith && !sel.connectBy) unsupported(sel.startWith->offset);
-    if (sel.connectBy && sel.from.size() != 1) unsupported(sel.connectBy->offset);
     Block b{sel};
     b.sc.parent = parent;
     if (sel.from.size() > kMaxJoinedTables)
@@ -193,6 +192,7 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
     if (sel.orderSiblings && !sel.connectBy)
         throw OraError(30929, "ORDER SIBLINGS BY clause not allowed here",
                        sel.orderBy.front().expr->offset);
+    if (sel.connectBy && sel.from.size() > 1) joinForHierarchy(b);
     if (sel.connectBy) hierarchy(b);
     // aliases must be unique within the block
     const auto& srcs = b.sc.sources;

@@ -107,7 +107,8 @@ std::string Compiler::commaFrom(Block& b) {
     std::string from;
     std::vector<bool> placed(sc.sources.size(), false);
     for (size_t i = 0; i < sc.sources.size(); ++i) {
-        if (sc.sources[i].outer) continue;
+        if (sc.sources[i].merged) placed[i] = true;
+        if (sc.sources[i].outer || sc.sources[i].merged) continue;
         from += (from.empty() ? "" : ", ") + sc.sources[i].fromSql + " AS " +
                 quoteIdent(sc.sources[i].sqlAlias);
         placed[i] = true;

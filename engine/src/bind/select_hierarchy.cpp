@@ -7,6 +7,8 @@
 #include "bind/compiler_scope.h"
 
 #include <map>
+#include <algorithm>
+#include <set>
 
 namespace orv::engine {
 
@@ -26,6 +28,76 @@ bool names(const Expr* e, const char* pseudo) {
 }
 
 } // namespace
+
+// FROM a, b WHERE a.x = b.y ... CONNECT BY (or ANSI joins): the server joins first, builds the
+// hierarchy over the joined rows, then applies the rest of WHERE. The join becomes the block's
+// one source, whose columns the tables' columns read as; the WHERE conditions that read two
+// FROM items (or join by (+)) go into it.
+void Compiler::joinForHierarchy(Block& b) {
+    auto& sc = b.sc;
+    std::vector<const Expr*> conds;
+    conjuncts(b.sel.where.get(), conds);
+    std::vector<const Expr*> inner;
+    for (const Expr* c : conds) {
+        if (mentionsRownum(c) || mentionsPrior(c) || names(c, "LEVEL") ||
+            names(c, "CONNECT_BY_ISLEAF") || names(c, "CONNECT_BY_ISCYCLE") ||
+            anyNode(c, [](const Expr& x) { return isCarried(x); }))
+            continue;
+        std::set<int> used;
+        std::vector<const Expr*> oc;
+        outerColumns(c, oc);
+        eachNode(c, [&](const Expr& x) {
+            if (x.kind != ExprKind::Column) return;
+            try {
+                used.insert(sourceOfOuterColumn(x, sc));
+            } catch (const OraError&) {
+            }
+        });
+        if (used.size() < 2 && oc.empty()) continue;
+        b.joinConds.push_back(c);
+        if (oc.empty()) {
+            inner.push_back(c);
+            continue;
+        }
+        if (b.ansi)
+            throw OraError(25156, "old style outer join (+) cannot be used with ANSI joins",
+                           oc[0]->offset);
+        const int outer = sourceOfOuterColumn(*oc[0], sc);
+        sc.sources[size_t(outer)].outer = true;
+        sc.sources[size_t(outer)].onConds.push_back(c);
+    }
+    std::swap(b.whereConds, inner);
+    const std::string from = b.ansi ? ansiFrom(b) : commaFrom(b);
+    std::swap(b.whereConds, inner);
+    std::vector<std::string> where;
+    for (const Expr* c : inner) {
+        VType vt;
+        where.push_back(expr(*c, sc, vt));
+    }
+    const std::string j = "t" + std::to_string(++aliasCounter_);
+    std::string list;
+    for (auto& src : sc.sources) {
+        const std::string a = quoteIdent(src.sqlAlias);
+        for (auto& c : src.cols) {
+            const std::string as = quoteIdent(src.sqlAlias + "$" + c.sqlName);
+            list += (list.empty() ? "" : ", ") +
+                    (c.sqlOverride.empty() ? a + "." + quoteIdent(c.sqlName) : c.sqlOverride) +
+                    " AS " + as;
+            c.sqlOverride = quoteIdent(j) + "." + as;
+        }
+        src.merged = true;
+        src.onConds.clear();
+        src.outer = false;
+    }
+    auto& first = sc.sources[0];
+    first.merged = false;
+    first.fromSql = "(SELECT " + list + " FROM " + from +
+                    (where.empty() ? "" : " WHERE " + joinTerms(where, "AND")) + ")";
+    first.sqlAlias = j;
+    first.isTable = false;
+    first.dict = nullptr;
+    b.ansi = false;
+}
 
 void Compiler::hierarchy(Block& b) {
     const Select& sel = b.sel;

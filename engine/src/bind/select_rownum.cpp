@@ -5,6 +5,8 @@
 #include "bind/compiler.h"
 #include "bind/compiler_scope.h"
 
+#include <algorithm>
+
 namespace orv::engine {
 
 using namespace ast;
@@ -17,6 +19,8 @@ void Compiler::splitWhere(Block& b) {
         b.limit = b.limit.empty() ? lim : "min(" + b.limit + ", " + lim + ")";
     };
     for (const Expr* c : conds) {
+        // a join under CONNECT BY was applied before the walk
+        if (std::find(b.joinConds.begin(), b.joinConds.end(), c) != b.joinConds.end()) continue;
         const bool cmp = c->kind == ExprKind::Binary && c->args.size() == 2;
         const std::string op = cmp ? c->text : "";
         if ((op == "<=" || op == "<" || op == "=") && isRownum(c->args[0].get()) &&

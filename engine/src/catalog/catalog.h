@@ -120,6 +120,16 @@ struct ConstraintRow {
     std::vector<std::string> columns;
 };
 
+// An enabled foreign key as seen from the table it refers to: its child table and delete rule.
+struct ChildKey {
+    int id = 0;
+    std::string owner, name; // the constraint
+    int childId = 0;
+    std::string childOwner, childTable, childStorage; // storage unquoted (T<id>)
+    std::vector<std::string> columns, parentColumns;  // pairwise
+    std::string deleteRule;                           // NO ACTION, CASCADE, SET NULL
+};
+
 // The system privileges GRANT knows, SYSDBA and SYSOPER included.
 struct SystemPrivilege {
     int number; // SYSTEM_PRIVILEGE_MAP.PRIVILEGE (negative) or TABLE_PRIVILEGE_MAP's
@@ -196,6 +206,10 @@ public:
     std::optional<SequenceRow> sequence(int objId);
     std::optional<ObjectRow> objectByStorage(const std::string& storage);
     std::vector<ConstraintRow> constraintsOf(int objId);
+    // the enabled foreign keys that refer to a table's keys, in the order they were made
+    std::vector<ChildKey> childKeys(int parentId);
+    // a directory (SYS owns them all): its object id and path
+    std::optional<std::pair<int, std::string>> findDirectory(const std::string& name);
     int nextObjectId();
     int nextConstraintId();
 

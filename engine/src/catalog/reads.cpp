@@ -243,6 +243,23 @@ std::optional<ObjectRow> Catalog::objectByStorage(const std::string& storage) {
     return findObject(int(s.integer(0)), s.text(1));
 }
 
+namespace {
+
+// "A,B" as the columns of a constraint
+std::vector<std::string> splitColumns(const std::string& cols) {
+    std::vector<std::string> out;
+    size_t b = 0;
+    while (!cols.empty() && b <= cols.size()) {
+        size_t e = cols.find(',', b);
+        if (e == std::string::npos) e = cols.size();
+        out.push_back(cols.substr(b, e - b));
+        b = e + 1;
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<ConstraintRow> Catalog::constraintsOf(int objId) {
     std::vector<ConstraintRow> out;
     Stmt s(db_, "SELECT c.id, u.name, c.name, c.type, c.cols FROM orv_con c JOIN orv_user u "
@@ -255,17 +272,44 @@ std::vector<ConstraintRow> Catalog::constraintsOf(int objId) {
         r.name = s.text(2);
         r.type = s.text(3);
         r.objId = objId;
-        std::string cols = s.text(4);
-        size_t b = 0;
-        while (!cols.empty() && b <= cols.size()) {
-            size_t e = cols.find(',', b);
-            if (e == std::string::npos) e = cols.size();
-            r.columns.push_back(cols.substr(b, e - b));
-            b = e + 1;
-        }
+        r.columns = splitColumns(s.text(4));
         out.push_back(std::move(r));
     }
     return out;
+}
+
+std::vector<ChildKey> Catalog::childKeys(int parentId) {
+    std::vector<ChildKey> out;
+    Stmt s(db_, "SELECT k.id, ku.name, k.name, o.id, ou.name, o.name, o.storage, k.cols, p.cols, "
+                "coalesce(k.delete_rule, 'NO ACTION') FROM orv_con k JOIN orv_con p ON p.id = "
+                "k.ref_con JOIN orv_obj o ON o.id = k.obj JOIN orv_user ku ON ku.id = k.owner "
+                "JOIN orv_user ou ON ou.id = o.owner LEFT JOIN orv_constate x ON x.con = k.id "
+                "WHERE k.type = 'R' AND p.obj = ? AND coalesce(x.status, 'ENABLED') = 'ENABLED' "
+                "ORDER BY k.id");
+    s.bind(1, parentId);
+    while (s.step()) {
+        ChildKey k;
+        k.id = int(s.integer(0));
+        k.owner = s.text(1);
+        k.name = s.text(2);
+        k.childId = int(s.integer(3));
+        k.childOwner = s.text(4);
+        k.childTable = s.text(5);
+        k.childStorage = s.text(6);
+        k.columns = splitColumns(s.text(7));
+        k.parentColumns = splitColumns(s.text(8));
+        k.deleteRule = s.text(9);
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
+std::optional<std::pair<int, std::string>> Catalog::findDirectory(const std::string& name) {
+    Stmt s(db_, "SELECT o.id, d.path FROM orv_obj o JOIN orv_dir d ON d.obj = o.id WHERE "
+                "o.owner = 0 AND o.type = 'DIRECTORY' AND o.name = ?");
+    s.bind(1, name);
+    if (!s.step()) return std::nullopt;
+    return std::make_pair(int(s.integer(0)), s.text(1));
 }
 
 std::set<std::string> Catalog::columnPrivileges(int objId, const std::set<int>& grantees,

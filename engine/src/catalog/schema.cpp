@@ -70,6 +70,8 @@ CREATE TABLE IF NOT EXISTS orv_partkey(obj INTEGER NOT NULL, pos INTEGER NOT NUL
   name TEXT NOT NULL, PRIMARY KEY(obj, pos));
 CREATE TABLE IF NOT EXISTS orv_constate(con INTEGER PRIMARY KEY, status TEXT NOT NULL,
   validated TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS orv_conrely(con INTEGER PRIMARY KEY);
+CREATE TABLE IF NOT EXISTS orv_dir(obj INTEGER PRIMARY KEY, path TEXT NOT NULL);
 )SQL";
 
 // row movement switched on, partitioned indexes (their locality and method) and their

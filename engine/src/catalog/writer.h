@@ -95,6 +95,8 @@ public:
     void setRowMovement(int objId, bool on);
     // the tables have held a NUMBER of more than 15 digits: from now on they sort exactly
     void markLongNumbers(const std::set<int>& objIds);
+    // a directory's path (orv_dir); the object row is its own
+    void setDirectoryPath(int objId, const std::string& path);
     // comments on a table, view or column (col '' for the object); an empty text removes it
     void setComment(int objId, const std::string& col, const std::string& text);
     void addSynonym(int objId, const std::string& tableOwner, const std::string& tableName);
@@ -124,6 +126,8 @@ public:
     // ENABLE/DISABLE, VALIDATE/NOVALIDATE; no row means ENABLED VALIDATED
     void setConstraintState(int conId, const std::string& status, const std::string& validated);
     void clearConstraintState(int conId);
+    // RELY / NORELY (orv_conrely holds the RELY ones)
+    void setConstraintRely(int conId, bool rely);
     void dropConstraint(int conId);
     // the key an index enforces, none when empty
     void setIndexConstraint(int indexId, std::optional<int> conId);

@@ -40,6 +40,12 @@ void CatalogWriter::setConstraintState(int conId, const std::string& status,
     u.bind(1, conId).bind(2, status).bind(3, validated).run();
 }
 
+void CatalogWriter::setConstraintRely(int conId, bool rely) {
+    Stmt u(db_, rely ? "INSERT OR IGNORE INTO orv_conrely(con) VALUES(?)"
+                     : "DELETE FROM orv_conrely WHERE con = ?");
+    u.bind(1, conId).run();
+}
+
 void CatalogWriter::clearConstraintState(int conId) {
     Stmt d(db_, "DELETE FROM orv_constate WHERE con = ?");
     d.bind(1, conId).run();
@@ -48,7 +54,7 @@ void CatalogWriter::clearConstraintState(int conId) {
 void CatalogWriter::dropConstraint(int conId) {
     for (const char* q :
          {"DELETE FROM orv_ccol WHERE con = ?", "DELETE FROM orv_constate WHERE con = ?",
-          "DELETE FROM orv_con WHERE id = ?"}) {
+          "DELETE FROM orv_conrely WHERE con = ?", "DELETE FROM orv_con WHERE id = ?"}) {
         Stmt d(db_, q);
         d.bind(1, conId).run();
     }

@@ -44,6 +44,8 @@ void CatalogWriter::forgetObject(int objId) {
     for (const char* q :
          {"DELETE FROM orv_ccol WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
           "DELETE FROM orv_constate WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
+          "DELETE FROM orv_conrely WHERE con IN (SELECT id FROM orv_con WHERE obj=?)",
+          "DELETE FROM orv_dir WHERE obj=?",
           "DELETE FROM orv_comment WHERE obj=?",
           "DELETE FROM orv_col WHERE obj=?",
           "DELETE FROM orv_con WHERE obj=?",
@@ -179,6 +181,11 @@ void CatalogWriter::clearView(int objId) {
         Stmt d(db_, q);
         d.bind(1, objId).run();
     }
+}
+
+void CatalogWriter::setDirectoryPath(int objId, const std::string& path) {
+    Stmt s(db_, "INSERT OR REPLACE INTO orv_dir(obj, path) VALUES(?, ?)");
+    s.bind(1, objId).bind(2, path).run();
 }
 
 } // namespace orv::engine

@@ -94,7 +94,8 @@ void alterTable(DdlContext& cx, const ast::AlterTable& st) {
         return;
     }
     if (st.alterAction == ast::AlterAction::EnableConstraint ||
-        st.alterAction == ast::AlterAction::DisableConstraint) {
+        st.alterAction == ast::AlterAction::DisableConstraint ||
+        st.alterAction == ast::AlterAction::ModifyConstraint) {
         constraintState(cx, st, *obj);
     } else if (st.alterAction == ast::AlterAction::AddConstraint) {
         addConstraints(cx, st, *obj);

@@ -24,7 +24,7 @@ ConInfo constraintInfo(DdlContext& cx, int conId) {
     ConInfo k;
     Stmt q(cx.db,
            "SELECT k.id, k.name, k.type, k.search_condition, u.name, k.ref_con, x.status, "
-           "x.validated FROM orv_con k JOIN orv_user u ON u.id = k.owner LEFT JOIN orv_constate "
+           "x.validated, k.delete_rule FROM orv_con k JOIN orv_user u ON u.id = k.owner LEFT JOIN orv_constate "
            "x ON x.con = k.id WHERE k.id = ?");
     q.bind(1, conId);
     if (!q.step()) throw OraError(2443, "Cannot drop constraint  - nonexistent constraint");
@@ -36,6 +36,7 @@ ConInfo constraintInfo(DdlContext& cx, int conId) {
     k.refCon = q.isNull(5) ? 0 : int(q.integer(5));
     if (!q.isNull(6)) k.status = q.text(6);
     if (!q.isNull(7)) k.validated = q.text(7);
+    if (!q.isNull(8)) k.deleteRule = q.text(8);
     Stmt c(cx.db, "SELECT name FROM orv_ccol WHERE con = ? ORDER BY pos");
     c.bind(1, conId);
     while (c.step())
@@ -252,7 +253,7 @@ std::string foreignKeyClause(DdlContext& cx, const ConInfo& k, const ObjectRow& 
     for (const auto& c : pk.cols)
         pq.push_back(quoteIdent(c));
     return ", CONSTRAINT " + quoteIdent(kName) + " FOREIGN KEY (" + joinCols(q) + ") REFERENCES " +
-           quoteIdent(parentStorage) + " (" + joinCols(pq) + ")";
+           quoteIdent(parentStorage) + " (" + joinCols(pq) + ")" + sqliteDeleteAction(k.deleteRule);
 }
 
 } // namespace
@@ -295,14 +296,26 @@ void constraintState(DdlContext& cx, const ast::AlterTable& st, const ObjectRow&
     {
         Stmt f(cx.db, "SELECT id FROM orv_con WHERE obj = ? AND name = ?");
         f.bind(1, obj.id).bind(2, st.newName);
-        if (!f.step())
+        if (!f.step()) {
+            if (st.alterAction == ast::AlterAction::ModifyConstraint && st.enable.value_or(true))
+                throw OraError(2430,
+                               "cannot enable constraint (" + st.newName +
+                                   ") - no such constraint",
+                               st.newNameOffset);
             throw OraError(2431,
                            "cannot disable constraint (" + st.newName + ") - no such constraint",
                            st.newNameOffset);
+        }
         conId = int(f.integer(0));
     }
     ConInfo k = constraintInfo(cx, conId);
-    const bool enable = st.alterAction == ast::AlterAction::EnableConstraint;
+    // MODIFY CONSTRAINT: RELY is a flag of its own; VALIDATE or NOVALIDATE alone keeps the
+    // constraint enabled or disabled as it is
+    const bool modify = st.alterAction == ast::AlterAction::ModifyConstraint;
+    if (modify && st.rely) cx.write.setConstraintRely(k.id, *st.rely);
+    if (modify && !st.enable && !st.validate) return;
+    const bool enable = modify ? st.enable.value_or(k.status == "ENABLED")
+                               : st.alterAction == ast::AlterAction::EnableConstraint;
     if (!enable) {
         if (k.type == "P" || k.type == "U") {
             // enabled foreign keys that lean on this key
@@ -407,7 +420,8 @@ void addConstraints(DdlContext& cx, const ast::AlterTable& st, const ObjectRow& 
                 throw OraError(2270, "no matching unique or primary key for this column-list",
                                tc.offset);
             k.refCon = match->id;
-            deleteRule = "NO ACTION";
+            deleteRule = ast::sqlName(tc.deleteRule);
+            k.deleteRule = deleteRule;
         }
         NewConstraint row;
         row.id = id;

@@ -110,6 +110,7 @@ const Executor kExecutors[] = {
     {ast::StmtKind::CreateProfile, typed<ast::CreateProfile, createProfile>},
     {ast::StmtKind::AlterProfile, typed<ast::AlterProfile, alterProfile>},
     {ast::StmtKind::DropProfile, typed<ast::DropProfile, dropProfile>},
+    {ast::StmtKind::Directory, typed<ast::Directory, directory>, true},
 };
 
 const Executor* executorFor(ast::StmtKind kind) {

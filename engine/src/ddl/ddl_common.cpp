@@ -163,7 +163,14 @@ std::string withoutForeignKey(const std::string& sql, int conId) {
         if (c == ')' && --depth == 0) ++groups;
     }
     if (groups < 2) return {};
+    for (const char* action : {" ON DELETE CASCADE", " ON DELETE SET NULL"})
+        if (sql.compare(i, std::strlen(action), action) == 0) i += std::strlen(action);
     return sql.substr(0, b) + sql.substr(i);
+}
+
+std::string sqliteDeleteAction(const std::string& rule) {
+    if (rule == "CASCADE" || rule == "SET NULL") return " ON DELETE " + rule;
+    return {};
 }
 
 // The table definition without one CHECK constraint; empty when it is not there.

@@ -62,6 +62,9 @@ bool isMaxValue(const std::string& v);
 // A table definition without one foreign key / CHECK clause; empty when it is not there.
 std::string withoutForeignKey(const std::string& sql, int conId);
 std::string withoutCheck(const std::string& sql, int conId);
+// The SQLite action of a foreign key's delete rule as the catalog stores it (CASCADE, SET NULL),
+// written after its REFERENCES clause; empty for NO ACTION.
+std::string sqliteDeleteAction(const std::string& rule);
 // Stored units: procedures, functions and packages share one namespace, bodies and triggers
 // each have their own.
 int codeNamespace(const std::string& type);

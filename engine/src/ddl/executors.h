@@ -45,6 +45,7 @@ struct ConInfo {
     std::string name, type, cond, owner;
     std::vector<std::string> cols;
     int refCon = 0;
+    std::string deleteRule; // R only: NO ACTION, CASCADE, SET NULL
     std::string status = "ENABLED", validated = "VALIDATED";
 };
 ConInfo constraintInfo(DdlContext& cx, int conId);
@@ -142,6 +143,8 @@ void createRole(DdlContext& cx, const ast::UserSpec& u);
 void dropRole(DdlContext& cx, const ast::UserSpec& u);
 void alterRole(DdlContext& cx, const ast::UserSpec& u);
 void grant(DdlContext& cx, const ast::GrantSpec& g);
+// directories.cpp
+void directory(DdlContext& cx, const ast::Directory& st);
 
 // ---- profiles (profiles.cpp)
 void createProfile(DdlContext& cx, const ast::ProfileSpec& p);

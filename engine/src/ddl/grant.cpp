@@ -35,6 +35,8 @@ const std::vector<std::string>& privilegesFor(const std::string& type) {
                                                   "REFERENCES"};
     static const std::vector<std::string> sequence = {"ALTER", "SELECT"};
     static const std::vector<std::string> code = {"EXECUTE"};
+    static const std::vector<std::string> directory = {"READ", "WRITE"};
+    if (type == "DIRECTORY") return directory;
     if (type == "VIEW") return view;
     if (type == "SEQUENCE") return sequence;
     if (type == "PROCEDURE" || type == "FUNCTION" || type == "PACKAGE" || type == "TYPE")
@@ -44,6 +46,19 @@ const std::vector<std::string>& privilegesFor(const std::string& type) {
 
 // The object a GRANT names: a table, view, sequence or stored unit the user may see.
 ObjectRow grantedObject(DdlContext& cx, const ast::GrantSpec& g) {
+    if (g.directory) {
+        // ON DIRECTORY name: SYS owns every directory
+        const auto d = g.object.parts.size() == 1 ? cx.catalog.findDirectory(g.object.last())
+                                                  : std::nullopt;
+        if (!d) throw OraError(942, "table or view does not exist", g.object.offset());
+        ObjectRow o;
+        o.id = d->first;
+        o.ownerId = kSysId;
+        o.owner = "SYS";
+        o.name = g.object.last();
+        o.type = "DIRECTORY";
+        return o;
+    }
     int ownerId = cx.state.schemaId;
     if (g.object.parts.size() == 2) {
         auto u = cx.catalog.findUser(g.object.parts[0]);
@@ -131,8 +146,11 @@ void grantObjectPrivileges(DdlContext& cx, const ast::GrantSpec& g,
                 items.push_back({x, {}});
             continue;
         }
+        if (obj.type == "DIRECTORY" &&
+            std::find(allowed.begin(), allowed.end(), p) == allowed.end())
+            throw OraError(22928, "invalid privilege on directories", g.privOffsets[i]);
         if (p != "SELECT" && p != "INSERT" && p != "UPDATE" && p != "DELETE" && p != "ALTER" &&
-            p != "INDEX" && p != "REFERENCES" && p != "EXECUTE")
+            p != "INDEX" && p != "REFERENCES" && p != "EXECUTE" && obj.type != "DIRECTORY")
             throw OraError(990, "missing or invalid privilege", g.privOffsets[i]);
         if (std::find(allowed.begin(), allowed.end(), p) == allowed.end())
             throw OraError(2224, "EXECUTE privileges not allowed for tables", g.privOffsets[i]);

@@ -245,7 +245,8 @@ void gatherConstraints(const ast::CreateTable& st, NewTable& t) {
             cons.push_back(
                 {c.checkName, "C", {c.name}, c.checkSql, "", "", 0, c.offset, c.checkName.empty()});
         if (!c.refTable.parts.empty()) {
-            TableConstraint k{c.refName, "R", {c.name}, "", "", "", 0, c.offset, c.refName.empty()};
+            TableConstraint k{c.refName, "R", {c.name}, "", "", ast::sqlName(c.deleteRule), 0,
+                              c.offset, c.refName.empty()};
             // resolved below with the table constraints
             cons.push_back(k);
             cons.back().refSql = joinCols(c.refTable.parts) + "|" + joinCols(c.refCols);
@@ -257,7 +258,10 @@ void gatherConstraints(const ast::CreateTable& st, NewTable& t) {
         if (tc.type == ast::ConstraintType::Check && k.cols.empty()) k.cols = checkColumns(tc.checkSql, cols);
         k.disabled = tc.disabled;
         k.novalidate = tc.novalidate;
-        if (tc.type == ast::ConstraintType::ForeignKey) k.refSql = joinCols(tc.refTable.parts) + "|" + joinCols(tc.refCols);
+        if (tc.type == ast::ConstraintType::ForeignKey) {
+            k.refSql = joinCols(tc.refTable.parts) + "|" + joinCols(tc.refCols);
+            k.deleteRule = ast::sqlName(tc.deleteRule);
+        }
         cons.push_back(k);
     }
     int& pkCount = t.pkCount;
@@ -364,9 +368,9 @@ std::string foreignKeyClause(DdlContext& cx, const ast::CreateTable& ct, const N
     for (const auto& c : match->columns)
         pq.push_back(quoteIdent(c));
     k.refCon = match->id;
-    k.deleteRule = "NO ACTION";
     return ", CONSTRAINT " + quoteIdent("K" + std::to_string(id)) + " FOREIGN KEY (" + joinCols(q) +
-           ") REFERENCES " + quoteIdent(parentStorage) + " (" + joinCols(pq) + ")";
+           ") REFERENCES " + quoteIdent(parentStorage) + " (" + joinCols(pq) + ")" +
+           sqliteDeleteAction(k.deleteRule);
 }
 
 // Names, SQLite clauses and catalog rows of the constraints.
@@ -547,6 +551,13 @@ void dropTable(DdlContext& cx, const ast::TableTarget& st, bool truncate) {
         throw OraError(1031, "insufficient privileges", st.object.offset());
     std::string storage = t.storage;
     if (truncate) {
+        // the children's rows would go with the parent's (or stay orphaned): refused, as the
+        // server does, while another table's enabled foreign key refers to this one
+        for (const auto& k : cx.catalog.childKeys(t.objId))
+            if (k.childId != t.objId)
+                throw OraError(2266,
+                               "unique/primary keys in table referenced by enabled foreign keys",
+                               st.object.offset());
         // REUSE STORAGE keeps every extent the table has; DROP STORAGE (the default) gives back
         // all but the initial ones
         std::vector<int> segs = {t.objId};

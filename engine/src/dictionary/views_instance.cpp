@@ -40,10 +40,14 @@ void instanceViews(std::vector<DictView>& v) {
          {"DATABASE_ROLE", CT::Varchar2, 16, "'PRIMARY'"},
          {"PLATFORM_NAME", CT::Varchar2, 101, "'Linux x86 64-bit'"}},
         "");
+    // the server's five banners; scripts look for "Oracle Database 10g%" and the like
     add(v, "V$VERSION", P, {{"BANNER", CT::Varchar2, 64, "r.column1"}},
-        "(VALUES ('Oracle Database ' || ora_version() || ' - Embedded Edition'),"
+        "(VALUES ('Oracle Database ' || substr(ora_version(), 1, instr(ora_version(), '.') - 1) "
+        "|| 'g Embedded Edition Release ' || ora_version() || ' - Production'),"
         "('PL/SQL Release ' || ora_version() || ' - Production'),"
-        "('CORE	' || ora_version() || '	Production'))"
+        "('CORE	' || ora_version() || '	Production'),"
+        "('TNS for Linux: Version ' || ora_version() || ' - Production'),"
+        "('NLSRTL Version ' || ora_version() || ' - Production'))"
         " r");
     add(v, "V$PARAMETER", D,
         {{"NUM", CT::Number, 22, "p.num"},

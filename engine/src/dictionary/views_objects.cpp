@@ -54,6 +54,17 @@ void objectViews(std::vector<DictView>& v) {
             {"CACHE_SIZE", CT::Number, 22, "q.cache"},
             {"LAST_NUMBER", CT::Number, 22, "q.next_value"}},
            "orv_seq q JOIN orv_obj o ON o.id = q.obj JOIN orv_user ou ON ou.id = o.owner");
+    // directories (SYS owns them): ALL_ lists those the session holds a right on, or all of
+    // them with CREATE or DROP ANY DIRECTORY
+    const std::vector<DictColumn> dirs = {{"OWNER", CT::Varchar2, 30, "'SYS'"},
+                                          {"DIRECTORY_NAME", CT::Varchar2, 30, "o.name"},
+                                          {"DIRECTORY_PATH", CT::Varchar2, 4000, "d.path"}};
+    const std::string dirFrom = "orv_dir d JOIN orv_obj o ON o.id = d.obj";
+    add(v, "DBA_DIRECTORIES", D, dirs, dirFrom);
+    add(v, "ALL_DIRECTORIES", P, dirs, dirFrom,
+        "EXISTS (SELECT 1 FROM temp.orv_session_privs p WHERE p.name IN ('SYSDBA', "
+        "'CREATE ANY DIRECTORY', 'DROP ANY DIRECTORY')) OR EXISTS (SELECT 1 FROM orv_objauth a "
+        "WHERE a.obj = o.id AND a.grantee IN (SELECT id FROM temp.orv_session_ids))");
 }
 
 void dependencyViews(std::vector<DictView>& v) {

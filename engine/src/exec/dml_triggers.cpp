@@ -119,14 +119,16 @@ DmlEvent eventOf(StatementKind kind, const char*& name) {
 } // namespace
 
 std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
-                                          const std::function<void(long long)>& inserted) {
+                                          const std::function<void(long long)>& inserted,
+                                          bool childActions) {
     const char* evName = nullptr;
     const DmlEvent ev = eventOf(st.kind_, evName);
     if (st.insteadOf_) return runInsteadOf(st);
     std::vector<TableTrigger> fire;
     for (auto& t : catalog_->triggersOn(st.targetObjId_))
         if (fires(t, evName, st.rowColumns_)) fire.push_back(std::move(t));
-    if (fire.empty()) {
+    childActions = childActions && ev == DmlEvent::Delete;
+    if (fire.empty() && !childActions) {
         while (st.step()) {
         }
         const std::int64_t n = sqlite3_changes(core_->db);
@@ -177,6 +179,10 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
         FailureContext what;
         what.kind = what.step = st.compiledKind_;
         what.targetObjId = st.targetObjId_;
+        if (ev == DmlEvent::Delete) {
+            what.rowsSql = st.rowsSql_;
+            what.finds = [&st](const std::string& sql) { return st.findsRow(sql); };
+        }
         throwStatementError(core_->db, *catalog_, rc, what);
     };
     auto prepared = [&](const std::string& sql) {
@@ -246,6 +252,7 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
         for (size_t i = 0; i < st.rowColumns_.size(); ++i)
             r.newRow[st.rowColumns_[i]] = values[i + skip];
         runTriggers("BEFORE", true, &r);
+        if (childActions) applyDeleteActions(st.targetObjId_, r.oldRow);
         sqlite3_reset(write.get());
         sqlite3_clear_bindings(write.get());
         if (ev == DmlEvent::Delete) {

@@ -237,6 +237,8 @@ private:
     void prepareSqlite();
     void bindAll();
     void bindTo(sqlite3_stmt* st);
+    // whether a query run with the statement's binds finds a row (telling a failure apart)
+    bool findsRow(const std::string& sql);
     bool step();
     bool stepOf(sqlite3_stmt* st, CompiledKind kind);
     void readRow();
@@ -396,9 +398,19 @@ public:
     // DML on a table whose triggers fire, row by row (dml_triggers.cpp)
     bool triggersFire(int tableId);
     // `inserted` is told each rowid the statement inserts
+    // `childActions`: foreign keys' delete actions run here, row by row (their tables have
+    // triggers)
     std::int64_t runTriggeredDml(StatementImpl& st,
-                                 const std::function<void(long long rowid)>& inserted);
+                                 const std::function<void(long long rowid)>& inserted,
+                                 bool childActions = false);
     std::int64_t runInsteadOf(StatementImpl& st);
+    // foreign keys' delete actions (fk_actions.cpp): every CASCADE and SET NULL key a delete
+    // from the table reaches, all levels; their tables locked; whether any of them has
+    // triggers; and the actions for one parent row about to go, run as DML of their own
+    std::vector<ChildKey> deleteActionsFrom(int tableId);
+    void lockDeleteActions(const std::vector<ChildKey>& actions);
+    bool deleteActionsFire(const std::vector<ChildKey>& actions);
+    void applyDeleteActions(int tableId, const std::map<std::string, Value>& oldRow);
     // triggers on DDL and system events (event_triggers.cpp)
     void fireEventTriggers(const char* timing, const std::string& event,
                            std::map<std::string, Value> attrs, bool ddl);

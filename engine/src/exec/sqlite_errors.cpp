@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,19 +99,55 @@ int failedTable(Catalog& cat, const Failed& f, const FailureContext& what) {
     throw OraError(2290, "check constraint (" + name + ") violated");
 }
 
-[[noreturn]] void foreignKey(sqlite3* db, Catalog& cat, const FailureContext& what) {
-    // SQLite does not say which key failed: the first one that could have, from the catalog
-    std::string name = "UNKNOWN";
-    if (what.step == CompiledKind::Delete) {
-        if (what.targetObjId >= 0) {
-            Stmt s(db, "SELECT u.name || '.' || k.name FROM orv_con k JOIN orv_con p ON p.id = "
-                       "k.ref_con JOIN orv_user u ON u.id = k.owner WHERE k.type='R' AND "
-                       "p.obj=? ORDER BY k.id");
-            s.bind(1, what.targetObjId);
-            if (s.step()) name = s.text(0);
-        }
-        throw OraError(2292, "integrity constraint (" + name + ") violated - child record found");
+// Whether a NO ACTION key of the table being deleted from has a child row among the rows the
+// statement deletes (a child that is deleted itself, as in a self-reference, holds nothing).
+bool holdsBack(sqlite3* db, const ChildKey& k, int parentId, const FailureContext& what) {
+    if (what.rowsSql.empty() || !what.finds) return false;
+    Stmt p(db, "SELECT storage FROM orv_obj WHERE id = ?");
+    p.bind(1, parentId);
+    if (!p.step()) return false;
+    const std::string parent = "\"" + p.text(0) + "\"";
+    std::string childCols, parentCols;
+    for (size_t i = 0; i < k.columns.size(); ++i) {
+        childCols += (i ? ", " : "") + std::string("orv_c.\"") + k.columns[i] + "\"";
+        parentCols += (i ? ", " : "") + std::string("orv_p.\"") + k.parentColumns[i] + "\"";
     }
+    std::string sql = "SELECT 1 FROM \"" + k.childStorage + "\" AS orv_c WHERE (" + childCols +
+                      ") IN (SELECT " + parentCols + " FROM " + parent +
+                      " AS orv_p WHERE orv_p.rowid IN (" + what.rowsSql + "))";
+    if (k.childId == parentId) sql += " AND orv_c.rowid NOT IN (" + what.rowsSql + ")";
+    try {
+        return what.finds(sql + " LIMIT 1");
+    } catch (...) {
+        return false;
+    }
+}
+
+[[noreturn]] void childFound(sqlite3* db, Catalog& cat, const FailureContext& what) {
+    // SQLite does not say which key failed: the NO ACTION keys of the table (the one that has
+    // children of the rows deleted, when that can be told), then those of the tables its
+    // cascades reach
+    std::string name = "UNKNOWN";
+    std::vector<int> tables{what.targetObjId};
+    std::set<int> seen{what.targetObjId};
+    std::vector<ChildKey> blocking;
+    for (size_t i = 0; i < tables.size() && what.targetObjId >= 0; ++i)
+        for (auto& k : cat.childKeys(tables[i])) {
+            if (k.deleteRule == "CASCADE" && seen.insert(k.childId).second)
+                tables.push_back(k.childId);
+            if (k.deleteRule != "NO ACTION") continue;
+            if (i == 0 && name == "UNKNOWN" && holdsBack(db, k, what.targetObjId, what))
+                name = k.owner + "." + k.name;
+            blocking.push_back(std::move(k));
+        }
+    if (name == "UNKNOWN" && !blocking.empty())
+        name = blocking.front().owner + "." + blocking.front().name;
+    throw OraError(2292, "integrity constraint (" + name + ") violated - child record found");
+}
+
+[[noreturn]] void foreignKey(sqlite3* db, Catalog& cat, const FailureContext& what) {
+    std::string name = "UNKNOWN";
+    if (what.step == CompiledKind::Delete) childFound(db, cat, what);
     if (what.targetObjId >= 0)
         for (const auto& k : cat.constraintsOf(what.targetObjId))
             if (k.type == "R") {

@@ -7,6 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <string>
+
 namespace orv::engine {
 
 class Catalog;
@@ -17,6 +20,10 @@ struct FailureContext {
     CompiledKind step = CompiledKind::Query; // the SQLite statement that failed (MERGE steps)
     int targetObjId = -1;                    // DML: the table written
     bool tempSpaceExhausted = false;         // the session's temporary space limit was reached
+    // DELETE: the query of the rowids it deletes, and a way to ask whether a query that contains
+    // it (with the statement's binds) finds a row; they tell which foreign key held it back
+    std::string rowsSql;
+    std::function<bool(const std::string& sql)> finds;
 };
 
 [[noreturn]] void throwStatementError(sqlite3* db, Catalog& catalog, int rc,

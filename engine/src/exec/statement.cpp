@@ -18,6 +18,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <tuple>
 #include <set>
 #include <thread>
 
@@ -395,7 +396,19 @@ void StatementImpl::bindValue(sqlite3_stmt* st, int idx, const Value& value) {
     what.step = step;
     what.targetObjId = targetObjId_;
     what.tempSpaceExhausted = core_->tempSpaceExhausted();
+    if (step == CompiledKind::Delete) {
+        what.rowsSql = rowsSql_;
+        what.finds = [this](const std::string& sql) { return findsRow(sql); };
+    }
     throwStatementError(core_->db, *session_->state_.catalog, rc, what);
+}
+
+bool StatementImpl::findsRow(const std::string& sql) {
+    int rc = SQLITE_OK;
+    StmtHandle h = prepareHandle(core_->db, sql, &rc);
+    if (rc != SQLITE_OK) return false;
+    bindTo(h.get());
+    return sqlite3_step(h.get()) == SQLITE_ROW;
 }
 
 bool StatementImpl::step() {
@@ -706,6 +719,23 @@ void StatementImpl::runOnce(Txn& t) {
                     undo::LockMode::RowExclusive);
     else
         t.pin(); // a temporary table's rows: SQLite undoes them, so the transaction is held
+    // the further tables INSERT ALL | FIRST writes
+    for (const auto& step : thenSteps_) {
+        if (step.targetObjId < 0 || step.targetObjId == targetObjId_) continue;
+        if (isUserTable(step.targetStorage))
+            t.lockTable(step.targetObjId,
+                        step.targetStorage.substr(1, step.targetStorage.size() - 2),
+                        undo::LockMode::RowExclusive);
+        else
+            t.pin();
+    }
+    // rows a delete reaches through foreign keys' actions are the transaction's too
+    bool childActions = false;
+    if (kind_ == StatementKind::Delete && marked && !insteadOf_) {
+        const auto actions = session_->deleteActionsFrom(targetObjId_);
+        session_->lockDeleteActions(actions);
+        childActions = !rowsSql_.empty() && session_->deleteActionsFire(actions);
+    }
     // under the write transaction nobody else changes the table locks: what was read of them
     // since it was taken still holds, and saves a query per statement
     std::set<int> foreign;
@@ -721,24 +751,35 @@ void StatementImpl::runOnce(Txn& t) {
         core_->journal->rollbackTo(journalMark); // after the undo: its writes are no change
     };
     std::vector<std::pair<long long, long long>> inserted;
+    std::vector<std::tuple<int, long long, long long>> insertedElsewhere; // INSERT ALL
     auto noteInsert = [&](CompiledKind kind, long long changes) {
         if (kind != CompiledKind::Insert || changes <= 0 || !marked) return;
         const long long last = sqlite3_last_insert_rowid(core_->db);
         inserted.emplace_back(last - changes + 1, last);
     };
+    auto noteStepInsert = [&](const Compiled::Step& step, long long changes) {
+        if (step.targetObjId < 0 || step.targetObjId == targetObjId_)
+            return noteInsert(step.kind, changes);
+        if (changes <= 0 || !isUserTable(step.targetStorage)) return;
+        const long long last = sqlite3_last_insert_rowid(core_->db);
+        insertedElsewhere.emplace_back(step.targetObjId, last - changes + 1, last);
+    };
     long long lastRow = 0; // the last row inserted
     try {
         Running running(core_->runningDml);
-        if (!rowsSql_.empty() && session_->triggersFire(targetObjId_)) {
+        if (!rowsSql_.empty() && (childActions || session_->triggersFire(targetObjId_))) {
             // rows go in one at a time, between trigger bodies that may write elsewhere
-            rowsAffected_ = session_->runTriggeredDml(*this, [&](long long rowid) {
-                lastRow = rowid;
-                if (!marked) return;
-                if (!inserted.empty() && inserted.back().second + 1 == rowid)
-                    inserted.back().second = rowid;
-                else
-                    inserted.emplace_back(rowid, rowid);
-            });
+            rowsAffected_ = session_->runTriggeredDml(
+                *this,
+                [&](long long rowid) {
+                    lastRow = rowid;
+                    if (!marked) return;
+                    if (!inserted.empty() && inserted.back().second + 1 == rowid)
+                        inserted.back().second = rowid;
+                    else
+                        inserted.emplace_back(rowid, rowid);
+                },
+                childActions);
         } else {
             while (step()) {
             }
@@ -751,7 +792,7 @@ void StatementImpl::runOnce(Txn& t) {
             while (stepOf(then_[i].get(), thenSteps_[i].kind)) {
             }
             const long long n = sqlite3_changes(core_->db);
-            noteInsert(thenSteps_[i].kind, n);
+            noteStepInsert(thenSteps_[i], n);
             // rows a MERGE deletes were updated first and are counted once
             if (thenSteps_[i].kind != CompiledKind::Delete) rowsAffected_ += n;
         }
@@ -789,6 +830,8 @@ void StatementImpl::runOnce(Txn& t) {
     if (lastRow > 0) session_->lastInsert_ = {targetObjId_, lastRow};
     for (const auto& [lo, hi] : inserted)
         t.recordInsert(targetObjId_, lo, hi);
+    for (const auto& [obj, lo, hi] : insertedElsewhere)
+        t.recordInsert(obj, lo, hi);
 }
 
 namespace {

@@ -72,6 +72,18 @@ const char* sqlName(ConstraintType t) {
     return "";
 }
 
+const char* sqlName(DeleteRule r) {
+    switch (r) {
+    case DeleteRule::Cascade:
+        return "CASCADE";
+    case DeleteRule::SetNull:
+        return "SET NULL";
+    case DeleteRule::NoAction:
+        break;
+    }
+    return "NO ACTION";
+}
+
 const char* sqlName(PartitionKind k) {
     switch (k) {
     case PartitionKind::Range:

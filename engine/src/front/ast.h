@@ -32,6 +32,9 @@ enum class ObjectKind {
 
 enum class ConstraintType { PrimaryKey, Unique, ForeignKey, Check };
 
+// What deleting a parent row does to the rows of a foreign key that refer to it.
+enum class DeleteRule { NoAction, Cascade, SetNull };
+
 enum class PartitionKind { Range, List, Hash };
 
 // What an ALTER statement does; which ones apply depends on the statement.
@@ -55,6 +58,7 @@ enum class AlterAction {
     DisableRowMovement,
     EnableConstraint,
     DisableConstraint,
+    ModifyConstraint, // MODIFY CONSTRAINT c state: enable, validate and rely below
     Move,
     AllocateExtent,   // also ALTER INDEX
     DeallocateUnused, // also ALTER INDEX
@@ -148,11 +152,13 @@ enum class StmtKind {
     CreateTablespace,
     DropTablespace,
     AlterDatabaseLog,
+    Directory,
 };
 
 // The words the catalog and the dictionary show for these kinds ("PACKAGE BODY", "P", "RANGE" ...).
 const char* sqlName(ObjectKind k);
 const char* sqlName(ConstraintType t);
+const char* sqlName(DeleteRule r); // as ALL_CONSTRAINTS.DELETE_RULE shows it
 const char* sqlName(PartitionKind k);
 const char* sqlName(AnalyzeMode m);
 const char* sqlName(FileKind k);
@@ -321,6 +327,7 @@ struct ColumnDef {
     // REFERENCES owner.table(col)
     Name refTable;
     std::vector<std::string> refCols;
+    DeleteRule deleteRule = DeleteRule::NoAction;
     std::string checkSql;
 };
 
@@ -330,6 +337,7 @@ struct TableConstraint {
     std::vector<std::string> columns;
     Name refTable;
     std::vector<std::string> refCols;
+    DeleteRule deleteRule = DeleteRule::NoAction;
     std::string checkSql;
     int offset = 0;
     bool disabled = false, novalidate = false; // ENABLE|DISABLE [VALIDATE|NOVALIDATE]
@@ -454,14 +462,24 @@ struct StoredCode {
     bool enabled = true;
 };
 
+// INSERT ALL | FIRST: which INTO clauses a row of the source goes to.
+enum class MultiInsert { None, All, First };
+
 struct Insert {
     static constexpr StmtKind kind = StmtKind::Insert;
     Name table;
     std::string alias;
     std::vector<std::string> columns;
     std::vector<int> columnOffsets;
-    std::vector<ExprPtr> values;
+    std::vector<ExprPtr> values; // empty in an INTO clause of INSERT ALL: the source's columns
     std::shared_ptr<Select> select;
+    // INSERT ALL | FIRST: the INTO clauses (each an Insert without a query) and the query
+    // they read (select); a clause under WHEN cond THEN has it in `when`, ELSE ones `otherwise`
+    MultiInsert multi = MultiInsert::None;
+    bool conditional = false;
+    std::vector<Insert> intos;
+    std::shared_ptr<Expr> when; // shared by the clauses of one WHEN
+    bool otherwise = false;
 };
 
 struct Assignment {
@@ -552,6 +570,7 @@ struct GrantSpec {
     std::vector<std::string> privileges; // "CREATE TABLE", "CONNECT", "SELECT" ...
     std::vector<int> privOffsets;
     Name object; // empty for system privileges and roles
+    bool directory = false; // ON DIRECTORY name
     std::vector<std::string> grantees;
     std::vector<int> granteeOffsets;
     bool adminOption = false;
@@ -715,6 +734,7 @@ struct AlterTable {
     long long extentBytes = 0;            // ALLOCATE EXTENT (SIZE n), DEALLOCATE ... KEEP
     std::vector<PartitionDef> partitions; // ADD PARTITION
     std::optional<bool> validate;         // ENABLE|DISABLE [VALIDATE|NOVALIDATE]
+    std::optional<bool> enable, rely;     // MODIFY CONSTRAINT c [ENABLE|DISABLE] [RELY|NORELY]
     Name exceptionsInto;                  // ENABLE CONSTRAINT c EXCEPTIONS INTO t
     bool cascade = false; // DROP / DISABLE CONSTRAINT ... CASCADE, DROP COLUMN CASCADE CONSTRAINTS
     KeyIndex keyIndex = KeyIndex::AsCreated; // DROP / DISABLE ... KEEP | DROP INDEX
@@ -863,6 +883,15 @@ struct DropTablespace {
     bool cascadeConstraints = false;
 };
 
+// CREATE [OR REPLACE] DIRECTORY name AS 'path', DROP DIRECTORY name
+struct Directory {
+    static constexpr StmtKind kind = StmtKind::Directory;
+    bool drop = false, orReplace = false;
+    std::string name;
+    int nameOffset = 0;
+    std::string path;
+};
+
 using StatementNode =
     std::variant<Query, Insert, Update, Delete, Merge, CreateTable, DropTable, TruncateTable,
                  CreateIndex, DropIndex, CreateView, DropView, CreateSequence, DropSequence,
@@ -871,7 +900,8 @@ using StatementNode =
                  DropRole, Grant, Commit, Rollback, Savepoint, AlterSession, SetRole, CreateCode,
                  DropCode, AlterCode, Block, AlterTable, Rename, Analyze, AlterIndex, AlterSystem,
                  AlterStorage, Ignored, ExplainPlan, LockTable, CreateProfile, AlterProfile,
-                 DropProfile, AlterRole, CreateTablespace, DropTablespace, AlterDatabaseLog>;
+                 DropProfile, AlterRole, CreateTablespace, DropTablespace, AlterDatabaseLog,
+                 Directory>;
 
 struct Statement {
     int offset = 0; // the first token

@@ -337,7 +337,11 @@ namespace orv::engine {
     X(Where, "WHERE", true)                                                                        \
     X(With, "WITH", true)                                                                          \
     X(Work, "WORK", false)                                                                         \
-    X(Write, "WRITE", false)
+    X(Write, "WRITE", false)                                                                       \
+    /* constraint states, directories, features outside an embedded engine */                    \
+    X(Rely, "RELY", false)                                                                         \
+    X(Norely, "NORELY", false)                                                                     \
+    X(External, "EXTERNAL", false)
 
 enum class Kw : unsigned short {
     None,

@@ -45,11 +45,9 @@ std::vector<Assignment> Parser::assignments() {
     return out;
 }
 
-// INSERT INTO [schema.]t [alias] [( col { , col } )] ( VALUES ( expr { , expr } ) | query )
-ast::Statement Parser::insertStatement(int start) {
-    expect(Kw::Into, 925, "missing INTO keyword");
-    Insert st;
-    auto& in = st;
+// [schema.]t [alias] [( col { , col } )] [VALUES ( expr { , expr } )] after INTO; whether
+// VALUES was there
+bool Parser::insertInto(Insert& in) {
     in.table = name(903, "invalid table name");
     if (isIdent() && !is(Kw::Values)) {
         in.alias = cur().text;
@@ -63,12 +61,60 @@ ast::Statement Parser::insertStatement(int start) {
         } while (acceptOp(","));
         expectOp(")");
     }
-    if (accept(Kw::Values)) {
-        expectOp("(");
-        do {
-            in.values.push_back(expr());
-        } while (acceptOp(","));
-        expectOp(")");
+    if (!accept(Kw::Values)) return false;
+    expectOp("(");
+    do {
+        in.values.push_back(expr());
+    } while (acceptOp(","));
+    expectOp(")");
+    return true;
+}
+
+// INSERT ALL into_clause { into_clause } query
+// INSERT ( ALL | FIRST ) WHEN cond THEN into_clause { into_clause }
+//        { WHEN cond THEN into_clause { into_clause } } [ ELSE into_clause { into_clause } ] query
+// into_clause: INTO [schema.]t [alias] [( col { , col } )] [VALUES ( expr { , expr } )]
+Insert Parser::multiInsert() {
+    Insert st;
+    st.multi = accept(Kw::First) ? MultiInsert::First : (advance(), MultiInsert::All);
+    st.conditional = is(Kw::When);
+    if (st.multi == MultiInsert::First && !st.conditional) fail(905, "missing keyword");
+    auto intoClauses = [&](const std::shared_ptr<Expr>& when, bool otherwise) {
+        if (!is(Kw::Into)) fail(925, "missing INTO keyword");
+        while (accept(Kw::Into)) {
+            Insert in;
+            insertInto(in);
+            in.when = when;
+            in.otherwise = otherwise;
+            st.intos.push_back(std::move(in));
+        }
+    };
+    if (!st.conditional) {
+        intoClauses(nullptr, false);
+    } else {
+        while (accept(Kw::When)) {
+            std::shared_ptr<Expr> cond = condition();
+            expect(Kw::Then, 905, "missing keyword");
+            intoClauses(cond, false);
+        }
+        if (accept(Kw::Else)) intoClauses(nullptr, true);
+    }
+    if (!startsSelect()) fail(928, "missing SELECT keyword");
+    st.select = query();
+    return st;
+}
+
+// INSERT INTO [schema.]t [alias] [( col { , col } )] ( VALUES ( expr { , expr } ) | query )
+ast::Statement Parser::insertStatement(int start) {
+    if (is(Kw::All) || is(Kw::First)) {
+        Insert st = multiInsert();
+        finish();
+        return {start, std::move(st)};
+    }
+    expect(Kw::Into, 925, "missing INTO keyword");
+    Insert st;
+    auto& in = st;
+    if (insertInto(in)) {
     } else if (startsSelect()) {
         in.select = query();
     } else {

@@ -209,6 +209,7 @@ ast::Statement Parser::dropStatement(int start) {
         return {start, std::move(st)};
     }
     if (accept(Kw::Tablespace)) return dropTablespace(start);
+    if (accept(Kw::Directory)) return directoryStatement(start, true, false);
     if (accept(Kw::Index)) {
         DropIndex st;
         st.object = name(953, "invalid index name");
@@ -428,6 +429,7 @@ ast::Statement Parser::createIndex(int start, bool unique, bool bitmap) {
         ix.descending.push_back(desc);
     } while (acceptOp(","));
     expectOp(")");
+    refuseDomainIndex();
     for (;;) {
         if (accept(Kw::Compute)) {
             expect(Kw::Statistics, 905, "missing keyword");

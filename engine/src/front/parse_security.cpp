@@ -99,7 +99,10 @@ ast::Statement Parser::grantStatement(int start, bool revoke) {
         if (cur().kind != Tok::Ident) fail(990, "missing or invalid privilege");
         int off = cur().offset;
         std::string p;
-        while (cur().kind == Tok::Ident && !is(Kw::On) && !is(Kw::To) && !is(Kw::From)) {
+        // ON COMMIT REFRESH is a privilege, not the object clause
+        while (cur().kind == Tok::Ident &&
+               !(is(Kw::On) && !(p.empty() && isAt(1, Kw::Commit))) && !is(Kw::To) &&
+               !is(Kw::From)) {
             p += (p.empty() ? "" : " ") + cur().text;
             advance();
         }
@@ -118,7 +121,14 @@ ast::Statement Parser::grantStatement(int start, bool revoke) {
         g.columns.push_back(std::move(cols));
         g.columnOffsets.push_back(colOffset);
     } while (acceptOp(","));
-    if (accept(Kw::On)) g.object = name(903, "invalid table name");
+    if (accept(Kw::On)) {
+        if (is(Kw::Directory) && peek().kind == Tok::Ident && peek().kw != Kw::To &&
+            peek().kw != Kw::From) {
+            advance();
+            g.directory = true;
+        }
+        g.object = name(903, "invalid table name");
+    }
     if (revoke)
         expect(Kw::From, 905, "missing keyword");
     else

@@ -285,6 +285,16 @@ void Parser::allocateExtentOptions(long long& extentBytes) {
     } while (!acceptOp(")"));
 }
 
+// [ON DELETE CASCADE | ON DELETE SET NULL] after REFERENCES
+DeleteRule Parser::onDelete() {
+    if (!accept(Kw::On)) return DeleteRule::NoAction;
+    expect(Kw::Delete, 905, "missing keyword");
+    if (accept(Kw::Cascade)) return DeleteRule::Cascade;
+    expect(Kw::Set, 905, "missing keyword");
+    expect(Kw::Null, 905, "missing keyword");
+    return DeleteRule::SetNull;
+}
+
 // relational_properties: ( column_def | table_constraint ) { , ... }
 // column_def: name datatype [DEFAULT expr] { [CONSTRAINT name] ( [NOT] NULL | PRIMARY KEY | UNIQUE
 //             | REFERENCES table [( col )] [ON DELETE CASCADE|SET NULL] | CHECK ( condition ) )
@@ -339,13 +349,7 @@ void Parser::columnList(CreateTable& ct, bool many) {
                     c.refCols.push_back(ident());
                     expectOp(")");
                 }
-                if (accept(Kw::On)) {
-                    expect(Kw::Delete, 905, "missing keyword");
-                    if (!accept(Kw::Cascade)) {
-                        expect(Kw::Set, 905, "missing keyword");
-                        expect(Kw::Null, 905, "missing keyword");
-                    }
-                }
+                c.deleteRule = onDelete();
             } else if (accept(Kw::Check)) {
                 c.checkName = cons;
                 expectOp("(");
@@ -405,13 +409,7 @@ TableConstraint Parser::tableConstraint(int off) {
             } while (acceptOp(","));
             expectOp(")");
         }
-        if (accept(Kw::On)) {
-            expect(Kw::Delete, 905, "missing keyword");
-            if (!accept(Kw::Cascade)) {
-                expect(Kw::Set, 905, "missing keyword");
-                expect(Kw::Null, 905, "missing keyword");
-            }
-        }
+        tc.deleteRule = onDelete();
     }
     if (accept(Kw::Using)) {
         expect(Kw::Index, 905, "missing keyword");
@@ -458,6 +456,7 @@ ast::Statement Parser::createTable(int start, bool temporary) {
     ct.temporary = temporary;
     ct.offset = start;
     ct.name = name(903, "invalid table name");
+    refuseTableFeature();
     if (accept(Kw::As)) {
         ct.asSelect = query();
         finish();
@@ -471,6 +470,7 @@ ast::Statement Parser::createTable(int start, bool temporary) {
         } reset{untypedColumns_};
         columnList(ct, true);
         expectOp(")");
+        refuseTableFeature();
     } else {
         // CREATE TABLE t <attributes> AS SELECT ...
         if (!is(Kw::Tablespace) && !is(Kw::Pctfree) && !is(Kw::Storage) && !is(Kw::Logging) &&
@@ -479,7 +479,9 @@ ast::Statement Parser::createTable(int start, bool temporary) {
             fail(906, "missing left parenthesis");
     }
     for (;;) {
-        if (accept(Kw::Organization)) {
+        if (is(Kw::Organization)) {
+            refuseTableFeature();
+            advance();
             if (accept(Kw::Index)) {
                 ct.organizationIndex = true;
             } else if (!accept(Kw::Heap)) {
@@ -797,7 +799,38 @@ ast::Statement Parser::alterTableDrop(int start, AlterTable st) {
 }
 
 // ALTER TABLE t MODIFY ( col [datatype] [DEFAULT expr] [NULL | NOT NULL] | ( ... { , ... } ) )
+// MODIFY CONSTRAINT c { ENABLE | DISABLE | VALIDATE | NOVALIDATE | RELY | NORELY }
+//                     [EXCEPTIONS INTO t] [CASCADE] [KEEP|DROP INDEX]
+ast::Statement Parser::alterTableModifyConstraint(int start, AlterTable st) {
+    st.alterAction = AlterAction::ModifyConstraint;
+    st.newNameOffset = cur().offset;
+    st.newName = ident();
+    bool any = false;
+    for (;; any = true) {
+        if (is(Kw::Enable) || is(Kw::Disable)) {
+            st.enable = is(Kw::Enable);
+        } else if (is(Kw::Validate) || is(Kw::Novalidate)) {
+            st.validate = is(Kw::Validate);
+        } else if (is(Kw::Rely) || is(Kw::Norely)) {
+            st.rely = is(Kw::Rely);
+        } else {
+            break;
+        }
+        advance();
+    }
+    if (!any) fail(905, "missing keyword");
+    if (st.enable.value_or(true) && accept(Kw::Exceptions)) {
+        expect(Kw::Into, 905, "missing keyword");
+        st.exceptionsInto = name(903, "invalid table name");
+    }
+    st.cascade = accept(Kw::Cascade);
+    keyIndexClause(st);
+    finish();
+    return {start, std::move(st)};
+}
+
 ast::Statement Parser::alterTableModify(int start, AlterTable st) {
+    if (accept(Kw::Constraint)) return alterTableModifyConstraint(start, std::move(st));
     st.alterAction = AlterAction::Modify;
     const bool paren = acceptOp("(");
     do {

@@ -56,6 +56,8 @@ ast::Statement Parser::createStatement(int start) {
         orReplace = true;
     }
     if (isCodeKind()) return storedCode(start, orReplace);
+    if (accept(Kw::Directory)) return directoryStatement(start, false, orReplace);
+    refuseCreateFeature();
     bool force = false;
     if (accept(Kw::Force))
         force = true;
@@ -196,8 +198,14 @@ ast::Statement Parser::statement() {
 namespace orv::engine {
 
 ast::Statement parseStatement(const std::string& sql) {
-    front::Parser p(sql);
-    return p.statement();
+    try {
+        front::Parser p(sql);
+        return p.statement();
+    } catch (const OraError& e) {
+        // Java source is not SQL text: the words before it say what it is
+        if (e.code() == 911 && e.offset() > 0) front::Parser::refuseJavaSource(sql, e.offset());
+        throw;
+    }
 }
 
 ast::ExprPtr parseExpression(const std::string& sql) {

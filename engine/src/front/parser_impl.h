@@ -36,6 +36,9 @@ public:
         return e;
     }
 
+    // CREATE ... JAVA whose text the lexer could not read (braces): refused by name
+    static void refuseJavaSource(const std::string& sql, int readUpTo);
+
 private:
     const std::string& sql_;
     std::vector<Token> toks_;
@@ -161,6 +164,14 @@ private:
 
     // ------------------------------------------------------------- parse_dml.cpp
     ast::Statement insertStatement(int start);
+    Insert multiInsert();
+    bool insertInto(Insert& in);
+    // directories and features outside an embedded engine (parse_install.cpp)
+    [[noreturn]] static void unsupportedFeature(const std::string& feature, int offset);
+    void refuseCreateFeature();
+    void refuseDomainIndex();
+    void refuseTableFeature();
+    ast::Statement directoryStatement(int start, bool drop, bool orReplace);
     ast::Statement updateStatement(int start);
     ast::Statement deleteStatement(int start);
     ast::Statement mergeStatement(int start);
@@ -171,12 +182,14 @@ private:
     ast::Statement createTable(int start, bool temporary);
     void columnList(CreateTable& ct, bool many);
     TableConstraint tableConstraint(int off);
+    DeleteRule onDelete();
     ast::Statement alterTable(int start);
     ast::Statement alterTableConstraintState(int start, AlterTable st);
     ast::Statement alterTableDrop(int start, AlterTable st);
     ast::Statement alterTablePartitions(int start, AlterTable st); // SPLIT, MERGE, RENAME
     void keyIndexClause(AlterTable& st);
     ast::Statement alterTableModify(int start, AlterTable st);
+    ast::Statement alterTableModifyConstraint(int start, AlterTable st);
     void addColumns(AlterTable& st, bool parenthesised);
     ast::Statement truncateStatement(int start);
     void physical(ast::Physical& p);

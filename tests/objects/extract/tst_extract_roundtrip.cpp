@@ -29,7 +29,7 @@ const QStringList kFixture = {
     "dept (deptno)",
     "create table pair (a number, b number, constraint pair_pk primary key (a, b))",
     "create table pair_child (id number constraint pair_child_pk primary key, x number, y number, "
-    "constraint pair_child_fk foreign key (x, y) references pair (a, b))",
+    "constraint pair_child_fk foreign key (x, y) references pair (a, b) on delete cascade)",
     "create index mixed_text_ix on \"Mixed Case\" (\"Text\")",
     "create index pair_child_xy_ix on pair_child (y, x)",
     "create view dept_v as select deptno, dname from dept",
@@ -199,7 +199,8 @@ void TstExtractRoundTrip::fixtureSchema() {
     // Every kind is there, and the code ends as a script wants it.
     for (const char* part :
          {"CREATE TABLE \"FIX\".\"Mixed Case\"", " ALTER TABLE \"FIX\".\"PAIR_CHILD\" ADD CONSTRAINT "
-          "\"PAIR_CHILD_FK\" FOREIGN KEY(\"X\",\"Y\") REFERENCES \"FIX\".\"PAIR\" (\"A\",\"B\");",
+          "\"PAIR_CHILD_FK\" FOREIGN KEY(\"X\",\"Y\") REFERENCES \"FIX\".\"PAIR\" (\"A\",\"B\") ON "
+          "DELETE CASCADE;",
           "VALUES(30,'R&D','a &b && c &');",
           "CREATE OR REPLACE VIEW", "PAIR_CHILD_XY_IX",
           "CREATE OR REPLACE TRIGGER \"FIX\".\"DEPT_BI\"",

@@ -1,0 +1,1 @@
+create or replace directory data_dir as '/srv/orv/data'

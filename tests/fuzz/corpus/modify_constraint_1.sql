@@ -1,0 +1,1 @@
+alter table mc modify constraint mc_ck enable novalidate rely

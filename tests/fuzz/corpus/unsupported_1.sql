@@ -1,0 +1,1 @@
+create index tx on t3 (id) indextype is ctxsys.context
