@@ -162,7 +162,7 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
     }
     switch (row->form) {
     case FnForm::Aggregate:
-        return aggregateCall(e, *row, a, t);
+        return aggregateCall(e, *row, a, t, &sc);
     case FnForm::Decode:
         return decodeCall(a, t);
     case FnForm::Nvl:
@@ -248,14 +248,19 @@ std::string Compiler::aggregateOf(const Expr& e, const Builtin& row, Scope& sc, 
         a.sql.push_back(expr(*x, sc, v));
         a.types.push_back(v);
     }
-    return aggregateCall(e, row, a, t);
+    return aggregateCall(e, row, a, t, &sc);
 }
 
-std::string Compiler::aggregateCall(const Expr& e, const Builtin& row, CallArgs& a, VType& t) {
+std::string Compiler::aggregateCall(const Expr& e, const Builtin& row, CallArgs& a, VType& t,
+                                    Scope* sc) {
     const std::string d = e.distinct ? "DISTINCT " : "";
     const std::string fn = row.sqlName;
     if (row.result == FnResult::FirstArg) {
         t = a.types[0];
+        // MIN/MAX of numbers that may be long: of their sort keys, read back as numbers
+        if (t == VType::Number && (fn == "min" || fn == "max") &&
+            !(sc && plainSortable(e.args[0].get(), a.sql[0], *sc)))
+            return "ora_nunkey(" + fn + "(" + d + "ora_nkey(" + a.sql[0] + ")))";
         return fn + "(" + d + a.sql[0] + ")";
     }
     t = VType::Number;
@@ -288,7 +293,8 @@ std::string Compiler::keepCall(const Expr& e, const Builtin& row, Scope& sc, VTy
         if (hasAggregate(oi.expr.get()))
             throw OraError(935, "group function is nested too deeply", aggregateOffset(*oi.expr));
         VType kt;
-        const std::string key = expr(*oi.expr, sc, kt);
+        const std::string plain = expr(*oi.expr, sc, kt);
+        const std::string key = sortKey(oi.expr.get(), plain, kt, sc);
         const bool nullsFirst = oi.nulls == 1 || (oi.nulls == 0 && oi.desc);
         sql += ", " + key + ", " + std::to_string((oi.desc ? 1 : 0) + (nullsFirst ? 2 : 0));
     }

@@ -446,6 +446,12 @@ std::string Compiler::rowSql(const Expr& row, Scope& sc) {
     return s + ")";
 }
 
+namespace {
+bool ordering(const std::string& op) {
+    return op == "<" || op == "<=" || op == ">" || op == ">=";
+}
+} // namespace
+
 // x op ANY (...) holds when one comparison holds; x op ALL (...) when none fails or is unknown
 // (so ALL of nothing holds).
 std::string Compiler::quantified(const Expr& e, Scope& sc, VType& t) {
@@ -458,15 +464,24 @@ std::string Compiler::quantified(const Expr& e, Scope& sc, VType& t) {
         for (size_t i = 1; i < e.args.size(); ++i) {
             VType b;
             std::string y = expr(*e.args[i], sc, b);
-            if (a == VType::Number && (isTextual(b) || b == VType::Unknown)) y = "ora_num(" + y + ")";
-            terms.push_back("(" + x + " " + op + " " + y + ")");
+            if (a == VType::Number && (isTextual(b) || b == VType::Unknown)) {
+                y = "ora_num(" + y + ")";
+                b = VType::Number;
+            }
+            if (a == VType::Number && b == VType::Number && ordering(op))
+                terms.push_back(numberOrder(op, x, *e.args[0], y, *e.args[i], sc));
+            else
+                terms.push_back("(" + x + " " + op + " " + y + ")");
         }
         return "(" + joinTerms(terms, e.all ? "AND" : "OR") + ")";
     }
     std::vector<OutColumn> cols;
     const std::string sub = compileSelect(*e.select, &sc, &cols);
     if (cols.size() > 1) throw OraError(913, "too many values", e.select->offset);
-    const std::string cmp = "(" + x + " " + op + " orv_q.c1)";
+    // numbers of more than 15 digits are blobs to SQLite: their order needs the exact comparison
+    const bool exact = a == VType::Number && cols[0].vt == VType::Number && ordering(op);
+    const std::string cmp = exact ? "(ora_ncmp(" + x + ", orv_q.c1) " + op + " 0)"
+                                  : "(" + x + " " + op + " orv_q.c1)";
     if (e.all) return "(NOT EXISTS (SELECT 1 FROM (" + sub + ") AS orv_q WHERE " + cmp + " IS NOT 1))";
     return "(EXISTS (SELECT 1 FROM (" + sub + ") AS orv_q WHERE " + cmp + "))";
 }

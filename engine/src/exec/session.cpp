@@ -488,6 +488,7 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             redo::JournalPause pause(core_->journal.get()); // DDL is journaled as its text
             ddl::execute(cx, st);
         }
+        recordLongNumbers(); // rows of CREATE TABLE ... AS SELECT
         compileErrors = cx.compiledWithErrors;
         locks.finish();
         // passwords never reach the log: LogMiner shows the text
@@ -508,6 +509,13 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
     fireTriggers("AFTER");
     // the unit is stored, INVALID, with its errors in ALL_ERRORS
     if (compileErrors) throw OraError(24344, "success with compilation error");
+}
+
+void SessionImpl::recordLongNumbers() {
+    auto& tables = core_->changeHook.longNumbers;
+    if (tables.empty()) return;
+    CatalogWriter(core_->db).markLongNumbers(tables);
+    tables.clear();
 }
 
 void SessionImpl::revalidateOnUse(const std::vector<int>& views) {

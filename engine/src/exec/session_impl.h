@@ -207,6 +207,10 @@ private:
     std::vector<StmtHandle> altThen_;
     std::vector<Compiled::Step> altSteps_;
     StmtHandle marksSt_; // which of readTables_ others have marks on
+    // tables whose numbers the statement sorts in their plain form (none held a long number
+    // when it was compiled), and the query asking whether one has since
+    std::set<int> plainNumberTables_;
+    StmtHandle longNumbersSt_;
     // FOR UPDATE: the statement marking the rows, its binds, the table
     StmtHandle lockSt_;
     std::vector<std::string> lockBinds_;
@@ -217,6 +221,8 @@ private:
     static void bindValue(sqlite3_stmt* st, int idx, const Value& value);
 
     Compiled compileAs(Compiler& comp);
+    void compile();
+    void recompileForLongNumbers();
     std::set<int> othersMarks();
     void chooseForm(const std::set<int>& foreign);
     void swapAlt();
@@ -355,6 +361,9 @@ public:
     bool inTransaction() const { return core_->txn->active() || core_->txn->holding(); }
     // INVALID views a statement used without errors become VALID (when the lock is free now)
     void revalidateOnUse(const std::vector<int>& views);
+    // the tables the last statement wrote long numbers to are marked in the catalog, under the
+    // statement's write transaction (before anyone can read those values)
+    void recordLongNumbers();
     void afterDml() {
         // statements run inside another (a trigger's, a function's called from SQL) wait for it
         if (autoCommit_ && core_->callDepth <= 1) commit();

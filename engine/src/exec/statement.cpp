@@ -74,7 +74,17 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         kind_ = StatementKind::Ddl;
         return;
     }
+    compile();
+    values_.assign(binds_.size(), Value());
+    bound_.assign(binds_.size(), false);
+    prepareSqlite();
+    if (kind_ == StatementKind::Select) prepareRowLocks();
+    core_->statements.insert(this);
+}
+
+void StatementImpl::compile() {
     Compiler comp(session_->state_, sql_);
+    readTables_.clear();
     session_->state_.tablesRead = &readTables_;
     Compiled c;
     try {
@@ -97,15 +107,43 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     thenSteps_ = c.then;
     binds_ = comp.binds();
     usesSequences_ = comp.usesSequences();
-    values_.assign(binds_.size(), Value());
-    bound_.assign(binds_.size(), false);
+    plainNumberTables_ = comp.plainNumberTables();
+    columns_.clear();
+    vtypes_.clear();
     for (const auto& oc : c.columns) {
         columns_.push_back(oc.meta);
         vtypes_.push_back(oc.vt);
     }
+}
+
+// A table the statement sorts in the plain storage form has since been written a long number
+// (by this session or another): the statement is compiled again, sorting by exact keys.
+void StatementImpl::recompileForLongNumbers() {
+    if (plainNumberTables_.empty()) return;
+    if (!longNumbersSt_) {
+        std::string in;
+        for (int id : plainNumberTables_)
+            in += (in.empty() ? "" : ", ") + std::to_string(id);
+        int rc = SQLITE_OK;
+        longNumbersSt_ = prepareHandle(
+            core_->db, "SELECT 1 FROM main.orv_numlong WHERE obj IN (" + in + ") LIMIT 1", &rc);
+        if (rc != SQLITE_OK) throwSqlite(core_->db, rc);
+    }
+    sqlite3_reset(longNumbersSt_.get());
+    const bool found = sqlite3_step(longNumbersSt_.get()) == SQLITE_ROW;
+    sqlite3_reset(longNumbersSt_.get());
+    if (!found) return;
+    if (usingAlt_) swapAlt();
+    st_.reset();
+    then_.clear();
+    altSt_.reset();
+    altThen_.clear();
+    altSteps_.clear();
+    altFor_.clear();
+    marksSt_.reset();
+    longNumbersSt_.reset();
+    compile();
     prepareSqlite();
-    if (kind_ == StatementKind::Select) prepareRowLocks();
-    core_->statements.insert(this);
 }
 
 Compiled StatementImpl::compileAs(Compiler& comp) {
@@ -511,6 +549,7 @@ void StatementImpl::executeOnce() {
     }
     fromBuffer_ = false;
     buffered_.clear();
+    recompileForLongNumbers();
     if (!session_->mutating_.empty())
         session_->checkMutating(readTables_, kind_ == StatementKind::Select ? -1 : targetObjId_);
     if (kind_ != StatementKind::Select) return runDml();
@@ -676,6 +715,7 @@ void StatementImpl::runOnce(Txn& t) {
         throw;
     }
     t.endStatement();
+    session_->recordLongNumbers();
     if (lastRow > 0) session_->lastInsert_ = {targetObjId_, lastRow};
     for (const auto& [lo, hi] : inserted)
         t.recordInsert(targetObjId_, lo, hi);

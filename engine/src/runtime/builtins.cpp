@@ -198,6 +198,8 @@ const Builtin kBuiltins[] = {
     {nullptr,                 3, 3,  A::Any,       F::Internal,    R::Number,    "ora_num_fit",          3,      Det, f_num_fit},
     {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Number,    "ora_neg",              1,      Det, f_neg},
     {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Number,    "ora_ncmp",             2,      Det, f_ncmp},
+    {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Blob,      "ora_nkey",             1,      Det, f_nkey},
+    {nullptr,                 1, 1,  A::Any,       F::Internal,    R::Number,    "ora_nunkey",           1,      Det, f_nunkey},
     {nullptr,                 3, 3,  A::Any,       F::Internal,    R::Text,      "ora_check_len",        3,      Det, f_check_len},
     {nullptr,                 3, 3,  A::Any,       F::Internal,    R::Blob,      "ora_check_raw",        3,      Det, f_check_raw},
     {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Text,      "ora_charpad",          2,      Det, f_charpad},

@@ -110,6 +110,8 @@ void f_sub(sqlite3_context* c, int n, sqlite3_value** a);
 void f_num_fit(sqlite3_context* c, int n, sqlite3_value** a);
 void f_neg(sqlite3_context* c, int n, sqlite3_value** a);
 void f_ncmp(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nkey(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nunkey(sqlite3_context* c, int n, sqlite3_value** a);
 void f_nextval(sqlite3_context* c, int n, sqlite3_value** a);
 void f_currval(sqlite3_context* c, int n, sqlite3_value** a);
 void f_alive(sqlite3_context* c, int n, sqlite3_value** a);
