@@ -59,6 +59,29 @@ std::string likeFirst(const std::string& sql, VType v, VType first) {
     return sql;
 }
 
+// Oracle's type code of a value (DUMP, VSIZE): a date read from a column is 12, one computed
+// in the statement 13; literals are CHAR (96)
+int typeCode(const Expr& e, VType t) {
+    switch (t) {
+    case VType::Number:
+        return 2;
+    case VType::Char:
+        return 96;
+    case VType::Date:
+        return e.kind == ExprKind::Column ? 12 : 13;
+    case VType::Timestamp:
+        return 180;
+    case VType::Clob:
+        return 112;
+    case VType::Blob:
+        return 23;
+    case VType::RowId:
+        return 69;
+    default:
+        return 1;
+    }
+}
+
 } // namespace
 
 // A call of a stored function: ora_plsql('OWNER.NAME', args ...), its result of no known type.
@@ -66,6 +89,9 @@ std::string Compiler::storedCall(const Expr& e, Scope& sc, VType& t) {
     const int off = e.offset;
     std::optional<std::string> key;
     if (s_.storedFunction && !e.starArg && !e.distinct) key = s_.storedFunction(e.name.parts);
+    if (!key && e.name.parts.size() == 1)
+        if (const char* feature = unsupportedFunctionFeature(e.text))
+            throw OraError(3001, std::string("unimplemented feature: ") + feature, off);
     if (!key) invalidIdent("\"" + e.text.substr(e.text.rfind('.') + 1) + "\"", off);
     std::string sql = "ora_plsql(" + quoteLiteral(*key);
     for (const auto& x : e.args) {
@@ -148,6 +174,17 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
     case FnForm::Nvl:
         t = notChar(a.types[0] == VType::Null ? a.types[1] : a.types[0]);
         return "coalesce(" + a.sql[0] + ", " + likeFirst(a.sql[1], a.types[1], a.types[0]) + ")";
+    case FnForm::NullIf:
+        // the two arguments compare in the first one's type, which may not be NULL
+        if (a.types[0] == VType::Null)
+            throw OraError(932, "inconsistent datatypes: expected - got CHAR", e.args[0]->offset);
+        if ((a.types[0] == VType::Number && isTextual(a.types[1])) ||
+            (isTextual(a.types[0]) && a.types[1] == VType::Number) ||
+            (isDateish(a.types[0]) != isDateish(a.types[1]) && a.types[1] != VType::Null &&
+             a.types[1] != VType::Unknown && a.types[0] != VType::Unknown))
+            inconsistent(a.types[0], a.types[1], e.args[1]->offset);
+        t = notChar(a.types[0]);
+        return "nullif(" + a.sql[0] + ", " + a.sql[1] + ")";
     case FnForm::Nvl2:
         t = notChar(a.types[1] == VType::Null ? a.types[2] : a.types[1]);
         return "(CASE WHEN " + a.sql[0] + " IS NOT NULL THEN " + a.sql[1] + " ELSE " + a.sql[2] +
@@ -207,6 +244,8 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
     // arguments past the SQLite function's (NLS parameters) keep their defaults
     if (row->sqlMaxArgs != kVariadic && a.sql.size() > size_t(row->sqlMaxArgs))
         a.sql.resize(size_t(row->sqlMaxArgs));
+    if (row->withType)
+        a.sql.insert(a.sql.begin(), std::to_string(typeCode(*e.args[0], a.types[0])));
     if (row->datesAsText)
         for (size_t i = 0; i < a.sql.size(); ++i)
             if (isDateish(a.types[i])) a.sql[i] = "ora_to_char_date(" + a.sql[i] + ")";
@@ -402,22 +441,113 @@ std::string Compiler::extractCall(const Expr& e, Scope& sc, VType& t) {
     return "ora_extract(" + std::to_string(f) + ", " + x + ")";
 }
 
+namespace {
+
+// What SYS_CONTEXT('USERENV', name) gives: a fixed text, or a value of the session
+enum class Env { Null, Fixed, User, Schema, SchemaId, UserId, DbName, Host, IsDba, SessionId, DateFormat };
+
+struct EnvParam {
+    const char* name;
+    Env kind;
+    const char* fixed = nullptr;
+    bool legacy = false; // USERENV('name') takes it too
+};
+
+// The USERENV namespace as the 10g server knows it; ORA-02003 for other names.
+const EnvParam kUserEnv[] = {
+    {"ACTION", Env::Null},
+    {"AUDITED_CURSORID", Env::Null},
+    {"AUTHENTICATED_IDENTITY", Env::User},
+    {"AUTHENTICATION_DATA", Env::Null},
+    {"AUTHENTICATION_METHOD", Env::Fixed, "PASSWORD"},
+    {"BG_JOB_ID", Env::Null},
+    {"CLIENT_IDENTIFIER", Env::Null},
+    {"CLIENT_INFO", Env::Null, nullptr, true},
+    {"CURRENT_BIND", Env::Null},
+    {"CURRENT_SCHEMA", Env::Schema},
+    {"CURRENT_SCHEMAID", Env::SchemaId},
+    {"CURRENT_SQL", Env::Null},
+    {"CURRENT_SQL_LENGTH", Env::Null},
+    {"CURRENT_USER", Env::User},
+    {"CURRENT_USERID", Env::UserId},
+    {"DB_DOMAIN", Env::Null},
+    {"DB_NAME", Env::DbName},
+    {"DB_UNIQUE_NAME", Env::DbName},
+    {"ENTERPRISE_IDENTITY", Env::Null},
+    {"ENTRYID", Env::Fixed, "0", true},
+    {"FG_JOB_ID", Env::Fixed, "0"},
+    {"GLOBAL_CONTEXT_MEMORY", Env::Fixed, "0"},
+    {"GLOBAL_UID", Env::Null},
+    {"HOST", Env::Host},
+    {"IDENTIFICATION_TYPE", Env::Fixed, "LOCAL"},
+    {"INSTANCE", Env::Fixed, "1", true},
+    {"INSTANCE_NAME", Env::DbName},
+    {"IP_ADDRESS", Env::Null},
+    {"ISDBA", Env::IsDba, nullptr, true},
+    {"LANG", Env::Fixed, "US", true},
+    {"LANGUAGE", Env::Fixed, "AMERICAN_AMERICA.AL32UTF8", true},
+    {"MODULE", Env::Null},
+    {"NETWORK_PROTOCOL", Env::Null},
+    {"NLS_CALENDAR", Env::Fixed, "GREGORIAN"},
+    {"NLS_CURRENCY", Env::Fixed, "$"},
+    {"NLS_DATE_FORMAT", Env::DateFormat},
+    {"NLS_DATE_LANGUAGE", Env::Fixed, "AMERICAN"},
+    {"NLS_SORT", Env::Fixed, "BINARY"},
+    {"NLS_TERRITORY", Env::Fixed, "AMERICA"},
+    {"OS_USER", Env::Null},
+    {"POLICY_INVOKER", Env::Null},
+    {"PROXY_ENTERPRISE_IDENTITY", Env::Null},
+    {"PROXY_GLOBAL_UID", Env::Null},
+    {"PROXY_USER", Env::Null},
+    {"PROXY_USERID", Env::Null},
+    {"SERVER_HOST", Env::Host},
+    {"SERVICE_NAME", Env::Fixed, "SYS$USERS"},
+    {"SESSION_USER", Env::User},
+    {"SESSION_USERID", Env::UserId},
+    {"SESSIONID", Env::SessionId, nullptr, true},
+    {"SID", Env::SessionId, nullptr, true},
+    {"STATEMENTID", Env::Null},
+    {"TERMINAL", Env::Fixed, "unknown", true},
+};
+
+} // namespace
+
+// SYS_CONTEXT('USERENV', name [, length]) and USERENV(name); other namespaces hold no values here
 std::string Compiler::userEnvCall(const Expr& e, VType& t) {
     const bool sysContext = e.text == "SYS_CONTEXT";
-    const Expr& key = *e.args.back();
     const Expr& ns = *e.args[0];
-    if (key.kind != ExprKind::String ||
-        (sysContext && (ns.kind != ExprKind::String || upperAscii(ns.text) != "USERENV")))
+    const Expr& key = sysContext ? *e.args[1] : ns;
+    if (key.kind != ExprKind::String || (sysContext && ns.kind != ExprKind::String))
         unsupported(e.offset);
-    const std::string k = upperAscii(key.text);
     t = VType::Text;
-    if (k == "SESSION_USER" || k == "CURRENT_USER") return "ora_user()";
-    if (k == "CURRENT_SCHEMA") return quoteLiteral(s_.schema);
-    if (k == "LANGUAGE") return "'AMERICAN_AMERICA.AL32UTF8'";
-    if (k == "DB_NAME" || k == "INSTANCE_NAME") return "ora_db_name()";
-    if (k == "SERVER_HOST" || k == "HOST") return "ora_host_name()";
-    if (k == "ISDBA") return s_.sysdba ? "'TRUE'" : "'FALSE'";
-    if (k == "SESSIONID" || k == "SID") {
+    if (sysContext && upperAscii(ns.text) != "USERENV") return "NULL";
+    const std::string k = upperAscii(key.text);
+    const EnvParam* p = nullptr;
+    for (const EnvParam& x : kUserEnv)
+        if (k == x.name && (sysContext || x.legacy)) p = &x;
+    if (!p) throw OraError(2003, "invalid USERENV parameter", key.offset);
+    switch (p->kind) {
+    case Env::Null:
+        return "NULL";
+    case Env::Fixed:
+        return quoteLiteral(p->fixed);
+    case Env::User:
+        return "ora_user()";
+    case Env::Schema:
+        return quoteLiteral(s_.schema);
+    case Env::SchemaId:
+        return quoteLiteral(std::to_string(s_.schemaId));
+    case Env::UserId:
+        return "CAST(ora_uid() AS TEXT)";
+    case Env::DbName:
+        return "ora_db_name()";
+    case Env::Host:
+        return "ora_host_name()";
+    case Env::IsDba:
+        return s_.sysdba ? "'TRUE'" : "'FALSE'";
+    case Env::DateFormat:
+        return "ora_nls_date_format()";
+    case Env::SessionId:
         t = VType::Number;
         return "ora_session_id()";
     }

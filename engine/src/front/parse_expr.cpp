@@ -536,6 +536,7 @@ ExprPtr Parser::functionCall(Name n, int off) {
             do {
                 e->args.push_back(expr());
             } while (acceptOp(","));
+            if (is(Kw::Using) && (fname == "TRANSLATE" || fname == "CHR")) charSetUsing(*e);
         }
     }
     expectOp(")");
@@ -546,6 +547,18 @@ ExprPtr Parser::functionCall(Name n, int off) {
     }
     e->endOffset = prevEnd();
     return e;
+}
+
+// TRANSLATE ( expr USING CHAR_CS | NCHAR_CS ), CHR ( n USING NCHAR_CS ): a conversion to the
+// database or the national character set, both Unicode here
+void Parser::charSetUsing(Expr& e) {
+    advance();
+    const std::string cs = cur().kind == Tok::Ident ? cur().text : std::string();
+    const bool nchar = cs == "NCHAR_CS";
+    if (e.args.size() != 1 || (!nchar && (cs != "CHAR_CS" || e.text == "CHR")))
+        fail(907, "missing right parenthesis");
+    advance();
+    e.text = e.text == "CHR" ? "NCHR" : nchar ? "TO_NCHAR" : "TO_CHAR";
 }
 
 // keep (after an aggregate's arguments): KEEP ( DENSE_RANK FIRST | LAST ORDER BY order_item

@@ -112,6 +112,7 @@ private:
 
     // ------------------------------------------------------------- parse_expr.cpp
     ExprPtr expr() { return orExpr(); }
+    void charSetUsing(Expr& e);
     // WHERE, HAVING, ON, START WITH, CONNECT BY, WHEN: SQL has no boolean values, so the
     // expression must be a condition (ORA-00920 at the token where an operator was due).
     ExprPtr condition();

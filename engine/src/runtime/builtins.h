@@ -34,6 +34,7 @@ enum class FnForm : unsigned char {
     Decode,
     Nvl,
     Nvl2,
+    NullIf,
     UserEnv, // SYS_CONTEXT('USERENV', ...), USERENV(...)
     DateLiteral,
     TimestampLiteral,
@@ -62,6 +63,7 @@ struct Builtin {
     SqlFunction impl;   // nullptr: SQLite's own function
     bool datesAsText = false; // DATE arguments become text first (CONCAT)
     bool nestable = false;    // f(f(a, b), c) = f(a, b, c): long argument lists are grouped
+    bool withType = false;    // the first argument's Oracle type code goes first (DUMP, VSIZE)
 };
 
 // Every row, in table order.
@@ -71,5 +73,8 @@ const Builtin* builtinsEnd();
 const Builtin* findBuiltin(const std::string& oracleName, FnArg firstArg = FnArg::Any);
 // Whether an Oracle name is an aggregate function.
 bool isAggregateFunction(const std::string& oracleName);
+// The feature an Oracle function outside this engine belongs to (XML DB, data mining ...);
+// nullptr for any other name.
+const char* unsupportedFunctionFeature(const std::string& oracleName);
 
 } // namespace orv::engine

@@ -2,6 +2,7 @@
 // TO_DATE, TO_NUMBER, date arithmetic, ADD_MONTHS, TRUNC and ROUND of dates.
 #include "runtime/fn_common.h"
 #include "runtime/fn_impl.h"
+#include "runtime/number_format.h"
 
 #include <atomic>
 #include <cmath>
@@ -39,7 +40,8 @@ ORV_FN(f_to_char_num) {
             return setText(c, std::to_string(sqlite3_value_int64(a[0])));
         return setText(c, dec(a[0]).toText());
     }
-    setText(c, formatNumber(dec(a[0]), str(a[1])));
+    const NumberNls nls = n > 2 && !isNull(a[2]) ? numberNls(str(a[2])) : NumberNls{};
+    setText(c, formatNumber(dec(a[0]), str(a[1]), nls));
     GUARD_END
 }
 
@@ -107,20 +109,16 @@ ORV_FN(f_timestamp_literal) {
 }
 
 ORV_FN(f_to_number) {
-    GUARD_BEGIN(void) n;
+    GUARD_BEGIN
     if (isNull(a[0])) return sqlite3_result_null(c);
-    std::string s = str(a[0]);
     if (n > 1 && !isNull(a[1])) {
-        // strip group separators and currency the model allows
-        std::string t;
-        for (char ch : s)
-            if (ch != ',' && ch != '$') t += ch;
-        s = t;
+        const NumberNls nls = n > 2 && !isNull(a[2]) ? numberNls(str(a[2])) : NumberNls{};
+        return setDecimal(c, parseNumber(str(a[0]), str(a[1]), nls));
     }
     const int ty = sqlite3_value_type(a[0]);
     if (ty == SQLITE_INTEGER) return sqlite3_result_int64(c, sqlite3_value_int64(a[0]));
     if (ty != SQLITE_TEXT) return setDecimal(c, dec(a[0]));
-    auto v = Decimal::parse(s);
+    auto v = Decimal::parse(str(a[0]));
     if (!v) throw OraError(1722, "invalid number");
     setDecimal(c, *v);
     GUARD_END

@@ -1,5 +1,6 @@
-// The implementations of the SQL functions, by family (fn_text.cpp, fn_number.cpp,
-// fn_date.cpp, fn_session.cpp); the table in builtins.cpp names them.
+// The implementations of the SQL functions, by family (fn_text.cpp, fn_number.cpp, fn_date.cpp,
+// fn_session.cpp, fn_misc.cpp, fn_unicode.cpp, fn_encoding.cpp); the table in builtins.cpp
+// names them.
 #pragma once
 
 #include <sqlite3.h>
@@ -14,6 +15,7 @@ void f_lengthb(sqlite3_context* c, int n, sqlite3_value** a);
 void f_upper(sqlite3_context* c, int n, sqlite3_value** a);
 void f_lower(sqlite3_context* c, int n, sqlite3_value** a);
 void f_initcap(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nls_initcap(sqlite3_context* c, int n, sqlite3_value** a);
 void f_trim(sqlite3_context* c, int n, sqlite3_value** a);
 void f_ltrim(sqlite3_context* c, int n, sqlite3_value** a);
 void f_rtrim(sqlite3_context* c, int n, sqlite3_value** a);
@@ -28,6 +30,9 @@ void f_check_len(sqlite3_context* c, int n, sqlite3_value** a);
 void f_check_raw(sqlite3_context* c, int n, sqlite3_value** a);
 void f_hextoraw(sqlite3_context* c, int n, sqlite3_value** a);
 void f_rawtohex(sqlite3_context* c, int n, sqlite3_value** a);
+void f_substrb(sqlite3_context* c, int n, sqlite3_value** a);
+void f_instrb(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nlssort(sqlite3_context* c, int n, sqlite3_value** a);
 void f_to_char_date(sqlite3_context* c, int n, sqlite3_value** a);
 void f_to_char_ts(sqlite3_context* c, int n, sqlite3_value** a);
 void f_to_char_num(sqlite3_context* c, int n, sqlite3_value** a);
@@ -62,6 +67,38 @@ void f_remainder(sqlite3_context* c, int n, sqlite3_value** a);
 void f_width_bucket(sqlite3_context* c, int n, sqlite3_value** a);
 void f_sys_guid(sqlite3_context* c, int n, sqlite3_value** a);
 void f_nls_date_format(sqlite3_context* c, int n, sqlite3_value** a);
+void f_bin_to_num(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nanvl(sqlite3_context* c, int n, sqlite3_value** a);
+void f_lnnvl(sqlite3_context* c, int n, sqlite3_value** a);
+void f_cos(sqlite3_context* c, int n, sqlite3_value** a);
+void f_sin(sqlite3_context* c, int n, sqlite3_value** a);
+void f_tan(sqlite3_context* c, int n, sqlite3_value** a);
+void f_acos(sqlite3_context* c, int n, sqlite3_value** a);
+void f_asin(sqlite3_context* c, int n, sqlite3_value** a);
+void f_atan(sqlite3_context* c, int n, sqlite3_value** a);
+void f_atan2(sqlite3_context* c, int n, sqlite3_value** a);
+void f_cosh(sqlite3_context* c, int n, sqlite3_value** a);
+void f_sinh(sqlite3_context* c, int n, sqlite3_value** a);
+void f_tanh(sqlite3_context* c, int n, sqlite3_value** a);
+void f_new_time(sqlite3_context* c, int n, sqlite3_value** a);
+void f_chartorowid(sqlite3_context* c, int n, sqlite3_value** a);
+void f_empty_lob(sqlite3_context* c, int n, sqlite3_value** a);
+void f_charset_decl_len(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_binary_double(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_binary_float(sqlite3_context* c, int n, sqlite3_value** a);
+// fn_unicode.cpp
+void f_unistr(sqlite3_context* c, int n, sqlite3_value** a);
+void f_asciistr(sqlite3_context* c, int n, sqlite3_value** a);
+void f_compose(sqlite3_context* c, int n, sqlite3_value** a);
+void f_decompose(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nchr(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_multi_byte(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_single_byte(sqlite3_context* c, int n, sqlite3_value** a);
+void f_convert(sqlite3_context* c, int n, sqlite3_value** a);
+// fn_encoding.cpp
+void f_dump(sqlite3_context* c, int n, sqlite3_value** a);
+void f_vsize(sqlite3_context* c, int n, sqlite3_value** a);
+void f_ora_hash(sqlite3_context* c, int n, sqlite3_value** a);
 void f_div(sqlite3_context* c, int n, sqlite3_value** a);
 void f_abs(sqlite3_context* c, int n, sqlite3_value** a);
 void f_power(sqlite3_context* c, int n, sqlite3_value** a);

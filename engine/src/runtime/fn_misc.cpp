@@ -1,4 +1,5 @@
-// Single-row functions of no larger family: BITAND, SOUNDEX, REMAINDER, WIDTH_BUCKET, SYS_GUID;
+// Single-row functions of no larger family: BITAND, SOUNDEX, REMAINDER, WIDTH_BUCKET, SYS_GUID,
+// BIN_TO_NUM, NANVL, LNNVL, the trigonometric functions, NEW_TIME, ROWID and LOB conversions;
 // the session's date format for the NLS views.
 #include "runtime/fn_common.h"
 #include "runtime/fn_impl.h"
@@ -6,6 +7,8 @@
 #include <openssl/rand.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -132,6 +135,163 @@ ORV_FN(f_nls_date_format) {
     GUARD_BEGIN(void) n;
     (void)a;
     setText(c, sc(c)->nlsDateFormat);
+    GUARD_END
+}
+
+// BIN_TO_NUM(bit, ...): the bits as a binary number, the first the most significant
+ORV_FN(f_bin_to_num) {
+    GUARD_BEGIN
+    Decimal r;
+    const Decimal two = Decimal::fromInt(2);
+    for (int k = 0; k < n; ++k) {
+        if (isNull(a[k])) return sqlite3_result_null(c);
+        const Decimal bit = dec(a[k]);
+        if (!(bit == Decimal::fromInt(0)) && !(bit == Decimal::fromInt(1)))
+            throw OraError(1760, "illegal argument for function");
+        r = r * two + bit;
+    }
+    setDecimal(c, r);
+    GUARD_END
+}
+
+// NANVL(x, alt): alt when x is not a number (a binary double's NaN)
+ORV_FN(f_nanvl) {
+    GUARD_BEGIN(void) n;
+    if (isNull(a[0])) return sqlite3_result_null(c);
+    if (sqlite3_value_type(a[0]) == SQLITE_FLOAT && std::isnan(sqlite3_value_double(a[0])))
+        return sqlite3_result_value(c, a[1]);
+    setDecimal(c, dec(a[0]));
+    GUARD_END
+}
+
+// LNNVL(condition): true when the condition is false or unknown
+ORV_FN(f_lnnvl) {
+    (void)n;
+    sqlite3_result_int(c, isNull(a[0]) || sqlite3_value_int64(a[0]) == 0 ? 1 : 0);
+}
+
+namespace {
+
+// A double result to the 15 significant digits a double holds for certain
+void setApprox(sqlite3_context* c, double x) {
+    if (!std::isfinite(x)) throw OraError(1426, "numeric overflow");
+    auto d = Decimal::fromDouble(x);
+    if (!d) throw OraError(1426, "numeric overflow");
+    if (!d->isZero()) *d = d->rounded(15 - (d->exponent() + d->digits()));
+    setDecimal(c, *d);
+}
+
+[[noreturn]] void outOfRange(double x) {
+    throw OraError(1428, "argument '" + numberToText(x) + "' is out of range");
+}
+
+template <double (*F)(double), bool Unit> void trig(sqlite3_context* c, Args a) {
+    GUARD_BEGIN
+    if (isNull(a[0])) return sqlite3_result_null(c);
+    const double x = num(a[0]).d;
+    if (Unit && (x < -1 || x > 1)) outOfRange(x);
+    setApprox(c, F(x));
+    GUARD_END
+}
+
+double dcos(double x) { return std::cos(x); }
+double dsin(double x) { return std::sin(x); }
+double dtan(double x) { return std::tan(x); }
+double dacos(double x) { return std::acos(x); }
+double dasin(double x) { return std::asin(x); }
+double datan(double x) { return std::atan(x); }
+double dcosh(double x) { return std::cosh(x); }
+double dsinh(double x) { return std::sinh(x); }
+double dtanh(double x) { return std::tanh(x); }
+
+} // namespace
+
+ORV_FN(f_cos) { (void)n; trig<dcos, false>(c, a); }
+ORV_FN(f_sin) { (void)n; trig<dsin, false>(c, a); }
+ORV_FN(f_tan) { (void)n; trig<dtan, false>(c, a); }
+ORV_FN(f_acos) { (void)n; trig<dacos, true>(c, a); }
+ORV_FN(f_asin) { (void)n; trig<dasin, true>(c, a); }
+ORV_FN(f_atan) { (void)n; trig<datan, false>(c, a); }
+ORV_FN(f_cosh) { (void)n; trig<dcosh, false>(c, a); }
+ORV_FN(f_sinh) { (void)n; trig<dsinh, false>(c, a); }
+ORV_FN(f_tanh) { (void)n; trig<dtanh, false>(c, a); }
+
+ORV_FN(f_atan2) {
+    GUARD_BEGIN(void) n;
+    if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(c);
+    setApprox(c, std::atan2(num(a[0]).d, num(a[1]).d));
+    GUARD_END
+}
+
+// NEW_TIME(date, zone1, zone2): the date in zone1 seen in zone2, by the fixed offsets of the
+// North American zone names and GMT
+ORV_FN(f_new_time) {
+    GUARD_BEGIN(void) n;
+    if (isNull(a[0]) || isNull(a[1]) || isNull(a[2])) return sqlite3_result_null(c);
+    static const std::pair<const char*, int> kZones[] = {
+        {"AST", -4}, {"ADT", -3}, {"BST", -11}, {"BDT", -10}, {"CST", -6}, {"CDT", -5},
+        {"EST", -5}, {"EDT", -4}, {"GMT", 0},   {"HST", -10}, {"HDT", -9}, {"MST", -7},
+        {"MDT", -6}, {"NST", -3}, {"PST", -8},  {"PDT", -7},  {"YST", -9}, {"YDT", -8}};
+    auto offset = [](const std::string& z) {
+        const std::string u = upperAscii(z);
+        for (const auto& [name, hours] : kZones)
+            if (u == name) return hours;
+        throw OraError(1857, "not a valid time zone");
+    };
+    const int shift = offset(str(a[2])) - offset(str(a[1]));
+    setDate(c, daysToDate(dateToDays(dateArg(c, a[0])) + shift / 24.0));
+    GUARD_END
+}
+
+// CHARTOROWID, ROWIDTOCHAR: the 18 characters of a ROWID, checked
+ORV_FN(f_chartorowid) {
+    GUARD_BEGIN(void) n;
+    if (isNull(a[0])) return sqlite3_result_null(c);
+    const std::string s = str(a[0]);
+    static const std::string kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (s.size() != 18 || s.find_first_not_of(kDigits) != std::string::npos)
+        throw OraError(1410, "invalid ROWID");
+    setText(c, s);
+    GUARD_END
+}
+
+// EMPTY_BLOB(), EMPTY_CLOB(): a LOB of no bytes, which is not NULL
+ORV_FN(f_empty_lob) {
+    (void)n;
+    (void)a;
+    sqlite3_result_zeroblob(c, 0);
+}
+
+// NLS_CHARSET_DECL_LEN(bytes, charset id): the characters a column of that many bytes holds
+ORV_FN(f_charset_decl_len) {
+    GUARD_BEGIN(void) n;
+    if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(c);
+    const Num bytes = num(a[0]), id = num(a[1]);
+    sqlite3_result_int64(c, (long long)bytes.d / (id.d == 2000 ? 2 : 1));
+    GUARD_END
+}
+
+// TO_BINARY_DOUBLE / TO_BINARY_FLOAT: the number as the binary type holds it
+ORV_FN(f_to_binary_double) {
+    GUARD_BEGIN(void) n;
+    if (isNull(a[0])) return sqlite3_result_null(c);
+    setDecimal(c, *Decimal::fromDouble(num(a[0]).d));
+    GUARD_END
+}
+
+ORV_FN(f_to_binary_float) {
+    GUARD_BEGIN(void) n;
+    if (isNull(a[0])) return sqlite3_result_null(c);
+    const float f = float(num(a[0]).d);
+    if (!std::isfinite(f)) throw OraError(1426, "numeric overflow");
+    // the float's shortest form: 9 digits tell every float apart
+    char buf[32];
+    for (int digits = 6; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
+    setDecimal(c, *Decimal::parse(buf));
     GUARD_END
 }
 

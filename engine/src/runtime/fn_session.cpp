@@ -129,7 +129,10 @@ ORV_FN(f_charset_id) {
     (void)n;
     if (isNull(a[0])) return sqlite3_result_null(c);
     std::string s = upperAscii(str(a[0]));
-    for (int id = 1; id <= 100; ++id)
+    // the database and national character sets by their role
+    if (s == "CHAR_CS") return sqlite3_result_int64(c, 873);
+    if (s == "NCHAR_CS") return sqlite3_result_int64(c, 2000);
+    for (int id = 1; id <= 2000; ++id)
         if (auto nm = charsetName(id); nm && s == nm) return sqlite3_result_int64(c, id);
     sqlite3_result_null(c);
 }

@@ -5,6 +5,7 @@
 #include "runtime/fn_impl.h"
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +98,22 @@ ORV_FN(f_initcap) {
     (void)n;
     if (isNull(a[0])) return sqlite3_result_null(c);
     setText(c, initcapText(str(a[0])));
+}
+
+// NLS_INITCAP(text, 'NLS_SORT = XDUTCH'): the Dutch sort takes "ij" as one letter
+ORV_FN(f_nls_initcap) {
+    GUARD_BEGIN
+    if (isNull(a[0])) return sqlite3_result_null(c);
+    std::string s = initcapText(str(a[0]));
+    std::string sort = n > 1 && !isNull(a[1]) ? upperAscii(str(a[1])) : "";
+    std::erase(sort, ' ');
+    if (sort == "NLS_SORT=XDUTCH" || sort == "NLS_SORT=DUTCH")
+        for (size_t i = 0; i + 1 < s.size(); ++i)
+            if (s[i] == 'I' && s[i + 1] == 'j' &&
+                (i == 0 || !std::isalnum(static_cast<unsigned char>(s[i - 1]))))
+                s[i + 1] = 'J';
+    setText(c, s);
+    GUARD_END
 }
 
 namespace {
@@ -314,6 +331,72 @@ ORV_FN(f_rawtohex) {
         out = upperAscii(str(a[0])); // text is taken as hexadecimal already
     }
     setText(c, out);
+}
+
+// SUBSTRB: by bytes; a character cut in two becomes blanks
+ORV_FN(f_substrb) {
+    GUARD_BEGIN
+    if (isNull(a[0]) || isNull(a[1]) || (n > 2 && isNull(a[2]))) return sqlite3_result_null(c);
+    const std::string s = str(a[0]);
+    const long long len = (long long)s.size();
+    long long pos = (long long)std::trunc(num(a[1]).d);
+    if (pos == 0) pos = 1;
+    if (pos < 0) pos = len + pos + 1;
+    if (pos < 1 || pos > len) return sqlite3_result_null(c);
+    long long cnt = len - pos + 1;
+    if (n > 2) {
+        const double l = num(a[2]).d;
+        if (l < 1) return sqlite3_result_null(c);
+        cnt = std::min<long long>(cnt, (long long)std::trunc(l));
+    }
+    std::string r = s.substr(size_t(pos - 1), size_t(cnt));
+    auto cont = [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; };
+    for (size_t i = 0; i < r.size() && cont(r[i]); ++i)
+        r[i] = ' ';
+    // an incomplete last character
+    size_t lead = r.size();
+    while (lead > 0 && cont(r[lead - 1]))
+        --lead;
+    if (lead > 0 && static_cast<unsigned char>(r[lead - 1]) >= 0xC0) {
+        const unsigned char b = static_cast<unsigned char>(r[lead - 1]);
+        const size_t need = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        if (r.size() - (lead - 1) < need) r.replace(lead - 1, std::string::npos, r.size() - lead + 1, ' ');
+    }
+    setText(c, r);
+    GUARD_END
+}
+
+// INSTRB: INSTR counting bytes
+ORV_FN(f_instrb) {
+    GUARD_BEGIN
+    for (int k = 0; k < n; ++k)
+        if (isNull(a[k])) return sqlite3_result_null(c);
+    const std::string s = str(a[0]), sub = str(a[1]);
+    const long long pos = n > 2 ? (long long)num(a[2]).d : 1;
+    const long long occ = n > 3 ? (long long)num(a[3]).d : 1;
+    if (occ < 1) throw OraError(1428, "argument '" + std::to_string(occ) + "' is out of range");
+    const long long len = (long long)s.size();
+    long long found = 0;
+    if (pos > 0) {
+        for (long long p = pos; p <= len; ++p)
+            if (s.compare(size_t(p - 1), sub.size(), sub) == 0 && ++found == occ)
+                return sqlite3_result_int64(c, p);
+    } else if (pos < 0) {
+        for (long long p = len + pos + 1; p >= 1; --p)
+            if (s.compare(size_t(p - 1), sub.size(), sub) == 0 && ++found == occ)
+                return sqlite3_result_int64(c, p);
+    }
+    sqlite3_result_int64(c, 0);
+    GUARD_END
+}
+
+// NLSSORT: the sort key of the binary sort, the text's bytes and a zero byte
+ORV_FN(f_nlssort) {
+    (void)n;
+    if (isNull(a[0])) return sqlite3_result_null(c);
+    std::string s = str(a[0]);
+    s += '\0';
+    sqlite3_result_blob(c, s.data(), int(s.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace orv::engine::fn

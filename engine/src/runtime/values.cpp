@@ -652,82 +652,6 @@ std::optional<double> textToNumber(const std::string& s, bool* integral, long lo
     return v;
 }
 
-std::string formatNumber(const Decimal& v, const std::string& model) {
-    std::string up = upperAscii(model);
-    bool fm = false;
-    if (up.compare(0, 2, "FM") == 0) {
-        fm = true;
-        up.erase(0, 2);
-    }
-    bool dollar = false;
-    std::string m;
-    for (char c : up) {
-        if (c == '$')
-            dollar = true;
-        else if (c == 'G')
-            m += ',';
-        else if (c == 'D')
-            m += '.';
-        else
-            m += c;
-    }
-    if (m.empty()) return v.toText();
-    size_t dot = m.find('.');
-    std::string intPart = dot == std::string::npos ? m : m.substr(0, dot);
-    std::string fracPart = dot == std::string::npos ? "" : m.substr(dot + 1);
-    for (char c : m)
-        if (c != '9' && c != '0' && c != ',' && c != '.')
-            throw OraError(1481, "invalid number format model");
-    int fracDigits = int(fracPart.size());
-    const std::string digits = v.abs().toPlain(fracDigits);
-    const bool neg = v.negative();
-    std::string ip = digits, fp;
-    if (auto p = digits.find('.'); p != std::string::npos) {
-        ip = digits.substr(0, p);
-        fp = digits.substr(p + 1);
-    }
-    if (ip == "0") ip = "";
-    int slots = 0;
-    for (char c : intPart)
-        if (c == '9' || c == '0') ++slots;
-    if (int(ip.size()) > slots) return std::string(m.size() + 1 + (dollar ? 1 : 0), '#');
-    // fill the integer part from the right
-    std::string out;
-    int di = int(ip.size()) - 1;
-    size_t firstZero = intPart.find('0');
-    for (int k = int(intPart.size()) - 1; k >= 0; --k) {
-        char c = intPart[k];
-        if (c == ',') {
-            if (di >= 0 || (firstZero != std::string::npos && size_t(k) > firstZero))
-                out += ',';
-            else
-                out += ' ';
-            continue;
-        }
-        if (di >= 0)
-            out += ip[di--];
-        else if (c == '0' || (firstZero != std::string::npos && size_t(k) >= firstZero))
-            out += '0';
-        else
-            out += ' ';
-    }
-    std::string r(out.rbegin(), out.rend());
-    if (dot != std::string::npos) r += "." + fp;
-    if (r.find_first_not_of(' ') == std::string::npos && dot == std::string::npos) r.back() = '0';
-    // one leading position is kept for the sign; sign and currency go just before the first
-    // digit
-    r = (dollar ? "  " : " ") + r;
-    size_t first = r.find_first_not_of(' ');
-    if (first == std::string::npos) first = r.size();
-    std::string prefix = std::string(neg ? "-" : "") + (dollar ? "$" : "");
-    r.replace(first - prefix.size(), prefix.size(), prefix);
-    if (fm) {
-        size_t a = r.find_first_not_of(' ');
-        r = a == std::string::npos ? "" : r.substr(a);
-    }
-    return r;
-}
-
 const char* charsetName(int id) {
     switch (id) {
     case 1:
@@ -858,6 +782,18 @@ const char* charsetName(int id) {
         return "WE8EBCDIC1148C";
     case 100:
         return "WE8EBCDIC1047E";
+    case 170:
+        return "EE8MSWIN1250";
+    case 171:
+        return "CL8MSWIN1251";
+    case 178:
+        return "WE8MSWIN1252";
+    case 871:
+        return "UTF8";
+    case 873:
+        return "AL32UTF8";
+    case 2000:
+        return "AL16UTF16";
     default:
         return nullptr;
     }

@@ -25,10 +25,9 @@ int daysInMonth(int year, int month);
 
 DateTime nowLocal();
 
-// Oracle format models (TO_CHAR / TO_DATE). Throws OraError on a bad model or a mismatch.
+// Oracle date format models (TO_CHAR / TO_DATE). Throws OraError on a bad model or a mismatch.
 std::string formatDate(const DateTime& d, const std::string& model);
 DateTime parseDate(const std::string& text, const std::string& model);
-std::string formatNumber(const Decimal& v, const std::string& model);
 
 // A number as Oracle prints it: no exponent for ordinary magnitudes, no trailing zeros, ".5".
 std::string numberToText(double v);

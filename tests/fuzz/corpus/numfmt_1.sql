@@ -1,0 +1,1 @@
+select to_char(-10000, 'L99G999D99MI', 'NLS_NUMERIC_CHARACTERS = '',.'' NLS_CURRENCY = ''AusDollars'''), to_char(255, '0XXX'), to_char(1999, 'FMrn'), to_char(123.456, '9.9EEEE'), to_char(-12, '99PR'), to_number('<12>', '99PR'), to_number('1.2E+02', '9.9EEEE') from dual

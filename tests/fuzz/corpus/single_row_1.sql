@@ -1,0 +1,1 @@
+select dump(unistr('\00e5'), 1016, -1, 2), vsize(sysdate), ora_hash(dummy, 7, 3), asciistr(compose('o' || unistr('\0308'))), translate(dummy using nchar_cs), chr(196 using nchar_cs), sys_context('USERENV', 'NLS_SORT', 12), nullif(lnnvl(1 = 2), 0) from dual where lnnvl(dummy = 'Y')

@@ -1,0 +1,1 @@
+select bin_to_num(1, 0, 1), atan2(1, 2), cosh(1), new_time(sysdate, 'EST', 'PDT'), substrb('héllo', 2, 2), to_multi_byte('ab'), convert('Ä', 'US7ASCII'), decompose('ﬁ', 'COMPATIBILITY'), empty_clob(), chartorowid('AAAAAAAAAAAAAAAAAA') from dual
