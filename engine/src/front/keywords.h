@@ -328,6 +328,24 @@ namespace orv::engine {
     X(Where, "WHERE", true)                                                                        \
     X(With, "WITH", true)                                                                          \
     X(Work, "WORK", false)                                                                         \
+    X(Build, "BUILD", false)                                                                       \
+    X(Complete, "COMPLETE", false)                                                                 \
+    X(Deferred, "DEFERRED", false)                                                                 \
+    X(Demand, "DEMAND", false)                                                                     \
+    X(Fast, "FAST", false)                                                                         \
+    X(Never, "NEVER", false)                                                                       \
+    X(Prebuilt, "PREBUILT", false)                                                                 \
+    X(Query, "QUERY", false)                                                                       \
+    X(Refresh, "REFRESH", false)                                                                   \
+    X(Rewrite, "REWRITE", false)                                                                   \
+    X(Array, "ARRAY", false)                                                                       \
+    X(Object, "OBJECT", false)                                                                     \
+    X(Varray, "VARRAY", false)                                                                     \
+    X(Constructor, "CONSTRUCTOR", false)                                                           \
+    X(Final, "FINAL", false)                                                                       \
+    X(Instantiable, "INSTANTIABLE", false)                                                         \
+    X(Map, "MAP", false)                                                                           \
+    X(Static, "STATIC", false)                                                                     \
     X(Write, "WRITE", false)
 
 enum class Kw : unsigned short {
