@@ -3,6 +3,7 @@
 
 #include "orv/engine/engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,18 @@ inline double timedQuery(orv::engine::Session& s, const std::string& sql, long* 
     while (q->fetch())
         if (++*rows == 1 && first) *first = q->value(0);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Inserts n generated rows into a table in slices of 100,000 (the row generator keeps its rows
+// in memory). `select` gets the row number's SQL text and returns the select list.
+inline void fillInSlices(orv::engine::Session& s, const std::string& table, long n,
+                         const std::function<std::string(const std::string&)>& select) {
+    for (long from = 0; from < n; from += 100000) {
+        const std::string id = "(level + " + std::to_string(from) + ")";
+        s.prepare("insert into " + table + " select " + select(id) +
+                  " from dual connect by level <= " + std::to_string(std::min(100000L, n - from)))
+            ->execute();
+    }
 }
 
 // Runs the body on a new database in a private temporary folder, as SYSTEM, and removes the

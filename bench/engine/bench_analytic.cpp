@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
     return runOnScratchDatabase("orv-analytic", [&](Session& session) {
         Session* s = &session;
         s->prepare("create table t (id number, grp number, amount number(10,2))")->execute();
-        s->prepare("insert into t select level, mod(level, 100), mod(level * 7919, 100000) / 100 "
-                   "from dual connect by level <= " + std::to_string(n))
-            ->execute();
+        fillInSlices(*s, "t", n, [](const std::string& id) {
+            return id + ", mod(" + id + ", 100), mod(" + id + " * 7919, 100000) / 100";
+        });
         s->commit();
         long rows = 0;
         const double plain = timedQuery(*s, "select id, grp, amount from t order by grp, amount", &rows);

@@ -42,14 +42,9 @@ int main(int argc, char** argv) {
     return runOnScratchDatabase("orv-number", [&](Session& session) {
         Session* s = &session;
         s->prepare("create table items (id number, qty number(6), price number(8,2))")->execute();
-        // in slices: the row generator keeps its rows in memory
-        for (long from = 0; from < n; from += 100000) {
-            const std::string id = "(level + " + std::to_string(from) + ")";
-            s->prepare("insert into items select " + id + ", mod(" + id + ", 7) + 1, (mod(" + id +
-                       " * 7919, 100000) + 1) / 100 from dual connect by level <= " +
-                       std::to_string(std::min(100000L, n - from)))
-                ->execute();
-        }
+        fillInSlices(*s, "items", n, [](const std::string& id) {
+            return id + ", mod(" + id + ", 7) + 1, (mod(" + id + " * 7919, 100000) + 1) / 100";
+        });
         s->commit();
         const struct {
             const char* name;
