@@ -17,7 +17,8 @@ private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         db_ = openDevDatabase(dir_.filePath("mviews.db"),
-                              "create table, create materialized view, create procedure");
+                              "create session, unlimited tablespace, create table, "
+                              "create materialized view, create procedure");
         exec(*db_.dev, "create table sales (region varchar2(10), amount number)");
         exec(*db_.dev, "insert into sales values ('N', 10)");
         exec(*db_.dev, "insert into sales values ('N', 5)");

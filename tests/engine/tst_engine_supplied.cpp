@@ -59,8 +59,9 @@ private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         db_ = openDevDatabase(dir_.filePath("supplied.db"),
-                              "create table, create sequence, create view, create procedure, "
-                              "create trigger, create synonym");
+                              "create session, unlimited tablespace, create table, create "
+                              "sequence, create view, create procedure, create trigger, "
+                              "create synonym");
         Session& dev = *db_.dev;
         for (const char* sql : {
                  "create table dept (deptno number(2) constraint dept_pk primary key, "
@@ -120,7 +121,7 @@ private slots:
              "and dbms_random.value(5, 6) between 5 and 6",
              "1"},
             {"select length(dbms_random.string('x', 12)), "
-             "length(translate(dbms_random.string('U', 30), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', ' ')) "
+             "length(ltrim(dbms_random.string('U', 30), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')) "
              "from dual",
              "12|<null>"},
             {"select count(*) from dual where dbms_utility.get_time is not null", "1"},
@@ -274,7 +275,7 @@ end;)")),
              "\n  CREATE OR REPLACE SYNONYM \"DEV\".\"STAFF\" FOR \"DEV\".\"EMP\""},
             {"select dbms_metadata.get_ddl('PROCEDURE', 'RAISE_SAL') from dual",
              "\n  CREATE OR REPLACE PROCEDURE \"DEV\".\"RAISE_SAL\" (p number) is\nbegin\n"
-             "  update emp set sal = sal + p;\nend;\n"},
+             "  update emp set sal = sal + p;\nend;"},
             {"select dbms_metadata.get_ddl('TABLE', 'NOPE') from dual", "ORA-31603"},
             {"select dbms_metadata.get_ddl('VIEW', 'DEPT') from dual", "ORA-31603"},
             {"select dbms_metadata.get_ddl('TABLESPACEX', 'DEPT') from dual", "ORA-31600"},

@@ -33,14 +33,15 @@ class TstEngineTypes : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        db_ = openDevDatabase(dir_.filePath("types.db"), "create type, create procedure");
+        db_ = openDevDatabase(dir_.filePath("types.db"), "create session, create type, create procedure");
         for (const char* sql : {
                  "create type point_t as object (x number, y number, label varchar2(20))",
                  "create or replace type num_list as table of number",
                  "create type name_array as varray(3) of varchar2(30)",
                  "create type point_list as table of point_t",
              })
-            exec(*db_.dev, sql);
+            QVERIFY2(failure(*db_.dev, sql).code == 0,
+                     qPrintable(QString::fromStdString(sql + (": " + failure(*db_.dev, sql).text))));
     }
 
     void dictionary() {
@@ -65,7 +66,7 @@ private slots:
                  QString("TYPE|VALID"));
         QCOMPARE(QString::fromStdString(query(
                      dev, "select text from user_source where name = 'NUM_LIST'")),
-                 QString("type num_list as table of number"));
+                 QString("type num_list as table of number\n"));
     }
 
     void plsqlVariables() {

@@ -7,6 +7,19 @@ namespace orv::engine::front {
 
 using namespace ast;
 
+// A built-in datatype, or the name of another type
+std::string Parser::attributeType(ColumnDef& c) {
+    const size_t at = pos_;
+    try {
+        return typeName(c);
+    } catch (const OraError& e) {
+        if (e.code() != 902) throw;
+    }
+    pos_ = at;
+    c.typeOffset = cur().offset;
+    return name(902, "invalid datatype").last();
+}
+
 // CREATE [OR REPLACE] TYPE [schema.]name [FORCE] ( AS | IS )
 //   ( OBJECT ( attribute datatype { , attribute datatype } ) [[NOT] FINAL] [[NOT] INSTANTIABLE]
 //   | TABLE OF datatype [NOT NULL]
@@ -31,7 +44,7 @@ ast::Statement Parser::createType(int start, bool orReplace) {
             ColumnDef a;
             a.offset = cur().offset;
             a.name = ident();
-            a.type = typeName(a);
+            a.type = attributeType(a);
             st.attributes.push_back(std::move(a));
         } while (acceptOp(","));
         expectOp(")");
@@ -54,7 +67,7 @@ ast::Statement Parser::createType(int start, bool orReplace) {
         }
         expect(Kw::Of, 905, "missing keyword");
         st.element.offset = cur().offset;
-        st.element.type = typeName(st.element);
+        st.element.type = attributeType(st.element);
         if (accept(Kw::Not)) {
             expect(Kw::Null, 905, "missing keyword");
             st.element.notNull = true;

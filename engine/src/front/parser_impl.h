@@ -198,6 +198,7 @@ private:
     // ------------------------------------------------------------- parse_types.cpp
     ast::Statement createType(int start, bool orReplace);
     ast::Statement dropType(int start);
+    std::string attributeType(ast::ColumnDef& c);
 
     // ------------------------------------------------------------- parse_objects.cpp
     ast::Statement createView(int start, bool orReplace, bool force);

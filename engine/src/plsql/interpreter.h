@@ -783,7 +783,8 @@ private:
                 if (const auto* attrs = schemaAttributes(ty))
                     for (const auto& a : *attrs)
                         v.fields[a] = Value();
-            } else if (t.anchor.find('.') == std::string::npos && !findVar(t.anchor) && checking_) {
+            } else if (t.anchor.find('.') == std::string::npos && !findVar(t.anchor) &&
+                       (checking_ || !unit_)) {
                 compileError(t.tok, "PLS-00201: identifier '" + t.anchor + "' must be declared");
             } else if (Var* like = findVar(t.anchor)) {
                 v.record = like->record;

@@ -7,6 +7,7 @@
 #include "catalog/metadata.h"
 #include "runtime/fn_common.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace orv::engine::fn {
@@ -55,12 +56,17 @@ std::string constraintText(const ConstraintDetail& k) {
 std::string tableDdl(Catalog& cat, const ObjectRow& o) {
     std::string s = "\n  CREATE TABLE " + q(o.owner) + "." + q(o.name) + " \n   (";
     auto cons = constraintDetails(cat, o.id);
-    // NOT NULL checks go with their columns
+    // NOT NULL goes with its column; a primary key's columns need none of their own
+    std::vector<std::string> keyColumns;
+    for (const auto& k : cons)
+        if (k.type == "P") keyColumns = k.columns;
     std::vector<std::string> parts;
     for (const ColumnRow& c : o.columns) {
         std::string col = q(c.name) + " " + typeText(c);
         if (!c.defaultSql.empty()) col += " DEFAULT " + c.defaultSql;
-        if (!c.nullable) col += " NOT NULL ENABLE";
+        const bool inKey =
+            std::find(keyColumns.begin(), keyColumns.end(), c.name) != keyColumns.end();
+        if (!c.nullable && !inKey) col += " NOT NULL ENABLE";
         parts.push_back(col);
     }
     for (const auto& k : cons) {
@@ -84,8 +90,14 @@ std::string viewDdl(Catalog& cat, const ObjectRow& o) {
 std::string sequenceDdl(Catalog& cat, const ObjectRow& o) {
     auto sq = cat.sequence(o.id);
     if (!sq) return {};
+    // the bounds a sequence has when none is given are the server's 28-digit ones
+    auto bound = [](long long v) {
+        if (v >= 9223372036854775806LL) return std::string("999999999999999999999999999");
+        if (v <= -9223372036854775806LL) return std::string("-99999999999999999999999999");
+        return std::to_string(v);
+    };
     return "\n   CREATE SEQUENCE  " + q(o.owner) + "." + q(o.name) + "  MINVALUE " +
-           std::to_string(sq->minValue) + " MAXVALUE " + std::to_string(sq->maxValue) +
+           bound(sq->minValue) + " MAXVALUE " + bound(sq->maxValue) +
            " INCREMENT BY " + std::to_string(sq->increment) + " START WITH " +
            std::to_string(sq->nextValue) + " " +
            (sq->cache > 1 ? "CACHE " + std::to_string(sq->cache) : std::string("NOCACHE")) +
