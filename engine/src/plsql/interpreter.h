@@ -858,6 +858,8 @@ private:
             if (nv.collection && !d.init.empty()) {
                 if (!construct(nv, d.init))
                     compileError(d.tok, "PLS-00382: expression is of wrong type");
+            } else if (nv.record && !d.init.empty() && construct(nv, d.init)) {
+                // an object type's constructor
             } else if (checking_) {
                 if (!d.init.empty()) checkRange(d.init, boolean ? 'B' : 'E');
             } else if (!d.init.empty()) {

@@ -59,6 +59,9 @@ const std::vector<SuppliedProcedure>& mviewProcedures();
 std::string suppliedIdentifier(const Value& v, int offset);
 inline std::string quotedName(const std::string& n) { return "\"" + n + "\""; }
 
+// The tables of a schema the caller may see, temporary ones left out (supplied_stats.cpp).
+std::vector<std::string> schemaTables(SuppliedCall& c, const std::string& owner);
+
 // Text of a value (numbers as SQL prints them), "" for NULL.
 std::string suppliedText(const Value& v);
 // A whole number argument; `def` when NULL.

@@ -43,15 +43,7 @@ void index(SuppliedCall& c, bool gather) {
 void schema(SuppliedCall& c, bool gather) {
     const std::string owner = ownerOf(c);
     if (owner.empty()) throw OraError(20000, "Unable to analyze SCHEMA", c.offset());
-    auto q = c.prepare("SELECT table_name FROM all_tables WHERE owner = :o AND temporary = 'N' "
-                       "ORDER BY table_name");
-    q->bind("o", Value(owner));
-    q->execute();
-    std::vector<std::string> tables;
-    while (q->fetch())
-        tables.push_back(suppliedText(q->value(0)));
-    q.reset();
-    for (const auto& t : tables)
+    for (const auto& t : schemaTables(c, owner))
         analyze(c, "TABLE", objectName(owner, t), gather);
 }
 
@@ -100,6 +92,17 @@ SuppliedProcedure noOp(const char* name) {
 }
 
 } // namespace
+
+std::vector<std::string> schemaTables(SuppliedCall& c, const std::string& owner) {
+    auto q = c.prepare("SELECT table_name FROM all_tables WHERE owner = :o AND temporary = 'N' "
+                       "ORDER BY table_name");
+    q->bind("o", Value(owner));
+    q->execute();
+    std::vector<std::string> tables;
+    while (q->fetch())
+        tables.push_back(suppliedText(q->value(0)));
+    return tables;
+}
 
 const std::vector<SuppliedProcedure>& statsProcedures() {
     static const std::vector<SuppliedProcedure> table{

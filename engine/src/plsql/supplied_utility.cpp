@@ -85,15 +85,7 @@ void compileSchema(SuppliedCall& c) {
 void analyzeSchema(SuppliedCall& c) {
     const std::string owner = suppliedIdentifier(c.in(0), c.offset());
     const bool remove = upperAscii(suppliedText(c.in(1))) == "DELETE";
-    auto q = c.prepare("SELECT table_name FROM all_tables WHERE owner = :o AND temporary = 'N' "
-                       "ORDER BY table_name");
-    q->bind("o", Value(owner));
-    q->execute();
-    std::vector<std::string> tables;
-    while (q->fetch())
-        tables.push_back(suppliedText(q->value(0)));
-    q.reset();
-    for (const auto& t : tables)
+    for (const auto& t : schemaTables(c, owner))
         c.prepare("ANALYZE TABLE " + quotedName(owner) + "." + quotedName(t) +
                   (remove ? " DELETE STATISTICS" : " COMPUTE STATISTICS"))
             ->execute();
