@@ -78,8 +78,15 @@ ColumnInfo columnInfo(const engine::Column& c) {
         info.type = FieldType::DateTime;
         break;
     case engine::ColumnType::Timestamp:
+    case engine::ColumnType::TimestampLtz: // read in the session's time zone
         info.type = FieldType::DateTime;
         info.timestamp = true;
+        break;
+    case engine::ColumnType::TimestampTz:
+    case engine::ColumnType::IntervalYM:
+    case engine::ColumnType::IntervalDS:
+        // shown as the server's text, which carries the zone or the interval's fields
+        info.type = FieldType::String;
         break;
     case engine::ColumnType::Clob:
     case engine::ColumnType::Long:

@@ -10,6 +10,47 @@ namespace orv::access {
 
 namespace {
 
+// Values with a few decimals (amounts, rates) without the scientific round trip: when
+// value * 10^k rounds to an integer N below 10^15, value lies within half a unit of the last of
+// 15 significant digits of N / 10^k, so those are its digits. 0 when no such k up to 6.
+int shortDecimalChars(double value, char* buf) {
+    static constexpr double kScale[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    for (int k = 1; k <= 6; ++k) {
+        const double r = value * kScale[k - 1];
+        if (!(std::abs(r) < 1e15)) return 0;
+        if (r != std::trunc(r)) continue;
+        long long n = static_cast<long long>(r);
+        int o = 0;
+        if (n < 0) {
+            buf[o++] = '-';
+            n = -n;
+        }
+        char digits[24];
+        int d = int(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+        int scale = k;
+        while (scale > 0 && digits[d - 1] == '0') { // 0.5 computed as 50 / 100
+            --d;
+            --scale;
+        }
+        const int whole = d - scale;
+        if (whole <= 0) {
+            buf[o++] = '0';
+            buf[o++] = '.';
+            for (int i = whole; i < 0; ++i)
+                buf[o++] = '0';
+            for (int i = 0; i < d; ++i)
+                buf[o++] = digits[i];
+        } else {
+            for (int i = 0; i < d; ++i) {
+                if (i == whole) buf[o++] = '.';
+                buf[o++] = digits[i];
+            }
+        }
+        return o;
+    }
+    return 0;
+}
+
 // numberText's characters into buf (64 bytes are enough); returns their count.
 int numberChars(double value, char* buf) {
     if (std::isnan(value)) return int(std::strlen(std::strcpy(buf, "Nan")));
@@ -17,6 +58,7 @@ int numberChars(double value, char* buf) {
     if (value == 0) return int(std::strlen(std::strcpy(buf, "0")));
     if (std::abs(value) < 1e15 && value == std::trunc(value))
         return int(std::to_chars(buf, buf + 64, static_cast<long long>(value)).ptr - buf);
+    if (const int n = shortDecimalChars(value, buf)) return n;
     // 15 significant digits: what a double holds exactly in decimal, so 0.1 + 0.2 reads 0.3.
     char sci[40];
     const auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);

@@ -22,7 +22,7 @@ const CommandWord kCommands[] = {
     {"COMPUTE", 4},  {"WHENEVER", 8}, {"ACCEPT", 3},  {"PAUSE", 3},      {"SHOW", 3},
     {"EXIT", 4},     {"QUIT", 4},     {"CONNECT", 4}, {"DISCONNECT", 4}, {"DESCRIBE", 4},
     {"EXECUTE", 4},  {"VARIABLE", 3}, {"PRINT", 3},   {"CLEAR", 2},      {"HOST", 2},
-    {"START", 3},    {"TIMING", 4},
+    {"START", 3},    {"TIMING", 4},   {"RUN", 1},
 };
 } // namespace
 
@@ -59,6 +59,21 @@ QStringList leadingWords(const QString& text, int max) {
         i = skipBlanksAndComments(text, k);
     }
     return words;
+}
+
+bool startsPlSql(const QStringList& w, PlSqlEnd rule) {
+    if (w.isEmpty()) return false;
+    if (w[0] == u"BEGIN" || w[0] == u"DECLARE") return true;
+    if (w[0] != u"CREATE") return false;
+    int k = 1;
+    if (k + 1 < w.size() && w[k] == u"OR" && w[k + 1] == u"REPLACE") k += 2;
+    if (k < w.size() && (w[k] == u"EDITIONABLE" || w[k] == u"NONEDITIONABLE")) ++k;
+    if (k >= w.size()) return false;
+    if (w[k] == u"FUNCTION" || w[k] == u"PACKAGE" || w[k] == u"PROCEDURE" || w[k] == u"TRIGGER")
+        return true;
+    // SQL*Plus waits for "/" after any CREATE TYPE and CREATE LIBRARY
+    if (rule == PlSqlEnd::SqlPlus && (w[k] == u"TYPE" || w[k] == u"LIBRARY")) return true;
+    return w[k] == u"TYPE" && k + 1 < w.size() && w[k + 1] == u"BODY";
 }
 
 QString sqlPlusCommand(const QString& word) {
@@ -189,18 +204,6 @@ private:
         return true;
     }
 
-    static bool isPlSqlStart(const QStringList& w) {
-        if (w.isEmpty()) return false;
-        if (w[0] == u"BEGIN" || w[0] == u"DECLARE") return true;
-        if (w[0] != u"CREATE") return false;
-        int k = 1;
-        if (k + 1 < w.size() && w[k] == u"OR" && w[k + 1] == u"REPLACE") k += 2;
-        if (k < w.size() && (w[k] == u"EDITIONABLE" || w[k] == u"NONEDITIONABLE")) ++k;
-        if (k >= w.size()) return false;
-        if (w[k] == u"FUNCTION" || w[k] == u"PACKAGE" || w[k] == u"PROCEDURE" || w[k] == u"TRIGGER")
-            return true;
-        return w[k] == u"TYPE" && k + 1 < w.size() && w[k + 1] == u"BODY";
-    }
 
     // A quoted literal or identifier starting at i (the quote); returns the position after it.
     int skipQuoted(int i, QChar quote) const {
@@ -264,7 +267,7 @@ private:
                 }
                 if (!plsql && words.size() < 6) {
                     words << word;
-                    plsql = isPlSqlStart(words);
+                    plsql = startsPlSql(words, PlSqlEnd::Editor);
                 }
                 i = k;
             } else if (c == u';' && !plsql) {

@@ -2,6 +2,7 @@
 // many tables in an embedded database made for the run, and prints tables per second and the
 // share of the time spent waiting for the dictionary versus composing the text. Asserts nothing.
 //   bench_table_ddl [tables]   (default 1000)
+#include "common/benchclock.h"
 #include "common/benchschema.h"
 #include "common/consoledialogs.h"
 #include "core/dialogs.h"
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     // Processor time as well: on a loaded machine the elapsed time is mostly waiting for a core.
     const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double count = double(names.size());
+    std::printf("load average %s\n", loadAverage().c_str());
     std::printf("table cache: %d tables loaded in %.3f s\n", int(names.size()), loadSeconds);
     std::printf("GetTableDDL: %d tables, %lld lines in %.2f s: %.1f tables/s (%.2f ms per table)\n",
                 int(names.size()), lines, seconds, count / seconds, seconds * 1000.0 / count);
@@ -104,26 +105,22 @@ int main(int argc, char** argv) {
     const QString owner = QStringLiteral("BENCH");
     struct Probe {
         const char* what;
-        std::function<QString(const QString&)> sql;
-        bool bound;
+        QString sql;
     };
     const Probe probes[] = {
-        {"columns", [](const QString&) { return TOTables::DdlColumnsSql(); }, true},
-        {"constraints", [](const QString&) { return TOTables::DdlConstraintsSql(); }, true},
-        {"partitions", [&](const QString& t) { return TOTables::PartitionSql(owner, t); }, false},
-        {"storage", [&](const QString& t) { return TOTables::StorageDefaultsSql(owner, false, t); },
-         false},
+        {"columns", TOTables::DdlColumnsSql()},
+        {"constraints", TOTables::DdlConstraintsSql()},
+        {"partitions", TOTables::PartitionSql()},
+        {"storage", TOTables::StorageDefaultsSql(false, true)},
     };
     for (const Probe& p : probes) {
         QElapsedTimer c;
         c.start();
         for (int i = 0; i < sample; ++i) {
             orv::access::Query q(&db);
-            q.setSql(p.sql(names.at(i).name));
-            if (p.bound) {
-                q.setParam(QStringLiteral("powner"), owner);
-                q.setParam(QStringLiteral("ptable"), names.at(i).name);
-            }
+            q.setSql(p.sql);
+            q.setParam(QStringLiteral("powner"), owner);
+            q.setParam(QStringLiteral("ptable"), names.at(i).name);
             try {
                 q.open();
             } catch (const orv::access::DatabaseError& e) {

@@ -18,18 +18,34 @@
 #include <cstdio>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace orv;
 
 namespace {
 
-// Resident set size in MiB from /proc (0 where there is none).
+// Resident set size in MiB from /proc (0 where there is none). Asked after every slice, so it
+// reads one short line with one call: the probe must not weigh in the export's time.
 double rssMiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
+    static const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    static const long page = ::sysconf(_SC_PAGESIZE);
+    char buf[128];
+    const ssize_t n = fd < 0 ? -1 : ::pread(fd, buf, sizeof buf - 1, 0);
+    if (n <= 0) return 0;
+    buf[n] = 0;
+    unsigned long size = 0, resident = 0;
+    if (std::sscanf(buf, "%lu %lu", &size, &resident) != 2) return 0;
+    return double(resident) * double(page) / (1024.0 * 1024.0);
+}
+
+// Processor seconds of this process, and of the children it waited for.
+double cpuOf(int who) {
+    rusage u{};
+    ::getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -99,7 +115,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    double ourSeconds = 0;
+    double ourSeconds = 0, ourCpu = 0;
     long ourRows = 0;
     qint64 ourBytes = 0;
     const double rssBefore = rssMiB();
@@ -112,6 +128,7 @@ int main(int argc, char** argv) {
         if (!out.open(QIODevice::WriteOnly)) return 1;
         QElapsedTimer t;
         t.start();
+        const double c0 = cpuOf(RUSAGE_SELF);
         datamove::TExportOptions options; // ";" and "\"", as the dialog's defaults
         datamove::TExportWriter writer(*source, out, options);
         while (writer.writeSlice()) {
@@ -121,6 +138,7 @@ int main(int argc, char** argv) {
         }
         out.close();
         ourSeconds = t.elapsed() / 1000.0;
+        ourCpu = cpuOf(RUSAGE_SELF) - c0;
         ourRows = writer.rows();
         ourBytes = QFileInfo(out.fileName()).size();
         source->finish();
@@ -132,30 +150,39 @@ int main(int argc, char** argv) {
 
     // The sqlite3 shell on the same file and rows.
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    double shellSeconds = 0;
+    double shellSeconds = 0, shellCpu = 0;
     qint64 shellBytes = 0;
     if (!shell.isEmpty()) {
         QProcess p;
         p.setStandardOutputFile(dir.filePath("shell.csv"));
         QElapsedTimer t;
         t.start();
+        const double c0 = cpuOf(RUSAGE_CHILDREN);
         p.start(shell, {QStringLiteral("-csv"), QString::fromStdString(path),
                         QStringLiteral("SELECT ID, NAME, AMOUNT, NOTE FROM \"%1\"")
                             .arg(QString::fromStdString(table))});
         p.waitForFinished(-1);
         shellSeconds = t.elapsed() / 1000.0;
+        shellCpu = cpuOf(RUSAGE_CHILDREN) - c0;
         shellBytes = QFileInfo(dir.filePath("shell.csv")).size();
     }
 
-    std::printf("export:     %ld rows in %.3f s (%.0f rows/s), %lld bytes\n", ourRows, ourSeconds,
-                ourRows / ourSeconds, static_cast<long long>(ourBytes));
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+    std::printf("export:     %ld rows in %.3f s (%.0f rows/s), %lld bytes, processor %.3f s\n",
+                ourRows, ourSeconds, ourRows / ourSeconds, static_cast<long long>(ourBytes),
+                ourCpu);
     std::printf("  of which reading the rows as text: %.3f s (%.0f%%)\n", readSeconds,
                 100.0 * readSeconds / ourSeconds);
     if (shellSeconds > 0) {
-        std::printf("sqlite3 -csv: %ld rows in %.3f s (%.0f rows/s), %lld bytes\n", rows,
-                    shellSeconds, rows / shellSeconds, static_cast<long long>(shellBytes));
-        std::printf("export rows/s as share of sqlite3 -csv: %.0f%% (goal: at least 100%%)\n",
-                    100.0 * (ourRows / ourSeconds) / (rows / shellSeconds));
+        std::printf("sqlite3 -csv: %ld rows in %.3f s (%.0f rows/s), %lld bytes, processor %.3f s\n",
+                    rows, shellSeconds, rows / shellSeconds, static_cast<long long>(shellBytes),
+                    shellCpu);
+        std::printf("export rows/s as share of sqlite3 -csv: %.0f%% (goal: at least 100%%); "
+                    "by processor time %.0f%%\n",
+                    100.0 * (ourRows / ourSeconds) / (rows / shellSeconds),
+                    100.0 * shellCpu / ourCpu);
     } else {
         std::printf("sqlite3 shell not found: no comparison\n");
     }

@@ -13,6 +13,7 @@
 // A size written as e.g. 200000x is reached by copying the catalog rows of the tables already
 // built instead of running DDL (its DDL column then shows 0).
 // The database is made on /dev/shm when it exists, so that building it is not a disk benchmark.
+#include "common/benchclock.h"
 #include "core/managers/indexes.h"
 #include "core/managers/tables.h"
 #include "orv/engine/engine.h"
@@ -96,14 +97,20 @@ long drain(Session& s, const std::string& sql) {
     return n;
 }
 
-// Best of three runs, in ms; the first run also warms the statement path.
-double timeLoad(Session& s, const std::string& sql, long& rows) {
+// Best of three runs, in ms, with the processor time of that run in cpuMs; the first run also
+// warms the statement path.
+double timeLoad(Session& s, const std::string& sql, long& rows, double& cpuMs) {
     rows = drain(s, sql);
     double best = 1e300;
     for (int i = 0; i < 3; ++i) {
         auto t0 = Clock::now();
+        const double c0 = cpuSeconds();
         rows = drain(s, sql);
-        best = std::min(best, seconds(t0) * 1000);
+        const double ms = seconds(t0) * 1000;
+        if (ms < best) {
+            best = ms;
+            cpuMs = (cpuSeconds() - c0) * 1000;
+        }
     }
     return best;
 }
@@ -305,8 +312,9 @@ int main(int argc, char** argv) {
             }
             const double build = seconds(b0);
             long tables = 0, indexes = 0, crows = 0, orows = 0;
-            const double tt = timeLoad(*s, kLoadTables, tables);
-            const double it = timeLoad(*s, kLoadIndexes, indexes);
+            double tcpu = 0, icpu = 0;
+            const double tt = timeLoad(*s, kLoadTables, tables, tcpu);
+            const double it = timeLoad(*s, kLoadIndexes, indexes, icpu);
             const double ct = timeConstraints(*s, kTabConstr, want, crows);
             const double ot = timeConstraints(*s, kTabConstrOrdered, want, orows);
             const double tk = tt * 1000.0 / double(tables ? tables : 1);
@@ -315,6 +323,8 @@ int main(int argc, char** argv) {
             std::printf(
                 "%8ld %11.0f %11.0f %9.1f %9.2f %6.2f %9.1f %9.2f %6.2f %10.3f %10.3f %8.1f\n", want,
                 perK, raw, tt, tk, tk * 20 / 300, it, ik, ik * 20 / 300, ct, ot, build);
+            std::printf("  processor ms: tables %.1f, indexes %.1f (load average %s)\n", tcpu,
+                        icpu, loadAverage().c_str());
             std::fflush(stdout);
             // each table has its own index and the one behind its primary key
             if (tables != want || indexes != 2 * want) {

@@ -120,8 +120,12 @@ Times sqliteSingle(const std::string& path, long inserts, long updates) {
 }
 
 // rows inserted by `sessions` sessions on as many threads, each its share, committing every
-// 1,000 rows; returns the seconds taken
-double sharedInserts(const std::string& path, long rows, int sessions) {
+// 1,000 rows; returns the seconds taken (wall clock and processor, all threads)
+struct Took {
+    double wall = 0, cpu = 0;
+};
+
+Took sharedInserts(const std::string& path, long rows, int sessions) {
     {
         auto s = open(path, true);
         run(*s, "create table c (id number primary key, v number)");
@@ -131,6 +135,7 @@ double sharedInserts(const std::string& path, long rows, int sessions) {
         ss.push_back(open(path, false));
     const long share = rows / sessions;
     auto t0 = Clock::now();
+    const double c0 = cpuSeconds();
     std::vector<std::thread> threads;
     for (int k = 0; k < sessions; ++k)
         threads.emplace_back([&, k] {
@@ -145,7 +150,7 @@ double sharedInserts(const std::string& path, long rows, int sessions) {
         });
     for (auto& t : threads)
         t.join();
-    return seconds(t0);
+    return {seconds(t0), cpuSeconds() - c0};
 }
 
 } // namespace
@@ -174,12 +179,15 @@ int main(int argc, char** argv) {
             return 0;
         }
         const long shared = std::min(inserts, 200000L);
-        const double one = sharedInserts((dir / "one.db").string(), shared, 1);
-        const double two = sharedInserts((dir / "two.db").string(), shared, 2);
-        std::printf("%ld inserts into one table, a commit every 1,000 rows:\n", shared);
-        std::printf("  one session:             %.2f s (%.0f rows/s)\n", one, shared / one);
-        std::printf("  two sessions, 2 threads: %.2f s (%.0f rows/s)  throughput ratio %.2f\n",
-                    two, shared / two, one / two);
+        const Took one = sharedInserts((dir / "one.db").string(), shared, 1);
+        const Took two = sharedInserts((dir / "two.db").string(), shared, 2);
+        std::printf("%ld inserts into one table, a commit every 1,000 rows (load average %s):\n",
+                    shared, loadAverage().c_str());
+        std::printf("  one session:             %.2f s (%.0f rows/s)  processor %.2f s\n",
+                    one.wall, shared / one.wall, one.cpu);
+        std::printf("  two sessions, 2 threads: %.2f s (%.0f rows/s)  processor %.2f s  "
+                    "throughput ratio %.2f\n",
+                    two.wall, shared / two.wall, two.cpu, one.wall / two.wall);
     } catch (const OraError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         std::filesystem::remove_all(dir);

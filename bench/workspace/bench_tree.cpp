@@ -8,6 +8,7 @@
 //   bench_tree --demo      the first expansions on a freshly made demo database
 // With --dir the databases are kept in FOLDER and reused by later runs (for profiling the tree
 // alone: valgrind --tool=callgrind bench_tree --dir FOLDER 20000).
+#include "common/benchclock.h"
 #include "core/appsettings.h"
 #include "core/dialogs.h"
 #include "core/orabase.h"
@@ -309,15 +310,16 @@ Result measure(const QString& folder, int t, bool keep, PrintingDialogs& dialogs
     return r;
 }
 
-// The first expansion on a freshly made demo database: the first connection (as SYSTEM) makes
-// the database, then the demo schemas are expanded one after the other, so a cost paid once
-// (a cold cache, a first load) shows as the difference between the first and the others.
+// The first expansion on a freshly made demo database: the first connection (SYS as SYSDBA)
+// makes the database, then the demo schemas are expanded one after the other, so a cost paid
+// once (a cold cache, a first load) shows as the difference between the first and the others.
+// (A normal connection, even SYSTEM's, lists only its own schema in the tree.)
 void measureDemo(PrintingDialogs& dialogs) {
     const QStringList schemas = {QStringLiteral("HR"), QStringLiteral("OE"),
                                  QStringLiteral("SYSTEM"), QStringLiteral("HR")};
-    std::printf("freshly made demo database, connected as SYSTEM\n");
+    std::printf("freshly made demo database, connected as SYS AS SYSDBA\n");
     Result r;
-    connectAndExpand(r, QStringLiteral("embedded:demo"), QStringLiteral("system"), 0, schemas);
+    connectAndExpand(r, QStringLiteral("embedded:demo"), QStringLiteral("sys"), 1, schemas);
     std::printf("  connect (the database made)  %8.3f s\n", r.connect);
     for (size_t i = 0; i < r.shownEach.size(); ++i)
         std::printf("  expand %-8s%s  %8.3f s (shown %.3f s, cpu %.3f s)\n",
@@ -368,6 +370,7 @@ int main(int argc, char** argv) {
     PrintingDialogs dialogs;
     setDialogs(&dialogs);
 
+    std::printf("load average %s\n", loadAverage().c_str());
     if (demo) {
         measureDemo(dialogs);
         setDialogs(nullptr);

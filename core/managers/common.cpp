@@ -19,10 +19,13 @@ bool TBaseClass::isDbaConnection() const {
 void TBaseClass::Load(const QString&) {}
 
 void SortMarkedNames(TMarkedNames& names) {
-    std::stable_sort(names.begin(), names.end(), [](const TMarkedName& a, const TMarkedName& b) {
+    const auto less = [](const TMarkedName& a, const TMarkedName& b) {
         const int c = a.name.compare(b.name, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.name < b.name;
-    });
+    };
+    // The loads read their rows ordered by name: a list in order already costs one pass.
+    if (std::is_sorted(names.begin(), names.end(), less)) return;
+    std::stable_sort(names.begin(), names.end(), less);
 }
 
 QStringList NamesOf(const TMarkedNames& names) {

@@ -194,33 +194,33 @@ QStringList ConstraintLines(const QList<TConstraintRow>& rows) {
     return out;
 }
 
-QString TOTables::StorageDefaultsSql(const QString& owner, bool partitioned, const QString& table) {
-    if (table.isEmpty())
+QString TOTables::StorageDefaultsSql(bool partitioned, bool forTable) {
+    if (!forTable)
         return QStringLiteral("select 10, 40, 1, 255, t.initial_extent, nvl(t.next_extent,1), "
                               "t.min_extents, t.max_extents, nvl(t.pct_increase,0), 1,1, %1 from "
                               "dba_tablespaces t, dba_users u where u.default_tablespace = "
-                              "t.tablespace_name and u.username = %2 ")
-            .arg(QUOTE(QStringLiteral("DEFAULT")), QUOTE(owner));
+                              "t.tablespace_name and u.username = :powner ")
+            .arg(QUOTE(QStringLiteral("DEFAULT")));
     if (partitioned)
         return QStringLiteral("select def_pct_free, def_pct_used, def_ini_trans, def_max_trans "
-                              "from all_part_tables where owner = %1 and table_name = %2")
-            .arg(QUOTE(owner), QUOTE(table));
+                              "from all_part_tables where owner = :powner and table_name = :ptable");
     return QStringLiteral(
-               "select tb.pct_free, tb.pct_used, nvl(tb.ini_trans,'1'), "
-               "nvl(tb.max_trans,'255'), t.initial_extent, nvl(t.next_extent,1),t.min_extents, "
-               "t.max_extents, nvl(t.pct_increase,'0'), nvl(tb.freelists,'1'),"
-               "nvl(tb.freelist_groups,'1'), nvl(tb.buffer_pool, 'DEFAULT') from "
-               "dba_tablespaces t, dba_users u, dba_tables tb where u.default_tablespace = "
-               "t.tablespace_name and u.username = tb.owner and u.username = %1 and "
-               "tb.table_name = %2 ")
-        .arg(QUOTE(owner), QUOTE(table));
+        "select tb.pct_free, tb.pct_used, nvl(tb.ini_trans,'1'), "
+        "nvl(tb.max_trans,'255'), t.initial_extent, nvl(t.next_extent,1),t.min_extents, "
+        "t.max_extents, nvl(t.pct_increase,'0'), nvl(tb.freelists,'1'),"
+        "nvl(tb.freelist_groups,'1'), nvl(tb.buffer_pool, 'DEFAULT') from "
+        "dba_tablespaces t, dba_users u, dba_tables tb where u.default_tablespace = "
+        "t.tablespace_name and u.username = tb.owner and u.username = :powner and "
+        "tb.table_name = :ptable ");
 }
 
 TStorageClause TOTables::GetStorageDefaults(const QString& owner, bool partitioned,
                                             const QString& table) {
     TStorageClause storage;
     storage.Filled = false;
-    auto q = OpenQuery(this, StorageDefaultsSql(owner, partitioned, table));
+    qint64 ignored = 0;
+    auto q = openBound(this, StorageDefaultsSql(partitioned, !table.isEmpty()), owner, table,
+                       ignored);
     // Filled only with a row: a user who may not read the DBA_ views gets no storage lines
     // rather than keywords without values.
     if (hasRow(*q)) {
@@ -329,10 +329,15 @@ QStringList TOTables::GetTableDDL(const QString& owner, const QString& table, bo
 
     out.append(QStringLiteral(" )"));
 
-    const qint64 beforePartitions = clock.nsecsElapsed();
-    const QStringList partitions = GetPartitionClause(owner, table);
-    // GetPartitionClause is mostly its query; count it as dictionary time.
-    dictNs += clock.nsecsElapsed() - beforePartitions;
+    // A table the cache knows as not partitioned needs no partition query.
+    const TOTable cached = FindTable(owner, table);
+    QStringList partitions;
+    if (!cached.Found || cached.Partitioned != ynNo) {
+        const qint64 beforePartitions = clock.nsecsElapsed();
+        partitions = GetPartitionClause(owner, table);
+        // GetPartitionClause is mostly its query; count it as dictionary time.
+        dictNs += clock.nsecsElapsed() - beforePartitions;
+    }
 
     if (withStorage) {
         const qint64 before = clock.nsecsElapsed();
@@ -344,7 +349,6 @@ QStringList TOTables::GetTableDDL(const QString& owner, const QString& table, bo
     if (!partitions.isEmpty()) {
         out += partitions;
     } else {
-        const TOTable cached = FindTable(owner, table);
         if (!cached.Tablespace.trimmed().isEmpty())
             out.append(QStringLiteral("TABLESPACE \"") + cached.Tablespace.toUpper() +
                        QLatin1Char('"'));
@@ -357,21 +361,21 @@ QStringList TOTables::GetTableDDL(const QString& owner, const QString& table, bo
     return finish(out);
 }
 
-QString TOTables::PartitionSql(const QString& owner, const QString& table) {
+QString TOTables::PartitionSql() {
     return QStringLiteral(
-               "select c.COLUMN_NAME, a.PARTITION_NAME, b.PARTITIONING_TYPE, "
-               "a.PARTITION_POSITION, a.HIGH_VALUE, a.TABLESPACE_NAME from all_tab_partitions "
-               "a, all_part_tables b, all_part_key_columns c where a.TABLE_OWNER = b.OWNER and "
-               "a.TABLE_NAME = b.TABLE_NAME and a.TABLE_NAME = c.NAME and a.TABLE_OWNER = "
-               "c.OWNER and c.OBJECT_TYPE = 'TABLE' and a.TABLE_OWNER = %1 and a.TABLE_NAME = %2 "
-               "order by a.PARTITION_POSITION, c.COLUMN_POSITION")
-        .arg(QUOTE(owner), QUOTE(table));
+        "select c.COLUMN_NAME, a.PARTITION_NAME, b.PARTITIONING_TYPE, "
+        "a.PARTITION_POSITION, a.HIGH_VALUE, a.TABLESPACE_NAME from all_tab_partitions "
+        "a, all_part_tables b, all_part_key_columns c where a.TABLE_OWNER = b.OWNER and "
+        "a.TABLE_NAME = b.TABLE_NAME and a.TABLE_NAME = c.NAME and a.TABLE_OWNER = "
+        "c.OWNER and c.OBJECT_TYPE = 'TABLE' and a.TABLE_OWNER = :powner and a.TABLE_NAME = "
+        ":ptable order by a.PARTITION_POSITION, c.COLUMN_POSITION");
 }
 
 // Subpartitions (composite partitioning) are not written: each partition appears with its own
 // bounds and tablespace only.
 QStringList TOTables::GetPartitionClause(const QString& owner, const QString& table) {
-    auto q = OpenQuery(this, PartitionSql(owner, table));
+    qint64 ignored = 0;
+    auto q = openBound(this, PartitionSql(), owner, table, ignored);
     if (!hasRow(*q)) {
         q->close();
         return {};

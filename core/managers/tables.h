@@ -174,12 +174,12 @@ public:
     TDdlTimings LastDdlTimings() const { return timings_; }
 
     static QString LoadTablesSql(const QString& owner);
-    static QString StorageDefaultsSql(const QString& owner, bool partitioned, const QString& table);
-    // The column and constraint queries of GetTableDDL, bound by :powner and :ptable. Servers of
-    // version 8 have no character lengths.
+    // The queries of GetTableDDL, bound by :powner and :ptable (the storage defaults of a new
+    // table, forTable false, by :powner alone). Servers of version 8 have no character lengths.
+    static QString StorageDefaultsSql(bool partitioned, bool forTable);
     static QString DdlColumnsSql(bool version8 = false);
     static QString DdlConstraintsSql();
-    static QString PartitionSql(const QString& owner, const QString& table);
+    static QString PartitionSql();
     static QString TableCommentSql(const QString& owner, const QString& table);
     static QString TableColumnsSql(const QString& owner, const QString& table);
     static QString ColumnsOfTableSql(const QString& table);

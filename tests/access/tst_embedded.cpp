@@ -183,6 +183,41 @@ private slots:
         QCOMPARE(back.asInteger(0), 1);
     }
 
+    // Intervals and values with a time zone come as the server's text and bind back as text;
+    // a local time zone value is a timestamp in the session's zone.
+    void intervalsAndTimeZones() {
+        Session s;
+        logon(s);
+        Query setup(&s);
+        for (const char* sql :
+             {"alter session set time_zone = '+01:00'",
+              "create table dt_kinds (ym interval year to month, ds interval day to second, "
+              "tz timestamp with time zone, ltz timestamp with local time zone)",
+              "insert into dt_kinds values (interval '1-2' year to month, interval "
+              "'3 04:05:06.7' day to second, timestamp '2004-01-01 10:00:00 -05:00', "
+              "timestamp '2004-01-01 10:00:00')"}) {
+            setup.setSql(QString::fromUtf8(sql));
+            setup.execute();
+        }
+        Query q(&s);
+        q.setSql(QStringLiteral("select ym, ds, tz, ltz from dt_kinds"));
+        q.open();
+        QCOMPARE(q.fieldType(0), FieldType::String);
+        QCOMPARE(q.fieldType(2), FieldType::String);
+        QCOMPARE(q.fieldType(3), FieldType::DateTime);
+        QCOMPARE(q.asString(0), QStringLiteral("+01-02"));
+        QCOMPARE(q.asString(1), QStringLiteral("+03 04:05:06.700000"));
+        QCOMPARE(q.asString(2), QStringLiteral("01-JAN-04 10.00.00.000000 AM -05:00"));
+        QCOMPARE(q.asDateTime(3), QDateTime(QDate(2004, 1, 1), QTime(10, 0)));
+        const QVariant ds = q.valueAt(0, 1), tz = q.valueAt(0, 2);
+        Query back(&s);
+        back.setSql(QStringLiteral("select count(*) from dt_kinds where ds = :d and tz = :t"));
+        back.setParam(QStringLiteral("d"), ds);
+        back.setParam(QStringLiteral("t"), tz);
+        back.open();
+        QCOMPARE(back.asInteger(0), 1);
+    }
+
     void batchFetch() {
         Session s;
         logon(s);

@@ -10,7 +10,9 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <array>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace orv::access;
 
@@ -417,6 +419,31 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(numberText(value), text);
+    }
+
+    // Between 1e-4 and 1e15 (exclusive) the text is the value's 15 significant digits without trailing
+    // zeros, which %.15g writes too: a sweep of decimals, sums that miss their decimal by an
+    // ulp, and values that only look short.
+    void numbersAgreeWithFifteenDigits() {
+        std::vector<double> values;
+        for (int k = 1; k <= 7; ++k) {
+            const double scale = std::pow(10.0, k);
+            for (long long i = -2000; i <= 2000; i += 7)
+                values.push_back(double(i) / scale);
+            for (long long i : {999999999999999LL, 123456789012345LL, 100000000000001LL})
+                values.push_back(double(i) / scale);
+        }
+        double sum = 0;
+        for (int i = 0; i < 1000; ++i)
+            values.push_back(sum += 0.1);
+        for (double v : {1.005, 2.675, 1.0 - 1e-16, 0.1 + 0.7, 4.35 * 100, 0.0001,
+                         99999999999999.9, 1.0 / 3, 2.0 / 3})
+            values.push_back(v);
+        for (double v : values) {
+            // from 999999999999999.5 on the digits round to 1e15, which %.15g writes as 1e+15
+            if (v == 0 || std::abs(v) < 1e-4 || std::abs(v) >= 999999999999999.0) continue;
+            QCOMPARE(numberText(v), QString::number(v, 'g', 15));
+        }
     }
 
     void dates_data() {

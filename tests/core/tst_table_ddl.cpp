@@ -404,24 +404,24 @@ void TstTableDdl::constraintGroups() {
 }
 
 void TstTableDdl::queryTexts() {
-    QCOMPARE(TOTables::StorageDefaultsSql("O'X", false, ""),
+    QCOMPARE(TOTables::StorageDefaultsSql(false, false),
              QStringLiteral(
                  "select 10, 40, 1, 255, t.initial_extent, nvl(t.next_extent,1), t.min_extents, "
                  "t.max_extents, nvl(t.pct_increase,0), 1,1, 'DEFAULT' from dba_tablespaces t, "
                  "dba_users u where u.default_tablespace = t.tablespace_name and u.username = "
-                 "'O''X' "));
-    QCOMPARE(TOTables::StorageDefaultsSql("APP", true, "T"),
+                 ":powner "));
+    QCOMPARE(TOTables::StorageDefaultsSql(true, true),
              QStringLiteral("select def_pct_free, def_pct_used, def_ini_trans, def_max_trans from "
-                            "all_part_tables where owner = 'APP' and table_name = 'T'"));
-    QCOMPARE(TOTables::StorageDefaultsSql("APP", false, "T"),
+                            "all_part_tables where owner = :powner and table_name = :ptable"));
+    QCOMPARE(TOTables::StorageDefaultsSql(false, true),
              QStringLiteral(
                  "select tb.pct_free, tb.pct_used, nvl(tb.ini_trans,'1'), "
                  "nvl(tb.max_trans,'255'), t.initial_extent, nvl(t.next_extent,1),t.min_extents, "
                  "t.max_extents, nvl(t.pct_increase,'0'), nvl(tb.freelists,'1'),"
                  "nvl(tb.freelist_groups,'1'), nvl(tb.buffer_pool, 'DEFAULT') from "
                  "dba_tablespaces t, dba_users u, dba_tables tb where u.default_tablespace = "
-                 "t.tablespace_name and u.username = tb.owner and u.username = 'APP' and "
-                 "tb.table_name = 'T' "));
+                 "t.tablespace_name and u.username = tb.owner and u.username = :powner and "
+                 "tb.table_name = :ptable "));
     QCOMPARE(TOTables::TableCommentSql("APP", "it's"),
              QStringLiteral("select comments from all_tab_comments where owner = 'APP' and "
                             "table_name = 'it''s'"));

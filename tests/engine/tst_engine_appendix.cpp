@@ -20,10 +20,11 @@ std::string text(const QString& sql) {
 }
 
 const std::string kLoadTables = text(TOTables::LoadTablesSql("OE"));
-const std::string kPartitions = text(TOTables::PartitionSql("OE", "ORDER_HISTORY"));
-const std::string kStorageExisting =
-    text(TOTables::StorageDefaultsSql("OE", false, "ORDER_HISTORY"));
-const std::string kPartTable = text(TOTables::StorageDefaultsSql("OE", true, "ORDER_HISTORY"));
+// bound by :powner and :ptable, in that order
+const std::string kPartitions = text(TOTables::PartitionSql());
+const std::string kStorageExisting = text(TOTables::StorageDefaultsSql(false, true));
+const std::string kPartTable = text(TOTables::StorageDefaultsSql(true, true));
+const std::vector<Value> kOrderHistory = {Value("OE"), Value("ORDER_HISTORY")};
 const std::string kLoadIndexes = text(TOIndexes::LoadIndexesSql("OE"));
 const std::string kLoadConstraints =
     text(TOConstraints::LoadConstraintsSql(kServerVersion, "OE", "ORDERS"));
@@ -80,13 +81,13 @@ private slots:
                                  "ORDER_DATE|OH_2006|RANGE|2|TO_DATE('2007-01-01', "
                                  "'YYYY-MM-DD')|USERS\n"
                                  "ORDER_DATE|OH_REST|RANGE|3|MAXVALUE|SYSAUX";
-        QCOMPARE(query(*dba_, kPartitions), rows);
-        QCOMPARE(query(*user_, kPartitions), std::string());
-        QCOMPARE(query(*dba_, kPartTable), std::string("5|40|1|255"));
+        QCOMPARE(query(*dba_, kPartitions, kOrderHistory), rows);
+        QCOMPARE(query(*user_, kPartitions, kOrderHistory), std::string());
+        QCOMPARE(query(*dba_, kPartTable, kOrderHistory), std::string("5|40|1|255"));
     }
 
     void storageDefaults() {
-        QCOMPARE(query(*dba_, kStorageExisting),
+        QCOMPARE(query(*dba_, kStorageExisting, kOrderHistory),
                  std::string("<null>|<null>|1|255|65536|1|1|2147483645|0|1|1|DEFAULT"));
         QCOMPARE(failure(*user_, kStorageExisting).code, 942);
     }

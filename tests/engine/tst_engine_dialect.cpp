@@ -302,6 +302,12 @@ private slots:
             "dept, count(*) over () n, round(ratio_to_report(sal) over (partition by deptno), 4) "
             "ratio from emp where deptno = 30 order by sal",
             "WARD|1250|5700|3|0.2193\nALLEN|2850|5700|3|0.2807\nBLAKE|5700|5700|3|0.5");
+        row("ratio to report in exact decimals; a partition summing to zero gives NULL",
+            "select to_char(ratio_to_report(x) over (partition by g)) from (select 1 g, 1 x "
+            "from dual union all select 1, 2 from dual union all select 2, 0 from dual) order "
+            "by g, x",
+            ".3333333333333333333333333333333333333333\n.6666666666666666666666666666666666666667"
+            "\n<null>");
         row("neighbours and frame edges",
             "select ename, lag(sal) over (order by sal) prev, lead(ename, 1, '-') over (order "
             "by sal) nxt, first_value(ename) over (order by sal rows between unbounded "

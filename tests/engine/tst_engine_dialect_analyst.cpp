@@ -176,6 +176,9 @@ private slots:
             {"select connect_by_root ename, sys_connect_by_path(empno, '>') from emp start with "
              "ename = 'BLAKE' connect by prior empno = mgr",
              "BLAKE|>2\nBLAKE|>2>3\nBLAKE|>2>4"},
+            {"select connect_by_root ename r, count(*) from emp start with mgr = 1 connect by "
+             "prior empno = mgr group by connect_by_root ename having count(*) > 1 order by r",
+             "BLAKE|3"},
             {"select id, level, connect_by_iscycle, connect_by_isleaf from link start with id = 1 "
              "connect by nocycle prior id = parent",
              "1|1|0|0\n2|2|0|0\n3|3|1|0"},

@@ -49,10 +49,6 @@ std::string loadConstraints(const QString& owner, const QString& table,
     return text(TOConstraints::LoadConstraintsSql(version, owner, table));
 }
 
-std::string partitionClause(const QString& owner, const QString& table) {
-    return text(TOTables::PartitionSql(owner, table));
-}
-
 std::string loadIndexes(const QString& owner) {
     return text(TOIndexes::LoadIndexesSql(owner));
 }
@@ -73,8 +69,8 @@ std::string loadTriggers(Conn c, const QString& owner) {
     return text(TOTriggers::LoadTriggersSql(c == Sys, owner));
 }
 
-std::string storageDefaults(const QString& owner, bool partitioned, const QString& table) {
-    return text(TOTables::StorageDefaultsSql(owner, partitioned, table));
+std::string storageDefaults(bool partitioned, bool forTable) {
+    return text(TOTables::StorageDefaultsSql(partitioned, forTable));
 }
 
 const std::string kLoadTablespaces = text(TOTablespaces::LoadTablespacesSql(kVersion));
@@ -403,13 +399,15 @@ const std::vector<Row>& tableRows() {
          {},
          {"analyze table \"HR\".\"JOBS\" compute statistics",
           "analyze table \"HR\".\"JOBS\" delete statistics"}},
-        {"storage defaults of a new table", Sys, storageDefaults("HR", false, ""),
-         rows("10|40|1|255|65536|1|1|2147483645|0|1|1|DEFAULT")},
-        {"storage defaults of a new table", Hr, storageDefaults("HR", false, ""), error(942)},
-        {"storage defaults of a partitioned table", Hr, storageDefaults("HR", true, "EMP_AUDIT"),
-         rows("10|40|1|255")},
-        {"storage defaults of a table", Auditor, storageDefaults("HR", false, "EMPLOYEES"),
-         rows("10|<null>|1|255|65536|1|1|2147483645|0|1|1|DEFAULT")},
+        {"storage defaults of a new table", Sys, storageDefaults(false, false),
+         rows("10|40|1|255|65536|1|1|2147483645|0|1|1|DEFAULT"), {{"powner", Value("HR")}}},
+        {"storage defaults of a new table", Hr, storageDefaults(false, false), error(942),
+         {{"powner", Value("HR")}}},
+        {"storage defaults of a partitioned table", Hr, storageDefaults(true, true),
+         rows("10|40|1|255"), {{"powner", Value("HR")}, {"ptable", Value("EMP_AUDIT")}}},
+        {"storage defaults of a table", Auditor, storageDefaults(false, true),
+         rows("10|<null>|1|255|65536|1|1|2147483645|0|1|1|DEFAULT"),
+         {{"powner", Value("HR")}, {"ptable", Value("EMPLOYEES")}}},
         {"table DDL constraints",
          Hr,
          kQTabConstr,
@@ -470,7 +468,7 @@ const std::vector<Row>& tableRows() {
          kQTabConstr,
          rows(""),
          {{"powner", Value("OE")}, {"ptable", Value("ORDERS")}}},
-        {"table DDL partitions", Hr, partitionClause("HR", "EMP_AUDIT"),
+        {"table DDL partitions", Hr, text(TOTables::PartitionSql()),
          custom([](const Result& r) -> std::string {
              if (r.values.size() != 4) return "rows: " + std::to_string(r.values.size());
              for (size_t i = 0; i < 4; ++i) {
@@ -478,7 +476,8 @@ const std::vector<Row>& tableRows() {
                  if (r.cell(i, 3) != std::to_string(i + 1)) return "not ordered by position";
              }
              return {};
-         })},
+         }),
+         {{"powner", Value("HR")}, {"ptable", Value("EMP_AUDIT")}}},
         {"table comment", Hr, text(TOTables::TableCommentSql("HR", "EMPLOYEES")),
          rows("Employees of the company, with their job, salary and manager")},
         {"table comment of a table without one", Hr,

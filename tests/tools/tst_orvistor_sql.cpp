@@ -510,6 +510,147 @@ private slots:
         QVERIFY2(none.out.contains(QLatin1String("SP2-0546")), qPrintable(show(none)));
     }
 
+    // An install script in the SQL*Plus manner, answered on standard input: ACCEPT with a
+    // default and HIDE, "-" continuation, a nested @@ call with arguments, NEW_VALUE with
+    // NOPRINT, "." then "/", SQLBLANKLINES, an unknown command, TERMOUT, SPOOL, EXIT n.
+    void installScript() {
+        const QString logon = QStringLiteral("system/Secret_1@embedded:") +
+                              tmp_.filePath(QStringLiteral("install.odb"));
+        const QString script = QStringLiteral(ORV_TOOLS_SCRIPTS "/install/install.sql");
+        const QString answers = QStringLiteral("\n10\nHidden_pw_9\n");
+        Run r = run({QStringLiteral("--create"), logon, script}, answers);
+        QVERIFY2(r.code == 3, qPrintable(show(r)));
+        for (const char* expected :
+             {"Table prefix [inv]: First item number: Password: ",
+              "Creating the tables of inv from number 10\n", "Filled 3 rows from 10\n",
+              "Item label\n----------\nitem 10\nitem 11\nitem 12\n", "Last number is 12\n",
+              "Update not run yet\n", "ITEM_COUNT\n----------\n         4\n",
+              "DEFINE PREFIX          = \"inv\" (CHAR)\n",
+              "DEFINE SECRET          = \"*****\" (CHAR)\n", "Not in the spool file\n"})
+            QVERIFY2(r.out.contains(QLatin1String(expected)), qPrintable(expected + show(r)));
+        QVERIFY2(!r.out.contains(QLatin1String("TOP")) &&
+                     !r.out.contains(QLatin1String("Only in the spool file")) &&
+                     !(r.out + r.err).contains(QLatin1String("Hidden_pw_9")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.err.contains(QLatin1String("SP2-0734: unknown command beginning \"frobnicate...\"")),
+                 qPrintable(show(r)));
+
+        QFile spool(tmp_.filePath(QStringLiteral("install_log.lst")));
+        QVERIFY(spool.open(QIODevice::ReadOnly));
+        const QString spooled = QString::fromUtf8(spool.readAll());
+        QVERIFY2(spooled.contains(QLatin1String("Creating the tables of inv from number 10\n")) &&
+                     spooled.contains(QLatin1String("Only in the spool file\n")) &&
+                     !spooled.contains(QLatin1String("Not in the spool file")) &&
+                     !spooled.contains(QLatin1String("Hidden_pw_9")),
+                 qPrintable(spooled));
+
+        r = run({QStringLiteral("--csv"), logon},
+                QStringLiteral("select item_no || ':' || label from inv_items order by item_no;\n"));
+        QVERIFY2(r.out.endsWith(QLatin1String("10:item 10\r\n11:item 11\r\n12:ITEM 12\r\n"
+                                              "99:after a blank line\r\n")),
+                 qPrintable(show(r)));
+
+        // again: the table exists, WHENEVER SQLERROR ends the run with the error's code
+        r = run({logon, script}, answers);
+        QCOMPARE(r.code, 955 & 0xFF);
+        QVERIFY2(r.out.contains(QLatin1String("ORA-00955")) &&
+                     !r.out.contains(QLatin1String("Filled")),
+                 qPrintable(show(r)));
+    }
+
+    // Smaller SQL*Plus behaviours, each a script on standard input (or a file when it echoes).
+    void sqlPlusCommands_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QStringList none;
+        QTest::newRow("slash runs the buffer again")
+            << "select 'again' w from dual;\n/\n" << none << 0
+            << QStringList{"again\n\n1 row selected.\n\nW\n-----\nagain\n"} << none;
+        QTest::newRow("run lists then runs")
+            << "select 'listed' w\n  from dual\n.\nrun\n" << none << 0
+            << QStringList{"  1  select 'listed' w\n  2*   from dual\nW\n------\nlisted\n"} << none;
+        QTest::newRow("nothing to run") << "/\n" << none << 0
+                                        << QStringList{"SP2-0103: Nothing in SQL buffer to run."}
+                                        << none;
+        QTest::newRow("host refused by default")
+            << "host echo from-the-shell\nprompt after\n" << none << 1
+            << QStringList{"SP2-0738", "--allow-host", "after\n"}
+            << QStringList{"from-the-shell\n"};
+        QTest::newRow("host allowed") << "host echo from-the-shell\n"
+                                      << QStringList{"--allow-host"} << 0
+                                      << QStringList{"from-the-shell\n"} << QStringList{"SP2-"};
+        QTest::newRow("oserror exit") << "whenever oserror exit 5\n@@no_such_script\nprompt no\n"
+                                      << none << 5
+                                      << QStringList{"SP2-0310: unable to open file"}
+                                      << QStringList{"no\n"};
+        QTest::newRow("sqlerror continue, exit with a variable")
+            << "whenever sqlerror continue\nselect * from nothing_here;\ndefine rc = 4\n"
+               "exit rc\n"
+            << none << 4 << QStringList{"ORA-00942"} << none;
+        QTest::newRow("unknown set option")
+            << "set frobnication on\nset feedback 2 linesize 120 trimspool on tab off long 3\n"
+               "select 'one' w from dual;\ncreate table lt (c clob);\n"
+               "insert into lt values ('abcdef');\nselect c from lt;\ndrop table lt;\n"
+            << none << 1 << QStringList{"SP2-0158: unknown SET option \"frobnication\"", "\nabc\n"}
+            << QStringList{"1 row selected", "abcdef"};
+        QTest::newRow("serveroutput and timing")
+            << "set serveroutput on size unlimited\nset timing on\n"
+               "exec dbms_output.put_line('from the block')\n"
+            << none << 0
+            << QStringList{"from the block\nPL/SQL procedure successfully completed.\n\nElapsed: 00:00:"}
+            << none;
+        QTest::newRow("connect without a database")
+            << "create user conn_u identified by Conn_pw_1;\ngrant create session to conn_u;\n"
+               "connect conn_u/Conn_pw_1\nselect user from dual;\nconnect conn_u/Wrong_pw\n"
+               "select 1 from dual;\n"
+            << none << 1
+            << QStringList{"Connected.", "\nCONN_U\n", "ORA-01017", "SP2-0640: Not connected"}
+            << QStringList{"Wrong_pw", "Conn_pw_1"};
+        QTest::newRow("substitution in @ arguments")
+            << "define part = sub_arg\n@@&part. &_user\n" << none << 0
+            << QStringList{"argument SYSTEM\n"} << none;
+        QTest::newRow("column options, null text, escape")
+            << "column v heading 'The value' format a12 null '(none)'\nset escape \\\n"
+               "select null v, 'a\\&b' w from dual;\ncolumn v\nclear columns\n"
+               "select null v from dual;\n"
+            << none << 0
+            << QStringList{"The value    W\n------------ ---\n(none)       a&b\n", "COLUMN V ON\n"}
+            << none;
+    }
+    void sqlPlusCommands() {
+        QFETCH(QString, script);
+        QFETCH(QStringList, options);
+        QFETCH(int, code);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        writeFile(QStringLiteral("sub_arg.sql"), QStringLiteral("prompt argument &1\n"));
+        const Run r = run(options + QStringList{logon_}, script);
+        QVERIFY2(r.code == code, qPrintable(show(r)));
+        for (const QString& p : present)
+            QVERIFY2((r.out + r.err).contains(p), qPrintable(p + u'\n' + show(r)));
+        for (const QString& a : absent)
+            QVERIFY2(!(r.out + r.err).contains(a), qPrintable(a + u'\n' + show(r)));
+    }
+
+    // SET ECHO shows the lines of a script file as SQL*Plus does, its commands unsubstituted.
+    void echoFromFile() {
+        const QString script = writeFile(
+            QStringLiteral("echo.sql"),
+            QStringLiteral("set echo on\ndefine t = dual\nselect 'e' x\n  from &t;\n"
+                           "prompt done -\nnow\n"));
+        const Run r = run({logon_, script});
+        QVERIFY2(r.code == 0, qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("SQL> define t = dual\nSQL> select 'e' x\n"
+                                              "  2    from &t;\nold   2:   from &t\n"
+                                              "new   2:   from dual\n")),
+                 qPrintable(show(r)));
+        QVERIFY2(r.out.contains(QLatin1String("SQL> prompt done -\n> now\ndone now\n")),
+                 qPrintable(show(r)));
+    }
+
     void demoDatabase() {
         const Run r =
             run({QStringLiteral("--create"), QStringLiteral("system/Demo_pw1@embedded:demo")},

@@ -17,13 +17,15 @@ using namespace orv::tools;
 namespace {
 
 const char* const kUsage =
-    "Usage: orvistor-sql [--csv] [--create] [--stop-on-error] [--extract=SCHEMA [--with-data]] "
+    "Usage: orvistor-sql [--csv] [--create] [--stop-on-error] [--allow-host] "
+    "[--extract=SCHEMA [--with-data]] "
     "user/password@database "
     "[as sysdba|as sysoper] [script]\n"
     "  --csv            print query results as CSV (RFC 4180); messages go to standard error\n"
     "  --create         create a missing embedded database (the first logon must be SYS or "
     "SYSTEM)\n"
     "  --stop-on-error  stop at the first failing statement\n"
+    "  --allow-host     let the script's HOST commands run (refused without it)\n"
     "  --extract=SCHEMA write the schema's DDL into the file named in place of the script\n"
     "                   (with --with-data its rows too; --no-indexes, --no-constraint-names,\n"
     "                   --with-storage change what is written)\n"
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
                 create = true;
             else if (a == u"--stop-on-error")
                 options.stopOnError = true;
+            else if (a == u"--allow-host")
+                options.allowHost = true;
             else if (a.startsWith(QLatin1String("--extract="))) {
                 extract.schema = a.mid(10);
                 extracting = true;
@@ -135,6 +139,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    options.scriptFromFile = !positional.isEmpty();
     Runner runner(session, options, out, err);
     // ACCEPT and undefined &names read standard input when the script came from a file
     QTextStream input(stdin);

@@ -4,8 +4,15 @@
 #include "orv/access/query.h"
 #include "orv/access/script.h"
 #include "outcome.h"
+#include "words.h"
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,25 +25,6 @@ namespace {
 
 constexpr int kMaxNesting = 20;
 
-QStringList words(const QString& text) {
-    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-}
-
-QString unquoted(QString v) {
-    v = v.trimmed();
-    if (v.size() >= 2 &&
-        ((v.startsWith(u'\'') && v.endsWith(u'\'')) || (v.startsWith(u'"') && v.endsWith(u'"'))))
-        v = v.mid(1, v.size() - 2);
-    return v;
-}
-
-QString withoutSemicolon(QString v) {
-    v = v.trimmed();
-    while (v.endsWith(u';'))
-        v.chop(1);
-    return v.trimmed();
-}
-
 bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
 }
@@ -47,6 +35,24 @@ QString csvField(const QString& v) {
     QString q = v;
     q.replace(u'"', QLatin1String("\"\""));
     return u'"' + q + u'"';
+}
+
+// ACCEPT ... HIDE: a terminal does not echo what is typed.
+QString readHidden(QTextStream& in) {
+#ifdef Q_OS_UNIX
+    termios saved{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (tty) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    const QString line = in.readLine();
+    if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return line;
+#else
+    return in.readLine();
+#endif
 }
 
 } // namespace
@@ -112,9 +118,13 @@ Logon parseLogon(const QStringList& args, int* used) {
 }
 
 Runner::Runner(Session& session, RunnerOptions options, QTextStream& out, QTextStream& err)
-    : session_(session), options_(options), out_(out), err_(err) {
+    : session_(session), options_(options), console_(out, err, options.csv) {
     defines_.insert(QStringLiteral("_USER"), session.userName().toUpper());
     defines_.insert(QStringLiteral("_CONNECT_IDENTIFIER"), session.server());
+}
+
+Runner::~Runner() {
+    console_.spoolOff();
 }
 
 int Runner::exitCode() const {
@@ -122,48 +132,128 @@ int Runner::exitCode() const {
     return failures_ > 0 ? 1 : 0;
 }
 
+bool Runner::rollbackAtExit() const {
+    return exitRollback_ >= 0 ? exitRollback_ == 1 : !exitCommit_;
+}
+
+void Runner::message(const QString& text) {
+    console_.write(Console::Channel::Message, text);
+}
+
+void Runner::note(const QString& text) {
+    console_.write(Console::Channel::Note, text);
+}
+
 bool Runner::run(const QString& text, const QString& baseDir, int depth) {
-    for (const auto& st : splitScript(text)) {
-        const bool goOn = st.kind == ScriptStatement::Kind::Directive
-                              ? directive(st, baseDir, depth)
-                              : statement(st);
-        out_.flush();
-        err_.flush();
+    ScriptReader reader(text);
+    ScriptUnit u;
+    while (reader.next(&u, reader_)) {
+        if (echo_ && (depth > 0 || options_.scriptFromFile)) echo(u);
+        const bool goOn = unit(u, baseDir, depth);
+        console_.flush();
         if (!goOn) return false;
     }
     return true;
 }
 
-void Runner::feedback(const QString& text) {
-    if (!feedback_) return;
-    QTextStream& s = options_.csv ? err_ : out_;
-    s << text << "\n\n";
+bool Runner::unit(const ScriptUnit& u, const QString& baseDir, int depth) {
+    switch (u.kind) {
+    case ScriptUnit::Kind::Command:
+        return command(u.text, baseDir, depth);
+    case ScriptUnit::Kind::Sql:
+    case ScriptUnit::Kind::PlSql:
+        // the statement stays in the buffer for "/" and RUN, also when "." ended it unrun
+        buffer_ = u.text;
+        bufferIsPlSql_ = u.kind == ScriptUnit::Kind::PlSql;
+        return u.run ? statement(buffer_) : true;
+    case ScriptUnit::Kind::RunBuffer:
+        return runBuffer(false);
+    case ScriptUnit::Kind::Unknown: {
+        const QString line = StatementMonitor::maskSecrets(u.text);
+        note(QStringLiteral("SP2-0734: unknown command beginning \"%1%2\" - rest of line ignored.\n")
+                 .arg(line.left(10), line.size() > 10 ? QStringLiteral("...") : QString()));
+        return failCommand();
+    }
+    }
+    return true;
 }
 
-bool Runner::fail() {
-    ++failures_;
-    if (exitOnSqlError_) {
-        exitWith(sqlErrorExit_, true);
+// SET ECHO ON: the lines as read, the first after the prompt, the next ones numbered.
+void Runner::echo(const ScriptUnit& u) {
+    QString text;
+    for (int i = 0; i < u.lines.size(); ++i) {
+        const QString line = StatementMonitor::maskSecrets(u.lines[i]);
+        if (i == 0 || u.kind == ScriptUnit::Kind::Command)
+            text += (i == 0 ? QStringLiteral("SQL> ") : QStringLiteral("> ")) + line + u'\n';
+        else
+            text += QString::number(i + 1).rightJustified(3) + QStringLiteral("  ") + line + u'\n';
+    }
+    message(text);
+}
+
+bool Runner::runBuffer(bool list) {
+    if (buffer_.isEmpty()) {
+        note(QStringLiteral("SP2-0103: Nothing in SQL buffer to run.\n"));
+        return true;
+    }
+    if (list) {
+        const QStringList lines = StatementMonitor::maskSecrets(buffer_).split(u'\n');
+        QString text;
+        for (int i = 0; i < lines.size(); ++i)
+            text += QString::number(i + 1).rightJustified(3) +
+                    (i + 1 == lines.size() ? QStringLiteral("* ") : QStringLiteral("  ")) +
+                    lines[i] + u'\n';
+        message(text);
+    }
+    return statement(buffer_);
+}
+
+void Runner::feedback(const QString& text) {
+    if (!feedback_) return;
+    message(text + QStringLiteral("\n\n"));
+}
+
+bool Runner::onError(const ErrorAction& action) {
+    if (action.exit) {
+        exitWith(action.words, true);
         return false;
+    }
+    for (const QString& w : action.words) {
+        const QString up = w.toUpper();
+        try {
+            if (up == u"COMMIT" && session_.isConnected()) session_.commit();
+            if (up == u"ROLLBACK" && session_.isConnected()) session_.rollback();
+        } catch (const DatabaseError&) {
+        }
     }
     return !options_.stopOnError;
 }
 
-bool Runner::statement(const ScriptStatement& st) {
-    QString text = st.text;
-    if (!substitute(text)) return fail();
-    verify(st.text, text);
-    if (st.kind == ScriptStatement::Kind::Sql && !text.startsWith(u'(') &&
-        !isSqlVerb(firstWord(text))) {
-        const QString line = StatementMonitor::maskSecrets(text).section(u'\n', 0, 0);
-        err_ << "SP2-0734: unknown command beginning \"" << line.left(10)
-             << (line.size() > 10 ? "..." : "") << "\" - rest of line ignored.\n";
-        return fail();
-    }
+bool Runner::failSql() {
+    ++failures_;
+    return onError(sqlError_);
+}
+
+bool Runner::failOs() {
+    ++failures_;
+    return onError(osError_);
+}
+
+bool Runner::failCommand() {
+    ++failures_;
+    return !options_.stopOnError;
+}
+
+bool Runner::statement(const QString& original) {
+    QString text = original;
+    if (!substitute(text)) return failCommand();
+    verify(original, text);
     if (!session_.isConnected()) {
-        (options_.csv ? err_ : out_) << "SP2-0640: Not connected\n";
-        return fail();
+        message(QStringLiteral("SP2-0640: Not connected\n"));
+        return failCommand();
     }
+    QElapsedTimer clock;
+    clock.start();
     try {
         Query q(&session_);
         q.setSql(text);
@@ -173,13 +263,13 @@ bool Runner::statement(const ScriptStatement& st) {
         // DBMS_OUTPUT lines come before the outcome, as in SQL*Plus.
         if (serverOutput_) {
             for (const QString& line : q.output())
-                out_ << line << '\n';
+                console_.write(Console::Channel::Result, line + u'\n');
         }
-        if (q.statementType() == StatementType::Select)
+        const StatementType t = q.statementType();
+        if (t == StatementType::Select)
             printRows(q);
         else
-            feedback(outcomeText(text, q.statementType(), q.rowsAffected()));
-        const StatementType t = q.statementType();
+            feedback(outcomeText(text, t, q.rowsAffected()));
         if (autoCommit_ &&
             (t == StatementType::Insert || t == StatementType::Update ||
              t == StatementType::Delete || t == StatementType::Merge || t == StatementType::PlSql))
@@ -190,111 +280,157 @@ bool Runner::statement(const ScriptStatement& st) {
             // the unit is stored, INVALID: a warning, as SQL*Plus gives, not a failed statement
             QString done = outcomeText(text, StatementType::Ddl, 0);
             if (done.endsWith(u'.')) done.chop(1);
-            (options_.csv ? err_ : out_) << "\nWarning: " << done << " with compilation errors.\n\n";
+            message(QStringLiteral("\nWarning: %1 with compilation errors.\n\n").arg(done));
             return true;
         }
         printError(e, text);
-        return fail();
+        return failSql();
+    }
+    if (timing_) {
+        const qint64 ms = clock.elapsed();
+        message(QStringLiteral("Elapsed: %1:%2:%3.%4\n")
+                    .arg(ms / 3600000, 2, 10, QChar(u'0'))
+                    .arg(ms / 60000 % 60, 2, 10, QChar(u'0'))
+                    .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+                    .arg(ms / 10 % 100, 2, 10, QChar(u'0')));
     }
     return true;
 }
 
 void Runner::printRows(Query& q) {
     const int n = q.fieldCount();
+    // the columns shown (NOPRINT hides one), their headings and the variables they feed
+    QList<int> shown;
     QStringList header;
-    for (int i = 0; i < n; ++i)
-        header << q.fieldName(i);
+    QList<QPair<int, QString>> newValues;
+    QList<const ColumnSetting*> setting;
+    for (int i = 0; i < n; ++i) {
+        const ColumnSetting* s = columns_.find(q.fieldName(i));
+        setting << s;
+        if (s && !s->newValue.isEmpty()) newValues << qMakePair(i, s->newValue);
+        if (s && s->noPrint) continue;
+        shown << i;
+        header << (s && !s->heading.isEmpty() ? s->heading : q.fieldName(i));
+    }
+    auto cell = [&](int i) {
+        if (q.isNull(i))
+            return setting[i] && setting[i]->hasNullText ? setting[i]->nullText : nullText_;
+        QString v = q.asString(i);
+        if (longLimit_ >= 0 && q.fieldType(i) == FieldType::Memo) v.truncate(longLimit_);
+        return v;
+    };
+    QStringList lastRow(n);
+    auto keepLast = [&] {
+        for (const auto& nv : newValues)
+            lastRow[nv.first] = q.isNull(nv.first) ? QString() : q.asString(nv.first);
+    };
     qint64 count = 0;
+    const bool showHeading = heading_ && !pageSizeZero_;
     if (options_.csv) {
-        if (!firstResult_) out_ << "\r\n";
+        QString text;
+        if (!firstResult_) text += QStringLiteral("\r\n");
         QStringList fields;
         for (const QString& h : header)
             fields << csvField(h);
-        if (heading_ && !pageSizeZero_) out_ << fields.join(u',') << "\r\n";
+        if (showHeading) text += fields.join(u',') + QStringLiteral("\r\n");
         for (; !q.eof(); q.next()) {
             fields.clear();
-            for (int i = 0; i < n; ++i)
-                fields << csvField(q.asString(i));
-            out_ << fields.join(u',') << "\r\n";
-            if (++count % 1000 == 0) out_.flush();
+            for (int i : shown)
+                fields << csvField(cell(i));
+            text += fields.join(u',') + QStringLiteral("\r\n");
+            keepLast();
+            if (++count % 1000 == 0) {
+                console_.write(Console::Channel::Result, text);
+                text.clear();
+            }
         }
+        console_.write(Console::Channel::Result, text);
     } else {
         QList<QStringList> rows;
         QList<int> width;
         QList<bool> right;
-        for (int i = 0; i < n; ++i) {
-            width << int(header[i].size());
+        for (int k = 0; k < shown.size(); ++k) {
+            const int i = shown[k];
+            width << std::max(int(header[k].size()), setting[i] ? setting[i]->width : 0);
             right << (q.fieldType(i) == FieldType::Integer || q.fieldType(i) == FieldType::Float);
         }
         for (; !q.eof(); q.next()) {
             QStringList row;
-            for (int i = 0; i < n; ++i) {
-                row << q.asString(i);
-                width[i] = std::max(width[i], int(row.last().size()));
+            for (int k = 0; k < shown.size(); ++k) {
+                row << cell(shown[k]);
+                width[k] = std::max(width[k], int(row.last().size()));
             }
             rows << row;
+            keepLast();
         }
         count = rows.size();
         auto line = [&](const QStringList& cells) {
             QString s;
-            for (int i = 0; i < n; ++i) {
-                if (i) s += u' ';
+            for (int k = 0; k < cells.size(); ++k) {
+                if (k) s += u' ';
                 // Numbers and their headings are right-aligned, as SQL*Plus does.
                 s +=
-                    right[i] ? cells[i].rightJustified(width[i]) : cells[i].leftJustified(width[i]);
+                    right[k] ? cells[k].rightJustified(width[k]) : cells[k].leftJustified(width[k]);
             }
             while (s.endsWith(u' '))
                 s.chop(1);
-            return s;
+            return s + u'\n';
         };
-        if (count > 0) {
-            if (heading_ && !pageSizeZero_) {
-                out_ << line(header) << '\n';
+        if (count > 0 && !shown.isEmpty()) {
+            QString text;
+            if (showHeading) {
+                text += line(header);
                 QStringList dashes;
-                for (int i = 0; i < n; ++i)
-                    dashes << QString(width[i], u'-');
-                out_ << dashes.join(u' ') << '\n';
+                for (int k = 0; k < shown.size(); ++k)
+                    dashes << QString(width[k], u'-');
+                text += dashes.join(u' ') + u'\n';
             }
             for (const auto& r : rows)
-                out_ << line(r) << '\n';
-            if (feedback_) out_ << '\n';
+                text += line(r);
+            if (feedback_) text += u'\n';
+            console_.write(Console::Channel::Result, text);
         }
     }
     firstResult_ = false;
+    // COLUMN ... NEW_VALUE: the variable takes the value of the last row fetched
+    if (count > 0)
+        for (const auto& nv : newValues)
+            defines_.insert(nv.second, lastRow[nv.first]);
     if (count == 0)
         feedback(QStringLiteral("no rows selected"));
-    else
+    else if (count >= feedbackMin_)
         feedback(QStringLiteral("%1 %2 selected.").arg(count).arg(count == 1 ? "row" : "rows"));
 }
 
 void Runner::printError(const DatabaseError& e, const QString& statement) {
-    QTextStream& s = options_.csv ? err_ : out_;
     lastErrorCode_ = e.code();
+    QString text;
     int line = 1;
     const int offset = e.offset();
     if (offset >= 0 && offset <= statement.size()) {
         line = 1 + int(statement.left(offset).count(u'\n'));
         // The whole statement is masked, not the line alone: IDENTIFIED may be on a line before.
         int at = offset;
-        const QString shown = StatementMonitor::maskSecrets(statement, &at);
+        const QString shown = masked(statement, &at);
         // (lastIndexOf from -1 would search from the end)
         const int lineStart = at > 0 ? int(shown.lastIndexOf(u'\n', at - 1)) + 1 : 0;
         const int lineEnd = int(shown.indexOf(u'\n', at));
-        s << shown.mid(lineStart, (lineEnd < 0 ? shown.size() : lineEnd) - lineStart) << '\n'
-          << QString(at - lineStart, u' ') << "*\n";
+        text += shown.mid(lineStart, (lineEnd < 0 ? shown.size() : lineEnd) - lineStart) + u'\n' +
+                QString(at - lineStart, u' ') + QStringLiteral("*\n");
     }
-    s << "ERROR at line " << line << ":\n" << StatementMonitor::maskSecrets(e.message()) << "\n\n";
+    text += QStringLiteral("ERROR at line %1:\n%2\n\n")
+                .arg(line)
+                .arg(masked(e.message()));
+    message(text);
 }
 
-bool Runner::readLine(const QString& prompt, QString* line) {
-    QTextStream& s = options_.csv ? err_ : out_;
-    s << prompt;
-    s.flush();
+bool Runner::readLine(const QString& prompt, QString* line, bool hide) {
+    console_.prompt(prompt);
     if (!in_ || in_->atEnd()) {
-        if (!prompt.isEmpty()) s << '\n';
+        if (!prompt.isEmpty()) console_.prompt(QStringLiteral("\n"));
         return false;
     }
-    *line = in_->readLine();
+    *line = hide ? readHidden(*in_) : in_->readLine();
     return true;
 }
 
@@ -305,6 +441,12 @@ bool Runner::substitute(QString& text) {
     int i = 0;
     const int n = int(text.size());
     while (i < n) {
+        if (!escapeChar_.isNull() && text[i] == escapeChar_ && i + 1 < n &&
+            text[i + 1] == defineChar_) {
+            out += defineChar_; // SET ESCAPE: "\&" is a plain "&"
+            i += 2;
+            continue;
+        }
         if (text[i] != defineChar_) {
             out += text[i++];
             continue;
@@ -327,97 +469,129 @@ bool Runner::substitute(QString& text) {
         if (it != defines_.constEnd()) {
             value = it.value();
         } else if (!readLine(QStringLiteral("Enter value for %1: ").arg(shown.toLower()), &value)) {
-            (options_.csv ? err_ : out_)
-                << "SP2-0546: substitution variable \"" << defineChar_ << shown
-                << "\" is not defined (set it with DEFINE name = value)\n";
+            message(QStringLiteral("SP2-0546: substitution variable \"%1%2\" is not defined (set "
+                                   "it with DEFINE name = value)\n")
+                        .arg(defineChar_)
+                        .arg(shown));
             return false;
         } else if (keep) {
             defines_.insert(name, value);
         }
         out += value;
-        if (k < n && text[k] == u'.') ++k; // "." ends a variable name and is dropped
+        if (k < n && text[k] == concatChar_) ++k; // "." ends a variable name and is dropped
         i = k;
     }
     text = out;
     return true;
 }
 
+// Passwords in the text masked: IDENTIFIED BY ... and the values of hidden variables.
+QString Runner::masked(const QString& text, int* offset) const {
+    QString out = StatementMonitor::maskSecrets(text, offset);
+    for (const QString& name : hidden_) {
+        const QString value = defines_.value(name);
+        if (value.size() < 2) continue;
+        // a caret under a later word keeps its place when the masked text is shorter
+        if (offset) {
+            int shift = 0;
+            for (int at = int(out.indexOf(value)); at >= 0 && at < *offset;
+                 at = int(out.indexOf(value, at + value.size())))
+                shift += int(value.size()) - 5;
+            *offset -= shift;
+        }
+        out.replace(value, QStringLiteral("*****"));
+    }
+    return out;
+}
+
 // SET VERIFY ON: the lines a substitution changed, before and after.
 void Runner::verify(const QString& before, const QString& after) {
     if (!verify_ || before == after) return;
-    QTextStream& s = options_.csv ? err_ : out_;
     // A substituted password (IDENTIFIED BY &pw) is masked on both sides.
-    const QStringList a = StatementMonitor::maskSecrets(before).split(u'\n'),
-                      b = StatementMonitor::maskSecrets(after).split(u'\n');
+    const QStringList a = masked(before).split(u'\n'), b = masked(after).split(u'\n');
+    QString text;
     for (int i = 0; i < a.size() && i < b.size(); ++i) {
         if (a[i] == b[i]) continue;
-        s << "old" << QString::number(i + 1).rightJustified(4) << ": " << a[i] << '\n';
-        s << "new" << QString::number(i + 1).rightJustified(4) << ": " << b[i] << '\n';
+        text += QStringLiteral("old%1: %2\nnew%1: %3\n")
+                    .arg(QString::number(i + 1).rightJustified(4), a[i], b[i]);
     }
+    message(text);
 }
 
 // ACCEPT name [NUM[BER]|CHAR|DATE] [FOR[MAT] f] [DEF[AULT] d] [PROMPT text|NOPR[OMPT]] [HIDE]
 bool Runner::accept(const QString& rest) {
-    // words, with quoted texts kept whole
-    QStringList w;
-    for (int i = 0; i < rest.size();) {
-        if (rest[i].isSpace()) {
-            ++i;
-            continue;
-        }
-        if (rest[i] == u'\'' || rest[i] == u'"') {
-            const QChar q = rest[i];
-            int e = int(rest.indexOf(q, i + 1));
-            if (e < 0) e = int(rest.size());
-            w << rest.mid(i + 1, e - i - 1);
-            i = e + 1;
-            continue;
-        }
-        int e = i;
-        while (e < rest.size() && !rest[e].isSpace())
-            ++e;
-        w << rest.mid(i, e - i);
-        i = e;
-    }
+    QStringList w = quotedWords(rest);
     if (w.isEmpty()) {
-        err_ << "SP2-0003: Ill-formed ACCEPT command starting as ACCEPT\n";
-        return fail();
+        note(QStringLiteral("SP2-0003: Ill-formed ACCEPT command starting as ACCEPT\n"));
+        return failCommand();
     }
     const QString name = w[0].toUpper();
     QString prompt, def;
-    bool hasDefault = false, isNumber = false;
+    bool hasDefault = false, isNumber = false, hide = false;
     for (int i = 1; i < w.size(); ++i) {
         const QString o = w[i].toUpper();
-        auto is = [&](const char* full, int minLength) {
-            return o.size() >= minLength && QLatin1String(full).startsWith(o);
-        };
-        if (is("PROMPT", 3) && i + 1 < w.size()) {
-            prompt = w[++i];
-        } else if (is("DEFAULT", 3) && i + 1 < w.size()) {
-            def = w[++i];
+        if (abbreviates(o, "PROMPT", 3) && i + 1 < w.size()) {
+            prompt = unquoted(w[++i]);
+        } else if (abbreviates(o, "DEFAULT", 3) && i + 1 < w.size()) {
+            def = unquoted(w[++i]);
             hasDefault = true;
-        } else if (is("FORMAT", 3) && i + 1 < w.size()) {
+        } else if (abbreviates(o, "FORMAT", 3) && i + 1 < w.size()) {
             ++i;
-        } else if (is("NUMBER", 3)) {
+        } else if (abbreviates(o, "NUMBER", 3)) {
             isNumber = true;
-        } else if (is("NOPROMPT", 4) || is("HIDE", 4) || is("CHAR", 4) || is("DATE", 4)) {
-            // no echo happens here anyway; the type only matters for NUMBER
+        } else if (abbreviates(o, "HIDE", 4)) {
+            hide = true;
+        } else if (abbreviates(o, "NOPROMPT", 4) || abbreviates(o, "CHAR", 4) ||
+                   abbreviates(o, "DATE", 4) || abbreviates(o, "BINARY_FLOAT", 8) ||
+                   abbreviates(o, "BINARY_DOUBLE", 8)) {
+            // the type only matters for NUMBER
         } else {
-            err_ << "SP2-0003: Ill-formed ACCEPT command starting as " << w[i] << '\n';
-            return fail();
+            note(QStringLiteral("SP2-0003: Ill-formed ACCEPT command starting as %1\n").arg(w[i]));
+            return failCommand();
         }
     }
     QString value;
-    if (!readLine(prompt, &value) || value.isEmpty()) value = hasDefault ? def : QString();
+    if (!readLine(prompt, &value, hide) || value.isEmpty()) value = hasDefault ? def : QString();
     if (isNumber && !value.isEmpty()) {
         bool ok = false;
         value.trimmed().toDouble(&ok);
         if (!ok) {
-            err_ << "SP2-0425: \"" << value << "\" is not a valid NUMBER\n";
-            return fail();
+            note(QStringLiteral("SP2-0425: \"%1\" is not a valid NUMBER\n").arg(value));
+            return failCommand();
         }
     }
     defines_.insert(name, value);
+    if (hide)
+        hidden_.insert(name);
+    else
+        hidden_.remove(name);
+    return true;
+}
+
+// DEFINE name = value; DEFINE name shows one; DEFINE alone lists them all.
+bool Runner::define(const QString& body) {
+    auto show = [this](const QString& name) {
+        return QStringLiteral("DEFINE %1 = \"%2\" (CHAR)\n")
+            .arg(name.leftJustified(15),
+                 hidden_.contains(name) ? QStringLiteral("*****") : defines_.value(name));
+    };
+    const int eq = int(body.indexOf(u'='));
+    if (eq > 0) {
+        defines_.insert(body.left(eq).trimmed().toUpper(), unquoted(body.mid(eq + 1)));
+    } else if (body.isEmpty()) {
+        QStringList names = defines_.keys();
+        names.sort();
+        QString text;
+        for (const QString& name : names)
+            text += show(name);
+        console_.write(Console::Channel::Result, text);
+    } else {
+        const QString name = body.trimmed().toUpper();
+        if (defines_.contains(name))
+            console_.write(Console::Channel::Result, show(name));
+        else
+            message(QStringLiteral("SP2-0135: symbol %1 is UNDEFINED\n").arg(body.trimmed()));
+    }
     return true;
 }
 
@@ -426,7 +600,8 @@ bool Runner::exitWith(const QStringList& args, bool onError) {
     for (const QString& a : args) {
         const QString w = withoutSemicolon(a).toUpper();
         bool isNumber = false;
-        const int n = w.toInt(&isNumber);
+        int n = w.toInt(&isNumber);
+        if (!isNumber && defines_.contains(w)) n = defines_.value(w).trimmed().toInt(&isNumber);
         if (isNumber)
             code = n & 0xFF;
         else if (w == u"SUCCESS")
@@ -437,10 +612,12 @@ bool Runner::exitWith(const QStringList& args, bool onError) {
             code = 2;
         else if (w == u"SQL.SQLCODE") // the status keeps 8 bits; an error never reads as 0
             code = (lastErrorCode_ & 0xFF) != 0 ? (lastErrorCode_ & 0xFF) : (failures_ ? 1 : 0);
+        else if (w == u"OSCODE")
+            code = 1;
         else if (w == u"ROLLBACK")
-            rollbackAtExit_ = true;
+            exitRollback_ = 1;
         else if (w == u"COMMIT")
-            rollbackAtExit_ = false;
+            exitRollback_ = 0;
     }
     if (code < 0 && onError) code = 1;
     explicitExit_ = code;
@@ -448,41 +625,42 @@ bool Runner::exitWith(const QStringList& args, bool onError) {
 }
 
 bool Runner::include(const QString& spec, const QString& baseDir, int depth) {
-    QStringList args = words(withoutSemicolon(spec));
+    QString text = spec;
+    if (!substitute(text)) return failCommand();
+    QStringList args = quotedWords(withoutSemicolon(text));
     if (args.isEmpty()) {
-        err_ << "SP2-1506: START, @ or @@ command has no arguments\n";
-        return fail();
+        note(QStringLiteral("SP2-1506: START, @ or @@ command has no arguments\n"));
+        return failCommand();
     }
     if (depth + 1 >= kMaxNesting) {
-        err_ << "SP2-0309: scripts may only be nested to a depth of " << kMaxNesting << ".\n";
-        return fail();
+        note(QStringLiteral("SP2-0309: scripts may only be nested to a depth of %1.\n")
+                 .arg(kMaxNesting));
+        return failCommand();
     }
-    QString name = unquoted(args.takeFirst());
+    const QString name = unquoted(args.takeFirst());
     QString path = QDir(baseDir).filePath(name);
     if (!QFileInfo::exists(path) && QFileInfo(name).suffix().isEmpty())
         path += QStringLiteral(".sql");
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        err_ << "SP2-0310: unable to open file \"" << name << "\"\n";
-        return fail();
+        note(QStringLiteral("SP2-0310: unable to open file \"%1\"\n").arg(name));
+        return failOs();
     }
     // Arguments after the file name are &1, &2 ... in the called script.
     for (int i = 0; i < args.size(); ++i)
         defines_.insert(QString::number(i + 1), unquoted(args[i]));
-    const QString text = QString::fromUtf8(file.readAll());
-    return run(text, QFileInfo(path).absolutePath(), depth + 1);
+    return run(QString::fromUtf8(file.readAll()), QFileInfo(path).absolutePath(), depth + 1);
 }
 
 // DESCRIBE [owner.]name: the columns of a table or view from the dictionary.
 bool Runner::describe(const QString& object) {
-    QTextStream& s = options_.csv ? err_ : out_;
     if (object.isEmpty()) {
-        s << "Usage: DESCRIBE [schema.]object\n";
-        return fail();
+        message(QStringLiteral("Usage: DESCRIBE [schema.]object\n"));
+        return failCommand();
     }
     if (!session_.isConnected()) {
-        s << "SP2-0640: Not connected\n";
-        return fail();
+        message(QStringLiteral("SP2-0640: Not connected\n"));
+        return failCommand();
     }
     // Unquoted parts are upper-cased, quoted ones kept, as the server names them.
     auto part = [](QString p) {
@@ -502,8 +680,8 @@ bool Runner::describe(const QString& object) {
         q.setParam(QStringLiteral("t"), name);
         q.open();
         if (q.eof()) {
-            s << "ERROR:\nORA-04043: object " << object << " does not exist\n\n";
-            return fail();
+            message(QStringLiteral("ERROR:\nORA-04043: object %1 does not exist\n\n").arg(object));
+            return failSql();
         }
         QList<QStringList> rows;
         int width = 4;
@@ -522,177 +700,15 @@ bool Runner::describe(const QString& object) {
                                 type};
             width = std::max(width, int(rows.last()[0].size()));
         }
-        s << ' ' << QStringLiteral("Name").leftJustified(width) << " Null?    Type\n";
-        s << ' ' << QString(width, u'-') << " -------- " << QString(28, u'-') << '\n';
+        QString s = u' ' + QStringLiteral("Name").leftJustified(width) + QStringLiteral(" Null?    Type\n");
+        s += u' ' + QString(width, u'-') + QStringLiteral(" -------- ") + QString(28, u'-') + u'\n';
         for (const auto& r : rows)
-            s << ' ' << r[0].leftJustified(width) << ' ' << r[1].leftJustified(8) << ' ' << r[2]
-              << '\n';
-        s << '\n';
+            s += u' ' + r[0].leftJustified(width) + u' ' + r[1].leftJustified(8) + u' ' + r[2] + u'\n';
+        message(s + u'\n');
     } catch (const DatabaseError& e) {
         printError(e, QString());
-        return fail();
+        return failSql();
     }
-    return true;
-}
-
-bool Runner::directive(const ScriptStatement& st, const QString& baseDir, int depth) {
-    const QString text = st.text;
-    if (text == u"/") return true; // re-running the last statement would repeat it: skipped
-    if (text.startsWith(QLatin1String("@@"))) return include(text.mid(2), baseDir, depth);
-    if (text.startsWith(u'@')) return include(text.mid(1), baseDir, depth);
-
-    int wordEnd = 0;
-    while (wordEnd < text.size() && text[wordEnd].isLetter())
-        ++wordEnd;
-    const QString command = orv::access::sqlPlusCommand(text.left(wordEnd));
-    QString rest = text.mid(wordEnd);
-    if (rest.startsWith(u' ') || rest.startsWith(u'\t')) rest.remove(0, 1);
-    const QStringList args = words(withoutSemicolon(rest));
-
-    if (command == u"REMARK") return true;
-    if (command == u"PROMPT") {
-        QString line = rest;
-        if (!substitute(line)) return fail();
-        out_ << line << '\n';
-        return true;
-    }
-    if (command == u"EXIT" || command == u"QUIT") {
-        exitWith(args, false);
-        return false;
-    }
-    if (command == u"START") return include(rest, baseDir, depth);
-
-    QString substituted = rest;
-    if (!substitute(substituted)) return fail();
-    const QStringList sargs = words(withoutSemicolon(substituted));
-
-    if (command == u"DEFINE") {
-        const QString body = withoutSemicolon(substituted);
-        const int eq = int(body.indexOf(u'='));
-        if (eq > 0) {
-            defines_.insert(body.left(eq).trimmed().toUpper(), unquoted(body.mid(eq + 1)));
-        } else if (body.isEmpty()) {
-            QStringList names = defines_.keys();
-            names.sort();
-            for (const QString& name : names)
-                out_ << "DEFINE " << name << " = \"" << defines_.value(name) << "\" (CHAR)\n";
-        } else {
-            const QString name = body.trimmed().toUpper();
-            if (defines_.contains(name))
-                out_ << "DEFINE " << name << " = \"" << defines_.value(name) << "\" (CHAR)\n";
-            else
-                out_ << "SP2-0135: symbol " << body.trimmed() << " is UNDEFINED\n";
-        }
-        return true;
-    }
-    if (command == u"ACCEPT") return accept(substituted);
-    if (command == u"UNDEFINE") {
-        for (const QString& a : sargs)
-            defines_.remove(a.toUpper());
-        return true;
-    }
-    if (command == u"SET") {
-        // SET option value [option value ...]; options may be abbreviated as in SQL*Plus.
-        auto is = [](const QString& option, const char* full, int minLength) {
-            return option.size() >= minLength && QLatin1String(full).startsWith(option);
-        };
-        for (int i = 0; i + 1 < sargs.size(); i += 2) {
-            const QString option = sargs[i].toUpper();
-            const QString value = sargs[i + 1].toUpper();
-            const bool on = value == u"ON";
-            const bool off = value == u"OFF";
-            if (is(option, "DEFINE", 3) || is(option, "SCAN", 3)) {
-                // SET DEFINE ^ or SET DEFINE '^': another prefix; ON brings "&" back
-                const QString prefix = unquoted(sargs[i + 1]);
-                if (on || off) {
-                    substitution_ = on;
-                    if (on && is(option, "DEFINE", 3)) defineChar_ = u'&';
-                } else if (prefix.size() == 1 && !prefix[0].isLetterOrNumber() &&
-                           !prefix[0].isSpace()) {
-                    substitution_ = true;
-                    defineChar_ = prefix[0];
-                }
-            } else if (is(option, "VERIFY", 3)) {
-                if (on || off) verify_ = on;
-            } else if (is(option, "SERVEROUTPUT", 9)) {
-                if (on || off) serverOutput_ = on;
-                if (value == u"SIZE") --i; // SET SERVEROUTPUT ON SIZE n: the size is one word on
-            } else if (is(option, "FEEDBACK", 4)) {
-                feedback_ = !off && value != u"0";
-            } else if (is(option, "HEADING", 3)) {
-                if (on || off) heading_ = on;
-            } else if (is(option, "PAGESIZE", 5)) {
-                pageSizeZero_ = value == u"0";
-            } else if (is(option, "AUTOCOMMIT", 4)) {
-                if (on || off || value.startsWith(QLatin1String("IMM"))) {
-                    autoCommit_ = !off;
-                    session_.setAutoCommit(autoCommit_);
-                }
-            }
-            // other settings shape interactive output only
-        }
-        return true;
-    }
-    if (command == u"WHENEVER") {
-        const QString kind = sargs.value(0).toUpper();
-        const QString action = sargs.value(1).toUpper();
-        if (kind == u"SQLERROR") {
-            exitOnSqlError_ = action == u"EXIT";
-            sqlErrorExit_ = sargs.mid(2);
-        }
-        return true;
-    }
-    if (command == u"CONNECT") {
-        int used = 0;
-        const Logon l = parseLogon(sargs, &used);
-        if (!l.error.isEmpty()) {
-            err_ << "SP2-0306: invalid option: " << l.error << '\n';
-            return fail();
-        }
-        try {
-            session_.commit();
-        } catch (const DatabaseError&) {
-        }
-        session_.disconnect();
-        session_.setUserName(l.user);
-        session_.setPassword(l.password);
-        session_.setServer(l.server);
-        session_.setConnectMode(l.mode);
-        try {
-            session_.connect();
-            defines_.insert(QStringLiteral("_USER"), session_.userName().toUpper());
-            defines_.insert(QStringLiteral("_CONNECT_IDENTIFIER"), session_.server());
-            feedback(QStringLiteral("Connected."));
-        } catch (const DatabaseError& e) {
-            (options_.csv ? err_ : out_) << "ERROR:\n"
-                                         << StatementMonitor::maskSecrets(e.message()) << "\n\n";
-            return fail();
-        }
-        return true;
-    }
-    if (command == u"DISCONNECT") {
-        try {
-            if (session_.isConnected()) session_.commit();
-        } catch (const DatabaseError& e) {
-            printError(e, QString());
-            return fail();
-        }
-        session_.disconnect();
-        return true;
-    }
-    if (command == u"EXECUTE") {
-        ScriptStatement block = st;
-        block.kind = ScriptStatement::Kind::PlSql;
-        block.text = QStringLiteral("BEGIN ") + withoutSemicolon(rest) + QStringLiteral("; END;");
-        return statement(block);
-    }
-    if (command == u"DESCRIBE") return describe(withoutSemicolon(substituted));
-    if (command == u"HOST" || command == u"VARIABLE" || command == u"PRINT") {
-        err_ << command << " is not supported by orvistor-sql: command ignored.\n";
-        return true;
-    }
-    // SPOOL, COLUMN, TTITLE, BTITLE, BREAK, COMPUTE, CLEAR, TIMING, SHOW, PAUSE: these
-    // shape interactive output only.
     return true;
 }
 

@@ -78,8 +78,11 @@ std::string Compiler::windowSql(const Window& w, Scope& sc, bool frameAllowed) {
         for (size_t i = 0; i < w.orderBy.size(); ++i) {
             const auto& oi = w.orderBy[i];
             VType vt;
-            sql += (i ? ", " : "") + expr(*oi.expr, sc, vt) + (oi.desc ? " DESC" : "") +
-                   nullsOrder(oi);
+            const std::string key = expr(*oi.expr, sc, vt);
+            // RANGE frames with an offset measure it on the value itself
+            const bool ranged = w.hasFrame && !w.rows;
+            sql += (i ? ", " : "") + (ranged ? key : sortKey(oi.expr.get(), key, vt, sc)) +
+                   (oi.desc ? " DESC" : "") + nullsOrder(oi);
         }
     }
     if (w.hasFrame) {
@@ -123,7 +126,13 @@ std::string Compiler::analyticCall(const Expr& e, Scope& sc, VType& t) {
         if (e.distinct && !w.orderBy.empty())
             throw OraError(30487, "ORDER BY not allowed here", w.offset);
         const std::string call = aggregateOf(e, *row, sc, t);
-        return call + " " + windowSql(w, sc, true);
+        const std::string window = windowSql(w, sc, true);
+        // MIN/MAX by sort key: the window goes on the aggregate inside the key's reading
+        static const std::string unkey = "ora_nunkey(";
+        if (call.rfind(unkey, 0) == 0)
+            return unkey + call.substr(unkey.size(), call.size() - unkey.size() - 1) + " " +
+                   window + ")";
+        return call + " " + window;
     }
     if (int(e.args.size()) < an->minArgs)
         throw OraError(938, "not enough arguments for function", e.offset);
@@ -146,7 +155,9 @@ std::string Compiler::analyticCall(const Expr& e, Scope& sc, VType& t) {
     if (!an->sqlName) {
         // RATIO_TO_REPORT(x): x over the sum of x in its partition
         const std::string x = isTextual(types[0]) ? "ora_num(" + args[0] + ")" : args[0];
-        return "(" + x + " * 1.0 / sum(" + x + ") " + windowSql(w, sc, false) + ")";
+        // exact, and NULL (not ORA-01476) where the partition sums to zero
+        return "ora_div(" + x + ", nullif(ora_sum(" + x + ") " + windowSql(w, sc, false) +
+               ", 0))";
     }
     for (size_t i = 1; i < args.size(); ++i)
         if (isTextual(types[i]) && !(i == 2 && isTextual(types[0])))

@@ -20,13 +20,19 @@ inline bool isTextual(VType t) {
     return t == VType::Text || t == VType::Char || t == VType::Clob;
 }
 inline bool isDateish(VType t) {
-    return t == VType::Date || t == VType::Timestamp;
+    return t == VType::Date || t == VType::Timestamp || t == VType::TimestampTz;
+}
+inline bool isInterval(VType t) {
+    return t == VType::IntervalYM || t == VType::IntervalDS;
 }
 
 // A value of type v as character data for || (numbers convert themselves in ora_concat).
 inline std::string asText(const std::string& s, VType v) {
     if (v == VType::Date) return "ora_to_char_date(" + s + ")";
     if (v == VType::Timestamp) return "ora_to_char_ts(" + s + ")";
+    if (v == VType::TimestampTz) return "ora_to_char_tz(" + s + ")";
+    if (v == VType::IntervalYM) return "ora_iv_text(" + s + ", 9, 0)";
+    if (v == VType::IntervalDS) return "ora_iv_text(" + s + ", 9, 9)";
     return s;
 }
 

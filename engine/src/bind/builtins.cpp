@@ -25,6 +25,8 @@ FnArg argClass(VType t, size_t argc) {
         return FnArg::Date;
     case VType::Timestamp:
         return FnArg::Timestamp;
+    case VType::TimestampTz:
+        return FnArg::TimestampTz;
     default:
         return isTextual(t) && argc == 1 ? FnArg::TextAlone : FnArg::Any;
     }
@@ -32,7 +34,8 @@ FnArg argClass(VType t, size_t argc) {
 
 bool matches(FnArg want, FnArg got) {
     if (want == FnArg::Any) return true;
-    if (want == FnArg::Dateish) return got == FnArg::Date || got == FnArg::Timestamp;
+    if (want == FnArg::Dateish)
+        return got == FnArg::Date || got == FnArg::Timestamp || got == FnArg::TimestampTz;
     return want == got;
 }
 
@@ -141,9 +144,12 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
     case FnForm::UserEnv:
         return userEnvCall(e, t);
     case FnForm::DateLiteral:
-    case FnForm::TimestampLiteral:
-        t = row->result == FnResult::Date ? VType::Date : VType::Timestamp;
+        t = VType::Date;
         return std::string(row->sqlName) + "(" + quoteLiteral(e.args[0]->text) + ")";
+    case FnForm::TimestampLiteral:
+        return timestampLiteral(e, t);
+    case FnForm::IntervalLiteral:
+        return intervalLiteral(e, t);
     default:
         break;
     }
@@ -155,7 +161,7 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
     }
     switch (row->form) {
     case FnForm::Aggregate:
-        return aggregateCall(e, *row, a, t);
+        return aggregateCall(e, *row, a, t, &sc);
     case FnForm::Decode:
         return decodeCall(a, t);
     case FnForm::Nvl:
@@ -167,6 +173,10 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
                " END)";
     default:
         break;
+    }
+    if (f == "TO_CHAR" && isInterval(a.types[0])) {
+        t = VType::Text;
+        return intervalText(*e.args[0], a.sql[0], sc);
     }
     // the row for the first argument's type
     row = pick(f, a.types.empty() ? FnArg::Any : argClass(a.types[0], a.sql.size()));
@@ -186,6 +196,15 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
         break;
     case FnResult::Blob:
         t = VType::Blob;
+        break;
+    case FnResult::TimestampTz:
+        t = VType::TimestampTz;
+        break;
+    case FnResult::IntervalYM:
+        t = VType::IntervalYM;
+        break;
+    case FnResult::IntervalDS:
+        t = VType::IntervalDS;
         break;
     case FnResult::FirstArg:
         t = notChar(a.types[0]);
@@ -228,14 +247,19 @@ std::string Compiler::aggregateOf(const Expr& e, const Builtin& row, Scope& sc, 
         a.sql.push_back(expr(*x, sc, v));
         a.types.push_back(v);
     }
-    return aggregateCall(e, row, a, t);
+    return aggregateCall(e, row, a, t, &sc);
 }
 
-std::string Compiler::aggregateCall(const Expr& e, const Builtin& row, CallArgs& a, VType& t) {
+std::string Compiler::aggregateCall(const Expr& e, const Builtin& row, CallArgs& a, VType& t,
+                                    Scope* sc) {
     const std::string d = e.distinct ? "DISTINCT " : "";
     const std::string fn = row.sqlName;
     if (row.result == FnResult::FirstArg) {
         t = a.types[0];
+        // MIN/MAX of numbers that may be long: of their sort keys, read back as numbers
+        if (t == VType::Number && (fn == "min" || fn == "max") &&
+            !(sc && plainSortable(e.args[0].get(), a.sql[0], *sc)))
+            return "ora_nunkey(" + fn + "(" + d + "ora_nkey(" + a.sql[0] + ")))";
         return fn + "(" + d + a.sql[0] + ")";
     }
     t = VType::Number;
@@ -268,7 +292,8 @@ std::string Compiler::keepCall(const Expr& e, const Builtin& row, Scope& sc, VTy
         if (hasAggregate(oi.expr.get()))
             throw OraError(935, "group function is nested too deeply", aggregateOffset(*oi.expr));
         VType kt;
-        const std::string key = expr(*oi.expr, sc, kt);
+        const std::string plain = expr(*oi.expr, sc, kt);
+        const std::string key = sortKey(oi.expr.get(), plain, kt, sc);
         const bool nullsFirst = oi.nulls == 1 || (oi.nulls == 0 && oi.desc);
         sql += ", " + key + ", " + std::to_string((oi.desc ? 1 : 0) + (nullsFirst ? 2 : 0));
     }
@@ -284,7 +309,7 @@ std::string Compiler::decodeCall(CallArgs& c, VType& t) {
     auto asChar = [](const std::string& x, VType v) {
         if (v == VType::Number) return "ora_to_char_num(" + x + ")";
         if (v == VType::Date) return "ora_to_char_date(" + x + ")";
-        if (v == VType::Timestamp) return "ora_to_char_ts(" + x + ")";
+        if (v == VType::Timestamp || v == VType::TimestampTz || isInterval(v)) return asText(x, v);
         return x;
     };
     std::string s = "(CASE";
@@ -343,8 +368,23 @@ std::string Compiler::castCall(const Expr& e, Scope& sc, VType& t) {
         if (v == VType::Number) inconsistent(VType::Date, v, e.offset);
         return "ora_as_date(" + x + ")";
     }
-    if (tt == VType::Timestamp) return "ora_to_timestamp(" + x + ")";
-    if (isDateish(v))
+    if (tt == VType::Timestamp) {
+        if (v == VType::TimestampTz) return "ora_to_timestamp(ora_to_char_tz(" + x + ", 'YYYY-MM-DD HH24:MI:SS.FF'))";
+        return "ora_to_timestamp(" + x + ")";
+    }
+    if (tt == VType::TimestampTz) {
+        if (v == VType::Number || isInterval(v)) inconsistent(tt, v, e.offset);
+        return "ora_tz_fit(" + x + ", " + size[1]->text + ")";
+    }
+    if (isInterval(tt)) {
+        if (v == VType::Number || isDateish(v)) inconsistent(tt, v, e.offset);
+        if (isInterval(v) && v != tt) inconsistent(tt, v, e.offset);
+        return "ora_iv_fit(" + x + ", " + size[0]->text + ", " + size[1]->text + ", " +
+               (tt == VType::IntervalYM ? "1" : "0") + ")";
+    }
+    if (isInterval(v) || v == VType::TimestampTz)
+        x = asText(x, v);
+    else if (isDateish(v))
         x = "ora_to_char_date(" + x + ")";
     else if (v == VType::Number)
         x = "ora_to_char_num(" + x + ")";
@@ -353,17 +393,32 @@ std::string Compiler::castCall(const Expr& e, Scope& sc, VType& t) {
 }
 
 std::string Compiler::extractCall(const Expr& e, Scope& sc, VType& t) {
-    // the field's place in the storage form of a date
-    static const std::map<std::string, std::pair<int, int>> part = {
-        {"YEAR", {1, 4}},  {"MONTH", {6, 2}},   {"DAY", {9, 2}},
-        {"HOUR", {12, 2}}, {"MINUTE", {15, 2}}, {"SECOND", {18, 2}}};
-    auto it = part.find(e.args[0]->text);
+    // the fields, and where a DATE's storage form holds the first three
+    static const std::map<std::string, int> fields = {
+        {"YEAR", 0},          {"MONTH", 1},           {"DAY", 2},
+        {"HOUR", 3},          {"MINUTE", 4},          {"SECOND", 5},
+        {"TIMEZONE_HOUR", 6}, {"TIMEZONE_MINUTE", 7}, {"TIMEZONE_REGION", 8},
+        {"TIMEZONE_ABBR", 9}};
+    static const int place[][2] = {{1, 4}, {6, 2}, {9, 2}};
+    auto it = fields.find(e.args[0]->text);
     VType v;
     std::string x = expr(*e.args[1], sc, v);
-    t = VType::Number;
-    if (it == part.end()) throw OraError(907, "missing right parenthesis", e.args[0]->offset);
-    return "CAST(substr(ora_as_date(" + x + "), " + std::to_string(it->second.first) + ", " +
-           std::to_string(it->second.second) + ") AS INTEGER)";
+    if (it == fields.end()) throw OraError(907, "missing right parenthesis", e.args[0]->offset);
+    const int f = it->second;
+    t = f >= 8 ? VType::Text : VType::Number;
+    // which fields each source has
+    bool allowed = true;
+    if (v == VType::Date) allowed = f <= 2;
+    if (v == VType::Timestamp) allowed = f <= 5;
+    if (v == VType::IntervalYM) allowed = f <= 1;
+    if (v == VType::IntervalDS) allowed = f >= 2 && f <= 5;
+    if (v == VType::Number) allowed = false;
+    if (!allowed) throw OraError(30076, "invalid extract field for extract source", e.args[0]->offset);
+    if (f <= 2 && !isInterval(v) && v != VType::TimestampTz)
+        return "CAST(substr(ora_as_date(" + x + "), " + std::to_string(place[f][0]) + ", " +
+               std::to_string(place[f][1]) + ") AS INTEGER)";
+    if (isTextual(v) || v == VType::Unknown) x = "ora_as_date(" + x + ")";
+    return "ora_extract(" + std::to_string(f) + ", " + x + ")";
 }
 
 std::string Compiler::userEnvCall(const Expr& e, VType& t) {

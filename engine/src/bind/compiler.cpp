@@ -58,6 +58,12 @@ const char* typeWord(VType t) {
         return "DATE";
     case VType::Timestamp:
         return "TIMESTAMP";
+    case VType::TimestampTz:
+        return "TIMESTAMP WITH TIME ZONE";
+    case VType::IntervalYM:
+        return "INTERVAL YEAR TO MONTH";
+    case VType::IntervalDS:
+        return "INTERVAL DAY TO SECOND";
     case VType::Clob:
         return "CLOB";
     case VType::Blob:
@@ -90,6 +96,22 @@ Column metaFor(VType t, const std::string& name) {
     case VType::Timestamp:
         c.type = ColumnType::Timestamp;
         c.size = 11;
+        c.scale = 6;
+        break;
+    case VType::TimestampTz:
+        c.type = ColumnType::TimestampTz;
+        c.size = 13;
+        c.scale = 6;
+        break;
+    case VType::IntervalYM:
+        c.type = ColumnType::IntervalYM;
+        c.size = 5;
+        c.precision = 9;
+        break;
+    case VType::IntervalDS:
+        c.type = ColumnType::IntervalDS;
+        c.size = 11;
+        c.precision = 9;
         c.scale = 6;
         break;
     case VType::Clob:
@@ -276,7 +298,10 @@ VType Compiler::typeOf(const std::string& t) {
     if (t == "VARCHAR2" || t == "NVARCHAR2") return VType::Text;
     if (t == "CHAR" || t == "NCHAR") return VType::Char;
     if (t == "DATE") return VType::Date;
-    if (t == "TIMESTAMP") return VType::Timestamp;
+    if (t == "TIMESTAMP" || t == "TIMESTAMP WITH LOCAL TIME ZONE") return VType::Timestamp;
+    if (t == "TIMESTAMP WITH TIME ZONE") return VType::TimestampTz;
+    if (t == "INTERVAL YEAR TO MONTH") return VType::IntervalYM;
+    if (t == "INTERVAL DAY TO SECOND") return VType::IntervalDS;
     if (t == "CLOB" || t == "NCLOB" || t == "LONG") return VType::Clob;
     if (t == "BLOB" || t == "RAW" || t == "LONG RAW" || t == "BFILE") return VType::Blob;
     if (t == "ROWID") return VType::Text;
@@ -305,6 +330,18 @@ Column Compiler::columnMeta(const ColumnRow& c) {
     } else if (t == "TIMESTAMP") {
         m.type = ColumnType::Timestamp;
         m.size = 11;
+    } else if (t == "TIMESTAMP WITH TIME ZONE") {
+        m.type = ColumnType::TimestampTz;
+        m.size = 13;
+    } else if (t == "TIMESTAMP WITH LOCAL TIME ZONE") {
+        m.type = ColumnType::TimestampLtz;
+        m.size = 11;
+    } else if (t == "INTERVAL YEAR TO MONTH") {
+        m.type = ColumnType::IntervalYM;
+        m.size = 5;
+    } else if (t == "INTERVAL DAY TO SECOND") {
+        m.type = ColumnType::IntervalDS;
+        m.size = 11;
     } else if (t == "CLOB" || t == "NCLOB") {
         m.type = ColumnType::Clob;
         m.size = 4000;
@@ -324,8 +361,12 @@ Column Compiler::columnMeta(const ColumnRow& c) {
         m.type = ColumnType::RowId;
         m.size = 18;
     }
-    if (m.type != ColumnType::Number) m.precision = 0;
-    if (m.type != ColumnType::Number && m.type != ColumnType::Timestamp) m.scale = 0;
+    const bool interval = m.type == ColumnType::IntervalYM || m.type == ColumnType::IntervalDS;
+    if (interval) m.precision = c.precision; // the leading precision
+    if (m.type != ColumnType::Number && !interval) m.precision = 0;
+    if (m.type != ColumnType::Number && m.type != ColumnType::Timestamp && !interval &&
+        m.type != ColumnType::TimestampTz && m.type != ColumnType::TimestampLtz)
+        m.scale = 0;
     return m;
 }
 

@@ -17,7 +17,10 @@ namespace orv::engine {
 struct Builtin;
 
 // The value domain of an expression, as far as it is known when compiling.
-enum class VType { Unknown, Null, Number, Text, Char, Date, Timestamp, Clob, Blob, RowId };
+enum class VType {
+    Unknown, Null, Number, Text, Char, Date, Timestamp, Clob, Blob, RowId,
+    IntervalYM, IntervalDS, TimestampTz
+};
 
 struct OutColumn {
     Column meta;
@@ -117,6 +120,9 @@ public:
     const std::vector<std::string>& binds() const { return binds_; }
     // NEXTVAL writes: the statement must run inside a write transaction
     bool usesSequences() const { return usesSequences_; }
+    // tables whose numbers the statement sorts or takes MIN/MAX of in their plain storage form,
+    // as none of them has held a long number: the statement is compiled again once one has
+    const std::set<int>& plainNumberTables() const { return plainNumberTables_; }
     // the tables, views and sequences named, each once
     const std::vector<ObjectReference>& references() const { return references_; }
     // INVALID views that compiled without errors here: using them makes them VALID again
@@ -160,6 +166,8 @@ private:
     SessionState& s_;
     const std::string& text_;
     std::vector<std::string> binds_;
+    std::set<int> plainNumberTables_;
+    std::map<int, bool> longNumberTables_; // tables looked up: whether they held long numbers
     int aliasCounter_ = 0;
     bool usesSequences_ = false;
     // sequences whose NEXTVAL this statement already draws: later references in the row reuse it
@@ -190,6 +198,7 @@ private:
         int suspended = 0;   // inside an aggregate's arguments, which read the rows themselves
         std::vector<const ast::Expr*> hidden; // sort keys a member selects after its columns
         std::vector<int> hiddenGrouping;      // per hidden key: GROUPING() of that position, or -1
+        std::vector<VType> hiddenTypes;       // per hidden key, once compiled
     };
     Grouping* grouping_ = nullptr;
     void groupingSql(Grouping& g);
@@ -243,6 +252,11 @@ private:
     bool narrowNumber(const ast::Expr& x, Scope& sc);
     std::string numberOrder(const std::string& op, const std::string& l, const ast::Expr& le,
                             const std::string& r, const ast::Expr& re, Scope& sc);
+    // sort keys and MIN/MAX of numbers (number_order.cpp)
+    bool plainSortable(const ast::Expr* x, const std::string& sql, Scope& sc);
+    std::string sortKey(const ast::Expr* x, const std::string& sql, VType vt, Scope& sc);
+    std::string positionKey(Block& b, int k);
+    bool tableHoldsLongNumbers(int objId);
     std::string rowSql(const ast::Expr& row, Scope& sc);
     std::string quantified(const ast::Expr& e, Scope& sc, VType& t);
     std::string inList(const ast::Expr& e, Scope& sc, VType& t);
@@ -251,7 +265,7 @@ private:
     std::string func(const ast::Expr& e, Scope& sc, VType& t);
     std::string storedCall(const ast::Expr& e, Scope& sc, VType& t);
     std::string aggregateCall(const ast::Expr& e, const Builtin& row, CallArgs& a,
-                              VType& t);
+                              VType& t, Scope* sc = nullptr);
     std::string decodeCall(CallArgs& a, VType& t);
     // an aggregate's call with its arguments compiled (also under OVER)
     std::string aggregateOf(const ast::Expr& e, const Builtin& row, Scope& sc, VType& t);
@@ -261,6 +275,16 @@ private:
     std::string castCall(const ast::Expr& e, Scope& sc, VType& t);
     std::string extractCall(const ast::Expr& e, Scope& sc, VType& t);
     std::string userEnvCall(const ast::Expr& e, VType& t);
+    // datetime and interval rules (datetime.cpp)
+    std::string datetimeArithmetic(const std::string& op, const std::string& l, VType a,
+                                   const std::string& r, VType b, int offset, VType& t);
+    // comparisons of intervals and of values with a time zone: false when neither is one
+    bool datetimeComparison(std::string& l, VType a, std::string& r, VType b, int offset);
+    std::string intervalLiteral(const ast::Expr& e, VType& t);
+    std::string timestampLiteral(const ast::Expr& e, VType& t);
+    // the leading and fractional precision of an interval expression
+    std::pair<int, int> intervalPrecision(const ast::Expr& e, Scope& sc);
+    std::string intervalText(const ast::Expr& e, const std::string& sql, Scope& sc);
 
     // queries (select*.cpp)
     std::string compileSelect(const ast::Select& sel, Scope* parent, std::vector<OutColumn>* out);

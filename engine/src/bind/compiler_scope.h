@@ -56,6 +56,7 @@ struct Compiler::Block {
     std::string limit;                         // from ROWNUM conditions
     std::string list;                          // the select list's SQL
     std::vector<OutColumn> cols;
+    std::vector<std::string> colSql;           // each column's SQL, for ORDER BY positions
     std::vector<std::string> headings;
     bool aggregate = false;                    // the select list calls an aggregate
     bool analytic = false;                     // the select list calls an analytic function

@@ -64,10 +64,22 @@ std::string Compiler::convertForColumn(const std::string& sql, VType from, const
         if (from == VType::Timestamp) return "substr(" + sql + ", 1, 19)";
         return "ora_as_date(" + sql + ")";
     case VType::Timestamp:
-        if (from == VType::Number) inconsistent(VType::Timestamp, from, offset);
+        if (from == VType::Number || isInterval(from)) inconsistent(VType::Timestamp, from, offset);
+        // WITH LOCAL TIME ZONE stores the instant in UTC
+        if (c.type == "TIMESTAMP WITH LOCAL TIME ZONE") return "ora_ltz_store(" + sql + ")";
+        if (from == VType::TimestampTz) return "ora_to_timestamp(ora_to_char_tz(" + sql + ", 'YYYY-MM-DD HH24:MI:SS.FF'))";
         if (from == VType::Timestamp) return sql;
         if (from == VType::Date) return "(" + sql + " || '.000000000')";
         return "ora_to_timestamp(" + sql + ")";
+    case VType::TimestampTz:
+        if (from == VType::Number || isInterval(from)) inconsistent(to, from, offset);
+        return "ora_tz_fit(" + sql + ", " + std::to_string(c.scale) + ")";
+    case VType::IntervalYM:
+    case VType::IntervalDS:
+        if (from == VType::Number || isDateish(from) || (isInterval(from) && from != to))
+            inconsistent(to, from, offset);
+        return "ora_iv_fit(" + sql + ", " + std::to_string(c.precision) + ", " +
+               std::to_string(c.scale) + ", " + (to == VType::IntervalYM ? "1" : "0") + ")";
     case VType::Text:
     case VType::Char: {
         std::string x = sql;
@@ -75,8 +87,8 @@ std::string Compiler::convertForColumn(const std::string& sql, VType from, const
             x = "ora_to_char_num(" + x + ")";
         else if (from == VType::Date)
             x = "ora_to_char_date(" + x + ")";
-        else if (from == VType::Timestamp)
-            x = "ora_to_char_ts(" + x + ")";
+        else if (from == VType::Timestamp || from == VType::TimestampTz || isInterval(from))
+            x = asText(x, from);
         // a ROWID column holds the 18-character text form whatever its declared length
         if (c.type != "ROWID")
             x = "ora_check_len(" + x + ", " + std::to_string(c.length) + ", " +

@@ -185,6 +185,10 @@ std::string Compiler::unary(const Expr& e, Scope& sc, VType& t) {
         t = a;
         return replaceAll(x, priorFrom_, priorTo_);
     }
+    if (isInterval(a)) {
+        t = a;
+        return e.text == "-" ? "ora_iv_neg(" + x + ")" : x;
+    }
     if (isDateish(a)) inconsistent(VType::Number, a, e.offset);
     t = VType::Number;
     if (e.text != "-") return isTextual(a) || a == VType::Unknown ? "ora_num(" + x + ")" : x;
@@ -223,6 +227,7 @@ std::string Compiler::binary(const Expr& e, Scope& sc, VType& t) {
 // results for numbers.
 std::string Compiler::arithmetic(const std::string& op, std::string l, VType a, std::string r,
                                  VType b, int offset, VType& t) {
+    if (std::string s = datetimeArithmetic(op, l, a, r, b, offset, t); !s.empty()) return s;
     if (isDateish(a) || isDateish(b)) {
         if (op == "+" && isDateish(a) && !isDateish(b)) {
             t = VType::Date;
@@ -273,9 +278,12 @@ std::string Compiler::arithmeticChain(const Expr& e, Scope& sc, VType& t, bool a
         operand(step.second);
     bool numbers = true;
     for (size_t i = 1; i < types.size(); ++i)
-        if (isDateish(types[i]) || types[i] == VType::Unknown) numbers = false;
+        if (isDateish(types[i]) || isInterval(types[i]) || types[i] == VType::Unknown)
+            numbers = false;
     const bool dateFirst = additive && isDateish(types[0]);
-    if (types[0] == VType::Unknown || (!additive && isDateish(types[0]))) numbers = false;
+    if (types[0] == VType::Unknown || isInterval(types[0]) || types[0] == VType::TimestampTz ||
+        (!additive && isDateish(types[0])))
+        numbers = false;
     if (sql.size() <= kNestedChain || !numbers) {
         std::string acc = sql[0];
         VType at = types[0];
@@ -348,6 +356,7 @@ std::string Compiler::comparison(const Expr& e, Scope& sc, VType& t) {
         return rowidMatch(l, r);
     if (b == VType::RowId && a != VType::RowId && re->kind == ExprKind::Column && op == "=")
         return rowidMatch(r, l);
+    if (datetimeComparison(l, a, r, b, e.offset)) return "(" + l + " " + op + " " + r + ")";
     conv(l, a, b);
     conv(r, b, a);
     if (a == VType::Number && b == VType::Number && (op == "<" || op == "<=" || op == ">" || op == ">="))
@@ -446,6 +455,12 @@ std::string Compiler::rowSql(const Expr& row, Scope& sc) {
     return s + ")";
 }
 
+namespace {
+bool ordering(const std::string& op) {
+    return op == "<" || op == "<=" || op == ">" || op == ">=";
+}
+} // namespace
+
 // x op ANY (...) holds when one comparison holds; x op ALL (...) when none fails or is unknown
 // (so ALL of nothing holds).
 std::string Compiler::quantified(const Expr& e, Scope& sc, VType& t) {
@@ -458,15 +473,24 @@ std::string Compiler::quantified(const Expr& e, Scope& sc, VType& t) {
         for (size_t i = 1; i < e.args.size(); ++i) {
             VType b;
             std::string y = expr(*e.args[i], sc, b);
-            if (a == VType::Number && (isTextual(b) || b == VType::Unknown)) y = "ora_num(" + y + ")";
-            terms.push_back("(" + x + " " + op + " " + y + ")");
+            if (a == VType::Number && (isTextual(b) || b == VType::Unknown)) {
+                y = "ora_num(" + y + ")";
+                b = VType::Number;
+            }
+            if (a == VType::Number && b == VType::Number && ordering(op))
+                terms.push_back(numberOrder(op, x, *e.args[0], y, *e.args[i], sc));
+            else
+                terms.push_back("(" + x + " " + op + " " + y + ")");
         }
         return "(" + joinTerms(terms, e.all ? "AND" : "OR") + ")";
     }
     std::vector<OutColumn> cols;
     const std::string sub = compileSelect(*e.select, &sc, &cols);
     if (cols.size() > 1) throw OraError(913, "too many values", e.select->offset);
-    const std::string cmp = "(" + x + " " + op + " orv_q.c1)";
+    // numbers of more than 15 digits are blobs to SQLite: their order needs the exact comparison
+    const bool exact = a == VType::Number && cols[0].vt == VType::Number && ordering(op);
+    const std::string cmp = exact ? "(ora_ncmp(" + x + ", orv_q.c1) " + op + " 0)"
+                                  : "(" + x + " " + op + " orv_q.c1)";
     if (e.all) return "(NOT EXISTS (SELECT 1 FROM (" + sub + ") AS orv_q WHERE " + cmp + " IS NOT 1))";
     return "(EXISTS (SELECT 1 FROM (" + sub + ") AS orv_q WHERE " + cmp + "))";
 }

@@ -372,6 +372,9 @@ void Compiler::addSource(Scope& sc, const TableRef& ref, Scope* parent) {
                 case ColumnType::Timestamp:
                     ci.vt = VType::Timestamp;
                     break;
+                case ColumnType::TimestampTz:
+                    ci.vt = VType::TimestampTz;
+                    break;
                 case ColumnType::Long:
                 case ColumnType::Clob:
                     ci.vt = VType::Clob;
@@ -512,9 +515,18 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
             t = VType::Date;
             return "ora_sysdate()";
         }
-        if (n == "SYSTIMESTAMP" || n == "CURRENT_TIMESTAMP" || n == "LOCALTIMESTAMP") {
+        if (n == "SYSTIMESTAMP" || n == "CURRENT_TIMESTAMP") {
+            t = VType::TimestampTz;
+            return n == "SYSTIMESTAMP" ? "ora_systimestamp_tz()" : "ora_current_timestamp()";
+        }
+        if (n == "LOCALTIMESTAMP") {
             t = VType::Timestamp;
-            return "ora_systimestamp()";
+            return "ora_localtimestamp()";
+        }
+        if (n == "SESSIONTIMEZONE" || n == "DBTIMEZONE") {
+            t = VType::Text;
+            if (meta) *meta = metaFor(VType::Text, n), meta->size = 75;
+            return n == "DBTIMEZONE" ? "ora_dbtimezone()" : "ora_sessiontimezone()";
         }
         if (n == "USER") {
             t = VType::Text;
@@ -602,8 +614,13 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
             t = col->vt;
             if (meta) *meta = col->meta;
             if (!col->sqlOverride.empty()) return col->sqlOverride;
-            if (hit->sqlAlias.empty()) return quoteIdent(col->sqlName);
-            return quoteIdent(hit->sqlAlias) + "." + quoteIdent(col->sqlName);
+            std::string sql = hit->sqlAlias.empty()
+                                  ? quoteIdent(col->sqlName)
+                                  : quoteIdent(hit->sqlAlias) + "." + quoteIdent(col->sqlName);
+            // WITH LOCAL TIME ZONE: stored as UTC, read in the session's zone
+            if (hit->isTable && col->meta.type == ColumnType::TimestampLtz)
+                sql = "ora_ltz_local(" + sql + ")";
+            return sql;
         }
     }
     // a supplied or stored function without arguments may be named without parentheses

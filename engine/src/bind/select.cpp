@@ -6,6 +6,8 @@
 #include "bind/compiler.h"
 #include "bind/compiler_scope.h"
 
+#include <tuple>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -38,7 +40,12 @@ char typeFamily(VType t) {
         return 'C';
     case VType::Date:
     case VType::Timestamp:
+    case VType::TimestampTz:
         return 'D';
+    case VType::IntervalYM:
+        return 'Y';
+    case VType::IntervalDS:
+        return 'S';
     default:
         return 0;
     }
@@ -107,7 +114,8 @@ std::string Compiler::compileCompound(const Select& sel, Scope* parent,
     }
     std::string sql = compoundSql(parts, ops);
     if (!sel.orderBy.empty()) {
-        sql += " ORDER BY ";
+        // numbers sort by their keys, which SQLite takes only on a query over the compound
+        std::string keys;
         for (size_t i = 0; i < sel.orderBy.size(); ++i) {
             const auto& oi = sel.orderBy[i];
             int pos = -1;
@@ -120,9 +128,12 @@ std::string Compiler::compileCompound(const Select& sel, Scope* parent,
             if (pos < 1 || pos > int(first.size()))
                 throw OraError(1785, "ORDER BY item must be the number of a SELECT-list expression",
                                oi.expr->offset);
-            sql += (i ? ", " : "") + std::to_string(pos) + (oi.desc ? " DESC" : "") +
-                   nullsOrder(oi);
+            const std::string key = first[size_t(pos - 1)].vt == VType::Number
+                                        ? "ora_nkey(c" + std::to_string(pos) + ")"
+                                        : "c" + std::to_string(pos);
+            keys += (i ? ", " : "") + key + (oi.desc ? " DESC" : "") + nullsOrder(oi);
         }
+        sql = "SELECT * FROM (" + sql + ") ORDER BY " + keys;
     }
     if (out) *out = first;
     return sql;
@@ -223,13 +234,13 @@ std::string Compiler::compileBlock(const Select& sel, Scope* parent, std::vector
     if (!nested) selectList(b);
     std::string hiddenList;
     if (member) {
+        member->hiddenTypes.assign(member->hidden.size(), VType::Unknown);
         for (size_t h = 0; h < member->hidden.size(); ++h) {
             std::string x;
             if (member->hiddenGrouping[h] >= 0) {
                 x = member->nulled[size_t(member->hiddenGrouping[h])] ? "1" : "0";
             } else {
-                VType vt;
-                x = expr(*member->hidden[h], b.sc, vt);
+                x = expr(*member->hidden[h], b.sc, member->hiddenTypes[h]);
             }
             hiddenList += ", " + x + " AS c" + std::to_string(b.cols.size() + 1 + h);
         }
@@ -299,6 +310,7 @@ int Compiler::aggregateOffset(const Expr& e) {
 void Compiler::selectList(Block& b) {
     b.list.clear();
     b.cols.clear();
+    b.colSql.clear();
     b.headings.clear();
     b.aggregate = false;
     b.sc.allowRownum = true;
@@ -308,6 +320,7 @@ void Compiler::selectList(Block& b) {
                            b.sel.offset);
         std::string alias = "c" + std::to_string(b.cols.size() + 1);
         b.list += (b.list.empty() ? "" : ", ") + sql + " AS " + alias;
+        b.colSql.push_back(sql);
         OutColumn oc;
         oc.meta = meta;
         oc.vt = vt;
@@ -346,12 +359,16 @@ void Compiler::selectList(Block& b) {
                         for (size_t j = i + 1; j < src.cols.size(); ++j)
                             if (src.cols[i].name == src.cols[j].name)
                                 throw OraError(918, "column ambiguously defined", e.offset);
-                for (const auto& c : src.cols)
-                    if (std::find(joined.begin(), joined.end(), c.name) == joined.end())
-                        addOut(c.sqlOverride.empty()
-                                   ? quoteIdent(src.sqlAlias) + "." + quoteIdent(c.sqlName)
-                                   : c.sqlOverride,
-                               c.meta, c.vt);
+                for (const auto& c : src.cols) {
+                    if (std::find(joined.begin(), joined.end(), c.name) != joined.end()) continue;
+                    std::string sql = c.sqlOverride.empty()
+                                          ? quoteIdent(src.sqlAlias) + "." + quoteIdent(c.sqlName)
+                                          : c.sqlOverride;
+                    if (src.isTable && c.sqlOverride.empty() &&
+                        c.meta.type == ColumnType::TimestampLtz)
+                        sql = "ora_ltz_local(" + sql + ")";
+                    addOut(sql, c.meta, c.vt);
+                }
             }
             if (!any) invalidIdent(shownName(e.name.parts), e.offset);
             continue;
@@ -369,6 +386,11 @@ void Compiler::selectList(Block& b) {
         } else {
             sql = expr(e, b.sc, vt);
             meta = metaFor(vt, heading(e));
+            if (isInterval(vt)) std::tie(meta.precision, meta.scale) = intervalPrecision(e, b.sc);
+            // a literal keeps every fractional digit it may have
+            if (vt == VType::TimestampTz && e.kind == ExprKind::Func &&
+                e.text == "ORV$TIMESTAMP_LITERAL")
+                meta.scale = 9;
             if (e.kind == ExprKind::String) meta.size = int(e.text.size());
             if (vt == VType::Char) {
                 meta.type = e.kind == ExprKind::String ? ColumnType::Char : ColumnType::Varchar2;
@@ -406,6 +428,16 @@ std::string Compiler::groupingSql(Block& b) {
     return sql;
 }
 
+// ORDER BY n: the column's position, or its number's sort key
+std::string Compiler::positionKey(Block& b, int k) {
+    const std::string pos = std::to_string(k + 1);
+    if (b.cols[size_t(k)].vt != VType::Number || b.colSql.size() != b.cols.size()) return pos;
+    const Expr* item = b.sel.items.size() == b.cols.size() ? b.sel.items[size_t(k)].expr.get() : nullptr;
+    const std::string& sql = b.colSql[size_t(k)];
+    const std::string key = sortKey(item, sql, VType::Number, b.sc);
+    return key == sql ? pos : key;
+}
+
 std::string Compiler::orderSql(Block& b) {
     const Select& sel = b.sel;
     if (sel.orderBy.empty() || sel.orderSiblings)
@@ -419,17 +451,18 @@ std::string Compiler::orderSql(Block& b) {
             if (pos < 1 || pos > int(b.cols.size()) || x.text.find('.') != std::string::npos)
                 throw OraError(1785, "ORDER BY item must be the number of a SELECT-list expression",
                                x.offset);
-            key = std::to_string(pos);
+            key = positionKey(b, pos - 1);
         } else if (x.kind == ExprKind::Column && x.name.parts.size() == 1) {
             // a select-list alias wins over a table column
             int pos = -1;
             for (size_t k = 0; k < sel.items.size() && pos < 0; ++k)
                 if (sel.items[k].hasAlias && sel.items[k].alias == x.name.parts[0]) pos = int(k);
-            if (pos >= 0 && sel.items.size() == b.cols.size()) key = std::to_string(pos + 1);
+            if (pos >= 0 && sel.items.size() == b.cols.size()) key = positionKey(b, pos);
         }
         if (key.empty()) {
             VType vt;
-            key = expr(x, b.sc, vt);
+            const std::string sql = expr(x, b.sc, vt);
+            key = sortKey(&x, sql, vt, b.sc);
         }
         o += (o.empty() ? "" : ", ") + key + (oi.desc ? " DESC" : "") + nullsOrder(oi);
     }

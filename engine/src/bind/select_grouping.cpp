@@ -119,6 +119,7 @@ std::string Compiler::groupingSetsBlock(const Select& sel, Scope* parent,
     }
     std::vector<std::string> parts, ops, headings;
     std::vector<OutColumn> first;
+    std::vector<VType> hiddenTypes;
     for (size_t m = 0; m < sel.groupingSets.size(); ++m) {
         const auto& set = sel.groupingSets[m];
         Grouping g;
@@ -139,7 +140,10 @@ std::string Compiler::groupingSetsBlock(const Select& sel, Scope* parent,
         grouping_ = &g;
         std::vector<OutColumn> cols;
         parts.push_back(compileBlock(sel, parent, &cols, m == 0 ? &headings : nullptr, false));
-        if (m == 0) first = cols;
+        if (m == 0) {
+            first = cols;
+            hiddenTypes = g.hiddenTypes;
+        }
         if (m) ops.push_back("UNION ALL");
     }
     std::string list;
@@ -154,12 +158,20 @@ std::string Compiler::groupingSetsBlock(const Select& sel, Scope* parent,
             const OrderItem& oi = *k.item;
             const int pos = k.visible > 0 ? k.visible : int(n) + 1 + k.hidden;
             const bool nullsFirst = oi.nulls == 1 || (oi.nulls == 0 && oi.desc);
-            o += (o.empty() ? "" : ", ") + std::string("c") + std::to_string(pos) +
-                 (oi.desc ? " DESC" : "") + (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
+            std::string key = "c" + std::to_string(pos);
+            const VType vt = k.visible > 0 ? first[size_t(pos - 1)].vt
+                             : size_t(k.hidden) < hiddenTypes.size() ? hiddenTypes[size_t(k.hidden)]
+                                                                     : VType::Unknown;
+            if (vt == VType::Number) key = "ora_nkey(" + key + ")"; // long numbers sort by value
+            o += (o.empty() ? "" : ", ") + key + (oi.desc ? " DESC" : "") +
+                 (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
         }
     } else {
         for (size_t h = 0; h < hidden.size(); ++h)
-            o += (o.empty() ? "" : ", ") + std::string("c") + std::to_string(n + 1 + h) +
+            o += (o.empty() ? "" : ", ") +
+                 (h < hiddenTypes.size() && hiddenTypes[h] == VType::Number
+                      ? "ora_nkey(c" + std::to_string(n + 1 + h) + ")"
+                      : "c" + std::to_string(n + 1 + h)) +
                  " NULLS LAST";
     }
     if (!o.empty()) sql += " ORDER BY " + o;

@@ -6,6 +6,8 @@
 #include "bind/compiler.h"
 #include "bind/compiler_scope.h"
 
+#include <map>
+
 namespace orv::engine {
 
 using namespace ast;
@@ -45,7 +47,8 @@ void Compiler::hierarchy(Block& b) {
         for (const auto& oi : sel.orderBy) {
             VType vt;
             const bool nullsFirst = oi.nulls == 1 || (oi.nulls == 0 && oi.desc);
-            siblings += (siblings.empty() ? "" : ", ") + expr(*oi.expr, sc, vt) +
+            const std::string key = expr(*oi.expr, sc, vt);
+            siblings += (siblings.empty() ? "" : ", ") + sortKey(oi.expr.get(), key, vt, sc) +
                         (oi.desc ? " DESC" : "") + (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
         }
     }
@@ -74,9 +77,15 @@ void Compiler::hierarchy(Block& b) {
     for (const auto& it : sel.items)
         scan(it.expr.get());
     scan(sel.where.get());
+    for (const auto& g : sel.groupBy)
+        scan(g.get());
+    scan(sel.having.get());
     for (const auto& oi : sel.orderBy)
         scan(oi.expr.get());
     std::string carriedCols, anchorCarried, walkCarried, outCarried;
+    // the same path or root named twice (select list and GROUP BY) is one column, so the
+    // grouping check sees the same expression
+    std::map<std::string, std::pair<std::string, VType>> columnOf;
     for (size_t k = 0; k < carried.size(); ++k) {
         const Expr& x = *carried[k];
         const std::string col = "orv_c" + std::to_string(k + 1);
@@ -90,19 +99,26 @@ void Compiler::hierarchy(Block& b) {
         std::string first = expr(*x.args[0], sc, vt);
         levelSql_ = childLevel;
         std::string next = expr(*x.args[0], sc, vt);
+        std::string signature = x.text + '\x1f' + first + '\x1f' + next;
         if (x.kind == ExprKind::Func) {
             const std::string sep = expr(*x.args[1], sc, st);
+            signature += '\x1f' + sep;
             first = "ora_concat(" + sep + ", " + asText(first, vt) + ")";
             next = "ora_concat(orv_h." + col + ", " + sep + ", " + asText(next, vt) + ")";
             vt = VType::Text;
         } else {
             next = "orv_h." + col;
         }
+        if (auto same = columnOf.find(signature); same != columnOf.end()) {
+            replaced_[&x] = same->second;
+            continue;
+        }
         carriedCols += ", " + col;
         anchorCarried += ", " + first;
         walkCarried += ", " + next;
         outCarried += ", orv_h." + col + " AS " + col;
         replaced_[&x] = {a + "." + col, vt == VType::Char ? VType::Text : vt};
+        columnOf[signature] = replaced_[&x];
     }
     const std::string key = "printf('/%010d', " + a + "." + keyCol + ")";
     const std::string seen = "instr(orv_h.orv_path || '/', " + key + " || '/') > 0";

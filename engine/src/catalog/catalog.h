@@ -159,6 +159,8 @@ public:
     void upgrade();
 
     std::string fact(const std::string& key);
+    // Whether the table has held a NUMBER of more than 15 digits (orv_numlong)
+    bool holdsLongNumbers(int objId);
 
     std::optional<UserRow> findUser(const std::string& name); // users and roles
     std::optional<UserRow> userById(int id);

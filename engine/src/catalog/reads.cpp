@@ -54,6 +54,12 @@ std::string Catalog::fact(const std::string& key) {
     return s.step() ? s.text(0) : std::string();
 }
 
+bool Catalog::holdsLongNumbers(int objId) {
+    Stmt s(db_, "SELECT 1 FROM orv_numlong WHERE obj=?");
+    s.bind(1, objId);
+    return s.step();
+}
+
 namespace {
 UserRow readUser(Stmt& s) {
     UserRow u;

@@ -104,6 +104,10 @@ CREATE TABLE IF NOT EXISTS orv_ipartkey(obj INTEGER NOT NULL, pos INTEGER NOT NU
   name TEXT NOT NULL, PRIMARY KEY(obj, pos));
 )SQL";
 
+// tables that have held a NUMBER of more than 15 digits: their numbers sort exactly (see
+// bind/number_order.cpp); databases made before it get it on opening
+const char* kLongNumberTable = "CREATE TABLE IF NOT EXISTS orv_numlong(obj INTEGER PRIMARY KEY);";
+
 // Indexes for the lookups DDL and the dictionary views make by a column other than a key, so
 // that their cost does not grow with the size of the schema. Databases made before them get
 // them on opening.
@@ -169,6 +173,7 @@ void Catalog::create(const std::string& password, const std::string& version,
     exec(db_, kTypeTables);
     exec(db_, kErrorTable);
     exec(db_, kPartTables);
+    exec(db_, kLongNumberTable);
     exec(db_, kCatalogIndexes);
     const std::string now = dateToStorage(nowLocal());
     {
@@ -375,6 +380,11 @@ void Catalog::upgradeTables() {
                "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_ipartkey'");
         s.step();
         if (s.integer(0) == 0) exec(db_, kPartTables);
+    }
+    {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_numlong'");
+        s.step();
+        if (s.integer(0) == 0) exec(db_, kLongNumberTable);
     }
     {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_comment'");

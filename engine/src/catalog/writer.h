@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -92,6 +93,8 @@ public:
     // the SQLite object holding an index's or table's rows
     void setObjectStorage(int objId, const std::string& storage);
     void setRowMovement(int objId, bool on);
+    // the tables have held a NUMBER of more than 15 digits: from now on they sort exactly
+    void markLongNumbers(const std::set<int>& objIds);
     // comments on a table, view or column (col '' for the object); an empty text removes it
     void setComment(int objId, const std::string& col, const std::string& text);
     void addSynonym(int objId, const std::string& tableOwner, const std::string& tableName);

@@ -65,6 +65,7 @@ void CatalogWriter::forgetObject(int objId) {
           "DELETE FROM orv_part WHERE obj=?",
           "DELETE FROM orv_partkey WHERE obj=?",
           "DELETE FROM orv_rowmove WHERE obj=?",
+          "DELETE FROM orv_numlong WHERE obj=?",
           "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_ipart WHERE obj=?1)",
           "DELETE FROM orv_ipart WHERE obj=?",
           "DELETE FROM orv_ipartkey WHERE obj=?",
@@ -109,6 +110,13 @@ void CatalogWriter::setRowMovement(int objId, bool on) {
     Stmt r(db_, on ? "INSERT OR IGNORE INTO orv_rowmove(obj) VALUES(?)"
                    : "DELETE FROM orv_rowmove WHERE obj=?");
     r.bind(1, objId).run();
+}
+
+void CatalogWriter::markLongNumbers(const std::set<int>& objIds) {
+    for (int id : objIds) {
+        Stmt s(db_, "INSERT OR IGNORE INTO orv_numlong(obj) VALUES(?)");
+        s.bind(1, id).run();
+    }
 }
 
 void CatalogWriter::setComment(int objId, const std::string& col, const std::string& text) {

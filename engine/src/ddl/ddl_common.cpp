@@ -16,7 +16,7 @@ namespace orv::engine {
 std::string affinity(const std::string& type) {
     VType t = Compiler::typeOf(type);
     if (t == VType::Number) return "NUMERIC";
-    if (t == VType::Blob) return "BLOB";
+    if (t == VType::Blob || t == VType::IntervalYM || t == VType::IntervalDS) return "BLOB";
     return "TEXT";
 }
 
@@ -68,6 +68,12 @@ std::vector<ColumnRow> viewColumns(const Compiled& c, const std::vector<std::str
             r.type = "TIMESTAMP";
             r.length = 11;
             r.scale = 6;
+            break;
+        case ColumnType::TimestampTz:
+        case ColumnType::TimestampLtz:
+        case ColumnType::IntervalYM:
+        case ColumnType::IntervalDS:
+            datetimeColumn(m, r);
             break;
         case ColumnType::Clob:
         case ColumnType::Long:

@@ -22,6 +22,33 @@ struct CodeObject {
 
 // SQLite column affinity for an Oracle type name.
 std::string affinity(const std::string& type);
+
+// The catalog type of an interval or time-zone column a query computes (CTAS, views): a
+// ColumnRow or a ColumnDef.
+template <class Def>
+void datetimeColumn(const Column& m, Def& d) {
+    d.precision = m.type == ColumnType::IntervalYM || m.type == ColumnType::IntervalDS ? m.precision : 0;
+    d.scale = m.type == ColumnType::IntervalYM ? 0 : m.scale;
+    d.hasPrecision = d.precision > 0;
+    switch (m.type) {
+    case ColumnType::TimestampTz:
+        d.type = "TIMESTAMP WITH TIME ZONE";
+        d.length = 13;
+        break;
+    case ColumnType::TimestampLtz:
+        d.type = "TIMESTAMP WITH LOCAL TIME ZONE";
+        d.length = 11;
+        break;
+    case ColumnType::IntervalYM:
+        d.type = "INTERVAL YEAR TO MONTH";
+        d.length = 5;
+        break;
+    default:
+        d.type = "INTERVAL DAY TO SECOND";
+        d.length = 11;
+        break;
+    }
+}
 // "A", "B" quoted and comma separated.
 std::string joinCols(const std::vector<std::string>& c);
 // The columns of a view from its compiled query, named by the view's own list if it has one.

@@ -124,6 +124,12 @@ void columnsFromQuery(DdlContext& cx, const ast::CreateTable& ct, NewTable& t) {
             d.type = "TIMESTAMP";
             d.scale = 6;
             break;
+        case ColumnType::TimestampTz:
+        case ColumnType::TimestampLtz:
+        case ColumnType::IntervalYM:
+        case ColumnType::IntervalDS:
+            datetimeColumn(m, d);
+            break;
         case ColumnType::Clob:
         case ColumnType::Long:
             d.type = "CLOB";
@@ -189,8 +195,13 @@ void buildColumns(const ast::CreateTable& ct, NewTable& t) {
             r.length = 22;
         else if (c.type == "DATE")
             r.length = 7;
-        else if (c.type == "TIMESTAMP")
+        else if (c.type == "TIMESTAMP" || c.type == "TIMESTAMP WITH LOCAL TIME ZONE" ||
+                 c.type == "INTERVAL DAY TO SECOND")
             r.length = 11;
+        else if (c.type == "TIMESTAMP WITH TIME ZONE")
+            r.length = 13;
+        else if (c.type == "INTERVAL YEAR TO MONTH")
+            r.length = 5;
         else if (c.type == "CLOB" || c.type == "BLOB" || c.type == "NCLOB")
             r.length = 4000;
         else if (c.type == "LONG" || c.type == "LONG RAW")

@@ -82,13 +82,19 @@ void columnViews(std::vector<DictView>& v) {
          {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
          {"COLUMN_NAME", CT::Varchar2, 30, "c.name"},
          {"DATA_TYPE", CT::Varchar2, 106,
-          "CASE c.type WHEN 'TIMESTAMP' THEN 'TIMESTAMP(' || c.scale || ')' ELSE c.type END"},
+          "CASE c.type WHEN 'TIMESTAMP' THEN 'TIMESTAMP(' || c.scale || ')' "
+          "WHEN 'TIMESTAMP WITH TIME ZONE' THEN 'TIMESTAMP(' || c.scale || ') WITH TIME ZONE' "
+          "WHEN 'TIMESTAMP WITH LOCAL TIME ZONE' THEN 'TIMESTAMP(' || c.scale || ') WITH LOCAL "
+          "TIME ZONE' WHEN 'INTERVAL YEAR TO MONTH' THEN 'INTERVAL YEAR(' || c.precision || ') "
+          "TO MONTH' WHEN 'INTERVAL DAY TO SECOND' THEN 'INTERVAL DAY(' || c.precision || ') TO "
+          "SECOND(' || c.scale || ')' ELSE c.type END"},
          {"DATA_TYPE_MOD", CT::Varchar2, 3, "NULL"},
          {"DATA_TYPE_OWNER", CT::Varchar2, 30, "NULL"},
          {"DATA_LENGTH", CT::Number, 22, "c.length"},
          {"DATA_PRECISION", CT::Number, 22, "c.precision"},
          {"DATA_SCALE", CT::Number, 22,
-          "CASE WHEN c.type IN ('NUMBER','TIMESTAMP') THEN c.scale END"},
+          "CASE WHEN c.type IN ('NUMBER','TIMESTAMP') OR c.type LIKE 'TIMESTAMP %' OR c.type "
+          "LIKE 'INTERVAL %' THEN c.scale END"},
          {"NULLABLE", CT::Varchar2, 1, "CASE c.nullable WHEN 1 THEN 'Y' ELSE 'N' END"},
          {"COLUMN_ID", CT::Number, 22, "c.col"},
          {"DEFAULT_LENGTH", CT::Number, 22, "length(c.default_sql)"},

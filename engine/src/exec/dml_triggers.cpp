@@ -147,8 +147,8 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
         return nullptr;
     };
     // row triggers see the table as changing, except those of a single-row INSERT ... VALUES
-    const bool singleRow = ev == DmlEvent::Insert && st.ast_.is<ast::Insert>() &&
-                           !st.ast_.as<ast::Insert>().values.empty();
+    const bool singleRow = ev == DmlEvent::Insert && st.ast_->is<ast::Insert>() &&
+                           !st.ast_->as<ast::Insert>().values.empty();
     struct Mutating {
         std::vector<std::pair<int, std::string>>* list = nullptr;
         ~Mutating() {

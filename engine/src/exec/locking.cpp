@@ -44,7 +44,7 @@ void SessionImpl::lockTables(const ast::LockTable& st) {
 
 // A query FOR UPDATE of one table: the UPDATE that marks its rows, compiled with the query.
 void StatementImpl::prepareRowLocks() {
-    auto& sel = *ast_.as<ast::Query>().select;
+    auto& sel = *ast_->as<ast::Query>().select;
     if (!sel.forUpdate || sel.next || sel.from.size() != 1 || sel.from[0].select) return;
     ast::Update u;
     u.table = sel.from[0].name;
@@ -85,7 +85,7 @@ void StatementImpl::prepareRowLocks() {
 void StatementImpl::lockRows() {
     if (!lockSt_) return;
     Txn& t = *core_->txn;
-    const WaitPolicy policy = policyOf(ast_.as<ast::Query>().select->forUpdateWait);
+    const WaitPolicy policy = policyOf(ast_->as<ast::Query>().select->forUpdateWait);
     sqlite3_stmt* st = lockSt_.get();
     for (;;) {
         try {

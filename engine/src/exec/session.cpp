@@ -6,6 +6,7 @@
 #include "orv/engine/secrets.h"
 #include "redo/logs.h"
 #include "redo/supplied.h"
+#include "runtime/timezone.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -138,6 +139,7 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     core->ctx.hostName = hostName();
     core->ctx.startupTime = processStartup();
     core->ctx.statementTime = nowLocal();
+    core->ctx.timeZone = machineZone();
     core->ctx.cancel = &core->interrupted;
     registerFunctions(core->db, &core->ctx);
     // ORV_CHANGE_JOURNAL=off leaves the journal out, only to measure what it costs
@@ -402,6 +404,15 @@ void SessionImpl::runTransactionControl(const ast::Statement& st) {
             } else if (name == "NLS_TIMESTAMP_FORMAT") {
                 formatDate(DateTime{2000, 1, 1, 0, 0, 0, 0}, value);
                 core_->ctx.nlsTimestampFormat = value;
+            } else if (name == "TIME_ZONE") {
+                const std::string up = upperAscii(value);
+                try {
+                    core_->ctx.timeZone = up == "LOCAL"        ? machineZone()
+                                          : up == "DBTIMEZONE" ? std::string("+00:00")
+                                                               : normalizeZone(value);
+                } catch (const OraError& e) {
+                    throw OraError(e.code(), e.text(), set.settingOffsets[i]);
+                }
             } else if (name == "CURRENT_SCHEMA") {
                 auto u = catalog_->findUser(value);
                 if (!u || u->type != 1)
@@ -490,6 +501,7 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
             redo::JournalPause pause(core_->journal.get()); // DDL is journaled as its text
             ddl::execute(cx, st);
         }
+        recordLongNumbers(); // rows of CREATE TABLE ... AS SELECT
         compileErrors = cx.compiledWithErrors;
         locks.finish();
         // passwords never reach the log: LogMiner shows the text
@@ -520,6 +532,13 @@ void SessionImpl::refreshMView(const std::string& owner, const std::string& name
     const std::string shown = (owner.empty() ? std::string() : "\"" + owner + "\".") + "\"" +
                               name + "\"";
     runDdl(ast::Statement{0, std::move(r)}, "BEGIN DBMS_MVIEW.REFRESH('" + shown + "'); END;");
+}
+
+void SessionImpl::recordLongNumbers() {
+    auto& tables = core_->changeHook.longNumbers;
+    if (tables.empty()) return;
+    CatalogWriter(core_->db).markLongNumbers(tables);
+    tables.clear();
 }
 
 void SessionImpl::revalidateOnUse(const std::vector<int>& views) {

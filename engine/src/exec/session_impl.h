@@ -17,6 +17,7 @@
 #include "exec/explain.h"
 #include "exec/call_watch.h"
 #include "exec/change_hook.h"
+#include "exec/compiled_cache.h"
 #include "exec/session_registry.h"
 #include "exec/temptables.h"
 #include "exec/ddl_locks.h"
@@ -75,6 +76,7 @@ struct Core {
     std::unique_ptr<redo::Journal> journal;   // committed changes for the online logs
     ChangeHook changeHook;                    // feeds txn's before-images and the journal
     std::unique_ptr<redo::LogMiner> logminer; // this connection's LogMiner session
+    CompiledCache compiled; // queries compiled before, by their text
     std::list<std::pair<std::string, StmtHandle>> idle; // oldest first
     static constexpr size_t kIdleMax = 64;
     StmtHandle takeIdle(const std::string& sql) {
@@ -167,7 +169,7 @@ private:
     SessionImpl* session_;
     std::shared_ptr<Core> core_;
     std::string sql_;
-    ast::Statement ast_;
+    std::shared_ptr<ast::Statement> ast_; // shared with the compiled cache's entry
     StatementKind kind_ = StatementKind::Other;
     std::vector<std::string> binds_;
     std::vector<Value> values_;
@@ -207,6 +209,11 @@ private:
     std::vector<StmtHandle> altThen_;
     std::vector<Compiled::Step> altSteps_;
     StmtHandle marksSt_; // which of readTables_ others have marks on
+    // tables whose numbers the statement sorts in their plain form (none held a long number
+    // when it was compiled), and the query asking whether one has since
+    std::set<int> plainNumberTables_;
+    bool revalidated_ = false; // compiling made views VALID again
+    StmtHandle longNumbersSt_;
     // FOR UPDATE: the statement marking the rows, its binds, the table
     StmtHandle lockSt_;
     std::vector<std::string> lockBinds_;
@@ -217,6 +224,11 @@ private:
     static void bindValue(sqlite3_stmt* st, int idx, const Value& value);
 
     Compiled compileAs(Compiler& comp);
+    Compiled compile();
+    void recompileForLongNumbers();
+    void adopt(const Compiled& c); // what the cursor keeps of a compiled query or DML
+    void adoptKept(const CompiledQuery& q);
+    void keepCompiled(const CompileContext& cx, Compiled c);
     std::set<int> othersMarks();
     void chooseForm(const std::set<int>& foreign);
     void swapAlt();
@@ -352,9 +364,16 @@ public:
                const std::string& newPassword);
     std::string logonWarning() const override { return logonWarning_; }
     void beginWrite() { core_->txn->acquire(); }
+    // What a query compiled now depends on besides its text (see CompiledCache).
+    CompileContext compileContext() const {
+        return {codeGeneration_, state_.userId, state_.schemaId, definerId_, state_.sysdba};
+    }
     bool inTransaction() const { return core_->txn->active() || core_->txn->holding(); }
     // INVALID views a statement used without errors become VALID (when the lock is free now)
     void revalidateOnUse(const std::vector<int>& views);
+    // the tables the last statement wrote long numbers to are marked in the catalog, under the
+    // statement's write transaction (before anyone can read those values)
+    void recordLongNumbers();
     void afterDml() {
         // statements run inside another (a trigger's, a function's called from SQL) wait for it
         if (autoCommit_ && core_->callDepth <= 1) commit();

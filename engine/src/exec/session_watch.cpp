@@ -77,7 +77,10 @@ void SessionImpl::startWatch() {
     who.version = version_;
     CallWatch::Hooks h;
     h.checkKilled = [this] { checkKilled(); };
-    h.flushCaches = [this] { core_->idle.clear(); };
+    h.flushCaches = [this] {
+        core_->compiled.clear();
+        core_->idle.clear();
+    };
     h.keptCount = [this] { return core_->idle.size(); };
     h.plan = [this](const std::string& sql) {
         std::vector<TraceStat> out;
@@ -118,6 +121,7 @@ void SessionImpl::setTraceEvent(const std::string& name, const std::string& valu
 
 void SessionImpl::flushSharedPool() {
     if (watch_) watch_->flushSharedPool();
+    core_->compiled.clear();
     core_->idle.clear();
 }
 

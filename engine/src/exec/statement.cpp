@@ -2,6 +2,8 @@
 #include "exec/space_check.h"
 #include "exec/sqlite_errors.h"
 #include "catalog/undo.h"
+#include "runtime/interval.h"
+#include "runtime/timezone.h"
 
 
 #include <unistd.h>
@@ -28,8 +30,13 @@ namespace fs = std::filesystem;
 
 StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const std::string& sql)
     : session_(s), core_(std::move(core)), sql_(sql) {
-    ast_ = parseStatement(sql_);
-    switch (ast_.kind()) {
+    const CompileContext cx = session_->compileContext();
+    if (auto kept = core_->compiled.find(sql_, cx)) {
+        adoptKept(*kept);
+        return;
+    }
+    ast_ = std::make_shared<ast::Statement>(parseStatement(sql_));
+    switch (ast_->kind()) {
     case ast::StmtKind::ExplainPlan:
         explain_ = true; // planned and written when executed
         return;
@@ -65,7 +72,7 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     case ast::StmtKind::Block:
         kind_ = StatementKind::PlSql;
         // CALL runs as the block it stands for
-        if (!ast_.as<ast::Block>().text.empty()) sql_ = ast_.as<ast::Block>().text;
+        if (!ast_->as<ast::Block>().text.empty()) sql_ = ast_->as<ast::Block>().text;
         binds_ = blockBindNames(sql_);
         values_.assign(binds_.size(), Value());
         bound_.assign(binds_.size(), false);
@@ -74,7 +81,19 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         kind_ = StatementKind::Ddl;
         return;
     }
+    const Compiled c = compile();
+    values_.assign(binds_.size(), Value());
+    bound_.assign(binds_.size(), false);
+    prepareSqlite();
+    if (kind_ == StatementKind::Select) prepareRowLocks();
+    core_->statements.insert(this);
+    keepCompiled(cx, c);
+}
+
+// Compiles the parsed statement and adopts the result; the bound values stay as they are.
+Compiled StatementImpl::compile() {
     Compiler comp(session_->state_, sql_);
+    readTables_.clear();
     session_->state_.tablesRead = &readTables_;
     Compiled c;
     try {
@@ -84,7 +103,17 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
         throw;
     }
     session_->state_.tablesRead = nullptr;
-    if (!comp.revalidated().empty()) session_->revalidateOnUse(comp.revalidated());
+    revalidated_ = !comp.revalidated().empty();
+    if (revalidated_) session_->revalidateOnUse(comp.revalidated());
+    binds_ = comp.binds();
+    usesSequences_ = comp.usesSequences();
+    plainNumberTables_ = comp.plainNumberTables();
+    adopt(c);
+    return c;
+}
+
+// binds_ are set before.
+void StatementImpl::adopt(const Compiled& c) {
     compiledSql_ = c.sql;
     compiledKind_ = c.kind;
     firstStep_ = c.kind == CompiledKind::Merge ? c.firstStep : c.kind;
@@ -95,31 +124,86 @@ StatementImpl::StatementImpl(SessionImpl* s, std::shared_ptr<Core> core, const s
     insteadOf_ = c.insteadOf;
     oldColumns_ = c.oldColumns;
     thenSteps_ = c.then;
-    binds_ = comp.binds();
-    usesSequences_ = comp.usesSequences();
-    values_.assign(binds_.size(), Value());
-    bound_.assign(binds_.size(), false);
+    columns_.clear();
+    vtypes_.clear();
     for (const auto& oc : c.columns) {
         columns_.push_back(oc.meta);
         vtypes_.push_back(oc.vt);
     }
+}
+
+// A table the statement sorts in the plain storage form has since been written a long number
+// (by this session or another): the statement is compiled again, sorting by exact keys.
+void StatementImpl::recompileForLongNumbers() {
+    if (plainNumberTables_.empty()) return;
+    if (!longNumbersSt_) {
+        std::string in;
+        for (int id : plainNumberTables_)
+            in += (in.empty() ? "" : ", ") + std::to_string(id);
+        int rc = SQLITE_OK;
+        longNumbersSt_ = prepareHandle(
+            core_->db, "SELECT 1 FROM main.orv_numlong WHERE obj IN (" + in + ") LIMIT 1", &rc);
+        if (rc != SQLITE_OK) throwSqlite(core_->db, rc);
+    }
+    sqlite3_reset(longNumbersSt_.get());
+    const bool found = sqlite3_step(longNumbersSt_.get()) == SQLITE_ROW;
+    sqlite3_reset(longNumbersSt_.get());
+    if (!found) return;
+    if (usingAlt_) swapAlt();
+    st_.reset();
+    then_.clear();
+    altSt_.reset();
+    altThen_.clear();
+    altSteps_.clear();
+    altFor_.clear();
+    marksSt_.reset();
+    longNumbersSt_.reset();
+    const Compiled c = compile();
     prepareSqlite();
-    if (kind_ == StatementKind::Select) prepareRowLocks();
+    keepCompiled(session_->compileContext(), c); // later statements of this text sort by keys too
+}
+
+// A plain query is kept for the next statement of the same text. Not kept: those that take
+// sequence numbers or lock rows (the row locks change the tree while being prepared), and
+// those whose compiling made views VALID again (what they read is the status before).
+void StatementImpl::keepCompiled(const CompileContext& cx, Compiled c) {
+    if (kind_ != StatementKind::Select || usesSequences_ || revalidated_ ||
+        ast_->as<ast::Query>().select->forUpdate)
+        return;
+    auto q = std::make_shared<CompiledQuery>();
+    q->tree = ast_;
+    q->compiled = std::move(c);
+    q->binds = binds_;
+    q->tablesRead = readTables_;
+    q->plainNumberTables = plainNumberTables_;
+    core_->compiled.keep(sql_, cx, std::move(q));
+}
+
+void StatementImpl::adoptKept(const CompiledQuery& q) {
+    ast_ = q.tree;
+    kind_ = StatementKind::Select;
+    binds_ = q.binds;
+    readTables_ = q.tablesRead;
+    plainNumberTables_ = q.plainNumberTables; // checked again at execution, as when compiled
+    adopt(q.compiled);
+    values_.assign(binds_.size(), Value());
+    bound_.assign(binds_.size(), false);
+    prepareSqlite();
     core_->statements.insert(this);
 }
 
 Compiled StatementImpl::compileAs(Compiler& comp) {
-    switch (ast_.kind()) {
+    switch (ast_->kind()) {
     case ast::StmtKind::Select:
-        return comp.select(*ast_.as<ast::Query>().select);
+        return comp.select(*ast_->as<ast::Query>().select);
     case ast::StmtKind::Insert:
-        return comp.insert(ast_.as<ast::Insert>());
+        return comp.insert(ast_->as<ast::Insert>());
     case ast::StmtKind::Update:
-        return comp.update(ast_.as<ast::Update>());
+        return comp.update(ast_->as<ast::Update>());
     case ast::StmtKind::Delete:
-        return comp.remove(ast_.as<ast::Delete>());
+        return comp.remove(ast_->as<ast::Delete>());
     default:
-        return comp.merge(ast_.as<ast::Merge>());
+        return comp.merge(ast_->as<ast::Merge>());
     }
 }
 
@@ -346,6 +430,16 @@ Value numberFromReal(double real) {
     return Value(d);
 }
 
+// An interval or a value with a time zone as the server shows it, at the column's precisions.
+std::string datetimeText(sqlite3_stmt* st, int c, const Column& col) {
+    const void* p = sqlite3_column_blob(st, c);
+    const size_t n = size_t(sqlite3_column_bytes(st, c));
+    if (auto m = ymFromBlob(p, n)) return ymText(*m, col.precision);
+    if (auto d = dsFromBlob(p, n)) return dsText(*d, col.precision, col.scale);
+    const std::string_view text(static_cast<const char*>(p), n);
+    return tzDisplayText(text, col.scale);
+}
+
 } // namespace
 
 void StatementImpl::readRow() {
@@ -391,6 +485,11 @@ void StatementImpl::readRow() {
                 out = Value(text());
             break;
         }
+        case VType::IntervalYM:
+        case VType::IntervalDS:
+        case VType::TimestampTz:
+            out = Value(datetimeText(st, c, columns_[i]));
+            break;
         case VType::Blob:
             if (t == SQLITE_BLOB) {
                 auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
@@ -406,6 +505,8 @@ void StatementImpl::readRow() {
                 std::string s = text();
                 if (auto d = looksLikeStorageDate(s) ? dateFromStorage(s) : std::nullopt)
                     out = Value(*d);
+                else if (tzFromStorage(s))
+                    out = Value(tzDisplayText(s, 6));
                 else
                     out = Value(std::move(s));
             } else if (t == SQLITE_INTEGER)
@@ -416,7 +517,14 @@ void StatementImpl::readRow() {
                 auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
                 const int n = sqlite3_column_bytes(st, c);
                 auto number = blobNumberValue(p, size_t(n));
-                out = number ? std::move(*number) : Value(Bytes(p, p + n));
+                if (number)
+                    out = std::move(*number);
+                else if (auto m = ymFromBlob(p, size_t(n)))
+                    out = Value(ymText(*m, 9));
+                else if (auto d = dsFromBlob(p, size_t(n)))
+                    out = Value(dsText(*d, 9, 9));
+                else
+                    out = Value(Bytes(p, p + n));
             } else
                 out = Value(text());
             break;
@@ -486,15 +594,15 @@ void StatementImpl::executeOnce() {
     cutByDdl_ = false;
     if (explain_)
         return explainPlan(*session_, session_->state_, core_->db, sql_,
-                           ast_.as<ast::ExplainPlan>());
+                           ast_->as<ast::ExplainPlan>());
     switch (kind_) {
     case StatementKind::Commit:
     case StatementKind::Rollback:
     case StatementKind::Session:
-        session_->runTransactionControl(ast_);
+        session_->runTransactionControl(*ast_);
         return;
     case StatementKind::Ddl:
-        session_->runDdl(ast_, sql_);
+        session_->runDdl(*ast_, sql_);
         return;
     case StatementKind::PlSql: {
         std::map<std::string, Value> binds;
@@ -511,11 +619,12 @@ void StatementImpl::executeOnce() {
     }
     fromBuffer_ = false;
     buffered_.clear();
+    recompileForLongNumbers();
     if (!session_->mutating_.empty())
         session_->checkMutating(readTables_, kind_ == StatementKind::Select ? -1 : targetObjId_);
     if (kind_ != StatementKind::Select) return runDml();
     Txn& t = *core_->txn;
-    if (usesSequences_ || ast_.as<ast::Query>().select->forUpdate) {
+    if (usesSequences_ || ast_->as<ast::Query>().select->forUpdate) {
         // NEXTVAL updates the catalog: take all rows now, under the write transaction
         lockRows();
         t.acquire();
@@ -676,6 +785,7 @@ void StatementImpl::runOnce(Txn& t) {
         throw;
     }
     t.endStatement();
+    session_->recordLongNumbers();
     if (lastRow > 0) session_->lastInsert_ = {targetObjId_, lastRow};
     for (const auto& [lo, hi] : inserted)
         t.recordInsert(targetObjId_, lo, hi);
@@ -773,6 +883,9 @@ void StatementImpl::sendRow(RowSink& sink) {
             break;
         case VType::Blob:
         case VType::Unknown:
+        case VType::IntervalYM:
+        case VType::IntervalDS:
+        case VType::TimestampTz:
             break;
         default:
             if (t == SQLITE_TEXT) {

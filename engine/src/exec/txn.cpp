@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace orv::engine {
@@ -15,11 +16,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // a busy session hands the write transaction over at least this often, should a waiting
 // session's word in the instance area be missed (sessions of every process note their waits
-// there, and a holder hands over after kBatch)
+// there, and a holder hands over after batchLength())
 constexpr auto kHoldFor = std::chrono::milliseconds(2000);
-// and to a session of this process that waits for it after holding it this long: handing
-// over after every statement would cost a SQLite commit per statement
-constexpr auto kBatch = std::chrono::milliseconds(2);
+// and to a waiting session after holding it this long. Each hand-over costs a SQLite commit
+// and, for the session taking over, a page cache read again (SQLite drops it when another
+// connection has written): a busy session's user commits hand over anyway, so a batch longer
+// than a typical run of statements between commits keeps hand-overs to those.
+// ORV_WRITE_BATCH_MS sets it, only to measure.
+std::chrono::milliseconds batchLength() {
+    static const std::chrono::milliseconds b = [] {
+        const char* v = std::getenv("ORV_WRITE_BATCH_MS");
+        const int ms = v ? std::atoi(v) : 0;
+        return std::chrono::milliseconds(ms > 0 ? ms : 10);
+    }();
+    return b;
+}
 
 } // namespace
 
@@ -70,8 +81,14 @@ void Txn::acquire(bool noWait) {
     if (holding_) return;
     hub_->yieldToWaiters();
     busyNoWait_ = noWait;
+    acquiring_ = true;
     const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    acquiring_ = false;
     busyNoWait_ = false;
+    if (waiting_) {
+        waiting_ = false;
+        hub_->endWait();
+    }
     if (rc != SQLITE_OK) {
         if (interrupted_) throw OraError(1013, "user requested cancel of current operation");
         if ((rc & 0xff) == SQLITE_BUSY) busy();
@@ -81,12 +98,13 @@ void Txn::acquire(bool noWait) {
     ++heldGen_;
     heldSince_ = Clock::now();
     others_.clear();
+    othersImages_.clear();
     hub_->acquiredOne();
     Reaper::get().wake();
     // another session's DDL may have changed tables: their triggers are checked again
-    Stmt v(db_, "PRAGMA schema_version");
-    if (v.step() && v.integer(0) != schemaVersion_) {
-        schemaVersion_ = v.integer(0);
+    const long long version = stepInteger(schemaVersionSt_, "PRAGMA schema_version");
+    if (version != schemaVersion_) {
+        schemaVersion_ = version;
         prepared_.clear();
         checked_.clear();
         keyChecks_.clear();
@@ -154,7 +172,7 @@ void Txn::releaseIfWanted() {
     lastUse = Clock::now();
     if (!holding_ || pinned_) return;
     const auto held = lastUse - heldSince_;
-    if ((held >= kBatch && hub_->wanted()) || held > kHoldFor) release();
+    if ((held >= batchLength() && hub_->wanted()) || held > kHoldFor) release();
 }
 
 void Txn::lostHeld() {
@@ -263,10 +281,7 @@ void Txn::rowChanging(int objId, long long rowid, bool deleting) {
                     epoch_, own);
 }
 
-void Txn::stepCached(StmtHandle& h, const char* sql) {
-    // a statement kept prepared counts its steps across runs, so a pending break's progress
-    // check would come in it sooner or later: the statement boundary is never interrupted
-    Shield shield(shield_);
+sqlite3_stmt* Txn::cached(StmtHandle& h, const char* sql) {
     if (!h) {
         int rc = SQLITE_OK;
         h = prepareHandle(db_, sql, &rc);
@@ -275,9 +290,29 @@ void Txn::stepCached(StmtHandle& h, const char* sql) {
             throwSqlite(db_, rc);
         }
     }
-    const int rc = sqlite3_step(h.get());
-    sqlite3_reset(h.get());
+    return h.get();
+}
+
+void Txn::stepCached(StmtHandle& h, const char* sql, std::initializer_list<long long> args) {
+    // a statement kept prepared counts its steps across runs, so a pending break's progress
+    // check would come in it sooner or later: the statement boundary is never interrupted
+    Shield shield(shield_);
+    sqlite3_stmt* st = cached(h, sql);
+    int i = 0;
+    for (long long a : args)
+        sqlite3_bind_int64(st, ++i, a);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
     if (rc != SQLITE_DONE) throwSqlite(db_, rc);
+}
+
+long long Txn::stepInteger(StmtHandle& h, const char* sql) {
+    sqlite3_stmt* st = cached(h, sql);
+    const int rc = sqlite3_step(st);
+    const long long v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(db_, rc);
+    return v;
 }
 
 Txn::StatementMark Txn::beginStatement() {
@@ -356,18 +391,19 @@ void Txn::restoreRanges(RangeState s) {
 
 void Txn::flushRanges() {
     if (!id_) return;
+    // prepared once: a busy session flushes at every hand-over
     for (auto& [obj, los] : staleLo_)
-        for (long long lo : los) {
-            Stmt d(db_, "DELETE FROM main.orv_insrange WHERE obj = ? AND txn = ? AND lo = ?");
-            d.bind(1, obj).bind(2, id_).bind(3, lo).run();
-        }
+        for (long long lo : los)
+            stepCached(rangeDelete_, "DELETE FROM main.orv_insrange WHERE obj = ? AND txn = ? AND lo = ?",
+                {obj, id_, lo});
     staleLo_.clear();
     for (auto& [obj, rs] : ranges_)
         for (auto& [lo, r] : rs) {
             if (!r.dirty) continue;
-            Stmt s(db_, "INSERT OR REPLACE INTO main.orv_insrange(obj, txn, lo, hi, ep) "
-                        "VALUES(?, ?, ?, ?, ?)");
-            s.bind(1, obj).bind(2, id_).bind(3, lo).bind(4, r.hi).bind(5, r.ep).run();
+            stepCached(rangeWrite_,
+                "INSERT OR REPLACE INTO main.orv_insrange(obj, txn, lo, hi, ep) "
+                "VALUES(?, ?, ?, ?, ?)",
+                {obj, id_, lo, r.hi, r.ep});
             r.dirty = false;
         }
 }
@@ -423,7 +459,28 @@ std::vector<StmtHandle>& Txn::keyChecks(int objId) {
     return keyChecks_[objId] = std::move(checks);
 }
 
+bool Txn::othersKeepImages(int objId) {
+    auto have = othersImages_.find(objId);
+    if (have != othersImages_.end()) return have->second;
+    int rc = SQLITE_OK;
+    StmtHandle h = prepareHandle(db_,
+                                 "SELECT 1 FROM main.\"" + undo::shadowName(objId) +
+                                     "\" WHERE \"orv$txn\" <> ?1 LIMIT 1",
+                                 &rc);
+    // no images table yet: nobody keeps any
+    bool found = false;
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_int64(h.get(), 1, id_);
+        found = sqlite3_step(h.get()) == SQLITE_ROW;
+    }
+    // other transactions write their images before they hand the write transaction over:
+    // while it is held, the answer stands
+    if (holding_) othersImages_[objId] = found;
+    return found;
+}
+
 long long Txn::pendingKeyHolder(int objId, long long lo, long long hi) {
+    if (!othersKeepImages(objId)) return 0;
     for (auto& h : keyChecks(objId)) {
         sqlite3_stmt* s = h.get();
         sqlite3_reset(s);
@@ -680,7 +737,18 @@ int writeBusyHandler(void* p, int count) {
     if (count == 0) t->busySince_ = now;
     // statements hold the write transaction briefly; a minute means something is stuck
     if (now - t->busySince_ > std::chrono::seconds(60)) return 0;
+    // taking the write transaction: counted as a waiter until acquire() has it
+    if (t->acquiring_) {
+        if (!t->waiting_) {
+            t->waiting_ = true;
+            t->hub_->beginWait();
+        }
+        t->hub_->waitForWrite(std::chrono::milliseconds(2));
+        return 1;
+    }
+    t->hub_->beginWait();
     t->hub_->waitForWrite(std::chrono::milliseconds(2));
+    t->hub_->endWait();
     return 1;
 }
 

@@ -3,7 +3,7 @@
 //
 // SQLite allows one writer per file. A session takes SQLite's write transaction for a
 // statement and keeps it while it goes on writing (a held transaction costs nothing), but hands
-// it over when a session of any process waits for it (after 2 ms of holding), after 2 s, or
+// it over when a session of any process waits for it (after 10 ms of holding), after 2 s, or
 // after 5 ms of idleness (the reaper thread). The before-images and row locks it takes meanwhile
 // stay in memory (RowImages) and are written before it hands over, so handing over (a SQLite
 // COMMIT without sync) never shows uncommitted rows to anyone.
@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -160,13 +161,18 @@ private:
     std::map<int, std::vector<StmtHandle>> keyChecks_; // pendingKeyHolder's, by table
     std::vector<StmtHandle>& keyChecks(int objId);
     std::map<int, std::vector<long long>> others_; // per held write transaction
+    std::map<int, bool> othersImages_;             // likewise: others' before-images in U<id>
+    bool othersKeepImages(int objId);
     RowImages images_;       // before-images and row locks not yet in the undo store
     std::set<int> marked_;   // tables whose row changes this transaction marks
     int lastMarked_ = -1;    // the hook's last answer, for runs of rows of one table
     bool lastMarkedYes_ = false;
     StmtHandle spBegin_, spRelease_, spRollback_; // the statement savepoint, prepared once
+    StmtHandle schemaVersionSt_, rangeWrite_, rangeDelete_;
     void flushImages();
-    void stepCached(StmtHandle& h, const char* sql);
+    sqlite3_stmt* cached(StmtHandle& h, const char* sql); // prepared on first use
+    void stepCached(StmtHandle& h, const char* sql, std::initializer_list<long long> args = {});
+    long long stepInteger(StmtHandle& h, const char* sql); // the first column of one row
     std::map<int, std::map<long long, Range>> ranges_; // inserted rowids by table, by lo
     std::map<int, std::set<long long>> staleLo_;       // range rows written that were split
     struct Savepoint {
@@ -176,6 +182,8 @@ private:
     std::map<std::string, Savepoint> savepoints_;
     unsigned long heldGen_ = 0; // write transactions taken so far
     bool busyNoWait_ = false;
+    bool acquiring_ = false; // in acquire()'s BEGIN IMMEDIATE
+    bool waiting_ = false;   // counted among the hub's waiters (from the busy handler)
     int shield_ = 0;
     struct Shield;
     std::chrono::steady_clock::time_point busySince_;

@@ -64,13 +64,24 @@ void WriteHub::waitForEnd(std::chrono::milliseconds at_most) {
     cv.wait_for(l, at_most, [&] { return ends != seen; });
 }
 
+void WriteHub::beginWait() {
+    std::lock_guard<std::mutex> l(m);
+    ++writeWaiters;
+}
+
+void WriteHub::endWait() {
+    {
+        std::lock_guard<std::mutex> l(m);
+        --writeWaiters;
+    }
+    cv.notify_all();
+}
+
 void WriteHub::waitForWrite(std::chrono::milliseconds at_most) {
     if (sharedWanted) sharedWanted->store(steadyMillis(), std::memory_order_relaxed);
     std::unique_lock<std::mutex> l(m);
-    ++writeWaiters;
     const auto seen = releases;
     cv.wait_for(l, at_most, [&] { return releases != seen; });
-    --writeWaiters;
 }
 
 void WriteHub::yieldToWaiters() {

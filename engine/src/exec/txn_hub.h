@@ -30,6 +30,10 @@ struct WriteHub {
     void acquiredOne();
     void transactionEnded();
     void waitForEnd(std::chrono::milliseconds at_most);
+    // A session wanting the write transaction counts as waiting from its first busy answer
+    // until it has it (or gives up), so that the holder it displaced lets it go first.
+    void beginWait();
+    void endWait();
     void waitForWrite(std::chrono::milliseconds at_most);
     // before taking the write transaction again: let a waiting session have it first
     void yieldToWaiters();

@@ -151,6 +151,15 @@ namespace orv::engine {
     X(Limit, "LIMIT", false)                                                                       \
     X(List, "LIST", false)                                                                         \
     X(Local, "LOCAL", false)                                                                       \
+    X(Interval, "INTERVAL", false)                                                         \
+    X(Zone, "ZONE", false)                                                                 \
+    X(Time, "TIME", false)                                                                 \
+    X(Year, "YEAR", false)                                                                 \
+    X(Month, "MONTH", false)                                                               \
+    X(Day, "DAY", false)                                                                   \
+    X(Hour, "HOUR", false)                                                                 \
+    X(Minute, "MINUTE", false)                                                             \
+    X(Second, "SECOND", false)                                                             \
     X(Lock, "LOCK", false)                                                                         \
     X(Log, "LOG", false)                                                                           \
     X(Logfile, "LOGFILE", false)                                                                   \

@@ -244,7 +244,91 @@ ExprPtr Parser::unary() {
         e->args.push_back(std::move(inner));
         return e;
     }
-    return primary();
+    return atTimeZone(primary());
+}
+
+// at_time_zone (after a primary): { AT LOCAL | AT TIME ZONE ( 'zone' | DBTIMEZONE
+//                                   | SESSIONTIMEZONE | primary ) }
+ExprPtr Parser::atTimeZone(ExprPtr e) {
+    while (is(Kw::At) && (peek().kw == Kw::Local || peek().kw == Kw::Time) && !peek().quoted) {
+        const int off = e->offset;
+        advance();
+        auto call = make(ExprKind::Func, off);
+        call->text = "ORV$AT_TIME_ZONE";
+        call->args.push_back(std::move(e));
+        if (accept(Kw::Local)) {
+            auto zone = make(ExprKind::Column, call->offset);
+            zone->name.parts.push_back("SESSIONTIMEZONE");
+            zone->name.offsets.push_back(call->offset);
+            call->args.push_back(std::move(zone));
+        } else {
+            advance();
+            expect(Kw::Zone, 905, "missing keyword");
+            call->args.push_back(primary());
+        }
+        call->endOffset = prevEnd();
+        e = std::move(call);
+    }
+    return e;
+}
+
+// The field of an interval qualifier (YEAR 0 .. SECOND 5), or -1.
+int Parser::intervalField() {
+    if (cur().kind != Tok::Ident || cur().quoted) return -1;
+    switch (cur().kw) {
+    case Kw::Year: return 0;
+    case Kw::Month: return 1;
+    case Kw::Day: return 2;
+    case Kw::Hour: return 3;
+    case Kw::Minute: return 4;
+    case Kw::Second: return 5;
+    default: return -1;
+    }
+}
+
+// interval_literal (after INTERVAL): 'text' field [(lead [, frac])] [TO field [(frac)]]
+// The qualifier goes to the binder as "from,lead,to,frac".
+ExprPtr Parser::intervalLiteral(int off) {
+    auto e = make(ExprKind::Func, off);
+    e->text = "ORV$INTERVAL_LITERAL";
+    auto s = make(ExprKind::String, cur().offset);
+    s->text = cur().text;
+    advance();
+    s->endOffset = prevEnd();
+    e->args.push_back(std::move(s));
+    auto precision = [&]() {
+        if (cur().kind != Tok::Number || cur().text.size() != 1)
+            fail(30088, "datetime/interval precision is out of range");
+        const int v = cur().text[0] - '0';
+        advance();
+        return v;
+    };
+    const int qualOff = cur().offset;
+    const int from = intervalField();
+    if (from < 0) fail(30089, "missing or invalid <datetime field>");
+    advance();
+    int lead = 2, frac = 6, to = from;
+    if (acceptOp("(")) {
+        lead = precision();
+        if (from == 5 && acceptOp(",")) frac = precision();
+        expectOp(")");
+    }
+    if (accept(Kw::To)) {
+        to = intervalField();
+        // YEAR TO MONTH, or DAY/HOUR/MINUTE to a smaller field
+        if (to <= from || (from <= 1) != (to <= 1)) fail(30089, "missing or invalid <datetime field>");
+        advance();
+        if (to == 5 && acceptOp("(")) {
+            frac = precision();
+            expectOp(")");
+        }
+    }
+    if (to != 5) frac = 0;
+    auto q = make(ExprKind::String, qualOff);
+    q->text = std::to_string(from) + "," + std::to_string(lead) + "," + std::to_string(to) + "," +
+              std::to_string(frac);
+    e->args.push_back(std::move(q));
+    return e;
 }
 
 // primary: number | 'string' | :bind | NULL | ( condition ) | ( query ) | case_expr
@@ -310,6 +394,11 @@ ExprPtr Parser::primary() {
             if (t.kw == Kw::Case) {
                 advance();
                 e = caseExpr(off);
+                break;
+            }
+            if (t.kw == Kw::Interval && peek().kind == Tok::String) {
+                advance();
+                e = intervalLiteral(off);
                 break;
             }
             if ((t.kw == Kw::Date || t.kw == Kw::Timestamp) && peek().kind == Tok::String) {
@@ -415,6 +504,9 @@ ExprPtr Parser::functionCall(Name n, int off) {
             size(cd.scale);
         } else if (ty->text == "CHAR" || ty->text == "NCHAR") {
             size(cd.length);
+        } else if (ty->text.compare(0, 8, "INTERVAL") == 0 || ty->text.compare(0, 14, "TIMESTAMP WITH") == 0) {
+            size(cd.precision);
+            size(cd.scale);
         }
         e->args.push_back(std::move(ty));
     } else if (fname == "EXTRACT") {
@@ -623,8 +715,38 @@ std::string Parser::typeName(ColumnDef& c) {
         if (acceptOp("(")) {
             c.scale = number();
             expectOp(")");
+            if (c.scale > 9) fail(30088, "datetime/interval precision is out of range");
         }
-        if (is(Kw::With)) fail(902, "invalid datatype"); // time zones: not supported
+        // TIMESTAMP [(n)] WITH [LOCAL] TIME ZONE
+        if (accept(Kw::With)) {
+            const bool local = accept(Kw::Local);
+            expect(Kw::Time, 902, "invalid datatype");
+            expect(Kw::Zone, 902, "invalid datatype");
+            t = local ? "TIMESTAMP WITH LOCAL TIME ZONE" : "TIMESTAMP WITH TIME ZONE";
+        }
+    } else if (t == "INTERVAL") {
+        // INTERVAL YEAR [(p)] TO MONTH | INTERVAL DAY [(p)] TO SECOND [(s)]
+        const bool ym = accept(Kw::Year);
+        if (!ym && !accept(Kw::Day)) fail(902, "invalid datatype");
+        c.precision = 2;
+        c.hasPrecision = true; // the leading precision
+        c.scale = ym ? 0 : 6;
+        auto digits = [&]() {
+            const int v = number();
+            if (v > 9) fail(30088, "datetime/interval precision is out of range");
+            return v;
+        };
+        if (acceptOp("(")) {
+            c.precision = digits();
+            expectOp(")");
+        }
+        expect(Kw::To, 902, "invalid datatype");
+        expect(ym ? Kw::Month : Kw::Second, 902, "invalid datatype");
+        if (!ym && acceptOp("(")) {
+            c.scale = digits();
+            expectOp(")");
+        }
+        t = ym ? "INTERVAL YEAR TO MONTH" : "INTERVAL DAY TO SECOND";
     } else {
         throw OraError(902, "invalid datatype", c.typeOffset);
     }

@@ -121,6 +121,9 @@ private:
     ExprPtr unary();
     ExprPtr primary();
     ExprPtr caseExpr(int off);
+    ExprPtr intervalLiteral(int off);
+    ExprPtr atTimeZone(ExprPtr e);
+    int intervalField();
     ExprPtr functionCall(Name n, int off);
     std::shared_ptr<Window> window();
     FrameBound frameBound();

@@ -200,10 +200,27 @@ private:
         }
         if (type == "LONG" && acceptWord("RAW")) type = "RAW";
         if (type == "DOUBLE") expectWord("PRECISION");
+        // values with a time zone and intervals live as their text (timezone.h, interval.h)
+        bool asText = false;
         if ((type == "TIMESTAMP" || type == "INTERVAL") && acceptWord("WITH")) {
-            acceptWord("LOCAL");
+            asText = !acceptWord("LOCAL");
             expectWord("TIME");
             expectWord("ZONE");
+        }
+        if (type == "INTERVAL") {
+            const bool ym = acceptWord("YEAR");
+            if (!ym) expectWord("DAY");
+            auto precision = [&] {
+                if (!acceptOp("(")) return;
+                if (cur().kind != Tok::Number) fail();
+                ++pos_;
+                expectOp(")");
+            };
+            precision();
+            expectWord("TO");
+            expectWord(ym ? "MONTH" : "SECOND");
+            precision();
+            asText = true;
         }
         if (anchored) {
             t.anchor = type; // a package's type
@@ -225,9 +242,9 @@ private:
         t.integer = integers.count(type) > 0;
         if (numbers.count(type))
             t.cls = 'N';
-        else if (type == "DATE" || type == "TIMESTAMP")
+        else if ((type == "DATE" || type == "TIMESTAMP") && !asText)
             t.cls = 'D';
-        else if (texts.count(type))
+        else if (texts.count(type) || asText)
             t.cls = 'S';
         else if (type == "BOOLEAN")
             t.boolean = true;

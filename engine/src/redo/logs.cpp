@@ -176,11 +176,19 @@ long long writeTransaction(sqlite3* db, const std::string& records,
 void stampBlocks(sqlite3* db, std::vector<RowBlock> blocks, long long scn) {
     std::sort(blocks.begin(), blocks.end());
     blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
-    Stmt s(db, "INSERT INTO orv_rowscn(obj, blk, scn) VALUES(?, ?, ?) ON CONFLICT DO UPDATE SET "
-               "scn = excluded.scn");
-    for (const RowBlock& b : blocks) {
-        s.bind(1, b.obj).bind(2, b.blk).bind(3, scn).run();
+    // one statement per run of consecutive blocks: a bulk load touches thousands of them
+    Stmt s(db, "WITH RECURSIVE b(x) AS (SELECT ?2 UNION ALL SELECT x + 1 FROM b WHERE x < ?3) "
+               "INSERT INTO orv_rowscn(obj, blk, scn) SELECT ?1, x, ?4 FROM b WHERE true "
+               "ON CONFLICT DO UPDATE SET scn = excluded.scn");
+    for (size_t i = 0; i < blocks.size();) {
+        size_t j = i + 1;
+        while (j < blocks.size() && blocks[j].obj == blocks[i].obj &&
+               blocks[j].blk == blocks[j - 1].blk + 1)
+            ++j;
+        s.bind(1, blocks[i].obj).bind(2, blocks[i].blk).bind(3, blocks[j - 1].blk).bind(4, scn);
+        s.run();
         sqlite3_reset(s.handle());
+        i = j;
     }
 }
 

@@ -16,6 +16,9 @@ enum class FnResult : unsigned char {
     Date,
     Timestamp,
     Blob,
+    TimestampTz,
+    IntervalYM,
+    IntervalDS,
     FirstArg,     // the first argument's (CHAR taken as VARCHAR2)
     FirstNonNull, // the first argument's whose type is known (COALESCE)
     Special,      // decided by the form's own rule
@@ -34,11 +37,12 @@ enum class FnForm : unsigned char {
     UserEnv, // SYS_CONTEXT('USERENV', ...), USERENV(...)
     DateLiteral,
     TimestampLiteral,
+    IntervalLiteral, // INTERVAL 'text' qualifier
     Internal, // called only by the SQL the binder generates
 };
 
 // Which first argument a row is for, when one Oracle name has several rows.
-enum class FnArg : unsigned char { Any, Number, Date, Timestamp, Dateish, TextAlone };
+enum class FnArg : unsigned char { Any, Number, Date, Timestamp, Dateish, TextAlone, TimestampTz };
 
 using SqlFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 

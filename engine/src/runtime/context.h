@@ -18,6 +18,7 @@ struct SessionContext {
     std::string dbName;
     std::string nlsDateFormat = "DD-MON-RR";
     std::string nlsTimestampFormat = "DD-MON-RR HH.MI.SS.FF AM";
+    std::string timeZone = "+00:00"; // SESSIONTIMEZONE; the session starts with the machine's
     DateTime statementTime; // SYSDATE is fixed for one statement
     std::string startupTime;
     std::string hostName;

@@ -424,6 +424,22 @@ std::string Decimal::toBlob() const {
     return b;
 }
 
+namespace {
+// above every negative key (their exponent byte is at most 0xFF, then a digit) and below
+// every positive one (sign byte 2)
+const unsigned char kZeroKey[] = {Decimal::kTag, 1, 0xFF, 0xFF};
+} // namespace
+
+std::string Decimal::sortKey() const {
+    if (isZero()) return std::string(reinterpret_cast<const char*>(kZeroKey), sizeof kZeroKey);
+    return toBlob();
+}
+
+std::optional<Decimal> Decimal::fromSortKey(const unsigned char* p, size_t n) {
+    if (n == sizeof kZeroKey && std::memcmp(p, kZeroKey, n) == 0) return Decimal();
+    return fromBlob(p, n);
+}
+
 std::optional<Decimal> Decimal::fromBlob(const unsigned char* p, size_t n) {
     if (!isBlob(p, n) || (p[1] != 1 && p[1] != 2)) return std::nullopt;
     const bool neg = p[1] == 1;

@@ -48,6 +48,9 @@ public:
     std::string toText() const; // as the server prints it: "-.5", "12", "1E+130"
     std::string toPlain(int fracDigits) const; // fixed notation with exactly that many decimals
     std::string toBlob() const;
+    // A blob that orders as the value under memcmp, zero included (the storage blob otherwise)
+    std::string sortKey() const;
+    static std::optional<Decimal> fromSortKey(const unsigned char* p, size_t n);
 
     Decimal operator-() const;
     friend Decimal operator+(const Decimal& a, const Decimal& b);

@@ -1,10 +1,12 @@
-// Aggregates SQLite lacks: SUM and AVG on exact decimals, VARIANCE, STDDEV and their
+// Aggregates SQLite lacks, on exact decimals: SUM and AVG, VARIANCE, STDDEV and their
 // _SAMP/_POP forms (also as analytic functions, so they can leave a sliding window), and MEDIAN.
 #include "runtime/fn_aggregate.h"
+#include "runtime/decimal_math.h"
 #include "runtime/fn_common.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -12,12 +14,11 @@ namespace orv::engine::fn {
 
 namespace {
 
-// Sums of the values less the first one seen, so large values with a small spread keep their
-// precision.
+// The count, sum and sum of squares, exactly; the context starts zeroed, which is the empty
+// state.
 struct Moments {
     long long n = 0;
-    bool shifted = false;
-    long double shift = 0, sum = 0, sumSq = 0;
+    Decimal sum, sumSq;
 };
 
 // SUM and AVG: a 64-bit integer while every value is one and the total fits, then an exact
@@ -63,31 +64,15 @@ template <bool Avg> void totalValue(sqlite3_context* c) {
 
 enum class Spread { Variance, VarSamp, VarPop, Stddev, StddevSamp, StddevPop };
 
-template <Spread S>
-void momentsStep(sqlite3_context* c, int, sqlite3_value** a) {
+template <bool Add> void momentsStep(sqlite3_context* c, int, sqlite3_value** a) {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL) return;
     auto* m = static_cast<Moments*>(sqlite3_aggregate_context(c, sizeof(Moments)));
     if (!m) return sqlite3_result_error_nomem(c);
     GUARD_BEGIN
-    const long double x = num(a[0]).d;
-    if (!m->shifted) m->shift = x, m->shifted = true;
-    const long double d = x - m->shift;
-    ++m->n;
-    m->sum += d;
-    m->sumSq += d * d;
-    GUARD_END
-}
-
-template <Spread S>
-void momentsInverse(sqlite3_context* c, int, sqlite3_value** a) {
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return;
-    auto* m = static_cast<Moments*>(sqlite3_aggregate_context(c, sizeof(Moments)));
-    if (!m) return sqlite3_result_error_nomem(c);
-    GUARD_BEGIN
-    const long double d = num(a[0]).d - m->shift;
-    --m->n;
-    m->sum -= d;
-    m->sumSq -= d * d;
+    const Decimal x = dec(a[0]);
+    m->n += Add ? 1 : -1;
+    m->sum = Add ? m->sum + x : m->sum - x;
+    m->sumSq = Add ? m->sumSq + x * x : m->sumSq - x * x;
     GUARD_END
 }
 
@@ -100,25 +85,27 @@ void momentsValue(sqlite3_context* c) {
     if (sample && m->n == 1) return sqlite3_result_null(c);
     // VARIANCE and STDDEV are the sample figures, but 0 for a single row
     if (m->n == 1) return sqlite3_result_int64(c, 0);
-    const long double n = (long double)m->n;
-    long double v = (m->sumSq - m->sum * m->sum / n) / (population ? n : n - 1);
-    if (v < 0) v = 0; // rounding of the sums
-    const bool root = S == Spread::Stddev || S == Spread::StddevSamp || S == Spread::StddevPop;
     GUARD_BEGIN
-    setNumber(c, double(root ? std::sqrt(v) : v));
+    // (n sum(x^2) - sum(x)^2) / (n (n - 1)): one division, the only rounding for most data
+    const Decimal n = Decimal::fromInt(m->n);
+    Decimal v = (n * m->sumSq - m->sum * m->sum) /
+                (n * (population ? n : n - Decimal::fromInt(1)));
+    if (v.negative()) v = Decimal(); // the last digit's rounding
+    const bool root = S == Spread::Stddev || S == Spread::StddevSamp || S == Spread::StddevPop;
+    setDecimal(c, root ? decimalSqrt(v) : v);
     GUARD_END
 }
 
 template <Spread S>
 void addSpread(sqlite3* db, const char* name) {
     sqlite3_create_window_function(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   momentsStep<S>, momentsValue<S>, momentsValue<S>,
-                                   momentsInverse<S>, nullptr);
+                                   momentsStep<true>, momentsValue<S>, momentsValue<S>,
+                                   momentsStep<false>, nullptr);
 }
 
 // MEDIAN keeps its values; the context holds a pointer to them, freed in the final call.
 struct Values {
-    std::vector<double>* v;
+    std::vector<Decimal>* v;
 };
 
 void medianStep(sqlite3_context* c, int, sqlite3_value** a) {
@@ -126,8 +113,8 @@ void medianStep(sqlite3_context* c, int, sqlite3_value** a) {
     auto* h = static_cast<Values*>(sqlite3_aggregate_context(c, sizeof(Values)));
     if (!h) return sqlite3_result_error_nomem(c);
     GUARD_BEGIN
-    if (!h->v) h->v = new std::vector<double>();
-    h->v->push_back(num(a[0]).d);
+    if (!h->v) h->v = new std::vector<Decimal>();
+    h->v->push_back(dec(a[0]));
     GUARD_END
 }
 
@@ -137,15 +124,17 @@ void medianFinal(sqlite3_context* c) {
         if (h) delete h->v;
         return sqlite3_result_null(c);
     }
-    std::vector<double>& v = *h->v;
-    const size_t mid = v.size() / 2;
-    std::nth_element(v.begin(), v.begin() + long(mid), v.end());
-    double m = v[mid];
-    if (v.size() % 2 == 0) m = (m + *std::max_element(v.begin(), v.begin() + long(mid))) / 2;
-    delete h->v;
+    std::unique_ptr<std::vector<Decimal>> owned(h->v);
     h->v = nullptr;
+    std::vector<Decimal>& v = *owned;
+    const size_t mid = v.size() / 2;
+    auto less = [](const Decimal& x, const Decimal& y) { return x < y; };
+    std::nth_element(v.begin(), v.begin() + long(mid), v.end(), less);
+    Decimal m = v[mid];
+    if (v.size() % 2 == 0)
+        m = (m + *std::max_element(v.begin(), v.begin() + long(mid), less)) / Decimal::fromInt(2);
     GUARD_BEGIN
-    setNumber(c, m);
+    setDecimal(c, m);
     GUARD_END
 }
 

@@ -5,6 +5,7 @@
 
 #include "runtime/context.h"
 #include "runtime/decimal.h"
+#include "runtime/timezone.h"
 #include "runtime/values.h"
 
 #include <sqlite3.h>
@@ -126,6 +127,7 @@ inline Num num(sqlite3_value* v) {
 inline DateTime dateArg(sqlite3_context* c, sqlite3_value* v) {
     std::string s = str(v);
     if (auto d = dateFromStorage(s)) return *d;
+    if (auto tz = tzFromStorage(s)) return localOf(*tz); // its local time
     if (sqlite3_value_type(v) != SQLITE_TEXT)
         throw OraError(932, "inconsistent datatypes: expected DATE got NUMBER");
     return parseDate(s, sc(c)->nlsDateFormat);

@@ -144,6 +144,7 @@ ORV_FN(f_as_date) {
         if (s.size() == 10) return setDate(c, *d);
         return sqlite3_result_value(c, a[0]);
     }
+    if (auto tz = tzFromStorage(s)) return setText(c, timestampToStorage(localOf(*tz)));
     if (sqlite3_value_type(a[0]) != SQLITE_TEXT)
         throw OraError(932, "inconsistent datatypes: expected DATE got NUMBER");
     setDate(c, parseDate(s, sc(c)->nlsDateFormat));

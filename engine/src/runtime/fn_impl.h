@@ -73,6 +73,8 @@ void f_sub(sqlite3_context* c, int n, sqlite3_value** a);
 void f_num_fit(sqlite3_context* c, int n, sqlite3_value** a);
 void f_neg(sqlite3_context* c, int n, sqlite3_value** a);
 void f_ncmp(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nkey(sqlite3_context* c, int n, sqlite3_value** a);
+void f_nunkey(sqlite3_context* c, int n, sqlite3_value** a);
 void f_nextval(sqlite3_context* c, int n, sqlite3_value** a);
 void f_currval(sqlite3_context* c, int n, sqlite3_value** a);
 void f_alive(sqlite3_context* c, int n, sqlite3_value** a);
@@ -103,5 +105,34 @@ void f_nsub(sqlite3_context* c, int n, sqlite3_value** a);
 void f_nmul(sqlite3_context* c, int n, sqlite3_value** a);
 void f_nsum(sqlite3_context* c, int n, sqlite3_value** a);
 void f_nprod(sqlite3_context* c, int n, sqlite3_value** a);
+
+// fn_interval.cpp
+void f_iv_text(sqlite3_context* c, int n, sqlite3_value** a);
+void f_numtodsinterval(sqlite3_context* c, int n, sqlite3_value** a);
+void f_numtoyminterval(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_dsinterval(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_yminterval(sqlite3_context* c, int n, sqlite3_value** a);
+void f_iv_fit(sqlite3_context* c, int n, sqlite3_value** a);
+void f_iv_add(sqlite3_context* c, int n, sqlite3_value** a);
+void f_iv_scale(sqlite3_context* c, int n, sqlite3_value** a);
+void f_iv_neg(sqlite3_context* c, int n, sqlite3_value** a);
+void f_dt_add_iv(sqlite3_context* c, int n, sqlite3_value** a);
+void f_ts_diff(sqlite3_context* c, int n, sqlite3_value** a);
+void f_extract(sqlite3_context* c, int n, sqlite3_value** a);
+// fn_timezone.cpp
+void f_tz_literal(sqlite3_context* c, int n, sqlite3_value** a);
+void f_systimestamp_tz(sqlite3_context* c, int n, sqlite3_value** a);
+void f_current_timestamp(sqlite3_context* c, int n, sqlite3_value** a);
+void f_localtimestamp(sqlite3_context* c, int n, sqlite3_value** a);
+void f_sessiontimezone(sqlite3_context* c, int n, sqlite3_value** a);
+void f_dbtimezone(sqlite3_context* c, int n, sqlite3_value** a);
+void f_from_tz(sqlite3_context* c, int n, sqlite3_value** a);
+void f_at_time_zone(sqlite3_context* c, int n, sqlite3_value** a);
+void f_sys_extract_utc(sqlite3_context* c, int n, sqlite3_value** a);
+void f_tz_offset(sqlite3_context* c, int n, sqlite3_value** a);
+void f_tz_fit(sqlite3_context* c, int n, sqlite3_value** a);
+void f_ltz_local(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_timestamp_tz(sqlite3_context* c, int n, sqlite3_value** a);
+void f_to_char_tz(sqlite3_context* c, int n, sqlite3_value** a);
 
 } // namespace orv::engine::fn

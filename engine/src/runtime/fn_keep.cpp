@@ -40,11 +40,16 @@ struct Holder {
     Kept* k;
 };
 
-// Numbers before text, as SQLite sorts them; text in binary order.
+// Numbers (long ones too) by value and before text; text in binary order.
 int compareValues(sqlite3_value* a, sqlite3_value* b) {
     const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
     const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT;
     const bool nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
+    const bool da = ta == SQLITE_BLOB && blobDecimal(a), db = tb == SQLITE_BLOB && blobDecimal(b);
+    if ((da || db) && (na || da) && (nb || db)) {
+        const auto o = dec(a) <=> dec(b);
+        return o < 0 ? -1 : o > 0 ? 1 : 0;
+    }
     if (na && nb) {
         if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
             const long long x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);

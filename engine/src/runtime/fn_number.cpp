@@ -1,9 +1,11 @@
 // SQL functions on numbers: ROUND, TRUNC, MOD, the math functions, GREATEST/LEAST, the
 // decimal arithmetic of + - * / and the fit of a value into NUMBER(p,s).
+#include "runtime/decimal_math.h"
 #include "runtime/fn_common.h"
 #include "runtime/fn_impl.h"
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,25 +90,8 @@ double dsign(double x) {
 }
 } // namespace
 
-namespace {
-double dexp(double x) {
-    return std::exp(x);
-}
-} // namespace
 
-namespace {
-double dsqrt(double x) {
-    if (x < 0) throw OraError(1428, "argument '" + numberToText(x) + "' is out of range");
-    return std::sqrt(x);
-}
-} // namespace
 
-namespace {
-double dln(double x) {
-    if (x <= 0) throw OraError(1428, "argument '" + numberToText(x) + "' is out of range");
-    return std::log(x);
-}
-} // namespace
 
 namespace {
 // ABS, FLOOR, CEIL: integers as they are (ABS of the most negative one aside), others exactly
@@ -127,26 +112,18 @@ ORV_FN(f_abs) {
     exactFn<&Decimal::abs, true>(c, n, a);
 }
 
-// POWER: exact for a whole exponent, through doubles otherwise
+// POWER, LOG: exact decimals (runtime/decimal_math.cpp)
 ORV_FN(f_power) {
     GUARD_BEGIN(void) n;
     if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(c);
-    const Decimal e = dec(a[1]);
-    std::int64_t whole;
-    if (e.toInt(whole) && whole > -100000 && whole < 100000)
-        return setDecimal(c, dec(a[0]).powInt(whole));
-    const double x = num(a[0]).d;
-    if (x < 0) throw OraError(1428, "argument '" + numberToText(x) + "' is out of range");
-    setNumber(c, std::pow(x, e.toDouble()));
+    setDecimal(c, decimalPower(dec(a[0]), dec(a[1])));
     GUARD_END
 }
 
 ORV_FN(f_log) {
     GUARD_BEGIN(void) n;
     if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(c);
-    double b = num(a[0]).d, x = num(a[1]).d;
-    if (b <= 0 || b == 1 || x <= 0) throw OraError(1428, "argument is out of range");
-    setNumber(c, std::log(x) / std::log(b));
+    setDecimal(c, decimalLog(dec(a[0]), dec(a[1])));
     GUARD_END
 }
 
@@ -331,6 +308,62 @@ ORV_FN(f_ncmp) {
     GUARD_END
 }
 
+namespace {
+// The sort key of a whole number without building a Decimal (as Decimal::sortKey lays it out)
+std::string intSortKey(long long v) {
+    if (v == 0) return Decimal().sortKey();
+    const bool neg = v < 0;
+    const unsigned long long m = neg ? 0ull - (unsigned long long)v : (unsigned long long)v;
+    char d[24];
+    const auto r = std::to_chars(d, d + sizeof d, m);
+    int nd = int(r.ptr - d);
+    const int p = nd - 1; // the exponent of the first digit
+    while (nd > 1 && d[nd - 1] == '0')
+        --nd;
+    std::string k;
+    k.reserve(size_t(nd) + 4);
+    k += char(Decimal::kTag);
+    k += char(neg ? 1 : 2);
+    k += char(neg ? 255 - (p + 130) : p + 130);
+    for (int i = 0; i < nd; ++i)
+        k += neg ? char('0' + ('9' - d[i])) : d[i];
+    if (neg) k += char(0x3A);
+    return k;
+}
+} // namespace
+
+// A blob that sorts as the number does, whatever its storage form (ORDER BY, MIN, MAX)
+ORV_FN(f_nkey) {
+    GUARD_BEGIN(void) n;
+    const int t = sqlite3_value_type(a[0]);
+    if (t == SQLITE_NULL) return sqlite3_result_null(c);
+    if (t == SQLITE_BLOB && blobDecimal(a[0])) return sqlite3_result_value(c, a[0]);
+    std::string k;
+    if (t == SQLITE_INTEGER) {
+        k = intSortKey(sqlite3_value_int64(a[0]));
+    } else if (t == SQLITE_FLOAT) {
+        k = dec(a[0]).sortKey();
+    } else {
+        auto d = Decimal::parse(str(a[0]));
+        if (!d) return sqlite3_result_value(c, a[0]); // not a number: sorts as it is
+        k = d->sortKey();
+    }
+    sqlite3_result_blob(c, k.data(), int(k.size()), SQLITE_TRANSIENT);
+    GUARD_END
+}
+
+// The number a sort key stands for
+ORV_FN(f_nunkey) {
+    GUARD_BEGIN(void) n;
+    if (sqlite3_value_type(a[0]) == SQLITE_BLOB) {
+        auto p = static_cast<const unsigned char*>(sqlite3_value_blob(a[0]));
+        if (auto d = Decimal::fromSortKey(p, size_t(sqlite3_value_bytes(a[0]))))
+            return setDecimal(c, *d);
+    }
+    sqlite3_result_value(c, a[0]);
+    GUARD_END
+}
+
 ORV_FN(f_floor) {
     exactFn<&Decimal::floor, false>(c, n, a);
 }
@@ -340,14 +373,23 @@ ORV_FN(f_ceil) {
 ORV_FN(f_sign) {
     mathFn<dsign>(c, n, a);
 }
+namespace {
+template <Decimal (*F)(const Decimal&)> void decimalFn(sqlite3_context* c, int, Args a) {
+    GUARD_BEGIN
+    if (isNull(a[0])) return sqlite3_result_null(c);
+    setDecimal(c, F(dec(a[0])));
+    GUARD_END
+}
+} // namespace
+
 ORV_FN(f_exp) {
-    mathFn<dexp>(c, n, a);
+    decimalFn<decimalExp>(c, n, a);
 }
 ORV_FN(f_sqrt) {
-    mathFn<dsqrt>(c, n, a);
+    decimalFn<decimalSqrt>(c, n, a);
 }
 ORV_FN(f_ln) {
-    mathFn<dln>(c, n, a);
+    decimalFn<decimalLn>(c, n, a);
 }
 ORV_FN(f_fabs) {
     mathFn<dabs>(c, n, a);

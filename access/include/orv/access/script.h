@@ -31,6 +31,11 @@ int skipBlanksAndComments(const QString& text, int from = 0);
 // first character that does not begin a word.
 QStringList leadingWords(const QString& text, int max);
 
+// Whether a statement's leading words (upper case) start a unit that only a "/" line ends. The
+// editor ends a type specification at ";"; SQL*Plus waits for "/" after any CREATE TYPE.
+enum class PlSqlEnd { Editor, SqlPlus };
+bool startsPlSql(const QStringList& upperWords, PlSqlEnd rule);
+
 // The full name of the SQL*Plus command that a (possibly abbreviated) word names, upper case,
 // or empty text when the word names none: "DESC" gives "DESCRIBE", "SELECT" gives "".
 QString sqlPlusCommand(const QString& word);

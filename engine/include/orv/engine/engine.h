@@ -58,7 +58,13 @@ struct Value {
 };
 
 // Column types as the server reports them.
-enum class ColumnType { Number, Varchar2, Char, Date, Timestamp, Clob, Blob, Raw, Long, RowId };
+// Values of the interval and time-zone types reach the program as their text ("+01-02",
+// "01-JAN-04 10.00.00.000000 AM -05:00"); precision and scale give an interval's leading and
+// fractional precision, scale a timestamp's fractional digits.
+enum class ColumnType {
+    Number, Varchar2, Char, Date, Timestamp, Clob, Blob, Raw, Long, RowId,
+    IntervalYM, IntervalDS, TimestampTz, TimestampLtz
+};
 
 struct Column {
     std::string name; // as the server names it (upper case unless quoted or an alias kept as typed)

@@ -1,0 +1,1 @@
+select interval '3 04:05:06.7' day to second + interval '1-2' year to month, date '2004-01-31' + interval '1' month, timestamp '2004-01-04 04:05:06.7' - timestamp '2004-01-01 00:00:00', interval '30.5' second(2, 3) * 2 from dual

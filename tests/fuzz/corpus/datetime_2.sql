@@ -1,0 +1,1 @@
+select extract(timezone_hour from timestamp '2004-01-01 10:00:00 -05:30'), from_tz(timestamp '2004-07-01 12:00:00', 'US/Pacific') at time zone dbtimezone, systimestamp at local, to_char(current_timestamp, 'HH24:MI TZH:TZM TZR TZD') from dual
