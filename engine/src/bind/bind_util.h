@@ -70,6 +70,11 @@ bool mentionsPrior(const ast::Expr* e);
 bool mentionsRownum(const ast::Expr* e);
 // An aggregate call outside the subqueries of the tree.
 bool isAggregateName(const std::string& f);
+// The name a call's text has in the built-ins' table (SYS.DBMS_LOB.SUBSTR is DBMS_LOB.SUBSTR).
+std::string builtinName(const std::string& text);
+// pkg.fn of a supplied package named without parentheses: its call and result type
+std::optional<std::string> suppliedWithoutArguments(const std::vector<std::string>& parts,
+                                                    VType& t);
 bool hasAggregate(const ast::Expr* e);
 // an analytic call (name (...) OVER (...)) anywhere in e
 bool hasAnalytic(const ast::Expr* e);

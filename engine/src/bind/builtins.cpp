@@ -102,6 +102,18 @@ std::string Compiler::storedCall(const Expr& e, Scope& sc, VType& t) {
     return sql + ")";
 }
 
+std::optional<std::string> suppliedWithoutArguments(const std::vector<std::string>& parts,
+                                                    VType& t) {
+    if (parts.size() < 2) return std::nullopt;
+    std::string name;
+    for (size_t i = 0; i < parts.size(); ++i)
+        name += (i ? "." : "") + parts[i];
+    const Builtin* row = findBuiltin(builtinName(name));
+    if (!row || row->minArgs != 0 || row->form != FnForm::Call) return std::nullopt;
+    t = row->result == FnResult::Text ? VType::Text : VType::Number;
+    return std::string(row->sqlName) + "()";
+}
+
 bool isAggregateName(const std::string& f) {
     return isAggregateFunction(f);
 }
@@ -112,8 +124,15 @@ struct Compiler::CallArgs {
     std::vector<VType> types;
 };
 
+// A supplied package's function (DBMS_LOB.GETLENGTH) is a row of the table; SYS. may name it.
+std::string builtinName(const std::string& text) {
+    if (text.rfind("SYS.", 0) == 0 && text.find('.', 4) != std::string::npos)
+        return text.substr(4);
+    return text;
+}
+
 std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
-    const std::string& f = e.text;
+    const std::string f = builtinName(e.text);
     const int off = e.offset;
     if (e.over) return analyticCall(e, sc, t);
     if (isAnalyticOnly(f))
@@ -124,7 +143,7 @@ std::string Compiler::func(const Expr& e, Scope& sc, VType& t) {
     // read from the walk's own column where the block is hierarchical (select_hierarchy.cpp)
     if (f == "SYS_CONNECT_BY_PATH")
         throw OraError(30002, "SYS_CONNECT_BY_PATH function is not allowed here", off);
-    const Builtin* row = f.find('.') == std::string::npos ? findBuiltin(f) : nullptr;
+    const Builtin* row = findBuiltin(f);
     if (!row) return storedCall(e, sc, t);
     // an aggregate reads the rows of its group, not the grouping's NULLs
     struct Suspend {

@@ -623,7 +623,8 @@ std::string Compiler::column(const Expr& e, Scope& sc, VType& t, Column* meta) {
             return sql;
         }
     }
-    // a stored function without arguments may be named without parentheses
+    // a supplied or stored function without arguments may be named without parentheses
+    if (auto call = suppliedWithoutArguments(p, t)) return *call;
     if (s_.storedFunction)
         if (auto key = s_.storedFunction(p)) {
             t = VType::Unknown;

@@ -41,6 +41,26 @@ ALTER TABLE orv_view ADD COLUMN col_names TEXT;
 ALTER TABLE orv_view ADD COLUMN "OBJ#" INTEGER GENERATED ALWAYS AS (obj) VIRTUAL;
 )SQL";
 
+// materialized views: the query, its container table (tab) and how it is refreshed; databases
+// made before them get the table on opening
+const char* kMViewTable = R"SQL(
+CREATE TABLE IF NOT EXISTS orv_mview(obj INTEGER PRIMARY KEY, tab INTEGER NOT NULL,
+  query TEXT NOT NULL, build_mode TEXT NOT NULL, refresh_method TEXT NOT NULL,
+  refresh_mode TEXT NOT NULL, rewrite INTEGER NOT NULL, last_refresh TEXT,
+  last_refresh_type TEXT, staleness TEXT NOT NULL);
+)SQL";
+
+// object and collection types: a collection's element (elem_*) or an object's attributes;
+// a type_owner names a user-defined type, none a built-in one
+const char* kTypeTables = R"SQL(
+CREATE TABLE IF NOT EXISTS orv_type(obj INTEGER PRIMARY KEY, typecode TEXT NOT NULL,
+  coll_type TEXT, upper_bound INTEGER, elem_type TEXT, elem_type_owner TEXT, length INTEGER,
+  precision INTEGER, scale INTEGER);
+CREATE TABLE IF NOT EXISTS orv_type_attr(obj INTEGER NOT NULL, pos INTEGER NOT NULL,
+  name TEXT NOT NULL, type TEXT NOT NULL, type_owner TEXT, length INTEGER, precision INTEGER,
+  scale INTEGER, PRIMARY KEY(obj, pos));
+)SQL";
+
 // arguments of stored code, taken from the headers, and synonyms' targets; databases made
 // before get the tables (and their code no argument rows) on opening
 const char* kArgTable = R"SQL(
@@ -151,6 +171,8 @@ void Catalog::create(const std::string& password, const std::string& version,
     exec(db_, kCodeTables);
     exec(db_, kSegTables);
     exec(db_, kArgTable);
+    exec(db_, kMViewTable);
+    exec(db_, kTypeTables);
     exec(db_, kErrorTable);
     exec(db_, kPartTables);
     exec(db_, kLongNumberTable);
@@ -344,6 +366,16 @@ void Catalog::upgradeTables() {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_error'");
         s.step();
         if (s.integer(0) == 0) exec(db_, kErrorTable);
+    }
+    {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_mview'");
+        s.step();
+        if (s.integer(0) == 0) exec(db_, kMViewTable);
+    }
+    {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_type'");
+        s.step();
+        if (s.integer(0) == 0) exec(db_, kTypeTables);
     }
     {
         Stmt s(db_,

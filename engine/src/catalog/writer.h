@@ -179,6 +179,28 @@ public:
     void setIndexStats(int indexId, const IndexStats& s, const std::string& now);
     void clearIndexStats(int indexId);
 
+    // ---- materialized views (writes_mviews.cpp)
+    struct NewMView {
+        int objId = 0, tableId = 0;
+        std::string query, buildMode, refreshMethod, refreshMode;
+        bool rewrite = false;
+        std::optional<std::string> lastRefresh; // none: BUILD DEFERRED, never refreshed
+    };
+    void addMView(const NewMView& m);
+    void removeMView(int objId);
+    void setMViewRefreshed(int objId, const std::string& now, const std::string& type);
+
+    // ---- object and collection types (writes_types.cpp)
+    struct TypePart {
+        std::string name, type, typeOwner; // typeOwner empty: a built-in type
+        std::optional<long long> length, precision, scale;
+    };
+    // typecode OBJECT (attributes) or COLLECTION (collType TABLE or VARYING ARRAY, element)
+    void addType(int objId, const std::string& typecode, const std::string& collType,
+                 std::optional<long long> upperBound, const TypePart& element,
+                 const std::vector<TypePart>& attributes);
+    void clearType(int objId);
+
     // ---- stored code and dependencies (writes_code.cpp)
     // the source lines, arguments and trigger header of a unit being replaced
     void clearCode(int objId);

@@ -91,6 +91,15 @@ void addIndexRows(DdlContext& cx, int indexId, int ownerId, const std::string& n
                   const std::string& storage, bool unique, bool bitmap, int conId,
                   const std::vector<std::string>& cols, const std::vector<bool>& desc, int ts);
 
+// ---- object and collection types (types.cpp)
+void createType(DdlContext& cx, const ast::CreateType& st);
+void dropType(DdlContext& cx, const ast::DropType& st);
+
+// ---- materialized views (mview.cpp)
+void createMView(DdlContext& cx, const ast::CreateMView& st);
+void dropMView(DdlContext& cx, const ast::DropMView& st);
+void refreshMView(DdlContext& cx, const ast::RefreshMView& st);
+
 // ---- views and dependencies (view.cpp)
 void createView(DdlContext& cx, const ast::CreateView& v);
 void dropView(DdlContext& cx, const ast::ObjectTarget& st);

@@ -162,7 +162,9 @@ std::vector<DictView> makeViews() {
         dict::indexViews,      dict::indexPartitionViews, dict::indexStatsViews,
         dict::dependencyViews, dict::codeViews,           dict::fileViews,
         dict::segmentViews,    dict::sessionViews,        dict::redoViews, dict::memoryViews,
-        dict::nlsViews,        dict::dictionaryListViews,
+        dict::nlsViews,        dict::mviewViews,          dict::typeViews,
+        // last: the list of every other view
+        dict::dictionaryListViews,
     };
     std::vector<DictView> v;
     for (AddFamily f : kFamilies)

@@ -70,6 +70,8 @@ void indexPartitionViews(std::vector<DictView>& v);
 void indexStatsViews(std::vector<DictView>& v);
 void codeViews(std::vector<DictView>& v);
 void nlsViews(std::vector<DictView>& v);
+void mviewViews(std::vector<DictView>& v);
+void typeViews(std::vector<DictView>& v);
 // after every other family: the list of their views
 void dictionaryListViews(std::vector<DictView>& v);
 

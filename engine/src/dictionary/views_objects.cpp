@@ -6,34 +6,49 @@ namespace orv::engine::dict {
 
 void objectViews(std::vector<DictView>& v) {
     const std::string objFrom = objectFrom();
+    const std::vector<DictColumn> cols = {
+        {"OWNER", CT::Varchar2, 30, "ou.name"},
+        {"OBJECT_NAME", CT::Varchar2, 128, "o.name"},
+        {"SUBOBJECT_NAME", CT::Varchar2, 30, "o.subname"},
+        {"OBJECT_ID", CT::Number, 22, "o.object_id"},
+        {"DATA_OBJECT_ID", CT::Number, 22, "CASE WHEN o.storage IS NOT NULL THEN o.object_id END"},
+        {"OBJECT_TYPE", CT::Varchar2, 19, "o.type"},
+        {"CREATED", CT::Date, 7, "o.created"},
+        {"LAST_DDL_TIME", CT::Date, 7, "o.last_ddl"},
+        {"TIMESTAMP", CT::Varchar2, 19, "replace(o.last_ddl, ' ', ':')"},
+        {"STATUS", CT::Varchar2, 7, "o.status"},
+        {"TEMPORARY", CT::Varchar2, 1,
+         "CASE WHEN o.type = 'TABLE' AND EXISTS (SELECT 1 FROM orv_seg g WHERE g.obj = o.id "
+         "AND g.temporary = 'Y') THEN 'Y' ELSE 'N' END"},
+        {"GENERATED", CT::Varchar2, 1, "'N'"},
+        {"SECONDARY", CT::Varchar2, 1, "'N'"}};
     // Partitions are objects of their own (SUBOBJECT_NAME), listed after every whole object so
     // that the table or index comes first among the rows of one name; o.id stays the table's or
     // index's, for the visibility check.
-    const std::string objAndParts =
-        "(SELECT id, id AS object_id, owner, name, NULL AS subname, type, created, last_ddl, "
-        "status, storage FROM orv_obj UNION ALL SELECT t.id, p.id, t.owner, t.name, p.name, "
-        "'TABLE PARTITION', t.created, t.last_ddl, 'VALID', 'P' FROM orv_part p JOIN orv_obj t ON "
-        "t.id = p.obj UNION ALL SELECT i.id, p.id, i.owner, i.name, p.name, 'INDEX PARTITION', "
-        "i.created, i.last_ddl, 'VALID', 'P' FROM orv_ipart p JOIN orv_obj i ON i.id = p.obj) o "
-        "JOIN orv_user ou ON ou.id = o.owner";
-    family(
-        v, "OBJECTS",
-        {{"OWNER", CT::Varchar2, 30, "ou.name"},
-         {"OBJECT_NAME", CT::Varchar2, 128, "o.name"},
-         {"SUBOBJECT_NAME", CT::Varchar2, 30, "o.subname"},
-         {"OBJECT_ID", CT::Number, 22, "o.object_id"},
-         {"DATA_OBJECT_ID", CT::Number, 22, "CASE WHEN o.storage IS NOT NULL THEN o.object_id END"},
-         {"OBJECT_TYPE", CT::Varchar2, 19, "o.type"},
-         {"CREATED", CT::Date, 7, "o.created"},
-         {"LAST_DDL_TIME", CT::Date, 7, "o.last_ddl"},
-         {"TIMESTAMP", CT::Varchar2, 19, "replace(o.last_ddl, ' ', ':')"},
-         {"STATUS", CT::Varchar2, 7, "o.status"},
-         {"TEMPORARY", CT::Varchar2, 1,
-          "CASE WHEN o.type = 'TABLE' AND EXISTS (SELECT 1 FROM orv_seg g WHERE g.obj = o.id "
-          "AND g.temporary = 'Y') THEN 'Y' ELSE 'N' END"},
-         {"GENERATED", CT::Varchar2, 1, "'N'"},
-         {"SECONDARY", CT::Varchar2, 1, "'N'"}},
-        objAndParts, "", std::string("(o.owner = 1 OR ") + kVisible + ")");
+    // DBA_ and ALL_ also list SYS's own objects (the dictionary's views, the supplied packages
+    // and their PUBLIC synonyms: dictionary/sysobjects.h); o.access says who sees those
+    const std::string catalogRows =
+        "SELECT id, id AS object_id, owner, name, NULL AS subname, type, created, last_ddl, "
+        "status, storage, NULL AS access FROM orv_obj UNION ALL SELECT t.id, p.id, t.owner, "
+        "t.name, p.name, 'TABLE PARTITION', t.created, t.last_ddl, 'VALID', 'P', NULL FROM "
+        "orv_part p JOIN orv_obj t ON t.id = p.obj UNION ALL SELECT i.id, p.id, i.owner, i.name, "
+        "p.name, 'INDEX PARTITION', i.created, i.last_ddl, 'VALID', 'P', NULL FROM orv_ipart p "
+        "JOIN orv_obj i ON i.id = p.obj";
+    const std::string sysRows =
+        "SELECT s.id, s.id, s.owner, s.name, NULL, s.type, c.ctime, c.ctime, 'VALID', NULL, "
+        "s.access FROM temp.orv_sysobj s, (SELECT ctime FROM orv_user WHERE id = 0) c";
+    const std::string owners = ") o JOIN orv_user ou ON ou.id = o.owner";
+    const std::string withSys = "(" + catalogRows + " UNION ALL " + sysRows + owners;
+    const std::string visible =
+        std::string("(o.owner = 1 OR o.owner = ora_uid() OR (o.access IS NULL AND ") + kVisible +
+        ") OR o.access = 0 OR (o.access = 1 AND EXISTS (SELECT 1 FROM temp.orv_session_privs p "
+        "WHERE p.name IN ('SELECT ANY DICTIONARY','SELECT_CATALOG_ROLE','SYSDBA'))) OR "
+        "(o.access = 2 AND EXISTS (SELECT 1 FROM temp.orv_session_privs p WHERE p.name IN "
+        "('EXECUTE ANY PROCEDURE','CREATE ANY PROCEDURE','SYSDBA'))))";
+    add(v, "DBA_OBJECTS", D, cols, withSys);
+    add(v, "ALL_OBJECTS", P, cols, withSys, visible);
+    add(v, "USER_OBJECTS", P, std::vector<DictColumn>(cols.begin() + 1, cols.end()),
+        "(" + catalogRows + owners, "o.owner = ora_uid()");
     // public synonyms belong to PUBLIC and everyone sees them
     family(v, "SYNONYMS",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},

@@ -2,6 +2,7 @@
 #include "catalog/profiles.h"
 #include "exec/account.h"
 #include "exec/session_impl.h"
+#include "dictionary/sysobjects.h"
 #include "orv/engine/secrets.h"
 #include "redo/logs.h"
 #include "redo/supplied.h"
@@ -261,6 +262,7 @@ void SessionImpl::logon(const std::string& name, const std::string& password, Co
         "br_rows INTEGER, br_blks INTEGER, br_rows_len INTEGER, br_blk_len INTEGER, "
         "distinct_keys INTEGER, most_repeated_key INTEGER, btree_space INTEGER, used_space "
         "INTEGER, pct_used INTEGER, rows_per_key REAL, blks_gets_per_access REAL)");
+    dict::fillSystemObjects(core_->db);
     refreshPrivileges(true);
     if (mode == ConnectMode::Normal && !state_.has("CREATE SESSION"))
         throw OraError(1045,
@@ -522,6 +524,16 @@ void SessionImpl::runDdl(const ast::Statement& st, const std::string& sql) {
     if (compileErrors) throw OraError(24344, "success with compilation error");
 }
 
+void SessionImpl::refreshMView(const std::string& owner, const std::string& name, bool fast) {
+    ast::RefreshMView r;
+    r.owner = owner;
+    r.name = name;
+    r.method = fast ? ast::MViewRefresh::Fast : ast::MViewRefresh::Complete;
+    const std::string shown = (owner.empty() ? std::string() : "\"" + owner + "\".") + "\"" +
+                              name + "\"";
+    runDdl(ast::Statement{0, std::move(r)}, "BEGIN DBMS_MVIEW.REFRESH('" + shown + "'); END;");
+}
+
 void SessionImpl::recordLongNumbers() {
     auto& tables = core_->changeHook.longNumbers;
     if (tables.empty()) return;
@@ -569,6 +581,9 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
     };
     host.cancelled = [this] { return core_->interrupted.load() || killed(); };
     host.lastInsertRowid = [this] { return lastInsertRowid(); };
+    host.refreshMView = [this](const std::string& o, const std::string& n, bool fast) {
+        refreshMView(o, n, fast);
+    };
     host.code = code_.get();
     host.supplied = [this](const std::string& n, const std::vector<Value>* a,
                            const std::vector<std::string>* names) {

@@ -93,6 +93,9 @@ void SessionImpl::startCode() {
     host.prepare = [this](const std::string& sql) { return prepare(sql); };
     host.cancelled = [this] { return core_->interrupted.load(); };
     host.lastInsertRowid = [this] { return lastInsertRowid(); };
+    host.refreshMView = [this](const std::string& o, const std::string& n, bool fast) {
+        refreshMView(o, n, fast);
+    };
     host.supplied = [this](const std::string& n, const std::vector<Value>* a,
                            const std::vector<std::string>* names) {
         return suppliedCall(n, a, names);

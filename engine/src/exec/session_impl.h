@@ -386,6 +386,8 @@ public:
         if (!core_->txn->active()) journalDiscard();
     }
     void runDdl(const ast::Statement& st, const std::string& sql);
+    // DBMS_MVIEW.REFRESH: the refresh runs (and commits) as a DDL statement does
+    void refreshMView(const std::string& owner, const std::string& name, bool fast);
     void runPlsql(const std::string& text, const std::map<std::string, Value>& binds,
                   std::vector<std::string>& output);
     void runTransactionControl(const ast::Statement& st);

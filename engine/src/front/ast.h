@@ -153,6 +153,11 @@ enum class StmtKind {
     DropTablespace,
     AlterDatabaseLog,
     Directory,
+    CreateMView,
+    DropMView,
+    RefreshMView,
+    CreateType,
+    DropType,
 };
 
 // The words the catalog and the dictionary show for these kinds ("PACKAGE BODY", "P", "RANGE" ...).
@@ -818,6 +823,48 @@ struct AlterDatabaseLog {
     ResetLogs resetLogs = ResetLogs::Both;
 };
 
+// CREATE MATERIALIZED VIEW name [BUILD IMMEDIATE|DEFERRED] [REFRESH ... | NEVER REFRESH]
+// [ENABLE|DISABLE QUERY REWRITE] AS query: a container table of the same name holds its rows.
+enum class MViewRefresh { Force, Complete, Fast, Never };
+struct CreateMView {
+    static constexpr StmtKind kind = StmtKind::CreateMView;
+    Name name;
+    bool deferred = false;
+    MViewRefresh refresh = MViewRefresh::Force;
+    bool onCommit = false;
+    int refreshOffset = -1; // FAST or ON COMMIT, which are refused
+    bool rewrite = false;
+    std::shared_ptr<Select> select;
+    std::string selectSql; // the query as written
+};
+struct DropMView : ObjectTarget {
+    static constexpr StmtKind kind = StmtKind::DropMView;
+};
+// DBMS_MVIEW.REFRESH of one materialized view (no SQL statement reads as this)
+struct RefreshMView {
+    static constexpr StmtKind kind = StmtKind::RefreshMView;
+    std::string owner, name; // owner empty: the session's schema
+    MViewRefresh method = MViewRefresh::Force;
+};
+
+// CREATE [OR REPLACE] TYPE name AS OBJECT (attributes) | AS TABLE OF type | AS VARRAY(n) OF type
+enum class TypeForm { Object, Table, Varray };
+struct CreateType {
+    static constexpr StmtKind kind = StmtKind::CreateType;
+    Name name;
+    bool orReplace = false;
+    TypeForm form = TypeForm::Object;
+    std::vector<ColumnDef> attributes; // an object's; name and type
+    ColumnDef element;                 // a collection's
+    long long limit = 0;               // VARRAY(n)
+    std::string source;                // from TYPE on, as written
+};
+struct DropType {
+    static constexpr StmtKind kind = StmtKind::DropType;
+    Name name;
+    bool force = false;
+};
+
 struct Ignored { // accepted and ignored (SET TRANSACTION ...)
     static constexpr StmtKind kind = StmtKind::Ignored;
 };
@@ -901,7 +948,7 @@ using StatementNode =
                  DropCode, AlterCode, Block, AlterTable, Rename, Analyze, AlterIndex, AlterSystem,
                  AlterStorage, Ignored, ExplainPlan, LockTable, CreateProfile, AlterProfile,
                  DropProfile, AlterRole, CreateTablespace, DropTablespace, AlterDatabaseLog,
-                 Directory>;
+                 Directory, CreateMView, DropMView, RefreshMView, CreateType, DropType>;
 
 struct Statement {
     int offset = 0; // the first token

@@ -341,7 +341,25 @@ namespace orv::engine {
     /* constraint states, directories, features outside an embedded engine */                    \
     X(Rely, "RELY", false)                                                                         \
     X(Norely, "NORELY", false)                                                                     \
-    X(External, "EXTERNAL", false)
+    X(External, "EXTERNAL", false)                                                                 \
+    X(Build, "BUILD", false)                                                                       \
+    X(Complete, "COMPLETE", false)                                                                 \
+    X(Deferred, "DEFERRED", false)                                                                 \
+    X(Demand, "DEMAND", false)                                                                     \
+    X(Fast, "FAST", false)                                                                         \
+    X(Never, "NEVER", false)                                                                       \
+    X(Prebuilt, "PREBUILT", false)                                                                 \
+    X(Query, "QUERY", false)                                                                       \
+    X(Refresh, "REFRESH", false)                                                                   \
+    X(Rewrite, "REWRITE", false)                                                                   \
+    X(Array, "ARRAY", false)                                                                       \
+    X(Object, "OBJECT", false)                                                                     \
+    X(Varray, "VARRAY", false)                                                                     \
+    X(Constructor, "CONSTRUCTOR", false)                                                           \
+    X(Final, "FINAL", false)                                                                       \
+    X(Instantiable, "INSTANTIABLE", false)                                                         \
+    X(Map, "MAP", false)                                                                           \
+    X(Static, "STATIC", false)
 
 enum class Kw : unsigned short {
     None,

@@ -210,6 +210,8 @@ ast::Statement Parser::dropStatement(int start) {
     }
     if (accept(Kw::Tablespace)) return dropTablespace(start);
     if (accept(Kw::Directory)) return directoryStatement(start, true, false);
+    if (accept(Kw::Materialized)) return dropMaterializedView(start);
+    if (accept(Kw::Type)) return dropType(start);
     if (accept(Kw::Index)) {
         DropIndex st;
         st.object = name(953, "invalid index name");

@@ -57,6 +57,7 @@ ast::Statement Parser::createStatement(int start) {
     }
     if (isCodeKind()) return storedCode(start, orReplace);
     if (accept(Kw::Directory)) return directoryStatement(start, false, orReplace);
+    if (is(Kw::Type)) return createType(start, orReplace);
     refuseCreateFeature();
     bool force = false;
     if (accept(Kw::Force))
@@ -76,6 +77,7 @@ ast::Statement Parser::createStatement(int start) {
     }
     if (is(Kw::Synonym) || (is(Kw::Public) && isAt(1, Kw::Synonym)))
         return createSynonym(start, orReplace, force);
+    if (!orReplace && !force && accept(Kw::Materialized)) return createMaterializedView(start);
     // object kinds this engine does not create yet
     for (Kw k : {Kw::Procedure,  Kw::Function,  Kw::Package,      Kw::Trigger,   Kw::Type,
                  Kw::Synonym,    Kw::Public,    Kw::Materialized, Kw::Database,  Kw::Tablespace,

@@ -209,6 +209,14 @@ private:
     long long keepBytes() { return sizeValue(2143, "invalid STORAGE option value"); }
     void allocateExtentOptions(long long& extentBytes);
 
+    // ------------------------------------------------------------- parse_mview.cpp
+    ast::Statement createMaterializedView(int start);
+    ast::Statement dropMaterializedView(int start);
+    // ------------------------------------------------------------- parse_types.cpp
+    ast::Statement createType(int start, bool orReplace);
+    ast::Statement dropType(int start);
+    std::string attributeType(ast::ColumnDef& c);
+
     // ------------------------------------------------------------- parse_objects.cpp
     ast::Statement createView(int start, bool orReplace, bool force);
     ast::Statement createSynonym(int start, bool orReplace, bool force);

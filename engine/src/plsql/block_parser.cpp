@@ -1,3 +1,4 @@
+#include "plsql/supplied.h"
 #include "plsql/block_tree.h"
 #include "plsql/stack.h"
 
@@ -247,10 +248,8 @@ private:
             t.cls = 'S';
         else if (type == "BOOLEAN")
             t.boolean = true;
-        else if (unit_ || knownTypes_.count(type))
-            t.anchor = type; // a declared type
         else
-            failWith(t.tok, "PLS-00201: identifier '" + type + "' must be declared");
+            t.anchor = type; // a declared type, or one of the schema's (found when it runs)
         if (t.cls != 'S') t.maxLen = 0;
         return t;
     }
@@ -667,7 +666,8 @@ private:
             arity(2, 3);
             n->kind = NK::RaiseApp;
         } else if (dot != std::string::npos &&
-                   (last == "DELETE" || last == "EXTEND" || last == "TRIM")) {
+                   (last == "DELETE" || last == "EXTEND" || last == "TRIM") &&
+                   !findSuppliedProcedure(nm)) { // DBMS_LOB.TRIM is no collection's
             n->kind = NK::CollectionCall;
             n->name = nm.substr(0, dot);
             n->into = {last};

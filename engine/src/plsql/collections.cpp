@@ -16,11 +16,24 @@ bool Interpreter::construct(Var& v, Range r) {
         ty = packageType(t.text + "." + at(open + 1).text);
         open += 2;
     }
-    if (!ty || !ty->type.collection) return false;
+    if (!ty) return false;
+    const auto* attrs = schemaAttributes(ty);
+    if (!ty->type.collection && !attrs) return false;
     const size_t close = closing(open, r.to);
     if (close + 1 != r.to) return false;
     std::vector<std::string> names;
     const auto args = splitArgs(open, close, names);
+    if (attrs) {
+        // an object type's constructor: one value for each attribute, in order
+        if (args.size() != attrs->size())
+            compileError(r.from, "PLS-00306: wrong number or types of arguments in call to '" +
+                                     t.text + "'");
+        v.record = true;
+        v.fields.clear();
+        for (size_t i = 0; i < args.size(); ++i)
+            v.fields[(*attrs)[i]] = evaluate(args[i]);
+        return true;
+    }
     v.elements.clear();
     std::int64_t i = 0;
     for (const auto& a : args)

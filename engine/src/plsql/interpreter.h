@@ -245,14 +245,27 @@ private:
         });
     }
     const Decl* findType(const std::string& name) {
-        return lookup([&](Scope& s) -> const Decl* {
+        const Decl* local = lookup([&](Scope& s) -> const Decl* {
             auto it = s.types.find(name);
             return it == s.types.end() ? nullptr : it->second;
         });
+        return local ? local : schemaType(name);
     }
+    // A type of the schema (CREATE TYPE) by name, as a declaration (schema_types.cpp); its
+    // attributes when it is an object type
+    struct SchemaType {
+        Decl decl;
+        std::vector<std::string> attributes;
+    };
+    std::map<std::string, std::unique_ptr<SchemaType>> schemaTypes_;
+    long long schemaTypesGeneration_ = -1;
+    const Decl* schemaType(const std::string& name);
+    const std::vector<std::string>* schemaAttributes(const Decl* d) const;
 
-    // DBMS_LOCK.SLEEP and DBMS_UTILITY's functions (supplied.cpp)
-    bool suppliedProcedure(const std::string& name, const std::vector<Range>& args, size_t tok);
+    // the supplied packages' procedures and DBMS_UTILITY's stack functions (supplied.cpp)
+    bool suppliedProcedure(const std::string& name, const std::vector<Range>& args,
+                           const std::vector<std::string>& names, size_t tok);
+    void sleep(const std::vector<Range>& args, size_t tok);
     std::optional<Value> suppliedFunction(const std::string& name, size_t tok);
 
     // Calls: a subprogram of this text, or another unit through the runtime.
@@ -767,7 +780,11 @@ private:
                 v.boolean = ty->type.boolean;
                 v.maxLen = ty->type.maxLen;
                 if (v.collection) v.record = false;
-            } else if (t.anchor.find('.') == std::string::npos && !findVar(t.anchor) && checking_) {
+                if (const auto* attrs = schemaAttributes(ty))
+                    for (const auto& a : *attrs)
+                        v.fields[a] = Value();
+            } else if (t.anchor.find('.') == std::string::npos && !findVar(t.anchor) &&
+                       (checking_ || !unit_)) {
                 compileError(t.tok, "PLS-00201: identifier '" + t.anchor + "' must be declared");
             } else if (Var* like = findVar(t.anchor)) {
                 v.record = like->record;
@@ -841,6 +858,8 @@ private:
             if (nv.collection && !d.init.empty()) {
                 if (!construct(nv, d.init))
                     compileError(d.tok, "PLS-00382: expression is of wrong type");
+            } else if (nv.record && !d.init.empty() && construct(nv, d.init)) {
+                // an object type's constructor
             } else if (checking_) {
                 if (!d.init.empty()) checkRange(d.init, boolean ? 'B' : 'E');
             } else if (!d.init.empty()) {

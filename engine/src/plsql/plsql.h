@@ -30,6 +30,9 @@ struct BlockHost {
     std::function<void(const std::string& name, const std::vector<std::string>& names,
                        const std::vector<Value>& args, int offset)>
         callSupplied;
+    // DBMS_MVIEW.REFRESH of one materialized view (owner empty: the schema's), run as DDL
+    std::function<void(const std::string& owner, const std::string& name, bool fast)>
+        refreshMView;
     // Procedures of supplied packages the session answers itself (tracing): 0 not one of
     // them, 1 done (args null: only asked), 2 not declared for this user.
     std::function<int(const std::string& name, const std::vector<Value>* args,

@@ -169,7 +169,7 @@ bool Interpreter::isCallable(const std::string& name, bool function) {
 Value Interpreter::invoke(const std::string& name, const std::vector<Range>& args,
                           const std::vector<std::string>& names, size_t tok, bool function, bool*) {
     const int off = toks_[tok].offset;
-    if (!function && suppliedProcedure(name, args, tok)) return Value();
+    if (!function && suppliedProcedure(name, args, names, tok)) return Value();
     if (!function && host_.supplied) {
         const int known = host_.supplied(name, nullptr, nullptr);
         if (known == 2)

@@ -8,6 +8,7 @@
 #include "exec/session_registry.h"
 #include "runtime/context.h"
 #include "runtime/fn_impl.h"
+#include "plsql/supplied_sql.h"
 
 #include <unistd.h>
 
@@ -188,6 +189,31 @@ const Builtin kBuiltins[] = {
     {"COSH",                  1, 1,  A::Any,       F::Call,        R::Number,    "ora_cosh",             1,      Det, f_cosh},
     {"SINH",                  1, 1,  A::Any,       F::Call,        R::Number,    "ora_sinh",             1,      Det, f_sinh},
     {"TANH",                  1, 1,  A::Any,       F::Call,        R::Number,    "ora_tanh",             1,      Det, f_tanh},
+
+    // supplied packages' functions (plsql/supplied_*.cpp)
+    {"DBMS_LOB.GETLENGTH",          1, 1,  A::Any, F::Call, R::Number,   "ora_lob_getlength",       1, Det, f_lob_getlength},
+    {"DBMS_LOB.SUBSTR",             1, 3,  A::Any, F::Call, R::FirstArg, "ora_lob_substr",          3, Det, f_lob_substr},
+    {"DBMS_LOB.INSTR",              2, 4,  A::Any, F::Call, R::Number,   "ora_lob_instr",           4, Det, f_lob_instr},
+    {"DBMS_LOB.COMPARE",            2, 5,  A::Any, F::Call, R::Number,   "ora_lob_compare",         5, Det, f_lob_compare},
+    {"UTL_RAW.CAST_TO_RAW",         1, 1,  A::Any, F::Call, R::Blob,     "ora_raw_cast_to_raw",     1, Det, f_raw_cast_to_raw},
+    {"UTL_RAW.CAST_TO_VARCHAR2",    1, 1,  A::Any, F::Call, R::Text,     "ora_raw_cast_to_varchar2", 1, Det, f_raw_cast_to_varchar2},
+    {"UTL_RAW.LENGTH",              1, 1,  A::Any, F::Call, R::Number,   "ora_raw_length",          1, Det, f_raw_length},
+    {"UTL_RAW.CONCAT",              0, 12, A::Any, F::Call, R::Blob,     "ora_raw_concat",          12, Det, f_raw_concat},
+    {"UTL_RAW.SUBSTR",              2, 3,  A::Any, F::Call, R::Blob,     "ora_raw_substr",          3, Det, f_raw_substr},
+    {"UTL_RAW.BIT_AND",             2, 2,  A::Any, F::Call, R::Blob,     "ora_raw_bit_and",         2, Det, f_raw_bit_and},
+    {"UTL_RAW.BIT_OR",              2, 2,  A::Any, F::Call, R::Blob,     "ora_raw_bit_or",          2, Det, f_raw_bit_or},
+    {"UTL_RAW.BIT_XOR",             2, 2,  A::Any, F::Call, R::Blob,     "ora_raw_bit_xor",         2, Det, f_raw_bit_xor},
+    {"UTL_RAW.BIT_COMPLEMENT",      1, 1,  A::Any, F::Call, R::Blob,     "ora_raw_bit_complement",  1, Det, f_raw_bit_complement},
+    {"UTL_RAW.COMPARE",             2, 3,  A::Any, F::Call, R::Number,   "ora_raw_compare",         3, Det, f_raw_compare},
+    {"UTL_RAW.REVERSE",             1, 1,  A::Any, F::Call, R::Blob,     "ora_raw_reverse",         1, Det, f_raw_reverse},
+    {"DBMS_RANDOM.VALUE",           0, 2,  A::Any, F::Call, R::Number,   "ora_random_value",        2, Vol, f_random_value},
+    {"DBMS_RANDOM.NORMAL",          0, 0,  A::Any, F::Call, R::Number,   "ora_random_normal",       0, Vol, f_random_normal},
+    {"DBMS_RANDOM.RANDOM",          0, 0,  A::Any, F::Call, R::Number,   "ora_random_random",       0, Vol, f_random_random},
+    {"DBMS_RANDOM.STRING",          2, 2,  A::Any, F::Call, R::Text,     "ora_random_string",       2, Vol, f_random_string},
+    {"DBMS_UTILITY.GET_TIME",       0, 0,  A::Any, F::Call, R::Number,   "ora_utility_get_time",    0, Vol, f_utility_get_time},
+    {"DBMS_UTILITY.GET_CPU_TIME",   0, 0,  A::Any, F::Call, R::Number,   "ora_utility_get_cpu_time", 0, Vol, f_utility_get_cpu_time},
+    {"DBMS_UTILITY.PORT_STRING",    0, 0,  A::Any, F::Call, R::Text,     "ora_utility_port_string", 0, Det, f_utility_port_string},
+    {"DBMS_METADATA.GET_DDL",       2, 6,  A::Any, F::Call, R::Text,     "ora_metadata_get_ddl",    3, Vol, f_metadata_get_ddl},
 
     // internal: called by generated SQL only (SQLite argument counts)
     {nullptr,                 1, 2,  A::Any,       F::Internal,    R::Text,      "ora_to_char_date",     2,      Det, f_to_char_date},

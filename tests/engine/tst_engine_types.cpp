@@ -1,0 +1,128 @@
+// Object and collection types: CREATE / DROP TYPE, the TYPES views, and PL/SQL variables of
+// the schema's types with their constructors and collection methods.
+#include "common/enginetest.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orv::engine;
+using namespace orv::engine::test;
+
+namespace {
+
+std::string output(Session& s, const std::string& text) {
+    try {
+        auto st = s.prepare(text);
+        st->execute();
+        std::string out;
+        for (const auto& line : st->takeOutput())
+            out += (out.empty() ? "" : "|") + line;
+        return out;
+    } catch (const OraError& e) {
+        return "ORA-" + std::to_string(e.code()) + ": " + e.text();
+    }
+}
+
+} // namespace
+
+class TstEngineTypes : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    DevDatabase db_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        db_ = openDevDatabase(dir_.filePath("types.db"), "create session, create type, create procedure");
+        for (const char* sql : {
+                 "create type point_t as object (x number, y number, label varchar2(20))",
+                 "create or replace type num_list as table of number",
+                 "create type name_array as varray(3) of varchar2(30)",
+                 "create type point_list as table of point_t",
+             })
+            QVERIFY2(failure(*db_.dev, sql).code == 0,
+                     qPrintable(QString::fromStdString(sql + (": " + failure(*db_.dev, sql).text))));
+    }
+
+    void dictionary() {
+        Session& dev = *db_.dev;
+        QCOMPARE(QString::fromStdString(query(
+                     dev, "select type_name, typecode, attributes from user_types order by 1")),
+                 QString("NAME_ARRAY|COLLECTION|0\nNUM_LIST|COLLECTION|0\nPOINT_LIST|COLLECTION|0\n"
+                         "POINT_T|OBJECT|3"));
+        QCOMPARE(QString::fromStdString(query(
+                     dev, "select type_name, coll_type, upper_bound, elem_type_owner, "
+                          "elem_type_name, length from user_coll_types order by 1")),
+                 QString("NAME_ARRAY|VARYING ARRAY|3|<null>|VARCHAR2|30\n"
+                         "NUM_LIST|TABLE|<null>|<null>|NUMBER|<null>\n"
+                         "POINT_LIST|TABLE|<null>|DEV|POINT_T|<null>"));
+        QCOMPARE(QString::fromStdString(query(
+                     dev, "select attr_no, attr_name, attr_type_name, length from "
+                          "user_type_attrs where type_name = 'POINT_T' order by attr_no")),
+                 QString("1|X|NUMBER|<null>\n2|Y|NUMBER|<null>\n3|LABEL|VARCHAR2|20"));
+        QCOMPARE(QString::fromStdString(query(
+                     dev, "select object_type, status from user_objects where object_name = "
+                          "'NUM_LIST'")),
+                 QString("TYPE|VALID"));
+        QCOMPARE(QString::fromStdString(query(
+                     dev, "select text from user_source where name = 'NUM_LIST'")),
+                 QString("type num_list as table of number\n"));
+    }
+
+    void plsqlVariables() {
+        QCOMPARE(QString::fromStdString(output(*db_.dev, R"(
+declare
+  l num_list := num_list(10, 20, 30);
+  a name_array := name_array();
+  p point_t := point_t(1, 2, 'origin');
+  total number := 0;
+begin
+  l.extend;
+  l(4) := 40;
+  for i in 1 .. l.count loop
+    total := total + l(i);
+  end loop;
+  a.extend(2);
+  a(1) := 'x';
+  p.x := p.x + 5;
+  dbms_output.put_line(l.count || ':' || total || ':' || l.first || '-' || l.last);
+  dbms_output.put_line(a.count || ':' || a(1));
+  dbms_output.put_line(p.x || ',' || p.y || ' ' || p.label);
+end;)")),
+                 QString("4:100:1-4|2:x|6,2 origin"));
+        // a constructor takes one value for each attribute
+        QVERIFY(output(*db_.dev, "declare p point_t := point_t(1); begin null; end;")
+                    .rfind("ORA-6550", 0) == 0);
+    }
+
+    void dropAndReplace() {
+        Session& dev = *db_.dev;
+        struct Case {
+            const char* sql;
+            int code;
+        } cases[] = {
+            // POINT_LIST's elements are POINT_Ts
+            {"drop type point_t", 2303},
+            {"create or replace type point_t as object (x number)", 2303},
+            {"create type num_list as table of varchar2(10)", 955},
+            {"create type bad_list as table of no_such_type", 24344},
+            {"create type body point_t as member function f return number is begin return 1; "
+             "end; end;",
+             3001},
+            {"drop type no_such_type", 4043},
+            {"drop type point_t force", 0},
+            {"drop type point_list", 0},
+        };
+        for (const auto& c : cases)
+            QVERIFY2(failure(dev, c.sql).code == c.code, c.sql);
+        QCOMPARE(QString::fromStdString(query(
+                     dev, "select status from user_objects where object_name = 'BAD_LIST'")),
+                 QString("INVALID"));
+        QCOMPARE(QString::fromStdString(query(
+                     dev, "select count(*) from user_types where type_name like 'POINT%'")),
+                 QString("0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstEngineTypes)
+#include "tst_engine_types.moc"

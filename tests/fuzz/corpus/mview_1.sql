@@ -1,0 +1,1 @@
+create materialized view mv_sales build deferred refresh complete on demand enable query rewrite as select deptno, sum(sal) total from emp group by deptno

@@ -1,0 +1,1 @@
+begin dbms_mview.refresh('mv_sales', 'C'); dbms_stats.gather_table_stats(ownname => user, tabname => 'EMP', cascade => true); end;

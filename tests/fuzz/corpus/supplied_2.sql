@@ -1,0 +1,1 @@
+select dbms_lob.substr(to_clob('abcdef'), 3, 2), utl_raw.cast_to_varchar2(utl_raw.concat('41', '42')), dbms_random.value(1, 10), dbms_metadata.get_ddl('TABLE', 'EMP') from dual

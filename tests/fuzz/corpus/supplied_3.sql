@@ -1,0 +1,1 @@
+declare c clob; n number := 4; b varchar2(10); begin dbms_lob.createtemporary(c, true); dbms_lob.writeappend(c, 3, 'xyz'); dbms_lob.read(c, n, 1, b); dbms_lob.trim(c, 1); end;

@@ -1,0 +1,1 @@
+create or replace type point_t as object (x number, y varchar2(10)); create type point_list as varray(5) of point_t
