@@ -43,16 +43,10 @@ namespace {
 using M = ParamMode;
 
 void dbVersion(SuppliedCall& c) {
-    auto q = c.prepare("SELECT banner FROM v$version WHERE rownum = 1");
+    auto q = c.prepare("SELECT version FROM product_component_version WHERE rownum = 1");
     q->execute();
     std::string version;
-    if (q->fetch()) {
-        // "Oracle Database 10.2.0.1.0 - ..."
-        const std::string banner = suppliedText(q->value(0));
-        const auto from = banner.find_first_of("0123456789");
-        if (from != std::string::npos)
-            version = banner.substr(from, banner.find(' ', from) - from);
-    }
+    if (q->fetch()) version = suppliedText(q->value(0));
     c.out(0, Value(version));
     c.out(1, Value(version));
 }
