@@ -1,5 +1,7 @@
 #include "common/enginetest.h"
 
+#include <QtTest>
+
 #include <cstdio>
 
 namespace orv::engine::test {
@@ -90,6 +92,42 @@ DevDatabase openDevDatabase(const QString& path, const std::string& grants) {
     exec(*d.sys, "grant create session to other");
     d.dev = openDb(path, "dev", "Dev_pw1");
     return d;
+}
+
+void checkCases(Session& s, const DialectCase* begin, const DialectCase* end) {
+    for (const DialectCase* c = begin; c != end; ++c) {
+        const std::string expected = c->result;
+        const std::string sql = c->sql;
+        if (expected.rfind("ORA-", 0) == 0) {
+            const Failure f = failure(s, sql);
+            QVERIFY2(f.code == std::stoi(expected.substr(4, 5)),
+                     qPrintable(QString("%1: got %2 %3")
+                                    .arg(c->sql)
+                                    .arg(f.code)
+                                    .arg(QString::fromStdString(f.text))));
+            if (expected.size() > 9 && expected[9] == ':') {
+                QVERIFY2(f.text.find(expected.substr(10)) != std::string::npos,
+                         qPrintable(QString::fromStdString(sql + ": " + f.text)));
+            } else if (expected.size() > 9 && expected[9] == '@') {
+                const std::string at = expected.substr(10);
+                QVERIFY2(f.offset == int(sql.size() - at.size()),
+                         qPrintable(QString("%1: offset %2").arg(c->sql).arg(f.offset)));
+            }
+            continue;
+        }
+        if (expected.rfind("#", 0) == 0) {
+            std::int64_t n = -1;
+            try {
+                n = exec(s, sql);
+            } catch (const OraError& e) {
+                QFAIL(qPrintable(QString::fromStdString(sql + ": " + e.what())));
+            }
+            QVERIFY2(n == std::stoll(expected.substr(1)),
+                     qPrintable(QString("%1: %2 rows").arg(c->sql).arg(n)));
+            continue;
+        }
+        QCOMPARE(QString::fromStdString(rowsOrError(s, sql)), QString::fromStdString(expected));
+    }
 }
 
 } // namespace orv::engine::test

@@ -32,6 +32,17 @@ struct Failure {
 // The error a statement raises (prepare or execute or fetch); code 0 when it succeeds.
 Failure failure(Session& s, const std::string& sql);
 
+// One statement of a dialect table and what the server answers: the rows as query gives them;
+// "#n" for n rows written; "ORA-nnnnn" for an error (only its code checked), "ORA-nnnnn@text"
+// with the statement's text from the offset the error points at, "ORA-nnnnn:text" with a part
+// of its message.
+struct DialectCase {
+    const char* sql;
+    const char* result;
+};
+// Runs the cases in order on the session, failing the current test at the first mismatch.
+void checkCases(Session& s, const DialectCase* begin, const DialectCase* end);
+
 // A session on the database file; create makes the file (SYS or SYSTEM only, both getting the
 // password), demo adds the demo schemas.
 std::unique_ptr<Session> openDb(const QString& path, const std::string& user,

@@ -12,12 +12,7 @@ using namespace orv::engine::test;
 
 namespace {
 
-struct Case {
-    const char* sql;
-    // the rows, or "ORA-nnnnn@" and the text the error points at ("ORA-nnnnn" alone for an
-    // error raised while the rows are read)
-    const char* result;
-};
+using Case = DialectCase;
 
 } // namespace
 
@@ -26,28 +21,7 @@ class TstEngineDialectAnalyst : public QObject {
     QTemporaryDir dir_;
     std::unique_ptr<Session> sys_;
 
-    void check(const Case* begin, const Case* end) {
-        for (const Case* c = begin; c != end; ++c) {
-            const std::string expected = c->result;
-            if (expected.rfind("ORA-", 0) == 0) {
-                const Failure f = failure(*sys_, c->sql);
-                const std::string code = expected.substr(4, 5);
-                QVERIFY2(f.code == std::stoi(code),
-                         qPrintable(QString("%1: got %2 %3")
-                                        .arg(c->sql)
-                                        .arg(f.code)
-                                        .arg(QString::fromStdString(f.text))));
-                if (expected.find('@') == std::string::npos) continue; // raised while running
-                const std::string at = expected.substr(expected.find('@') + 1);
-                const std::string sql = c->sql;
-                QVERIFY2(f.offset == int(sql.size() - at.size()),
-                         qPrintable(QString("%1: offset %2").arg(c->sql).arg(f.offset)));
-                continue;
-            }
-            QCOMPARE(QString::fromStdString(rowsOrError(*sys_, c->sql)),
-                     QString::fromStdString(expected));
-        }
-    }
+    void check(const Case* begin, const Case* end) { checkCases(*sys_, begin, end); }
 
 private slots:
     void initTestCase() {

@@ -11,12 +11,7 @@ using namespace orv::engine::test;
 
 namespace {
 
-struct Case {
-    const char* sql;
-    // the rows; "#n" for n rows written; "ORA-nnnnn@" and the text the error points at
-    // ("ORA-nnnnn" alone for an error raised while running, "ORA-nnnnn:text" for its message)
-    const char* result;
-};
+using Case = DialectCase;
 
 } // namespace
 
@@ -25,41 +20,7 @@ class TstEngineDialectDml : public QObject {
     QTemporaryDir dir_;
     std::unique_ptr<Session> sys_, dml_;
 
-    void check(Session& s, const Case* begin, const Case* end) {
-        for (const Case* c = begin; c != end; ++c) {
-            const std::string expected = c->result;
-            const std::string sql = c->sql;
-            if (expected.rfind("ORA-", 0) == 0) {
-                const Failure f = failure(s, sql);
-                QVERIFY2(f.code == std::stoi(expected.substr(4, 5)),
-                         qPrintable(QString("%1: got %2 %3")
-                                        .arg(c->sql)
-                                        .arg(f.code)
-                                        .arg(QString::fromStdString(f.text))));
-                if (expected.size() > 9 && expected[9] == ':') {
-                    QVERIFY2(f.text.find(expected.substr(10)) != std::string::npos,
-                             qPrintable(QString::fromStdString(sql + ": " + f.text)));
-                } else if (expected.size() > 9 && expected[9] == '@') {
-                    const std::string at = expected.substr(10);
-                    QVERIFY2(f.offset == int(sql.size() - at.size()),
-                             qPrintable(QString("%1: offset %2").arg(c->sql).arg(f.offset)));
-                }
-                continue;
-            }
-            if (expected.rfind("#", 0) == 0) {
-                std::int64_t n = -1;
-                try {
-                    n = exec(s, sql);
-                } catch (const OraError& e) {
-                    QFAIL(qPrintable(QString::fromStdString(sql + ": " + e.what())));
-                }
-                QVERIFY2(n == std::stoll(expected.substr(1)),
-                         qPrintable(QString("%1: %2 rows").arg(c->sql).arg(n)));
-                continue;
-            }
-            QCOMPARE(QString::fromStdString(rowsOrError(s, sql)), QString::fromStdString(expected));
-        }
-    }
+    void check(Session& s, const Case* begin, const Case* end) { checkCases(s, begin, end); }
     void run(Session& s, std::initializer_list<const char*> sqls) {
         for (const char* sql : sqls) {
             try {

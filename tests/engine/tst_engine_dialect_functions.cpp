@@ -9,12 +9,7 @@ using namespace orv::engine::test;
 
 namespace {
 
-struct Case {
-    const char* sql;
-    // the rows, or "ORA-nnnnn@" and the text the error points at ("ORA-nnnnn" alone for an
-    // error raised while the rows are read)
-    const char* result;
-};
+using Case = DialectCase;
 
 // TO_CHAR(value, model) in brackets, so that blanks show
 struct Format {
@@ -30,27 +25,7 @@ class TstEngineDialectFunctions : public QObject {
     QTemporaryDir dir_;
     std::unique_ptr<Session> sys_;
 
-    void check(const Case* begin, const Case* end) {
-        for (const Case* c = begin; c != end; ++c) {
-            const std::string expected = c->result;
-            if (expected.rfind("ORA-", 0) == 0) {
-                const Failure f = failure(*sys_, c->sql);
-                QVERIFY2(f.code == std::stoi(expected.substr(4, 5)),
-                         qPrintable(QString("%1: got %2 %3")
-                                        .arg(c->sql)
-                                        .arg(f.code)
-                                        .arg(QString::fromStdString(f.text))));
-                if (expected.find('@') == std::string::npos) continue;
-                const std::string at = expected.substr(expected.find('@') + 1);
-                const std::string sql = c->sql;
-                QVERIFY2(f.offset == int(sql.size() - at.size()),
-                         qPrintable(QString("%1: offset %2").arg(c->sql).arg(f.offset)));
-                continue;
-            }
-            QCOMPARE(QString::fromStdString(rowsOrError(*sys_, c->sql)),
-                     QString::fromStdString(expected));
-        }
-    }
+    void check(const Case* begin, const Case* end) { checkCases(*sys_, begin, end); }
 
     void checkFormats(const Format* begin, const Format* end) {
         for (const Format* f = begin; f != end; ++f) {
