@@ -1,6 +1,7 @@
 // Timing a query on the engine's own interface, for the engine benchmarks. Header-only.
 #pragma once
 
+#include "common/benchclock.h"
 #include "orv/engine/engine.h"
 
 #include <algorithm>
@@ -13,16 +14,19 @@
 #include <unistd.h>
 
 // Seconds to run a query and fetch every row; the rows counted in `rows`, the first row's
-// first value in `first` when given.
+// first value in `first` and the process's processor seconds in `cpu` when given.
 inline double timedQuery(orv::engine::Session& s, const std::string& sql, long* rows,
-                         orv::engine::Value* first = nullptr) {
+                         orv::engine::Value* first = nullptr, double* cpu = nullptr) {
+    const double c0 = cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     auto q = s.prepare(sql);
     q->execute();
     *rows = 0;
     while (q->fetch())
         if (++*rows == 1 && first) *first = q->value(0);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (cpu) *cpu = cpuSeconds() - c0;
+    return secs;
 }
 
 // Inserts n generated rows into a table in slices of 100,000 (the row generator keeps its rows

@@ -1,7 +1,8 @@
 // NUMBER arithmetic and aggregates over n rows (default 1,000,000): sums of products of whole
 // quantities and two-decimal prices, sums and averages of the prices, integer sums, a range
-// filter on the prices, and the plain read of the same rows for scale. Prints the times; asserts
-// nothing.
+// filter on the prices, and the plain read of the same rows for scale. Prints the times (wall
+// clock and the process's processor time, which other programs on the machine disturb less) and
+// the load average; asserts nothing.
 //   bench_number [n]
 #include "common/enginetimer.h"
 #include "orv/engine/engine.h"
@@ -57,12 +58,14 @@ int main(int argc, char** argv) {
             {"COUNT where price > x", "select count(*) from items where price > 500.5"},
             {"price * 1.1 read", "select price * 1.1 from items"},
         };
+        std::printf("load average %s\n", loadAverage().c_str());
         for (const auto& r : runs) {
             long rows = 0;
             Value first;
-            const double secs = timedQuery(*s, r.sql, &rows, &first);
-            std::printf("%-24s %8.3f s  %8ld rows  first %s\n", r.name, secs, rows,
-                        text(first).c_str());
+            double cpu = 0;
+            const double secs = timedQuery(*s, r.sql, &rows, &first, &cpu);
+            std::printf("%-24s %8.3f s  processor %8.3f s  %8ld rows  first %s\n", r.name, secs,
+                        cpu, rows, text(first).c_str());
         }
     });
 }
