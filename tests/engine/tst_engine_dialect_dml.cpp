@@ -187,37 +187,37 @@ private slots:
     // the statement's rows, SYS_GUID and DBMS_RANDOM give one value per source row, and a
     // sequence gives one number per source row however many INTO clauses take it.
     void insertAllReadsSourceOnce() {
-        run(*dml_, {"create table once (id number, g raw(16), r number)",
-                    "create table twice (id number, g raw(16), r number)",
-                    "create sequence once_seq", "insert into once (id) values (1)",
-                    "insert into once (id) values (2)"});
+        run(*dml_, {"create table mi_one (id number, g raw(16), r number)",
+                    "create table mi_two (id number, g raw(16), r number)",
+                    "create sequence mi_seq", "insert into mi_one (id) values (1)",
+                    "insert into mi_one (id) values (2)"});
         const Case cases[] = {
-            {"insert all into once (id) values (id) into once (id) values (id + 100) "
-             "select id from once",
+            {"insert all into mi_one (id) values (id) into mi_one (id) values (id + 100) "
+             "select id from mi_one",
              "#4"},
-            {"select id from once order by 1", "1\n1\n2\n2\n101\n102"},
-            {"delete from once where id > 2 or rowid not in (select min(rowid) from once group "
+            {"select id from mi_one order by 1", "1\n1\n2\n2\n101\n102"},
+            {"delete from mi_one where id > 2 or rowid not in (select min(rowid) from mi_one group "
              "by id)",
              "#4"},
-            {"insert all into once (id, g, r) values (id, g, r) into twice (id, g, r) values "
-             "(id, g, r) select id + 10 id, sys_guid() g, dbms_random.value r from once",
+            {"insert all into mi_one (id, g, r) values (id, g, r) into mi_two (id, g, r) values "
+             "(id, g, r) select id + 10 id, sys_guid() g, dbms_random.value r from mi_one",
              "#4"},
-            {"select count(*) from once o join twice t on t.id = o.id and t.g = o.g and t.r = o.r",
+            {"select count(*) from mi_one o join mi_two t on t.id = o.id and t.g = o.g and t.r = o.r",
              "2"},
-            {"select count(distinct g) from twice", "2"},
-            {"insert all into once (id) values (once_seq.nextval) into twice (id) values "
-             "(once_seq.nextval) into twice (id, r) values (once_seq.nextval, 0) "
-             "select * from once where id < 10",
+            {"select count(distinct g) from mi_two", "2"},
+            {"insert all into mi_one (id) values (mi_seq.nextval) into mi_two (id) values "
+             "(mi_seq.nextval) into mi_two (id, r) values (mi_seq.nextval, 0) "
+             "select * from mi_one where id < 10",
              "#6"},
-            {"select count(*), min(id), max(id) from once where id < 10", "4|1|2"},
-            {"select id, r from twice where id < 10 order by id, r", "1|0\n1|<null>\n2|0\n2|<null>"},
-            {"select once_seq.currval from dual", "2"},
+            {"select count(*), min(id), max(id) from mi_one where id < 10", "4|1|2"},
+            {"select id, r from mi_two where id < 10 order by id, r", "1|0\n1|<null>\n2|0\n2|<null>"},
+            {"select mi_seq.currval from dual", "2"},
         };
         check(*dml_, std::begin(cases), std::end(cases));
         dml_->rollback();
     }
 
-    // Each target's statement triggers fire once around all rows, its row triggers per row it
+    // Each target's statement triggers fire mi_one around all rows, its row triggers per row it
     // takes; a BEFORE ROW trigger's change to :NEW is what goes in.
     void insertAllFiresTriggers() {
         run(*dml_, {"create table ta (id number, name varchar2(10))",

@@ -20,7 +20,10 @@ Compiled Compiler::multiInsertStatement(const Insert& ins) {
     Scope sc;
     addSource(sc, ref, nullptr);
     const Source& src = sc.sources[0];
-    const std::string from = src.fromSql + " AS " + quoteIdent(src.sqlAlias);
+    // OFFSET keeps SQLite from copying the source's expressions into each reference to them
+    // (SYS_GUID, DBMS_RANDOM and sequences would then be evaluated once per reference)
+    const std::string from = "(SELECT * FROM " + src.fromSql + " LIMIT -1 OFFSET 0) AS " +
+                             quoteIdent(src.sqlAlias);
 
     // the conditions, once each (the INTO clauses of one WHEN share it)
     std::vector<const Expr*> whens;

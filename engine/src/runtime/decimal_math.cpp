@@ -391,8 +391,8 @@ Decimal hyperbolic(const Decimal& x, Hyperbolic f) {
     if (tiny(x) && f == Hyperbolic::Sinh) return series(x, 1, 6, 1, 120);
     if (tiny(x) && f == Hyperbolic::Tanh) return series(x, -1, 3, 2, 15);
     const Decimal one = Decimal::fromInt(1), two = Decimal::fromInt(2);
-    if (leadingPlace(x) >= 0) {
-        // |x| >= 1: no digits cancel, NUMBER's arithmetic on e^x keeps them
+    if (x.abs() >= Decimal::fromInt(60)) {
+        // e^-|x| is below NUMBER's digits here
         if (f == Hyperbolic::Tanh && x.abs() > Decimal::fromInt(60))
             return x.negative() ? -one : one;
         const Decimal e = decimalExp(x.abs());
@@ -478,21 +478,25 @@ Decimal decimalAtan(const Decimal& x) {
     return toDecimal(atanOf(fromDecimal(x)));
 }
 
-Decimal decimalAsin(const Decimal& x) {
-    const Decimal one = Decimal::fromInt(1);
-    if (x.abs() > one) outOfRange(x);
-    if (x.isZero()) return x;
-    if (tiny(x)) return series(x, 1, 6, 3, 40);
-    if (x.abs() == one) return toDecimal(x.negative() ? negate(halfPi()) : halfPi());
-    // atan (x / sqrt ((1 - x)(1 + x)))
+// asin x for |x| <= 1: atan (x / sqrt ((1 - x)(1 + x)))
+static Fix asinOf(const Decimal& x) {
+    if (x.abs() == Decimal::fromInt(1)) return x.negative() ? negate(halfPi()) : halfPi();
     const Fix f = fromDecimal(x), u = fromInt(1);
     const Fix root = fixSqrt(mul(sub(u, f), add(u, f)));
-    return toDecimal(atanOf(divide(f, root)));
+    return atanOf(divide(f, root));
+}
+
+Decimal decimalAsin(const Decimal& x) {
+    if (x.abs() > Decimal::fromInt(1)) outOfRange(x);
+    if (x.isZero()) return x;
+    if (tiny(x)) return series(x, 1, 6, 3, 40);
+    return toDecimal(asinOf(x));
 }
 
 Decimal decimalAcos(const Decimal& x) {
     if (x.abs() > Decimal::fromInt(1)) outOfRange(x);
-    return toDecimal(sub(halfPi(), fromDecimal(decimalAsin(x))));
+    if (x.isZero()) return toDecimal(halfPi());
+    return toDecimal(sub(halfPi(), asinOf(x)));
 }
 
 Decimal decimalAtan2(const Decimal& y, const Decimal& x) {
