@@ -90,7 +90,8 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
         } else if (r) {
             what.written.rowid = ev == DmlEvent::Update;
             what.written.sql = "SELECT ";
-            if (what.written.rowid) what.written.sql += "?" + std::to_string(cols.size() + 1) + ", ";
+            if (what.written.rowid)
+                what.written.sql += "?" + std::to_string(cols.size() + 1) + ", ";
             for (size_t i = 0; i < cols.size(); ++i) {
                 what.written.sql += (i ? ", ?" : "?") + std::to_string(i + 1);
                 what.written.columns.push_back(cols[i].name);

@@ -94,8 +94,8 @@ std::optional<size_t> firstHolding(const RowsProbe& rows, const std::string& sto
     std::string cases;
     for (size_t i = 0; i < conditions.size(); ++i)
         cases += " WHEN " + conditions[i] + " THEN " + std::to_string(i);
-    std::string sql = "WITH orv_r(" + names + ") AS (" + rows.sql + ") SELECT orv_k FROM (SELECT CASE" +
-                      cases + " END AS orv_k FROM orv_r";
+    std::string sql = "WITH orv_r(" + names + ") AS (" + rows.sql +
+                      ") SELECT orv_k FROM (SELECT CASE" + cases + " END AS orv_k FROM orv_r";
     if (rows.rowid) sql += " JOIN " + quoted(storage) + " AS orv_t ON orv_t.rowid = orv_r.orv_rid";
     sql += ") WHERE orv_k IS NOT NULL LIMIT 1";
     auto k = value(sql);
@@ -129,8 +129,8 @@ std::optional<std::string> keyWithoutParent(sqlite3* db, Catalog& cat, int table
                      " = " + *x;
             const int own = at.column(k.parentColumns[i]);
             if (own < 0) amongRows = false;
-            among += (i ? " AND " : "") + std::string("orv_s.orv_c") + std::to_string(own) +
-                     " = " + *x;
+            among +=
+                (i ? " AND " : "") + std::string("orv_s.orv_c") + std::to_string(own) + " = " + *x;
         }
         if (!readable) continue;
         std::string cond = "(" + present + " AND NOT EXISTS (SELECT 1 FROM " +
@@ -162,8 +162,8 @@ std::optional<std::string> keyWithChildren(sqlite3* db, Catalog& cat, int table,
             if (const int c = at.column(k.parentColumns[i]); c >= 0)
                 changed += (changed.empty() ? "" : " OR ") + std::string("orv_r.orv_c") +
                            std::to_string(c) + " IS NOT " + old;
-            match += (i ? " AND " : "") + std::string("orv_c.") + quoted(k.columns[i]) + " = " +
-                     old;
+            match +=
+                (i ? " AND " : "") + std::string("orv_c.") + quoted(k.columns[i]) + " = " + old;
         }
         conditions.push_back("((" + changed + ") AND EXISTS (SELECT 1 FROM " +
                              quoted(k.childStorage) + " AS orv_c WHERE " + match + "))");

@@ -27,8 +27,9 @@ RowsProbe boundRow(const std::vector<std::string>& columns) {
 
 } // namespace
 
-std::int64_t SessionImpl::runMultiInsert(
-    StatementImpl& st, const std::function<void(int objId, long long rowid)>& inserted) {
+std::int64_t
+SessionImpl::runMultiInsert(StatementImpl& st,
+                            const std::function<void(int objId, long long rowid)>& inserted) {
     sqlite3* db = core_->db;
     struct Table {
         int objId = -1;
@@ -79,9 +80,9 @@ std::int64_t SessionImpl::runMultiInsert(
                     names += (i ? ", " : "") + quoteIdent(table.obj->columns[i].name);
                     marks += (i ? ", ?" : "?") + std::to_string(i + 1);
                 }
-                table.everyColumn = prepared(
-                    "INSERT INTO " + into.storage + " (" + names + ") VALUES (" + marks + ")",
-                    into.objId);
+                table.everyColumn = prepared("INSERT INTO " + into.storage + " (" + names +
+                                                 ") VALUES (" + marks + ")",
+                                             into.objId);
             }
             tables.push_back(std::move(table));
         }
@@ -91,9 +92,8 @@ std::int64_t SessionImpl::runMultiInsert(
             names += (i ? ", " : "") + quoteIdent(into.columns[i]);
             marks += (i ? ", ?" : "?") + std::to_string(i + 1);
         }
-        writes.push_back(prepared("INSERT INTO " + into.storage + " (" + names + ") VALUES (" +
-                                      marks + ")",
-                                  into.objId));
+        writes.push_back(prepared(
+            "INSERT INTO " + into.storage + " (" + names + ") VALUES (" + marks + ")", into.objId));
     }
 
     for (auto& t : tables)
@@ -119,7 +119,8 @@ std::int64_t SessionImpl::runMultiInsert(
             if (core_->interrupted)
                 throw OraError(1013, "user requested cancel of current operation");
             const IntoTarget& into = st.intos_[i];
-            if (into.whenColumn >= 0 && sqlite3_value_int64(row[size_t(into.whenColumn)].get()) == 0)
+            if (into.whenColumn >= 0 &&
+                sqlite3_value_int64(row[size_t(into.whenColumn)].get()) == 0)
                 continue;
             Table& t = tables[tableOf[i]];
             auto value = [&](size_t j) { return row[size_t(into.firstValue) + j].get(); };

@@ -157,15 +157,16 @@ bool holdsBack(sqlite3* db, const ChildKey& k, int parentId, const FailureContex
             if (!key && what.step == CompiledKind::Update) {
                 key = keyWithChildren(db, cat, what.targetObjId, what.written, what.firstValue);
                 if (key)
-                    throw OraError(2292,
-                                   "integrity constraint (" + *key + ") violated - child record found");
+                    throw OraError(2292, "integrity constraint (" + *key +
+                                             ") violated - child record found");
             }
         } catch (const OraError& e) {
             if (e.code() == 2292) throw;
             key.reset(); // the probe itself failed: the first key is the best guess left
         }
         if (key)
-            throw OraError(2291, "integrity constraint (" + *key + ") violated - parent key not found");
+            throw OraError(2291, "integrity constraint (" + *key +
+                                     ") violated - parent key not found");
     }
     if (what.targetObjId >= 0)
         for (const auto& k : cat.constraintsOf(what.targetObjId))

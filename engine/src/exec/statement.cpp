@@ -816,7 +816,8 @@ void StatementImpl::runOnce(Txn& t) {
                         if (into.objId == obj) it->second = isUserTable(into.storage);
                 if (!it->second) return;
                 auto& e = insertedElsewhere;
-                if (!e.empty() && std::get<0>(e.back()) == obj && std::get<2>(e.back()) + 1 == rowid)
+                if (!e.empty() && std::get<0>(e.back()) == obj &&
+                    std::get<2>(e.back()) + 1 == rowid)
                     std::get<2>(e.back()) = rowid;
                 else
                     e.emplace_back(obj, rowid, rowid);
