@@ -187,10 +187,10 @@ private slots:
     // the statement's rows, SYS_GUID and DBMS_RANDOM give one value per source row, and a
     // sequence gives one number per source row however many INTO clauses take it.
     void insertAllReadsSourceOnce() {
-        run(*dml_, {"create table mi_one (id number, g raw(16), r number)",
-                    "create table mi_two (id number, g raw(16), r number)",
-                    "create sequence mi_seq", "insert into mi_one (id) values (1)",
-                    "insert into mi_one (id) values (2)"});
+        run(*dml_,
+            {"create table mi_one (id number, g raw(16), r number)",
+             "create table mi_two (id number, g raw(16), r number)", "create sequence mi_seq",
+             "insert into mi_one (id) values (1)", "insert into mi_one (id) values (2)"});
         const Case cases[] = {
             {"insert all into mi_one (id) values (id) into mi_one (id) values (id + 100) "
              "select id from mi_one",
@@ -202,7 +202,8 @@ private slots:
             {"insert all into mi_one (id, g, r) values (id, g, r) into mi_two (id, g, r) values "
              "(id, g, r) select id + 10 id, sys_guid() g, dbms_random.value r from mi_one",
              "#4"},
-            {"select count(*) from mi_one o join mi_two t on t.id = o.id and t.g = o.g and t.r = o.r",
+            {"select count(*) from mi_one o join mi_two t on t.id = o.id and t.g = o.g and t.r = "
+             "o.r",
              "2"},
             {"select count(distinct g) from mi_two", "2"},
             {"insert all into mi_one (id) values (mi_seq.nextval) into mi_two (id) values "
@@ -210,7 +211,8 @@ private slots:
              "select * from mi_one where id < 10",
              "#6"},
             {"select count(*), min(id), max(id) from mi_one where id < 10", "4|1|2"},
-            {"select id, r from mi_two where id < 10 order by id, r", "1|0\n1|<null>\n2|0\n2|<null>"},
+            {"select id, r from mi_two where id < 10 order by id, r",
+             "1|0\n1|<null>\n2|0\n2|<null>"},
             {"select mi_seq.currval from dual", "2"},
         };
         check(*dml_, std::begin(cases), std::end(cases));
@@ -220,8 +222,7 @@ private slots:
     // Each target's statement triggers fire mi_one around all rows, its row triggers per row it
     // takes; a BEFORE ROW trigger's change to :NEW is what goes in.
     void insertAllFiresTriggers() {
-        run(*dml_, {"create table ta (id number, name varchar2(10))",
-                    "create table tb (id number)",
+        run(*dml_, {"create table ta (id number, name varchar2(10))", "create table tb (id number)",
                     "create table tlog (n number, what varchar2(20))", "create sequence tlog_seq",
                     "create trigger ta_bs before insert on ta begin insert into tlog values "
                     "(tlog_seq.nextval, 'ta before'); end;",
@@ -256,20 +257,22 @@ private slots:
     // ORA-02291 names the key the row broke, whichever of the table's keys it is and whatever
     // statement wrote the row; changing a parent key that children hold is ORA-02292.
     void violatedForeignKeyNamed() {
-        run(*dml_, {"create table fa (id number primary key)",
-                    "create table fb (id number primary key)",
-                    "create table fk3 (id number primary key, a number constraint fk3_a "
-                    "references fa, b number constraint fk3_b references fb, p number "
-                    "constraint fk3_self references fk3)",
-                    "create table fsrc (id number, a number, b number, p number)",
-                    "create table fk3t (id number, b number constraint fk3t_b references fb)",
-                    "create trigger fk3t_br before insert or update on fk3t for each row begin "
-                    "null; end;",
-                    "insert into fa values (1)", "insert into fb values (1)",
-                    "insert into fk3 values (1, 1, 1, null)"});
+        run(*dml_,
+            {"create table fa (id number primary key)", "create table fb (id number primary key)",
+             "create table fk3 (id number primary key, a number constraint fk3_a "
+             "references fa, b number constraint fk3_b references fb, p number "
+             "constraint fk3_self references fk3)",
+             "create table fsrc (id number, a number, b number, p number)",
+             "create table fk3t (id number, b number constraint fk3t_b references fb)",
+             "create trigger fk3t_br before insert or update on fk3t for each row begin "
+             "null; end;",
+             "insert into fa values (1)", "insert into fb values (1)",
+             "insert into fk3 values (1, 1, 1, null)"});
         dml_->commit();
-        const char* const a = "ORA-02291: integrity constraint (DML.FK3_A) violated - parent key not found";
-        const char* const b = "ORA-02291: integrity constraint (DML.FK3_B) violated - parent key not found";
+        const char* const a =
+            "ORA-02291: integrity constraint (DML.FK3_A) violated - parent key not found";
+        const char* const b =
+            "ORA-02291: integrity constraint (DML.FK3_B) violated - parent key not found";
         const char* const self =
             "ORA-02291: integrity constraint (DML.FK3_SELF) violated - parent key not found";
         const Case cases[] = {
@@ -296,11 +299,14 @@ private slots:
              "matched then update set t.a = s.a",
              a},
             // row by row under triggers
-            {"insert into fk3t values (1, 7)", "ORA-02291: integrity constraint (DML.FK3T_B) violated"},
+            {"insert into fk3t values (1, 7)",
+             "ORA-02291: integrity constraint (DML.FK3T_B) violated"},
             {"insert into fk3t values (1, 1)", "#1"},
             {"update fk3t set b = 7", "ORA-02291: integrity constraint (DML.FK3T_B) violated"},
-            {"update fa set id = 5", "ORA-02292: integrity constraint (DML.FK3_A) violated - child record found"},
-            {"update fb set id = 5 where id = 1", "ORA-02292: integrity constraint (DML.FK3_B) violated - child record found"},
+            {"update fa set id = 5",
+             "ORA-02292: integrity constraint (DML.FK3_A) violated - child record found"},
+            {"update fb set id = 5 where id = 1",
+             "ORA-02292: integrity constraint (DML.FK3_B) violated - child record found"},
             {"insert into fk3 values (2, 1, 1, 1)", "#1"},
             {"update fk3 set id = 5 where id = 1",
              "ORA-02292: integrity constraint (DML.FK3_SELF) violated - child record found"},

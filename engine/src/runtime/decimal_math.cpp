@@ -256,7 +256,6 @@ Decimal toDecimal(const Fix& a) {
     return d ? *d : Decimal();
 }
 
-
 const Fix& halfPi() {
     static const Fix v = fromText(
         "1.57079632679489661923132169163975144209858469968755291048747229615390820314310449");
@@ -364,7 +363,9 @@ Decimal circular(const Decimal& x, Circular f) {
     if (tiny(x) && f == Circular::Tan) return series(x, 1, 3, 2, 15);
     if (leadingPlace(x) >= 15) {
         const double d = x.toDouble();
-        return approx(f == Circular::Sin ? std::sin(d) : f == Circular::Cos ? std::cos(d) : std::tan(d));
+        return approx(f == Circular::Sin   ? std::sin(d)
+                      : f == Circular::Cos ? std::cos(d)
+                                           : std::tan(d));
     }
     // x = k pi/2 + r with |r| <= pi/4
     const Fix t = mul(fromDecimal(x), twoOverPi());
@@ -373,10 +374,17 @@ Decimal circular(const Decimal& x, Circular f) {
     Fix s, c;
     sinCosSmall(r, s, c);
     switch (((k % 4) + 4) % 4) {
-    case 1: std::swap(s, c), c = negate(c); break;  // sin = cos r, cos = -sin r
-    case 2: s = negate(s), c = negate(c); break;
-    case 3: std::swap(s, c), s = negate(s); break;  // sin = -cos r, cos = sin r
-    default: break;
+    case 1:
+        std::swap(s, c), c = negate(c);
+        break; // sin = cos r, cos = -sin r
+    case 2:
+        s = negate(s), c = negate(c);
+        break;
+    case 3:
+        std::swap(s, c), s = negate(s);
+        break; // sin = -cos r, cos = sin r
+    default:
+        break;
     }
     if (f == Circular::Sin) return toDecimal(s);
     if (f == Circular::Cos) return toDecimal(c);
@@ -397,7 +405,7 @@ Decimal hyperbolic(const Decimal& x, Hyperbolic f) {
             return x.negative() ? -one : one;
         const Decimal e = decimalExp(x.abs());
         const Decimal inv = one / e;
-        Decimal v = f == Hyperbolic::Cosh ? (e + inv) / two
+        Decimal v = f == Hyperbolic::Cosh   ? (e + inv) / two
                     : f == Hyperbolic::Sinh ? (e - inv) / two
                                             : (e - inv) / (e + inv);
         return x.negative() && f != Hyperbolic::Cosh ? -v : v;
@@ -465,12 +473,24 @@ Decimal decimalPower(const Decimal& x, const Decimal& y) {
 
 namespace orv::engine {
 
-Decimal decimalSin(const Decimal& x) { return circular(x, Circular::Sin); }
-Decimal decimalCos(const Decimal& x) { return circular(x, Circular::Cos); }
-Decimal decimalTan(const Decimal& x) { return circular(x, Circular::Tan); }
-Decimal decimalSinh(const Decimal& x) { return hyperbolic(x, Hyperbolic::Sinh); }
-Decimal decimalCosh(const Decimal& x) { return hyperbolic(x, Hyperbolic::Cosh); }
-Decimal decimalTanh(const Decimal& x) { return hyperbolic(x, Hyperbolic::Tanh); }
+Decimal decimalSin(const Decimal& x) {
+    return circular(x, Circular::Sin);
+}
+Decimal decimalCos(const Decimal& x) {
+    return circular(x, Circular::Cos);
+}
+Decimal decimalTan(const Decimal& x) {
+    return circular(x, Circular::Tan);
+}
+Decimal decimalSinh(const Decimal& x) {
+    return hyperbolic(x, Hyperbolic::Sinh);
+}
+Decimal decimalCosh(const Decimal& x) {
+    return hyperbolic(x, Hyperbolic::Cosh);
+}
+Decimal decimalTanh(const Decimal& x) {
+    return hyperbolic(x, Hyperbolic::Tanh);
+}
 
 Decimal decimalAtan(const Decimal& x) {
     if (x.isZero()) return x;
