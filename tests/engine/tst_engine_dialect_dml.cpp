@@ -183,6 +183,139 @@ private slots:
         dml_->rollback();
     }
 
+    // The source is read once, before any row goes in: a source reading a target sees none of
+    // the statement's rows, SYS_GUID and DBMS_RANDOM give one value per source row, and a
+    // sequence gives one number per source row however many INTO clauses take it.
+    void insertAllReadsSourceOnce() {
+        run(*dml_,
+            {"create table mi_one (id number, g raw(16), r number)",
+             "create table mi_two (id number, g raw(16), r number)", "create sequence mi_seq",
+             "insert into mi_one (id) values (1)", "insert into mi_one (id) values (2)"});
+        const Case cases[] = {
+            {"insert all into mi_one (id) values (id) into mi_one (id) values (id + 100) "
+             "select id from mi_one",
+             "#4"},
+            {"select id from mi_one order by 1", "1\n1\n2\n2\n101\n102"},
+            {"delete from mi_one where id > 2 or rowid not in (select min(rowid) from mi_one group "
+             "by id)",
+             "#4"},
+            {"insert all into mi_one (id, g, r) values (id, g, r) into mi_two (id, g, r) values "
+             "(id, g, r) select id + 10 id, sys_guid() g, dbms_random.value r from mi_one",
+             "#4"},
+            {"select count(*) from mi_one o join mi_two t on t.id = o.id and t.g = o.g and t.r = "
+             "o.r",
+             "2"},
+            {"select count(distinct g) from mi_two", "2"},
+            {"insert all into mi_one (id) values (mi_seq.nextval) into mi_two (id) values "
+             "(mi_seq.nextval) into mi_two (id, r) values (mi_seq.nextval, 0) "
+             "select * from mi_one where id < 10",
+             "#6"},
+            {"select count(*), min(id), max(id) from mi_one where id < 10", "4|1|2"},
+            {"select id, r from mi_two where id < 10 order by id, r",
+             "1|0\n1|<null>\n2|0\n2|<null>"},
+            {"select mi_seq.currval from dual", "2"},
+        };
+        check(*dml_, std::begin(cases), std::end(cases));
+        dml_->rollback();
+    }
+
+    // Each target's statement triggers fire mi_one around all rows, its row triggers per row it
+    // takes; a BEFORE ROW trigger's change to :NEW is what goes in.
+    void insertAllFiresTriggers() {
+        run(*dml_, {"create table ta (id number, name varchar2(10))", "create table tb (id number)",
+                    "create table tlog (n number, what varchar2(20))", "create sequence tlog_seq",
+                    "create trigger ta_bs before insert on ta begin insert into tlog values "
+                    "(tlog_seq.nextval, 'ta before'); end;",
+                    "create trigger ta_br before insert on ta for each row begin :new.name := "
+                    "lower(:new.name); insert into tlog values (tlog_seq.nextval, 'ta row ' || "
+                    ":new.id); end;",
+                    "create trigger ta_ar after insert on ta for each row begin insert into tlog "
+                    "values (tlog_seq.nextval, 'ta after row ' || :new.name); end;",
+                    "create trigger ta_as after insert on ta begin insert into tlog values "
+                    "(tlog_seq.nextval, 'ta after'); end;",
+                    "create trigger tb_bs before insert on tb begin insert into tlog values "
+                    "(tlog_seq.nextval, 'tb before'); end;",
+                    "create trigger tb_as after insert on tb begin insert into tlog values "
+                    "(tlog_seq.nextval, 'tb after'); end;",
+                    "create trigger tb_br before insert on tb for each row when (new.id > 1) "
+                    "begin insert into tlog values (tlog_seq.nextval, 'tb row ' || :new.id); "
+                    "end;"});
+        const Case cases[] = {
+            {"insert all when id < 3 then into ta values (id, name) when 1 = 1 then into tb "
+             "values (id) select id, name from src",
+             "#5"},
+            {"select what from tlog order by n",
+             "ta before\ntb before\nta row 1\nta after row a\nta row 2\nta after row b\n"
+             "tb row 2\ntb row 3\nta after\ntb after"},
+            {"select id, name from ta order by id", "1|a\n2|b"},
+            {"select count(*) from tb", "3"},
+        };
+        check(*dml_, std::begin(cases), std::end(cases));
+        dml_->rollback();
+    }
+
+    // ORA-02291 names the key the row broke, whichever of the table's keys it is and whatever
+    // statement wrote the row; changing a parent key that children hold is ORA-02292.
+    void violatedForeignKeyNamed() {
+        run(*dml_,
+            {"create table fa (id number primary key)", "create table fb (id number primary key)",
+             "create table fk3 (id number primary key, a number constraint fk3_a "
+             "references fa, b number constraint fk3_b references fb, p number "
+             "constraint fk3_self references fk3)",
+             "create table fsrc (id number, a number, b number, p number)",
+             "create table fk3t (id number, b number constraint fk3t_b references fb)",
+             "create trigger fk3t_br before insert or update on fk3t for each row begin "
+             "null; end;",
+             "insert into fa values (1)", "insert into fb values (1)",
+             "insert into fk3 values (1, 1, 1, null)"});
+        dml_->commit();
+        const char* const a =
+            "ORA-02291: integrity constraint (DML.FK3_A) violated - parent key not found";
+        const char* const b =
+            "ORA-02291: integrity constraint (DML.FK3_B) violated - parent key not found";
+        const char* const self =
+            "ORA-02291: integrity constraint (DML.FK3_SELF) violated - parent key not found";
+        const Case cases[] = {
+            {"insert into fk3 values (2, 9, 1, null)", a},
+            {"insert into fk3 values (2, 1, 9, null)", b},
+            {"insert into fk3 values (2, 1, 1, 7)", self},
+            {"insert into fk3 (id, b) values (2, 5)", b},
+            {"update fk3 set b = 5 where id = 1", b},
+            {"update fk3 set a = 1, p = 8", self},
+            // several rows: the one that breaks a key; a parent among the same rows is no fault
+            {"insert into fsrc values (2, 1, 1, null)", "#1"},
+            {"insert into fsrc values (3, 1, 1, 2)", "#1"},
+            {"insert into fk3 select * from fsrc", "#2"},
+            {"rollback", ""},
+            {"insert into fsrc values (2, 1, 1, null)", "#1"},
+            {"insert into fsrc values (3, 1, 1, 2)", "#1"},
+            {"insert into fsrc values (4, 1, 6, 3)", "#1"},
+            {"insert into fk3 select * from fsrc", b},
+            {"insert all into fk3 values (id, a, b, p) select * from fsrc", b},
+            {"merge into fk3 t using fsrc s on (t.id = s.id) when not matched then insert "
+             "values (s.id, s.a, s.b, s.p)",
+             b},
+            {"merge into fk3 t using (select 1 id, 9 a from dual) s on (t.id = s.id) when "
+             "matched then update set t.a = s.a",
+             a},
+            // row by row under triggers
+            {"insert into fk3t values (1, 7)",
+             "ORA-02291: integrity constraint (DML.FK3T_B) violated"},
+            {"insert into fk3t values (1, 1)", "#1"},
+            {"update fk3t set b = 7", "ORA-02291: integrity constraint (DML.FK3T_B) violated"},
+            {"update fa set id = 5",
+             "ORA-02292: integrity constraint (DML.FK3_A) violated - child record found"},
+            {"update fb set id = 5 where id = 1",
+             "ORA-02292: integrity constraint (DML.FK3_B) violated - child record found"},
+            {"insert into fk3 values (2, 1, 1, 1)", "#1"},
+            {"update fk3 set id = 5 where id = 1",
+             "ORA-02292: integrity constraint (DML.FK3_SELF) violated - child record found"},
+            {"select count(*) from fk3", "2"},
+        };
+        check(*dml_, std::begin(cases), std::end(cases));
+        dml_->rollback();
+    }
+
     // The server joins first, walks the hierarchy over the joined rows, then applies the rest
     // of WHERE.
     void hierarchicalJoins() {

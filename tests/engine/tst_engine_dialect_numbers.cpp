@@ -129,6 +129,38 @@ const Case kMath[] = {
     {"select power(-8, 0.5) from dual", "ORA-01428: argument '-8' is out of range"},
 };
 
+// Circular and hyperbolic functions in NUMBER's digits: turns reduced by multiples of pi/2,
+// both sides of 1 for the inverse ones, tiny arguments where the series' first terms decide
+const Case kTrigonometry[] = {
+    {"select to_char(sin(1)), to_char(cos(1)), to_char(tan(1)) from dual",
+     ".8414709848078965066525023216302989996226|.5403023058681397174009366074429766037323|"
+     "1.55740772465490223050697480745836017309"},
+    {"select to_char(sin(100)), to_char(cos(-7.5)), to_char(cos(1.5707963)) from dual",
+     "-.506365641109758793656557610459785432065|.3466353178350258109716193361718955783718|"
+     ".0000000267948966192313184853334619029956637319"},
+    {"select to_char(asin(0.5)), to_char(acos(0)), to_char(atan(1)) from dual",
+     ".5235987755982988730771072305465838140329|1.5707963267948966192313216916397514421|"
+     ".7853981633974483096156608458198757210493"},
+    {"select to_char(atan(12345)), to_char(acos(0.99)), to_char(asin(-0.999999)) from dual",
+     "1.5707153223398287569859784143673937078|.141539473324427218745789356975027014994|"
+     "-1.56938211311467236746824989586709579363"},
+    {"select to_char(atan2(1, -1)), to_char(atan2(-2, 0)), atan2(0, 0) from dual",
+     "2.35619449019234492884698253745962716315|-1.5707963267948966192313216916397514421|0"},
+    {"select to_char(sinh(1)), to_char(cosh(1)), to_char(tanh(0.5)) from dual",
+     "1.17520119364380145688238185059560081516|1.5430806348152437784779056207570616826|"
+     ".4621171572600097585023184836436725487303"},
+    {"select to_char(sinh(-3)), to_char(tanh(2)), to_char(sinh(0.001)), tanh(-100) from dual",
+     "-10.01787492740990189897459361946582806018|.964027580075816883946413724100923150255|"
+     ".00100000016666667500000019841270116843036|-1"},
+    {"select to_char(sin(1e-12)), to_char(tanh(-2e-11)), to_char(atan(3e-11)) from dual",
+     ".0000000000009999999999999999999999998333333333333333|"
+     "-.00000000001999999999999999999999733333333333333333|.000000000029999999999999999999991"},
+    {"select sin(0), cos(0), asin(1) - 2 * atan(1), acos(1) from dual", "0|1|0|0"},
+    {"select asin(1.0001) from dual", "ORA-01428: argument '1.0001' is out of range"},
+    {"select acos(-2) from dual", "ORA-01428: argument '-2' is out of range"},
+    {"select sinh(300) from dual", "ORA-01426: numeric overflow"},
+};
+
 } // namespace
 
 class TstEngineDialectNumbers : public QObject {
@@ -161,6 +193,7 @@ private slots:
     void ordering() { check(std::begin(kOrder), std::end(kOrder)); }
     void comparisons() { check(std::begin(kCompare), std::end(kCompare)); }
     void mathFunctions() { check(std::begin(kMath), std::end(kMath)); }
+    void trigonometry() { check(std::begin(kTrigonometry), std::end(kTrigonometry)); }
 
     void indexedRangeAndOrder() {
         exec(*sys_, "create index nums_n on nums(n)");

@@ -53,6 +53,23 @@ struct SessionState {
 // What a compiled statement does, for the cursor and EXPLAIN PLAN.
 enum class CompiledKind { Query, Insert, Update, Delete, Merge };
 
+// The rows an INSERT or UPDATE step writes, as a query, to tell after a failure which foreign
+// key they broke: the values of `columns`, after the rowid of the row changed when `rowid`.
+struct RowsProbe {
+    std::string sql;
+    std::vector<std::string> columns;
+    bool rowid = false;
+};
+
+// One INTO clause of INSERT ALL | FIRST.
+struct IntoTarget {
+    int objId = -1;
+    std::string storage;              // quoted
+    std::vector<std::string> columns; // those its values are for: the listed ones, then defaults
+    int whenColumn = -1;              // the source column saying whether it takes the row
+    int firstValue = 0;               // the source column of its first value
+};
+
 struct Compiled {
     CompiledKind kind = CompiledKind::Query;
     std::string sql;
@@ -65,12 +82,14 @@ struct Compiled {
     struct Step {
         CompiledKind kind = CompiledKind::Update;
         std::string sql;
-        // INSERT ALL | FIRST: the table this step writes, when not the statement's target
-        int targetObjId = -1;
-        std::string targetStorage;
+        RowsProbe rows; // INSERT and UPDATE steps
     };
     CompiledKind firstStep = CompiledKind::Query;
+    RowsProbe firstRows; // MERGE: the rows its first step writes
     std::vector<Step> then;
+    // INSERT ALL | FIRST: `sql` reads the source once; per source row it gives whether each INTO
+    // clause takes the row and the values each one inserts
+    std::vector<IntoTarget> intos;
     // INSERT, UPDATE, DELETE on a table: the same work as a query of its rows, for when
     // triggers must see each row: the new values (INSERT), the rowid and the new values of the
     // columns set (UPDATE), the rowid (DELETE); rowColumns names the values' columns

@@ -1,11 +1,13 @@
-// INSERT ALL | FIRST: one INSERT ... SELECT per INTO clause over the source query, each taking
-// the source rows its WHEN holds for (FIRST: and no earlier WHEN held for; ELSE: no WHEN held
-// for). The INTO clauses' VALUES read the source's columns by the names its select list gives.
+// INSERT ALL | FIRST: one query reads the source once and gives, per source row, whether each
+// INTO clause takes it (its WHEN holds; FIRST: and no earlier WHEN held; ELSE: no WHEN held)
+// and the values each INTO clause inserts; the cursor writes them (exec/multi_insert_run.cpp).
+// The INTO clauses' VALUES read the source's columns by the names its select list gives.
 #include "bind/bind_util.h"
 #include "bind/compiler.h"
 #include "bind/compiler_scope.h"
 
 #include <algorithm>
+#include <set>
 
 namespace orv::engine {
 
@@ -18,7 +20,10 @@ Compiled Compiler::multiInsertStatement(const Insert& ins) {
     Scope sc;
     addSource(sc, ref, nullptr);
     const Source& src = sc.sources[0];
-    const std::string from = src.fromSql + " AS " + quoteIdent(src.sqlAlias);
+    // OFFSET keeps SQLite from copying the source's expressions into each reference to them
+    // (SYS_GUID, DBMS_RANDOM and sequences would then be evaluated once per reference)
+    const std::string from = "(SELECT * FROM " + src.fromSql + " LIMIT -1 OFFSET 0) AS " +
+                             quoteIdent(src.sqlAlias);
 
     // the conditions, once each (the INTO clauses of one WHEN share it)
     std::vector<const Expr*> whens;
@@ -43,12 +48,16 @@ Compiled Compiler::multiInsertStatement(const Insert& ins) {
     };
 
     Compiled out;
+    std::vector<std::string> select; // the query's columns: conditions, then each INTO's values
     for (const auto& in : ins.intos) {
         ResolvedTable t = resolveDmlTarget(in.table, TableAccess::Insert);
         if (t.isView) throw OraError(1702, "a view is not appropriate here", in.table.offset());
         const std::vector<const ColumnRow*> target = insertColumns(in, t);
-        std::vector<std::string> names, defaults;
-        const std::string cols = insertColumnList(t, target, names, defaults);
+        IntoTarget into;
+        into.objId = t.objId;
+        into.storage = t.storage;
+        std::vector<std::string> defaults;
+        insertColumnList(t, target, into.columns, defaults);
         // without VALUES the source's columns go in, in order
         const size_t given = in.values.empty() ? src.cols.size() : in.values.size();
         const int valuesOffset = in.values.empty() ? ins.select->offset : in.values.back()->offset;
@@ -57,7 +66,11 @@ Compiled Compiler::multiInsertStatement(const Insert& ins) {
             throw OraError(913, "too many values",
                            in.values.empty() ? ins.select->offset
                                              : in.values[target.size()]->offset);
-        std::string vals;
+        if (const std::string cond = conditionOf(in); !cond.empty()) {
+            into.whenColumn = int(select.size());
+            select.push_back("CASE WHEN " + cond + " THEN 1 ELSE 0 END");
+        }
+        into.firstValue = int(select.size());
         for (size_t i = 0; i < target.size(); ++i) {
             VType vt = VType::Unknown;
             std::string x;
@@ -72,29 +85,28 @@ Compiled Compiler::multiInsertStatement(const Insert& ins) {
                 off = in.values[i]->offset;
             }
             const ColumnRow& c = *target[i];
-            vals += (i ? ", " : "") +
-                    convertForColumn(x, vt, c,
-                                     "\"" + t.owner + "\".\"" + t.name + "\".\"" + c.name + "\"",
-                                     off);
+            select.push_back(convertForColumn(
+                x, vt, c, "\"" + t.owner + "\".\"" + t.name + "\".\"" + c.name + "\"", off));
         }
-        for (const auto& d : defaults)
-            vals += (vals.empty() ? "" : ", ") + d;
-        const std::string cond = conditionOf(in);
-        const std::string sql = "INSERT INTO " + t.storage + " (" + cols + ") SELECT " + vals +
-                                " FROM " + from + " WHERE ora_alive()" +
-                                (cond.empty() ? "" : " AND " + cond);
-        if (out.sql.empty()) {
-            out = dmlResult(CompiledKind::Insert, t);
-            out.sql = sql;
-        } else {
-            Compiled::Step step;
-            step.kind = CompiledKind::Insert;
-            step.sql = sql;
-            step.targetObjId = t.objId;
-            step.targetStorage = t.storage;
-            out.then.push_back(std::move(step));
-        }
+        for (auto& d : defaults)
+            select.push_back(std::move(d));
+        if (out.intos.empty()) out = dmlResult(CompiledKind::Insert, t);
+        out.intos.push_back(std::move(into));
     }
+    std::string list;
+    for (const auto& x : select)
+        list += (list.empty() ? "" : ", ") + x;
+    // the statement takes a sequence's next number once per source row: the references after
+    // the first (the columns are computed in order) read it again
+    const std::string next = "ora_nextval(", curr = "ora_currval(";
+    std::set<std::string> taken;
+    for (size_t p = list.find(next); p != std::string::npos; p = list.find(next, p + 1)) {
+        const size_t comma = list.find(',', p);
+        if (comma == std::string::npos) break;
+        if (!taken.insert(list.substr(p + next.size(), comma - p - next.size())).second)
+            list.replace(p, next.size(), curr);
+    }
+    out.sql = "SELECT " + list + " FROM " + from + " WHERE ora_alive()";
     return out;
 }
 

@@ -202,8 +202,11 @@ Compiled Compiler::withViews(Compiled c) const {
     if (with.empty()) return c;
     c.sql = with + c.sql;
     if (!c.rowsSql.empty()) c.rowsSql = with + c.rowsSql;
-    for (auto& step : c.then)
+    if (!c.firstRows.sql.empty()) c.firstRows.sql = with + c.firstRows.sql;
+    for (auto& step : c.then) {
         step.sql = with + step.sql;
+        if (!step.rows.sql.empty()) step.rows.sql = with + step.rows.sql;
+    }
     return c;
 }
 

@@ -365,7 +365,8 @@ Compiled Compiler::mergeStatement(const Merge& m) {
 
     std::vector<Compiled::Step> statements;
     if (m.matched) {
-        std::string sets;
+        std::string sets, setValues;
+        std::vector<std::string> setColumns;
         std::vector<int> seen;
         for (const auto& a : m.sets) {
             const Updatable::Col* c = nullptr;
@@ -384,8 +385,10 @@ Compiled Compiler::mergeStatement(const Merge& m) {
             const ColumnRow& base = u.base.columns[size_t(c->baseCol)];
             std::string x = expr(*a.value, sc, vt);
             std::string q = "\"" + t.owner + "\".\"" + t.name + "\".\"" + c->name + "\"";
-            sets += (sets.empty() ? "" : ", ") + quoteIdent(base.name) + " = " +
-                    convertForColumn(x, vt, base, q, a.value->offset);
+            const std::string value = convertForColumn(x, vt, base, q, a.value->offset);
+            sets += (sets.empty() ? "" : ", ") + quoteIdent(base.name) + " = " + value;
+            setValues += (setValues.empty() ? "" : ", ") + value;
+            setColumns.push_back(base.name);
         }
         // a target row that more than one source row matches has no one new value
         Scope again;
@@ -396,10 +399,18 @@ Compiled Compiler::mergeStatement(const Merge& m) {
             quoteIdent(again.sources[0].sqlAlias) + " WHERE " + expr(*m.on, again, vt) +
             ") > 1 THEN ora_raise('ORA-30926: unable to get a stable set of rows in the source "
             "tables') ELSE 1 END";
+        const std::string updateWhere =
+            m.updateWhere ? " AND " + expr(*m.updateWhere, sc, vt) : std::string();
         std::string upd = "UPDATE " + u.base.storage + " AS " + quoteIdent(ta) + " SET " + sets +
-                          " FROM " + srcFrom + " WHERE ora_alive() AND (" + on + ")" + filters;
-        if (m.updateWhere) upd += " AND " + expr(*m.updateWhere, sc, vt);
-        statements.push_back({CompiledKind::Update, upd + " AND " + stable + check});
+                          " FROM " + srcFrom + " WHERE ora_alive() AND (" + on + ")" + filters +
+                          updateWhere;
+        Compiled::Step step{CompiledKind::Update, upd + " AND " + stable + check, {}};
+        step.rows.rowid = true;
+        step.rows.sql = "SELECT " + quoteIdent(ta) + ".rowid, " + setValues + " FROM " +
+                        u.base.storage + " AS " + quoteIdent(ta) + ", " + srcFrom +
+                        " WHERE ora_alive() AND (" + on + ")" + filters + updateWhere;
+        step.rows.columns = setColumns;
+        statements.push_back(std::move(step));
     }
     if (m.notMatched) {
         const auto target = insertTargets(u, m.columns, m.columnOffsets, m.valuesOffset);
@@ -411,11 +422,13 @@ Compiled Compiler::mergeStatement(const Merge& m) {
         Scope only;
         only.sources.push_back(sc.sources[0]);
         std::string cols, vals;
+        std::vector<std::string> names;
         for (size_t i = 0; i < target.size(); ++i) {
             const ColumnRow& c = *target[i];
             std::string x = expr(*m.values[i], only, vt);
             std::string q = "\"" + u.base.owner + "\".\"" + u.base.name + "\".\"" + c.name + "\"";
             cols += (cols.empty() ? "" : ", ") + quoteIdent(c.name);
+            names.push_back(c.name);
             vals += (vals.empty() ? "" : ", ") + convertForColumn(x, vt, c, q, m.values[i]->offset);
         }
         for (const auto& c : u.base.columns) {
@@ -426,14 +439,19 @@ Compiled Compiler::mergeStatement(const Merge& m) {
             std::string x = columnExpression(*e, nullptr, &dt);
             std::string q = "\"" + u.base.owner + "\".\"" + u.base.name + "\".\"" + c.name + "\"";
             cols += ", " + quoteIdent(c.name);
+            names.push_back(c.name);
             vals += ", " + convertForColumn(x, dt, c, q, -1);
         }
-        std::string ins = "INSERT INTO " + u.base.storage + " (" + cols + ") SELECT " + vals +
-                          " FROM " + srcFrom + " WHERE ora_alive() AND NOT EXISTS (SELECT 1 FROM " +
-                          u.base.storage + " AS " + quoteIdent(ta) + " WHERE (" + on + ")" +
-                          filters + ")";
-        if (m.insertWhere) ins += " AND " + expr(*m.insertWhere, only, vt);
-        statements.push_back({CompiledKind::Insert, ins + check});
+        std::string rows = "SELECT " + vals + " FROM " + srcFrom +
+                           " WHERE ora_alive() AND NOT EXISTS (SELECT 1 FROM " + u.base.storage +
+                           " AS " + quoteIdent(ta) + " WHERE (" + on + ")" + filters + ")";
+        if (m.insertWhere) rows += " AND " + expr(*m.insertWhere, only, vt);
+        Compiled::Step step{CompiledKind::Insert,
+                            "INSERT INTO " + u.base.storage + " (" + cols + ") " + rows + check,
+                            {}};
+        step.rows.sql = rows;
+        step.rows.columns = std::move(names);
+        statements.push_back(std::move(step));
     }
     if (m.deleteWhere) {
         // the updated rows that now meet the condition go; rows the INSERT just added do not
@@ -446,10 +464,11 @@ Compiled Compiler::mergeStatement(const Merge& m) {
         if (m.notMatched)
             del += " AND " + quoteIdent(ta) + ".rowid <= (SELECT max(rowid) FROM " +
                    u.base.storage + ") - changes()";
-        statements.push_back({CompiledKind::Delete, del});
+        statements.push_back({CompiledKind::Delete, del, {}});
     }
     out.sql = statements[0].sql;
     out.firstStep = statements[0].kind;
+    out.firstRows = statements[0].rows;
     out.then.assign(statements.begin() + 1, statements.end());
     return out;
 }

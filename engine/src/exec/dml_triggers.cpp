@@ -3,96 +3,12 @@
 // order the server uses: BEFORE statement, then per row BEFORE row / the change / AFTER row,
 // then AFTER statement. A failure anywhere fails the statement, which the caller rolls back.
 #include "exec/session_impl.h"
+#include "exec/row_values.h"
 #include "exec/sqlite_errors.h"
 
 namespace orv::engine {
 
 namespace {
-
-Value readColumn(sqlite3_stmt* st, int c, const ColumnRow* col) {
-    const int t = sqlite3_column_type(st, c);
-    if (t == SQLITE_NULL) return Value();
-    if (t == SQLITE_INTEGER) return Value(std::int64_t(sqlite3_column_int64(st, c)));
-    if (t == SQLITE_FLOAT) {
-        const double d = sqlite3_column_double(st, c);
-        if (d == std::floor(d) && std::fabs(d) < 9.2e18) return Value(std::int64_t(d));
-        return Value(d);
-    }
-    if (t == SQLITE_BLOB) {
-        auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
-        const int n = sqlite3_column_bytes(st, c);
-        if (auto number = blobNumberValue(p, size_t(n))) return *number;
-        return Value(Bytes(p, p + n));
-    }
-    std::string s(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                  size_t(sqlite3_column_bytes(st, c)));
-    const VType vt = col ? Compiler::typeOf(col->type) : VType::Unknown;
-    if (vt == VType::Date || vt == VType::Timestamp || vt == VType::Unknown)
-        if (looksLikeStorageDate(s))
-            if (auto d = dateFromStorage(s)) return Value(*d);
-    if (vt == VType::Number)
-        if (auto n = Decimal::parse(s)) return numberValue(*n);
-    return Value(std::move(s));
-}
-
-// A value a trigger may have set, in the storage form of its column.
-void bindColumn(sqlite3_stmt* st, int idx, const Value& v, const ColumnRow& col) {
-    const VType vt = Compiler::typeOf(col.type);
-    switch (v.v.index()) {
-    case 0:
-        sqlite3_bind_null(st, idx);
-        return;
-    case 1:
-        if (vt == VType::Number || vt == VType::Unknown) {
-            sqlite3_bind_int64(st, idx, std::get<1>(v.v));
-        } else {
-            const std::string s = std::to_string(std::get<1>(v.v));
-            sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
-        }
-        return;
-    case 2:
-        if (vt == VType::Number || vt == VType::Unknown) {
-            sqlite3_bind_double(st, idx, std::get<2>(v.v));
-        } else {
-            const std::string s = numberToText(std::get<2>(v.v));
-            sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
-        }
-        return;
-    case 3: {
-        const auto& s = std::get<3>(v.v);
-        if (s.empty()) {
-            sqlite3_bind_null(st, idx);
-        } else if (vt == VType::Number) {
-            auto n = Decimal::parse(s);
-            if (!n) throw OraError(1722, "invalid number");
-            n->checkRange();
-            std::int64_t iv;
-            if (n->toInt(iv)) {
-                sqlite3_bind_int64(st, idx, iv);
-            } else if (n->fitsDouble()) {
-                sqlite3_bind_double(st, idx, n->toDouble());
-            } else {
-                const std::string b = n->toBlob();
-                sqlite3_bind_blob(st, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
-            }
-        } else {
-            sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
-        }
-        return;
-    }
-    case 4: {
-        const auto& d = std::get<4>(v.v);
-        const std::string s =
-            vt == VType::Timestamp || d.nanosecond ? timestampToStorage(d) : dateToStorage(d);
-        sqlite3_bind_text(st, idx, s.data(), int(s.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const auto& b = std::get<5>(v.v);
-        sqlite3_bind_blob(st, idx, b.data(), int(b.size()), SQLITE_TRANSIENT);
-    }
-    }
-}
 
 std::string unquoted(std::string s) {
     s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
@@ -124,9 +40,7 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
     const char* evName = nullptr;
     const DmlEvent ev = eventOf(st.kind_, evName);
     if (st.insteadOf_) return runInsteadOf(st);
-    std::vector<TableTrigger> fire;
-    for (auto& t : catalog_->triggersOn(st.targetObjId_))
-        if (fires(t, evName, st.rowColumns_)) fire.push_back(std::move(t));
+    const std::vector<TableTrigger> fire = triggersFor(st.targetObjId_, evName, st.rowColumns_);
     childActions = childActions && ev == DmlEvent::Delete;
     if (fire.empty() && !childActions) {
         while (st.step()) {
@@ -163,25 +77,32 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
             mutating_.emplace_back(st.targetObjId_, obj->owner + "." + obj->name);
             mutating.list = &mutating_;
         }
-        for (const auto& t : fire) {
-            if (t.timing != timing || t.row != row) continue;
-            if (row && !t.when.empty() && !code_->whenHolds(t.when, *r, t.newName, t.oldName))
-                continue;
-            const std::string label = t.unit.owner + "." + t.unit.name;
-            if (t.unit.status != "VALID" && !revalidateCode(t.unit.id))
-                throw OraError(4098, "trigger '" + label + "' is invalid and failed re-validation");
-            StoredUnit u{t.unit.id, t.unit.owner, t.unit.name, "TRIGGER", "VALID", t.unit.source};
-            code_->fireTrigger(u, triggerActionOffset(t.unit.source, t.body), ev, r, t.newName,
-                               t.oldName);
-        }
+        runTableTriggers(fire, timing, row, ev, r);
     };
-    auto failed = [&](int rc) {
+    // a row that failed to go in (or change) is the one a foreign key's failure is looked for in
+    auto failed = [&](int rc, const TriggerRows* r = nullptr, std::int64_t rowid = 0) {
         FailureContext what;
         what.kind = what.step = st.compiledKind_;
         what.targetObjId = st.targetObjId_;
         if (ev == DmlEvent::Delete) {
             what.rowsSql = st.rowsSql_;
             what.finds = [&st](const std::string& sql) { return st.findsRow(sql); };
+        } else if (r) {
+            what.written.rowid = ev == DmlEvent::Update;
+            what.written.sql = "SELECT ";
+            if (what.written.rowid)
+                what.written.sql += "?" + std::to_string(cols.size() + 1) + ", ";
+            for (size_t i = 0; i < cols.size(); ++i) {
+                what.written.sql += (i ? ", ?" : "?") + std::to_string(i + 1);
+                what.written.columns.push_back(cols[i].name);
+            }
+            what.firstValue = [&](const std::string& sql) {
+                return st.probeValue(sql, [&](sqlite3_stmt* h) {
+                    for (size_t i = 0; i < cols.size(); ++i)
+                        bindColumn(h, int(i) + 1, r->newRow.at(cols[i].name), cols[i]);
+                    sqlite3_bind_int64(h, int(cols.size()) + 1, rowid);
+                });
+            };
         }
         throwStatementError(core_->db, *catalog_, rc, what);
     };
@@ -266,7 +187,7 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
         const int rc = sqlite3_step(write.get());
         if (rc != SQLITE_DONE) {
             sqlite3_reset(write.get());
-            failed(rc);
+            failed(rc, &r, rowid);
         }
         if (ev == DmlEvent::Insert) inserted(sqlite3_last_insert_rowid(core_->db));
         ++count;
@@ -274,6 +195,29 @@ std::int64_t SessionImpl::runTriggeredDml(StatementImpl& st,
     }
     runTriggers("AFTER", false, nullptr);
     return count;
+}
+
+std::vector<TableTrigger> SessionImpl::triggersFor(int tableId, const char* event,
+                                                   const std::vector<std::string>& setColumns) {
+    std::vector<TableTrigger> fire;
+    for (auto& t : catalog_->triggersOn(tableId))
+        if (fires(t, event, setColumns)) fire.push_back(std::move(t));
+    return fire;
+}
+
+void SessionImpl::runTableTriggers(const std::vector<TableTrigger>& fire, const char* timing,
+                                   bool row, DmlEvent ev, TriggerRows* r) {
+    for (const auto& t : fire) {
+        if (t.timing != timing || t.row != row) continue;
+        if (row && !t.when.empty() && !code_->whenHolds(t.when, *r, t.newName, t.oldName))
+            continue;
+        const std::string label = t.unit.owner + "." + t.unit.name;
+        if (t.unit.status != "VALID" && !revalidateCode(t.unit.id))
+            throw OraError(4098, "trigger '" + label + "' is invalid and failed re-validation");
+        StoredUnit u{t.unit.id, t.unit.owner, t.unit.name, "TRIGGER", "VALID", t.unit.source};
+        code_->fireTrigger(u, triggerActionOffset(t.unit.source, t.body), ev, r, t.newName,
+                           t.oldName);
+    }
 }
 
 // DML on a view that INSTEAD OF triggers take over: for each row the statement names (the

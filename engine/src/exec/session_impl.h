@@ -189,6 +189,8 @@ private:
     // further statements of a MERGE, run after st_ as part of it
     std::vector<Compiled::Step> thenSteps_;
     std::vector<StmtHandle> then_;
+    RowsProbe firstRows_;               // MERGE: the rows st_ writes (Compiled::firstRows)
+    std::vector<IntoTarget> intos_;     // INSERT ALL | FIRST: st_ reads the source rows
     std::vector<Value> row_;
     bool pending_ = false; // a row read by execute() waits for the first fetch()
     bool usesSequences_ = false;
@@ -239,12 +241,16 @@ private:
     void bindTo(sqlite3_stmt* st);
     // whether a query run with the statement's binds finds a row (telling a failure apart)
     bool findsRow(const std::string& sql);
+    // the first value a query gives (a failure's probe): whatever it writes is undone
+    std::optional<long long> probeValue(const std::string& sql,
+                                        const std::function<void(sqlite3_stmt*)>& bind);
     bool step();
-    bool stepOf(sqlite3_stmt* st, CompiledKind kind);
+    bool stepOf(sqlite3_stmt* st, CompiledKind kind, const RowsProbe* rows = nullptr);
     void readRow();
     bool fetchRow();              // fetch() under the caller's lock
     void sendRow(RowSink& sink); // the current row of st_
-    [[noreturn]] void fail(int rc, CompiledKind step);
+    // rows: those the failing step writes when not the statement's own (rowsSql_)
+    [[noreturn]] void fail(int rc, CompiledKind step, const RowsProbe* rows = nullptr);
     friend class SessionImpl;
 };
 
@@ -406,6 +412,15 @@ public:
                                  const std::function<void(long long rowid)>& inserted,
                                  bool childActions = false);
     std::int64_t runInsteadOf(StatementImpl& st);
+    // INSERT ALL | FIRST (multi_insert_run.cpp): the source read once, each row into the tables
+    // its INTO clauses take it for, their triggers fired; `inserted` is told each row written
+    std::int64_t runMultiInsert(StatementImpl& st,
+                                const std::function<void(int objId, long long rowid)>& inserted);
+    // the triggers on a table that fire for the event, and running those of one timing
+    std::vector<TableTrigger> triggersFor(int tableId, const char* event,
+                                          const std::vector<std::string>& setColumns);
+    void runTableTriggers(const std::vector<TableTrigger>& fire, const char* timing, bool row,
+                          DmlEvent ev, TriggerRows* r);
     // foreign keys' delete actions (fk_actions.cpp): every CASCADE and SET NULL key a delete
     // from the table reaches, all levels; their tables locked; whether any of them has
     // triggers; and the actions for one parent row about to go, run as DML of their own

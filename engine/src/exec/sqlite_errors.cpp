@@ -1,6 +1,7 @@
 #include "exec/sqlite_errors.h"
 
 #include "catalog/catalog.h"
+#include "exec/fk_probe.h"
 
 #include <cstring>
 #include <set>
@@ -148,6 +149,25 @@ bool holdsBack(sqlite3* db, const ChildKey& k, int parentId, const FailureContex
 [[noreturn]] void foreignKey(sqlite3* db, Catalog& cat, const FailureContext& what) {
     std::string name = "UNKNOWN";
     if (what.step == CompiledKind::Delete) childFound(db, cat, what);
+    if (what.firstValue) {
+        // SQLite does not say which key failed: the rows are checked against each
+        std::optional<std::string> key;
+        try {
+            key = keyWithoutParent(db, cat, what.targetObjId, what.written, what.firstValue);
+            if (!key && what.step == CompiledKind::Update) {
+                key = keyWithChildren(db, cat, what.targetObjId, what.written, what.firstValue);
+                if (key)
+                    throw OraError(2292, "integrity constraint (" + *key +
+                                             ") violated - child record found");
+            }
+        } catch (const OraError& e) {
+            if (e.code() == 2292) throw;
+            key.reset(); // the probe itself failed: the first key is the best guess left
+        }
+        if (key)
+            throw OraError(2291, "integrity constraint (" + *key +
+                                     ") violated - parent key not found");
+    }
     if (what.targetObjId >= 0)
         for (const auto& k : cat.constraintsOf(what.targetObjId))
             if (k.type == "R") {

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace orv::engine {
@@ -24,6 +25,10 @@ struct FailureContext {
     // it (with the statement's binds) finds a row; they tell which foreign key held it back
     std::string rowsSql;
     std::function<bool(const std::string& sql)> finds;
+    // INSERT and UPDATE: the rows the failing step writes, and the first value a query over them
+    // gives (with the binds their query needs); they tell which foreign key failed
+    RowsProbe written;
+    std::function<std::optional<long long>(const std::string& sql)> firstValue;
 };
 
 [[noreturn]] void throwStatementError(sqlite3* db, Catalog& catalog, int rc,

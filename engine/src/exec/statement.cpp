@@ -125,6 +125,8 @@ void StatementImpl::adopt(const Compiled& c) {
     insteadOf_ = c.insteadOf;
     oldColumns_ = c.oldColumns;
     thenSteps_ = c.then;
+    firstRows_ = c.firstRows;
+    intos_ = c.intos;
     columns_.clear();
     vtypes_.clear();
     for (const auto& oc : c.columns) {
@@ -384,7 +386,7 @@ void StatementImpl::bindValue(sqlite3_stmt* st, int idx, const Value& value) {
     }
 }
 
-[[noreturn]] void StatementImpl::fail(int rc, CompiledKind step) {
+[[noreturn]] void StatementImpl::fail(int rc, CompiledKind step, const RowsProbe* rows) {
     session_->syncTxnState();
     if (core_->pendingError) { // a stored function the statement called failed
         auto e = core_->pendingError;
@@ -400,7 +402,44 @@ void StatementImpl::bindValue(sqlite3_stmt* st, int idx, const Value& value) {
         what.rowsSql = rowsSql_;
         what.finds = [this](const std::string& sql) { return findsRow(sql); };
     }
+    if (rows) {
+        what.written = *rows;
+    } else if (step == firstStep_ && compiledKind_ == CompiledKind::Merge) {
+        what.written = firstRows_;
+    } else if (step == compiledKind_ && intos_.empty() && !insteadOf_ &&
+               (step == CompiledKind::Insert || step == CompiledKind::Update)) {
+        what.written = {rowsSql_, rowColumns_, step == CompiledKind::Update};
+    }
+    if (!what.written.sql.empty())
+        what.firstValue = [this](const std::string& sql) {
+            return probeValue(sql, [this](sqlite3_stmt* h) { bindTo(h); });
+        };
     throwStatementError(core_->db, *session_->state_.catalog, rc, what);
+}
+
+std::optional<long long> StatementImpl::probeValue(const std::string& sql,
+                                                   const std::function<void(sqlite3_stmt*)>& bind) {
+    // the rows' query may take sequence numbers: those are given back
+    const auto currval = core_->ctx.currval;
+    const auto advance = core_->ctx.seqAdvance;
+    if (sqlite3_exec(core_->db, "SAVEPOINT orv_probe", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::optional<long long> out;
+    {
+        int rc = SQLITE_OK;
+        StmtHandle h = prepareHandle(core_->db, sql, &rc);
+        if (rc == SQLITE_OK) {
+            bind(h.get());
+            if (sqlite3_step(h.get()) == SQLITE_ROW &&
+                sqlite3_column_type(h.get(), 0) != SQLITE_NULL)
+                out = sqlite3_column_int64(h.get(), 0);
+        }
+    }
+    sqlite3_exec(core_->db, "ROLLBACK TO orv_probe; RELEASE orv_probe", nullptr, nullptr, nullptr);
+    core_->ctx.currval = currval;
+    core_->ctx.seqAdvance = advance;
+    core_->pendingError = nullptr; // a function failing in the probe is no news
+    return out;
 }
 
 bool StatementImpl::findsRow(const std::string& sql) {
@@ -415,7 +454,7 @@ bool StatementImpl::step() {
     return stepOf(st_.get(), firstStep_);
 }
 
-bool StatementImpl::stepOf(sqlite3_stmt* st, CompiledKind kind) {
+bool StatementImpl::stepOf(sqlite3_stmt* st, CompiledKind kind, const RowsProbe* rows) {
     int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -425,7 +464,7 @@ bool StatementImpl::stepOf(sqlite3_stmt* st, CompiledKind kind) {
         throw OraError(1013, "user requested cancel of current operation");
     }
     sqlite3_reset(st);
-    fail(rc, kind);
+    fail(rc, kind, rows);
 }
 
 namespace {
@@ -720,11 +759,10 @@ void StatementImpl::runOnce(Txn& t) {
     else
         t.pin(); // a temporary table's rows: SQLite undoes them, so the transaction is held
     // the further tables INSERT ALL | FIRST writes
-    for (const auto& step : thenSteps_) {
-        if (step.targetObjId < 0 || step.targetObjId == targetObjId_) continue;
-        if (isUserTable(step.targetStorage))
-            t.lockTable(step.targetObjId,
-                        step.targetStorage.substr(1, step.targetStorage.size() - 2),
+    for (const auto& into : intos_) {
+        if (into.objId == targetObjId_) continue;
+        if (isUserTable(into.storage))
+            t.lockTable(into.objId, into.storage.substr(1, into.storage.size() - 2),
                         undo::LockMode::RowExclusive);
         else
             t.pin();
@@ -757,29 +795,37 @@ void StatementImpl::runOnce(Txn& t) {
         const long long last = sqlite3_last_insert_rowid(core_->db);
         inserted.emplace_back(last - changes + 1, last);
     };
-    auto noteStepInsert = [&](const Compiled::Step& step, long long changes) {
-        if (step.targetObjId < 0 || step.targetObjId == targetObjId_)
-            return noteInsert(step.kind, changes);
-        if (changes <= 0 || !isUserTable(step.targetStorage)) return;
-        const long long last = sqlite3_last_insert_rowid(core_->db);
-        insertedElsewhere.emplace_back(step.targetObjId, last - changes + 1, last);
-    };
     long long lastRow = 0; // the last row inserted
+    auto noteRow = [&](long long rowid) {
+        lastRow = rowid;
+        if (!marked) return;
+        if (!inserted.empty() && inserted.back().second + 1 == rowid)
+            inserted.back().second = rowid;
+        else
+            inserted.emplace_back(rowid, rowid);
+    };
     try {
         Running running(core_->runningDml);
-        if (!rowsSql_.empty() && (childActions || session_->triggersFire(targetObjId_))) {
+        if (!intos_.empty()) {
+            std::map<int, bool> user; // INSERT ALL's tables, whether their rows are marked
+            rowsAffected_ = session_->runMultiInsert(*this, [&](int obj, long long rowid) {
+                if (obj == targetObjId_) return noteRow(rowid);
+                auto [it, added] = user.emplace(obj, false);
+                if (added)
+                    for (const auto& into : intos_)
+                        if (into.objId == obj) it->second = isUserTable(into.storage);
+                if (!it->second) return;
+                auto& e = insertedElsewhere;
+                if (!e.empty() && std::get<0>(e.back()) == obj &&
+                    std::get<2>(e.back()) + 1 == rowid)
+                    std::get<2>(e.back()) = rowid;
+                else
+                    e.emplace_back(obj, rowid, rowid);
+            });
+        } else if (!rowsSql_.empty() &&
+                   (childActions || session_->triggersFire(targetObjId_))) {
             // rows go in one at a time, between trigger bodies that may write elsewhere
-            rowsAffected_ = session_->runTriggeredDml(
-                *this,
-                [&](long long rowid) {
-                    lastRow = rowid;
-                    if (!marked) return;
-                    if (!inserted.empty() && inserted.back().second + 1 == rowid)
-                        inserted.back().second = rowid;
-                    else
-                        inserted.emplace_back(rowid, rowid);
-                },
-                childActions);
+            rowsAffected_ = session_->runTriggeredDml(*this, noteRow, childActions);
         } else {
             while (step()) {
             }
@@ -789,10 +835,10 @@ void StatementImpl::runOnce(Txn& t) {
             noteInsert(firstStep_, rowsAffected_);
         }
         for (size_t i = 0; i < then_.size(); ++i) {
-            while (stepOf(then_[i].get(), thenSteps_[i].kind)) {
+            while (stepOf(then_[i].get(), thenSteps_[i].kind, &thenSteps_[i].rows)) {
             }
             const long long n = sqlite3_changes(core_->db);
-            noteStepInsert(thenSteps_[i], n);
+            noteInsert(thenSteps_[i].kind, n);
             // rows a MERGE deletes were updated first and are counted once
             if (thenSteps_[i].kind != CompiledKind::Delete) rowsAffected_ += n;
         }

@@ -256,6 +256,166 @@ Decimal toDecimal(const Fix& a) {
     return d ? *d : Decimal();
 }
 
+const Fix& halfPi() {
+    static const Fix v = fromText(
+        "1.57079632679489661923132169163975144209858469968755291048747229615390820314310449");
+    return v;
+}
+
+const Fix& twoOverPi() {
+    static const Fix v = fromText(
+        "0.63661977236758134307553505349005744813783858296182579499066937623558719053690614");
+    return v;
+}
+
+Fix fromDecimal(const Decimal& x) {
+    return fromText(x.toText());
+}
+
+// a / b by Newton's steps on 1 / b from the double's value
+Fix divide(const Fix& a, const Fix& b) {
+    Fix z = fromDouble(1 / toDouble(b));
+    const Fix two = fromInt(2);
+    for (int i = 0; i < 4; ++i)
+        z = mul(z, sub(two, mul(b, z)));
+    return mul(a, z);
+}
+
+// sqrt m for m > 0 of a few units: 1 / sqrt m by z += z (1 - m z^2) / 2, then m z
+Fix fixSqrt(const Fix& m) {
+    if (m.zero()) return m;
+    Fix z = fromDouble(1 / std::sqrt(toDouble(m)));
+    const Fix three = fromInt(3);
+    for (int i = 0; i < 4; ++i)
+        z = divSmall(mul(z, sub(three, mul(m, mul(z, z)))), 2);
+    return mul(m, z);
+}
+
+// sin r and cos r for |r| below 1, by their series
+void sinCosSmall(const Fix& r, Fix& sinOut, Fix& cosOut) {
+    const Fix r2 = mul(r, r);
+    Fix term = r, sum = r;
+    for (std::uint32_t n = 2; n < 200 && !term.zero(); n += 2) {
+        term = negate(divSmall(mul(term, r2), n * (n + 1)));
+        sum = add(sum, term);
+    }
+    sinOut = sum;
+    term = fromInt(1);
+    sum = term;
+    for (std::uint32_t n = 1; n < 200 && !term.zero(); n += 2) {
+        term = negate(divSmall(mul(term, r2), n * (n + 1)));
+        sum = add(sum, term);
+    }
+    cosOut = sum;
+}
+
+// atan t for |t| <= 1: three halvings t / (1 + sqrt(1 + t^2)), then the series
+Fix atanUnit(Fix t) {
+    const Fix one = fromInt(1);
+    for (int i = 0; i < 3; ++i)
+        t = divide(t, add(one, fixSqrt(add(one, mul(t, t)))));
+    const Fix t2 = mul(t, t);
+    Fix power = t, sum = t;
+    for (std::uint32_t n = 3; n < 400; n += 2) {
+        power = negate(mul(power, t2));
+        const Fix term = divSmall(power, n);
+        if (term.zero()) break;
+        sum = add(sum, term);
+    }
+    return mulSmall(sum, 8);
+}
+
+Fix atanOf(const Fix& t) {
+    const Fix one = fromInt(1);
+    Fix mag = t;
+    mag.neg = false;
+    if (cmpMag(mag, one) <= 0) return atanUnit(t);
+    const Fix a = sub(halfPi(), atanUnit(divide(one, mag)));
+    return t.neg ? negate(a) : a;
+}
+
+// Below 1E-10 the first terms of a series give every digit: x (1 + c1 x^2 + c2 x^4)
+bool tiny(const Decimal& x) {
+    return !x.isZero() && leadingPlace(x) < -10;
+}
+
+Decimal series(const Decimal& x, long long n1, long long d1, long long n2, long long d2) {
+    const Decimal x2 = x * x;
+    return x * (Decimal::fromInt(1) + Decimal::fromInt(n1) * x2 / Decimal::fromInt(d1) +
+                Decimal::fromInt(n2) * x2 * x2 / Decimal::fromInt(d2));
+}
+
+// Past 1E15 the turn a multiple of pi/2 leaves is not known to NUMBER's digits: a double's
+// answer, to the 15 digits it holds for certain
+Decimal approx(double v) {
+    if (!std::isfinite(v)) throw OraError(1426, "numeric overflow");
+    auto d = Decimal::fromDouble(v);
+    if (!d) throw OraError(1426, "numeric overflow");
+    if (!d->isZero()) *d = d->rounded(15 - (d->exponent() + d->digits()));
+    return *d;
+}
+
+enum class Circular { Sin, Cos, Tan };
+
+Decimal circular(const Decimal& x, Circular f) {
+    if (x.isZero()) return f == Circular::Cos ? Decimal::fromInt(1) : Decimal();
+    if (tiny(x) && f == Circular::Sin) return series(x, -1, 6, 1, 120);
+    if (tiny(x) && f == Circular::Tan) return series(x, 1, 3, 2, 15);
+    if (leadingPlace(x) >= 15) {
+        const double d = x.toDouble();
+        return approx(f == Circular::Sin   ? std::sin(d)
+                      : f == Circular::Cos ? std::cos(d)
+                                           : std::tan(d));
+    }
+    // x = k pi/2 + r with |r| <= pi/4
+    const Fix t = mul(fromDecimal(x), twoOverPi());
+    const long long k = std::llround(toDouble(t));
+    const Fix r = mul(sub(t, fromInt(k)), halfPi());
+    Fix s, c;
+    sinCosSmall(r, s, c);
+    switch (((k % 4) + 4) % 4) {
+    case 1:
+        std::swap(s, c), c = negate(c);
+        break; // sin = cos r, cos = -sin r
+    case 2:
+        s = negate(s), c = negate(c);
+        break;
+    case 3:
+        std::swap(s, c), s = negate(s);
+        break; // sin = -cos r, cos = sin r
+    default:
+        break;
+    }
+    if (f == Circular::Sin) return toDecimal(s);
+    if (f == Circular::Cos) return toDecimal(c);
+    if (c.zero()) throw OraError(1426, "numeric overflow");
+    return toDecimal(divide(s, c));
+}
+
+enum class Hyperbolic { Sinh, Cosh, Tanh };
+
+Decimal hyperbolic(const Decimal& x, Hyperbolic f) {
+    if (x.isZero()) return f == Hyperbolic::Cosh ? Decimal::fromInt(1) : Decimal();
+    if (tiny(x) && f == Hyperbolic::Sinh) return series(x, 1, 6, 1, 120);
+    if (tiny(x) && f == Hyperbolic::Tanh) return series(x, -1, 3, 2, 15);
+    const Decimal one = Decimal::fromInt(1), two = Decimal::fromInt(2);
+    if (x.abs() >= Decimal::fromInt(60)) {
+        // e^-|x| is below NUMBER's digits here
+        if (f == Hyperbolic::Tanh && x.abs() > Decimal::fromInt(60))
+            return x.negative() ? -one : one;
+        const Decimal e = decimalExp(x.abs());
+        const Decimal inv = one / e;
+        Decimal v = f == Hyperbolic::Cosh   ? (e + inv) / two
+                    : f == Hyperbolic::Sinh ? (e - inv) / two
+                                            : (e - inv) / (e + inv);
+        return x.negative() && f != Hyperbolic::Cosh ? -v : v;
+    }
+    const Fix r = fromDecimal(x);
+    const Fix e = expSmall(r), inv = expSmall(negate(r));
+    if (f == Hyperbolic::Cosh) return toDecimal(divSmall(add(e, inv), 2));
+    if (f == Hyperbolic::Sinh) return toDecimal(divSmall(sub(e, inv), 2));
+    return toDecimal(divide(sub(e, inv), add(e, inv)));
+}
 } // namespace
 
 Decimal decimalSqrt(const Decimal& x) {
@@ -307,6 +467,67 @@ Decimal decimalPower(const Decimal& x, const Decimal& y) {
         return Decimal();
     }
     return expOf(mul(fromText(y.toText()), lnOf(x)));
+}
+
+} // namespace orv::engine
+
+namespace orv::engine {
+
+Decimal decimalSin(const Decimal& x) {
+    return circular(x, Circular::Sin);
+}
+Decimal decimalCos(const Decimal& x) {
+    return circular(x, Circular::Cos);
+}
+Decimal decimalTan(const Decimal& x) {
+    return circular(x, Circular::Tan);
+}
+Decimal decimalSinh(const Decimal& x) {
+    return hyperbolic(x, Hyperbolic::Sinh);
+}
+Decimal decimalCosh(const Decimal& x) {
+    return hyperbolic(x, Hyperbolic::Cosh);
+}
+Decimal decimalTanh(const Decimal& x) {
+    return hyperbolic(x, Hyperbolic::Tanh);
+}
+
+Decimal decimalAtan(const Decimal& x) {
+    if (x.isZero()) return x;
+    if (tiny(x)) return series(x, -1, 3, 1, 5);
+    return toDecimal(atanOf(fromDecimal(x)));
+}
+
+// asin x for |x| <= 1: atan (x / sqrt ((1 - x)(1 + x)))
+static Fix asinOf(const Decimal& x) {
+    if (x.abs() == Decimal::fromInt(1)) return x.negative() ? negate(halfPi()) : halfPi();
+    const Fix f = fromDecimal(x), u = fromInt(1);
+    const Fix root = fixSqrt(mul(sub(u, f), add(u, f)));
+    return atanOf(divide(f, root));
+}
+
+Decimal decimalAsin(const Decimal& x) {
+    if (x.abs() > Decimal::fromInt(1)) outOfRange(x);
+    if (x.isZero()) return x;
+    if (tiny(x)) return series(x, 1, 6, 3, 40);
+    return toDecimal(asinOf(x));
+}
+
+Decimal decimalAcos(const Decimal& x) {
+    if (x.abs() > Decimal::fromInt(1)) outOfRange(x);
+    if (x.isZero()) return toDecimal(halfPi());
+    return toDecimal(sub(halfPi(), asinOf(x)));
+}
+
+Decimal decimalAtan2(const Decimal& y, const Decimal& x) {
+    if (x.isZero()) {
+        if (y.isZero()) return Decimal();
+        return toDecimal(y.negative() ? negate(halfPi()) : halfPi());
+    }
+    const Fix a = fromDecimal(decimalAtan(y / x));
+    if (!x.negative()) return toDecimal(a);
+    const Fix pi = mulSmall(halfPi(), 2);
+    return toDecimal(y.negative() ? sub(a, pi) : add(a, pi));
 }
 
 } // namespace orv::engine

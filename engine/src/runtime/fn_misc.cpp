@@ -3,6 +3,7 @@
 // the session's date format for the NLS views.
 #include "runtime/fn_common.h"
 #include "runtime/fn_impl.h"
+#include "runtime/decimal_math.h"
 
 #include <openssl/rand.h>
 
@@ -172,54 +173,30 @@ ORV_FN(f_lnnvl) {
 
 namespace {
 
-// A double result to the 15 significant digits a double holds for certain
-void setApprox(sqlite3_context* c, double x) {
-    if (!std::isfinite(x)) throw OraError(1426, "numeric overflow");
-    auto d = Decimal::fromDouble(x);
-    if (!d) throw OraError(1426, "numeric overflow");
-    if (!d->isZero()) *d = d->rounded(15 - (d->exponent() + d->digits()));
-    setDecimal(c, *d);
-}
-
-[[noreturn]] void outOfRange(double x) {
-    throw OraError(1428, "argument '" + numberToText(x) + "' is out of range");
-}
-
-template <double (*F)(double), bool Unit> void trig(sqlite3_context* c, Args a) {
+// In NUMBER's precision, as SQRT and LN are (runtime/decimal_math.cpp)
+template <Decimal (*F)(const Decimal&)> void exactFn(sqlite3_context* c, Args a) {
     GUARD_BEGIN
     if (isNull(a[0])) return sqlite3_result_null(c);
-    const double x = num(a[0]).d;
-    if (Unit && (x < -1 || x > 1)) outOfRange(x);
-    setApprox(c, F(x));
+    setDecimal(c, F(dec(a[0])));
     GUARD_END
 }
 
-double dcos(double x) { return std::cos(x); }
-double dsin(double x) { return std::sin(x); }
-double dtan(double x) { return std::tan(x); }
-double dacos(double x) { return std::acos(x); }
-double dasin(double x) { return std::asin(x); }
-double datan(double x) { return std::atan(x); }
-double dcosh(double x) { return std::cosh(x); }
-double dsinh(double x) { return std::sinh(x); }
-double dtanh(double x) { return std::tanh(x); }
-
 } // namespace
 
-ORV_FN(f_cos) { (void)n; trig<dcos, false>(c, a); }
-ORV_FN(f_sin) { (void)n; trig<dsin, false>(c, a); }
-ORV_FN(f_tan) { (void)n; trig<dtan, false>(c, a); }
-ORV_FN(f_acos) { (void)n; trig<dacos, true>(c, a); }
-ORV_FN(f_asin) { (void)n; trig<dasin, true>(c, a); }
-ORV_FN(f_atan) { (void)n; trig<datan, false>(c, a); }
-ORV_FN(f_cosh) { (void)n; trig<dcosh, false>(c, a); }
-ORV_FN(f_sinh) { (void)n; trig<dsinh, false>(c, a); }
-ORV_FN(f_tanh) { (void)n; trig<dtanh, false>(c, a); }
+ORV_FN(f_cos) { (void)n; exactFn<decimalCos>(c, a); }
+ORV_FN(f_sin) { (void)n; exactFn<decimalSin>(c, a); }
+ORV_FN(f_tan) { (void)n; exactFn<decimalTan>(c, a); }
+ORV_FN(f_acos) { (void)n; exactFn<decimalAcos>(c, a); }
+ORV_FN(f_asin) { (void)n; exactFn<decimalAsin>(c, a); }
+ORV_FN(f_atan) { (void)n; exactFn<decimalAtan>(c, a); }
+ORV_FN(f_cosh) { (void)n; exactFn<decimalCosh>(c, a); }
+ORV_FN(f_sinh) { (void)n; exactFn<decimalSinh>(c, a); }
+ORV_FN(f_tanh) { (void)n; exactFn<decimalTanh>(c, a); }
 
 ORV_FN(f_atan2) {
     GUARD_BEGIN(void) n;
     if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(c);
-    setApprox(c, std::atan2(num(a[0]).d, num(a[1]).d));
+    setDecimal(c, decimalAtan2(dec(a[0]), dec(a[1])));
     GUARD_END
 }
 
