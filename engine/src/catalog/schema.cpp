@@ -112,8 +112,7 @@ const char* kLongNumberTable = "CREATE TABLE IF NOT EXISTS orv_numlong(obj INTEG
 
 // Indexes for the lookups DDL and the dictionary views make by a column other than a key, so
 // that their cost does not grow with the size of the schema. Databases made before them get
-// them on opening. Objects by kind, of one owner or of all, in name order: the object lists
-// (ALL_TABLES, ALL_OBJECTS ... by type) read only their kind's rows and need no sort.
+// them on opening.
 const char* kCatalogIndexes = R"SQL(
 CREATE INDEX IF NOT EXISTS orv_con_obj ON orv_con(obj);
 CREATE INDEX IF NOT EXISTS orv_con_name ON orv_con(name);
@@ -121,8 +120,6 @@ CREATE INDEX IF NOT EXISTS orv_con_ref ON orv_con(ref_con);
 CREATE INDEX IF NOT EXISTS orv_ind_tab ON orv_ind(tab);
 CREATE INDEX IF NOT EXISTS orv_trigger_tab ON orv_trigger(tab);
 CREATE INDEX IF NOT EXISTS orv_seg_part ON orv_seg(partitioning) WHERE partitioning IS NOT NULL;
-CREATE INDEX IF NOT EXISTS orv_obj_kind ON orv_obj(owner, type, name);
-CREATE INDEX IF NOT EXISTS orv_obj_type ON orv_obj(type, name);
 )SQL";
 
 const char* kSchema = R"SQL(
@@ -330,8 +327,7 @@ void Catalog::upgradeIndexes() {
         s.step();
         if (s.integer(0) == 0) return;
     }
-    // the last of them: a file that has it has all the ones before
-    Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='orv_obj_type'");
+    Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='orv_seg_part'");
     s.step();
     if (s.integer(0) == 0) exec(db_, kCatalogIndexes);
 }
