@@ -6,7 +6,9 @@
 //     and indexes cost when made through the sqlite3 C API on the same file (SQLite itself reads
 //     its whole schema table for every CREATE, so that part grows with the schema);
 //   - the table cache load (LoadTables) and the index cache load (LoadIndexes), in ms and per
-//     1,000 objects, and their time as a share of 300 ms for 20,000 objects;
+//     1,000 objects, and their time as a share of 300 ms for 20,000 objects; the rows are taken
+//     through the row sink, as the access layer takes them; beside them the load of every
+//     owner's tables, which the object tree sends;
 //   - the per-table constraint query (QTabConstr) averaged over tables spread across the schema.
 // Then the per-statement cost of preparing a typical dictionary query. Prints, asserts nothing.
 //   bench_engine_catalog [tables ...]   (default: 2000 20000)
@@ -17,6 +19,7 @@
 #include "core/managers/indexes.h"
 #include "core/managers/tables.h"
 #include "orv/engine/engine.h"
+#include "orv/engine/rowsink.h"
 
 #include <sqlite3.h>
 
@@ -25,9 +28,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace orv::engine;
@@ -46,6 +51,8 @@ std::string text(const QString& sql) {
 // The cache loads of the table and index managers for one owner, from their builders.
 const std::string kLoadTables = text(TOTables::LoadTablesSql(QStringLiteral("BENCH")));
 const std::string kLoadIndexes = text(TOIndexes::LoadIndexesSql(QStringLiteral("BENCH")));
+// The object tree loads every owner's tables at once.
+const std::string kLoadAllTables = text(TOTables::LoadTablesSql(QString()));
 
 // The constraint query of the table DDL text as it was first written, bound per table: the
 // baseline of the ordered one below, which the table manager builds.
@@ -88,13 +95,28 @@ void run(Session& s, const std::string& sql) {
     s.prepare(sql)->execute();
 }
 
+// Takes every cell as the access layer's row store does (through the row sink, no Value per
+// cell), keeping only a sum so that nothing is optimised away.
+class CountingSink : public RowSink {
+public:
+    void row() override { ++rows; }
+    void null(int) override {}
+    void integer(int, std::int64_t v) override { sum += std::uint64_t(v); }
+    void real(int, double v) override { sum += std::uint64_t(v); }
+    void text(int, std::string_view v) override { sum += v.size(); }
+    void date(int, const DateTime& v) override { sum += std::uint64_t(v.day); }
+    void value(int, const Value&) override { ++sum; }
+    long rows = 0;
+    std::uint64_t sum = 0;
+};
+
 long drain(Session& s, const std::string& sql) {
     auto st = s.prepare(sql);
     st->execute();
-    long n = 0;
-    while (st->fetch())
-        ++n;
-    return n;
+    CountingSink sink;
+    while (fetchInto(*st, sink, 1000) > 0) {
+    }
+    return sink.rows;
 }
 
 // Best of three runs, in ms, with the processor time of that run in cpuMs; the first run also
@@ -315,6 +337,9 @@ int main(int argc, char** argv) {
             double tcpu = 0, icpu = 0;
             const double tt = timeLoad(*s, kLoadTables, tables, tcpu);
             const double it = timeLoad(*s, kLoadIndexes, indexes, icpu);
+            long allTables = 0;
+            double acpu = 0;
+            const double at = timeLoad(*s, kLoadAllTables, allTables, acpu);
             const double ct = timeConstraints(*s, kTabConstr, want, crows);
             const double ot = timeConstraints(*s, kTabConstrOrdered, want, orows);
             const double tk = tt * 1000.0 / double(tables ? tables : 1);
@@ -323,8 +348,9 @@ int main(int argc, char** argv) {
             std::printf(
                 "%8ld %11.0f %11.0f %9.1f %9.2f %6.2f %9.1f %9.2f %6.2f %10.3f %10.3f %8.1f\n", want,
                 perK, raw, tt, tk, tk * 20 / 300, it, ik, ik * 20 / 300, ct, ot, build);
-            std::printf("  processor ms: tables %.1f, indexes %.1f (load average %s)\n", tcpu,
-                        icpu, loadAverage().c_str());
+            std::printf("  processor ms: tables %.1f, indexes %.1f; every owner's %ld tables "
+                        "%.1f ms (processor %.1f) (load average %s)\n",
+                        tcpu, icpu, allTables, at, acpu, loadAverage().c_str());
             std::fflush(stdout);
             // each table has its own index and the one behind its primary key
             if (tables != want || indexes != 2 * want) {
