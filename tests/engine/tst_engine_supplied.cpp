@@ -2,6 +2,7 @@
 // DBMS_UTILITY, DBMS_STATS and DBMS_METADATA, from SQL and from PL/SQL.
 #include "common/enginetest.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -325,8 +326,36 @@ end;)")),
                                        "'PLAN_TABLE', 'q1', 'BASIC'))");
         std::string typical = query(dev, "select * from table(dbms_xplan.display(null, 'q2'))");
         std::string last = query(dev, "select * from table(dbms_xplan.display)");
-        qInfo("%s\n%s", basic.c_str(), typical.c_str());
         QCOMPARE(QString::fromStdString(last), QString::fromStdString(typical));
+        // the server's layout: hash line, blank (NULL) line, ruled table whose lines are as
+        // long as the rules, the statement as row 0 and its row sources indented below it
+        auto checkLayout = [](const std::string& text, const char* header) {
+            const QStringList lines = QString::fromStdString(text).split('\n');
+            QVERIFY2(lines.size() >= 7, qPrintable(QString::fromStdString(text)));
+            QVERIFY(QRegularExpression("^Plan hash value: \\d+$").match(lines[0]).hasMatch());
+            QCOMPARE(lines[1], QString("<null>"));
+            QVERIFY(QRegularExpression("^-+$").match(lines[2]).hasMatch());
+            QVERIFY2(QRegularExpression(header).match(lines[3]).hasMatch(), qPrintable(lines[3]));
+            QCOMPARE(lines[4], lines[2]);
+            QCOMPARE(lines.last(), lines[2]);
+            QVERIFY(lines[5].startsWith("|   0 | SELECT STATEMENT"));
+            QVERIFY(lines[6].startsWith("|   1 |  "));
+            for (qsizetype i = 3; i < lines.size(); ++i)
+                QCOMPARE(lines[i].size(), lines[2].size());
+        };
+        checkLayout(basic, "^\\| Id  \\| Operation +\\| Name +\\|$");
+        checkLayout(typical, "^\\| Id  \\| Operation +\\| Name +\\| Rows  \\| Bytes \\| "
+                             "Cost \\(%CPU\\)\\|$");
+        QVERIFY(basic.find(" DEPT") != std::string::npos);
+        // the planner's cost is all I/O: "<cost>   (0)" under Cost (%CPU)
+        for (const QString& row : QString::fromStdString(typical).split('\n'))
+            if (row.startsWith("|  ")) QVERIFY2(row.endsWith("   (0)|"), qPrintable(row));
+        // -BYTES drops a column; the same plan keeps its hash
+        const std::string noBytes =
+            query(dev, "select * from table(dbms_xplan.display(null, 'q2', 'TYPICAL -BYTES'))");
+        QVERIFY(noBytes.find("Bytes") == std::string::npos);
+        QCOMPARE(QString::fromStdString(noBytes.substr(0, noBytes.find('\n'))),
+                 QString::fromStdString(typical.substr(0, typical.find('\n'))));
         const Case cases[] = {
             {"select * from table(dbms_xplan.display('PLAN_TABLE', 'nope'))",
              "Error: cannot fetch plan for statement_id 'nope'"},

@@ -459,10 +459,12 @@ private:
                                          "PLS-00302: component '" + n2.text + "' must be declared");
                         repl = bindFor(g, f == v->fields.end() ? Value() : f->second);
                         last = i + 2;
-                    } else if (v->collection && !v->schemaType.empty()) {
+                    } else if (v->collection && !v->schemaType.empty() &&
+                               (afterWordParen(i, "TABLE") || afterWordParen(i, "CAST"))) {
                         // a collection SQL reads with TABLE (...): its elements, typed
-                        repl = "CAST(" + bindFor(g, Value(collectionJson(*v))) + " AS " +
-                               v->schemaType + ")";
+                        repl = bindFor(g, Value(collectionJson(*v)));
+                        if (afterWordParen(i, "TABLE"))
+                            repl = "CAST(" + repl + " AS " + v->schemaType + ")";
                     } else if (!v->record) {
                         repl = bindFor(g, v->value);
                         if (v->boolean) repl = "(" + repl + " = 1)";
@@ -508,6 +510,13 @@ private:
         g.sql += text_.substr(copiedTo, size_t(lastTok.offset + lastTok.length) - copiedTo);
         g.sql += suffix;
         return g;
+    }
+
+    // whether token i follows `word (`
+    bool afterWordParen(size_t i, const char* word) const {
+        return i >= 2 && toks_[i - 1].kind == Tok::Op && toks_[i - 1].text == "(" &&
+               toks_[i - 2].kind == Tok::Ident && !toks_[i - 2].quoted &&
+               toks_[i - 2].text == word;
     }
 
     // cursor%FOUND, SQL%ROWCOUNT ...

@@ -88,7 +88,7 @@ const Decl* Interpreter::schemaType(const std::string& name) {
             ++i;
         ++i;
         found = std::make_unique<SchemaType>();
-        found->qualified = u->owner + "." + u->name;
+        found->qualified = u->owner.empty() ? u->name : u->owner + "." + u->name;
         found->decl.name = type;
         found->decl.isType = true;
         if (i < w.size() && w[i] == "OBJECT") {

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orv::engine::fn {
@@ -32,7 +34,7 @@ struct Rows {
     std::optional<std::string>* statementId;
 };
 
-std::optional<long long> number(sqlite3_value* v) {
+std::optional<long long> planNumber(sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_NULL) return std::nullopt;
     return std::llround(sqlite3_value_double(v));
 }
@@ -52,15 +54,15 @@ void planStep(sqlite3_context* c, int, sqlite3_value** a) {
     PlanRow r;
     r.rowid = (long long)h->rows->size(); // the order they were written in
     if (!isNull(a[4])) r.statementId = str(a[4]);
-    r.id = number(a[5]).value_or(0);
-    r.parent = number(a[6]);
+    r.id = planNumber(a[5]).value_or(0);
+    r.parent = planNumber(a[6]);
     r.operation = str(a[7]);
     r.options = str(a[8]);
     r.name = str(a[9]);
-    r.card = number(a[10]);
-    r.bytes = number(a[11]);
-    r.cost = number(a[12]);
-    r.ioCost = number(a[13]);
+    r.card = planNumber(a[10]);
+    r.bytes = planNumber(a[11]);
+    r.cost = planNumber(a[12]);
+    r.ioCost = planNumber(a[13]);
     h->rows->push_back(std::move(r));
     GUARD_END
 }
@@ -167,9 +169,10 @@ std::vector<std::optional<std::string>> planText(const Rows& h) {
         return d;
     };
     struct Col {
+        Col(std::string h, bool r, bool blank = true) : head(std::move(h)), right(r), trailingBlank(blank) {}
         std::string head;
         bool right;
-        bool trailingBlank = true; // Operation and Cost end at the bar
+        bool trailingBlank; // Operation and Cost end at the bar
         std::vector<std::string> cells;
         size_t width = 0;
     };
