@@ -249,7 +249,7 @@ end;)")),
                      dev, "begin dbms_stats.gather_table_stats(user, 'STAT_T'); end;")),
                  QString());
         QCOMPARE(QString::fromStdString(query(dev, stats)), QString(expected));
-        const Case cases[] = {
+        const DialectCase cases[] = {
             // the columns' view shows the same figures, LOBs none
             {"select column_name, num_distinct, num_nulls, histogram from user_tab_columns "
              "where table_name = 'STAT_T' order by column_id",
@@ -262,7 +262,7 @@ end;)")),
              "and table_name = 'STAT_T' order by 1",
              "D|2\nN|2\nS|3"},
         };
-        check(dev, std::begin(cases), std::end(cases));
+        checkCases(dev, std::begin(cases), std::end(cases));
         QCOMPARE(QString::fromStdString(block(
                      dev, "begin dbms_stats.delete_table_stats(user, 'STAT_T'); end;")),
                  QString());
@@ -356,7 +356,7 @@ end;)")),
         QVERIFY(noBytes.find("Bytes") == std::string::npos);
         QCOMPARE(QString::fromStdString(noBytes.substr(0, noBytes.find('\n'))),
                  QString::fromStdString(typical.substr(0, typical.find('\n'))));
-        const Case cases[] = {
+        const DialectCase cases[] = {
             {"select * from table(dbms_xplan.display('PLAN_TABLE', 'nope'))",
              "Error: cannot fetch plan for statement_id 'nope'"},
             {"select * from table(dbms_xplan.display('no_such_table'))", "ORA-00942"},
@@ -377,7 +377,7 @@ end;)")),
             {"select count(*) from table(sys.dbms_xplan.display('my_plan', null, 'BASIC'))", "8"},
             {"drop table my_plan", "#0"},
         };
-        check(dev, std::begin(cases), std::end(cases));
+        checkCases(dev, std::begin(cases), std::end(cases));
         // each session sees its own plans only
         const Case sys[] = {
             {"select count(*) from plan_table", "0"},

@@ -107,11 +107,12 @@ void setNls(SuppliedCall& c) {
     st->execute();
 }
 
-// DBMS_APPLICATION_INFO: the session keeps the texts (runtime's ora_set_app_info)
+// DBMS_APPLICATION_INFO: the session keeps the texts (runtime's ora_set_app_info, named
+// ORV_SET_APP_INFO in SQL)
 void setAppInfo(SuppliedCall& c, std::initializer_list<std::pair<int, size_t>> kindParam) {
     std::string sql = "SELECT ";
     for (const auto& [kind, param] : kindParam)
-        sql += std::string(sql.size() > 7 ? ", " : "") + "ora_set_app_info(" +
+        sql += std::string(sql.size() > 7 ? ", " : "") + "orv_set_app_info(" +
                std::to_string(kind) + ", :p" + std::to_string(param) + ")";
     auto st = c.prepare(sql + " FROM dual");
     for (const auto& [kind, param] : kindParam)
@@ -123,7 +124,7 @@ void setAppInfo(SuppliedCall& c, std::initializer_list<std::pair<int, size_t>> k
 void readAppInfo(SuppliedCall& c, std::initializer_list<int> kinds) {
     std::string sql = "SELECT ";
     for (int k : kinds)
-        sql += std::string(sql.size() > 7 ? ", " : "") + "ora_app_info(" + std::to_string(k) + ")";
+        sql += std::string(sql.size() > 7 ? ", " : "") + "orv_app_info(" + std::to_string(k) + ")";
     auto st = c.prepare(sql + " FROM dual");
     st->execute();
     st->fetch();
