@@ -2,6 +2,7 @@
 // DBMS_UTILITY, DBMS_STATS and DBMS_METADATA, from SQL and from PL/SQL.
 #include "common/enginetest.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -219,6 +220,171 @@ end;)")),
             {"begin dbms_stats.gather_table_stats(tabname => 'EMP'); end;", "ORA-06550"},
         };
         check(dev, std::begin(errors), std::end(errors));
+    }
+
+    // Column statistics from one pass: distinct values, low and high value in the server's
+    // internal bytes, nulls, density, bytes per row; DELETE clears them with the table's.
+    void columnStats() {
+        Session& dev = *db_.dev;
+        for (const char* sql : {
+                 "create table stat_t (n number, s varchar2(40), d date, c clob)",
+                 "insert into stat_t values (10, 'b', date '2000-01-01', 'x')",
+                 "insert into stat_t values (-1.5, 'a', to_date('2024-12-31 23:59:59', "
+                 "'YYYY-MM-DD HH24:MI:SS'), null)",
+                 "insert into stat_t values (null, 'b', null, null)",
+                 "insert into stat_t values (null, rpad('z', 40, 'z'), null, null)",
+             })
+            exec(dev, sql);
+        const std::string stats =
+            "select column_name, num_distinct, rawtohex(low_value), rawtohex(high_value), "
+            "num_nulls, round(density, 4), num_buckets, sample_size, avg_col_len, "
+            "nvl2(last_analyzed, 'y', 'n') from user_tab_col_statistics where table_name = "
+            "'STAT_T' order by column_name";
+        const char* expected =
+            "D|2|78640101010101|787C0C1F183C3C|2|0.5|1|2|5|y\n"
+            "N|2|3E643366|C10B|2|0.5|1|2|3|y\n"
+            "S|3|61|7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A7A|0|0.3333|1|4|"
+            "12|y";
+        QCOMPARE(QString::fromStdString(block(
+                     dev, "begin dbms_stats.gather_table_stats(user, 'STAT_T'); end;")),
+                 QString());
+        QCOMPARE(QString::fromStdString(query(dev, stats)), QString(expected));
+        const DialectCase cases[] = {
+            // the columns' view shows the same figures, LOBs none
+            {"select column_name, num_distinct, num_nulls, histogram from user_tab_columns "
+             "where table_name = 'STAT_T' order by column_id",
+             "N|2|2|NONE\nS|3|0|NONE\nD|2|2|NONE\nC|<null>|<null>|NONE"},
+            {"analyze table stat_t delete statistics", "#0"},
+            {"select count(*) from user_tab_col_statistics where table_name = 'STAT_T'", "0"},
+            {"select count(num_distinct) from user_tab_columns where table_name = 'STAT_T'", "0"},
+            {"analyze table stat_t compute statistics", "#0"},
+            {"select column_name, num_distinct from all_tab_col_statistics where owner = 'DEV' "
+             "and table_name = 'STAT_T' order by 1",
+             "D|2\nN|2\nS|3"},
+        };
+        checkCases(dev, std::begin(cases), std::end(cases));
+        QCOMPARE(QString::fromStdString(block(
+                     dev, "begin dbms_stats.delete_table_stats(user, 'STAT_T'); end;")),
+                 QString());
+        QCOMPARE(QString::fromStdString(query(dev, stats)), QString());
+        exec(dev, "drop table stat_t");
+    }
+
+    // DBMS_APPLICATION_INFO: what a session sets shows in its SYS_CONTEXT, in READ_MODULE and
+    // to every session in V$SESSION; texts are cut to the server's lengths.
+    void applicationInfo() {
+        Session& dev = *db_.dev;
+        const std::string longText(70, 'm');
+        QCOMPARE(QString::fromStdString(block(dev, R"(
+declare
+  m varchar2(100); a varchar2(100); c varchar2(100);
+begin
+  dbms_application_info.set_module('payroll', 'load');
+  dbms_application_info.set_client_info('node 7');
+  dbms_application_info.read_module(m, a);
+  dbms_application_info.read_client_info(c);
+  dbms_output.put_line(m || '/' || a || '/' || c);
+  dbms_application_info.set_action(null);
+  dbms_application_info.read_module(m, a);
+  dbms_output.put_line(m || '/' || nvl(a, '-'));
+end;)")),
+                 QString("payroll/load/node 7|payroll/-"));
+        const Case mine[] = {
+            {"select sys_context('USERENV', 'MODULE'), sys_context('USERENV', 'ACTION'), "
+             "sys_context('USERENV', 'CLIENT_INFO'), userenv('CLIENT_INFO') from dual",
+             "payroll|<null>|node 7|node 7"},
+        };
+        check(dev, std::begin(mine), std::end(mine));
+        const Case others[] = {
+            {"select module, nvl(action, '-'), client_info from v$session where username = "
+             "'DEV'",
+             "payroll|-|node 7"},
+        };
+        check(*db_.sys, std::begin(others), std::end(others));
+        QCOMPARE(QString::fromStdString(block(
+                     dev, "begin dbms_application_info.set_module('" + longText + "', '" +
+                              longText + "'); dbms_application_info.set_client_info('" +
+                              longText + "'); end;")),
+                 QString());
+        const Case cut[] = {
+            {"select length(module), length(action), length(client_info) from v$session where "
+             "username = 'DEV'",
+             "48|32|64"},
+        };
+        check(*db_.sys, std::begin(cut), std::end(cut));
+    }
+
+    // DBMS_XPLAN.DISPLAY over the PLAN_TABLE every user shares (each session's own rows) or
+    // a plan table of one's own.
+    void planDisplay() {
+        Session& dev = *db_.dev;
+        exec(dev, "explain plan set statement_id = 'q1' for select * from dept where deptno = "
+                  "10");
+        exec(dev, "explain plan set statement_id = 'q2' for select dname, count(*) from emp, "
+                  "dept where emp.deptno = dept.deptno group by dname");
+        std::string basic = query(dev, "select plan_table_output from table(dbms_xplan.display("
+                                       "'PLAN_TABLE', 'q1', 'BASIC'))");
+        std::string typical = query(dev, "select * from table(dbms_xplan.display(null, 'q2'))");
+        std::string last = query(dev, "select * from table(dbms_xplan.display)");
+        QCOMPARE(QString::fromStdString(last), QString::fromStdString(typical));
+        // the server's layout: hash line, blank (NULL) line, ruled table whose lines are as
+        // long as the rules, the statement as row 0 and its row sources indented below it
+        auto checkLayout = [](const std::string& text, const char* header) {
+            const QStringList lines = QString::fromStdString(text).split('\n');
+            QVERIFY2(lines.size() >= 7, qPrintable(QString::fromStdString(text)));
+            QVERIFY(QRegularExpression("^Plan hash value: \\d+$").match(lines[0]).hasMatch());
+            QCOMPARE(lines[1], QString("<null>"));
+            QVERIFY(QRegularExpression("^-+$").match(lines[2]).hasMatch());
+            QVERIFY2(QRegularExpression(header).match(lines[3]).hasMatch(), qPrintable(lines[3]));
+            QCOMPARE(lines[4], lines[2]);
+            QCOMPARE(lines.last(), lines[2]);
+            QVERIFY(lines[5].startsWith("|   0 | SELECT STATEMENT"));
+            QVERIFY(lines[6].startsWith("|   1 |  "));
+            for (qsizetype i = 3; i < lines.size(); ++i)
+                QCOMPARE(lines[i].size(), lines[2].size());
+        };
+        checkLayout(basic, "^\\| Id  \\| Operation +\\| Name +\\|$");
+        checkLayout(typical, "^\\| Id  \\| Operation +\\| Name +\\| Rows  \\| Bytes \\| "
+                             "Cost \\(%CPU\\)\\|$");
+        QVERIFY(basic.find(" DEPT") != std::string::npos);
+        // the planner's cost is all I/O: "<cost>   (0)" under Cost (%CPU)
+        for (const QString& row : QString::fromStdString(typical).split('\n'))
+            if (row.startsWith("|  ")) QVERIFY2(row.endsWith("   (0)|"), qPrintable(row));
+        // -BYTES drops a column; the same plan keeps its hash
+        const std::string noBytes =
+            query(dev, "select * from table(dbms_xplan.display(null, 'q2', 'TYPICAL -BYTES'))");
+        QVERIFY(noBytes.find("Bytes") == std::string::npos);
+        QCOMPARE(QString::fromStdString(noBytes.substr(0, noBytes.find('\n'))),
+                 QString::fromStdString(typical.substr(0, typical.find('\n'))));
+        const DialectCase cases[] = {
+            {"select * from table(dbms_xplan.display('PLAN_TABLE', 'nope'))",
+             "Error: cannot fetch plan for statement_id 'nope'"},
+            {"select * from table(dbms_xplan.display('no_such_table'))", "ORA-00942"},
+            {"select * from table(dbms_xplan.display('plan_table; drop table emp'))",
+             "ORA-00903"},
+            // the older layout, as scripts of earlier releases create it
+            {"create table my_plan (statement_id varchar2(30), \"TIMESTAMP\" date, remarks "
+             "varchar2(80), operation varchar2(30), options varchar2(255), object_node "
+             "varchar2(128), object_owner varchar2(30), object_name varchar2(30), "
+             "object_instance numeric, object_type varchar2(30), optimizer varchar2(255), "
+             "search_columns number, id numeric, parent_id numeric, position numeric, cost "
+             "numeric, cardinality numeric, bytes numeric, other_tag varchar2(255), "
+             "partition_start varchar2(255), partition_stop varchar2(255), partition_id "
+             "numeric, other long, distribution varchar2(30), cpu_cost numeric, io_cost "
+             "numeric, temp_space numeric)",
+             "#0"},
+            {"explain plan into my_plan for select * from dept", "#0"},
+            {"select count(*) from table(sys.dbms_xplan.display('my_plan', null, 'BASIC'))", "8"},
+            {"drop table my_plan", "#0"},
+        };
+        checkCases(dev, std::begin(cases), std::end(cases));
+        // each session sees its own plans only
+        const Case sys[] = {
+            {"select count(*) from plan_table", "0"},
+            {"select * from table(dbms_xplan.display)",
+             "Error: cannot fetch last explain plan from PLAN_TABLE"},
+        };
+        check(*db_.sys, std::begin(sys), std::end(sys));
     }
 
     // SYS's views and packages with their PUBLIC synonyms, as ALL_'s rules let each user see

@@ -95,6 +95,65 @@ end;)")),
                     .rfind("ORA-6550", 0) == 0);
     }
 
+    // TABLE (collection) in FROM: a function's result in SQL, a variable or parameter in
+    // PL/SQL; COLUMN_VALUE for scalar elements, the attributes for object elements.
+    void tableOfCollection() {
+        Session& dev = *db_.dev;
+        for (const char* sql : {
+                 "create function evens(n number) return num_list is\n  l num_list := "
+                 "num_list();\nbegin\n  for i in 1 .. n loop\n    l.extend;\n    l(l.count) := "
+                 "i * 2;\n  end loop;\n  return l;\nend;",
+                 "create function points return point_list is\n  l point_list;\nbegin\n  "
+                 "select level x, level * 10 y, 'p' || level label bulk collect into l from "
+                 "dual connect by level <= 3;\n  return l;\nend;",
+                 "create function fractions return num_list is\n  l num_list := num_list(0.1, "
+                 "1/3, 12345678901234567890.5);\nbegin\n  return l;\nend;",
+                 "create function one return number is begin return 1; end;",
+                 "create procedure largest(l num_list) is\n  n number;\nbegin\n  select "
+                 "max(column_value) into n from table(l);\n  dbms_output.put_line(n);\nend;",
+             })
+            QVERIFY2(failure(dev, sql).code == 0, sql);
+        const DialectCase cases[] = {
+            {"select column_value from table(evens(3))", "2\n4\n6"},
+            {"select sum(column_value), count(*) from table(evens(4))", "20|4"},
+            {"select e.column_value * 10 from table(evens(2)) e order by 1 desc", "40\n20"},
+            {"select * from table(evens(0))", ""},
+            {"select x, y, label from table(points) order by x desc", "3|30|p3\n2|20|p2\n1|10|p1"},
+            {"select p.label from table(points()) p, table(evens(2)) e where p.x * 2 = "
+             "e.column_value order by 1",
+             "p1\np2"},
+            // numbers stay exact on the way through
+            {"select column_value from table(fractions)",
+             "0.1\n.3333333333333333333333333333333333333333\n12345678901234567890.5"},
+            {"select * from table(1)", "ORA-22905"},
+            {"select * from table(upper('a'))", "ORA-22905"},
+            {"select * from table(one)", "ORA-22905"},
+            {"select * from table(cast(null as point_t))", "ORA-22905"},
+            {"select * from table(cast(null as no_such_type))", "ORA-00902"},
+            {"select * from table(no_such_function(1))", "ORA-00904"},
+            {"select cast(1 as num_list) from dual", "ORA-00932"},
+        };
+        checkCases(dev, std::begin(cases), std::end(cases));
+        QCOMPARE(QString::fromStdString(output(dev, R"(
+declare
+  l num_list := num_list(5, 1, 3);
+  a name_array := name_array('EVENS', 'NOPE');
+  s varchar2(100);
+  n number;
+begin
+  for r in (select column_value v from table(l) order by 1) loop
+    s := s || r.v || ',';
+  end loop;
+  l.delete(2);
+  select count(*) into n from table(l);
+  s := s || n;
+  select count(*) into n from user_objects where object_name in (select column_value from table(a));
+  dbms_output.put_line(s || ':' || n);
+  largest(l);
+end;)")),
+                 QString("1,3,5,2:1|5"));
+    }
+
     void dropAndReplace() {
         Session& dev = *db_.dev;
         struct Case {

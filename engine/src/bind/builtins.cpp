@@ -389,6 +389,10 @@ std::string Compiler::decodeCall(CallArgs& c, VType& t) {
 std::string Compiler::castCall(const Expr& e, Scope& sc, VType& t) {
     VType v;
     std::string x = expr(*e.args[0], sc, v);
+    // a schema type serves only TABLE (CAST (... AS collection)), which reads it itself
+    if (e.args[1]->kind == ExprKind::Column)
+        throw OraError(932, "inconsistent datatypes: expected - got " + e.args[1]->text,
+                       e.args[1]->offset);
     const std::string target = e.args[1]->text;
     const bool whole = target == "INTEGER" || target == "INT" || target == "SMALLINT";
     VType tt = whole ? VType::Number : typeOf(target);
@@ -463,7 +467,8 @@ std::string Compiler::extractCall(const Expr& e, Scope& sc, VType& t) {
 namespace {
 
 // What SYS_CONTEXT('USERENV', name) gives: a fixed text, or a value of the session
-enum class Env { Null, Fixed, User, Schema, SchemaId, UserId, DbName, Host, IsDba, SessionId, DateFormat };
+enum class Env { Null, Fixed, User, Schema, SchemaId, UserId, DbName, Host, IsDba, SessionId, DateFormat,
+                 Module, Action, ClientInfo };
 
 struct EnvParam {
     const char* name;
@@ -474,14 +479,14 @@ struct EnvParam {
 
 // The USERENV namespace as the 10g server knows it; ORA-02003 for other names.
 const EnvParam kUserEnv[] = {
-    {"ACTION", Env::Null},
+    {"ACTION", Env::Action},
     {"AUDITED_CURSORID", Env::Null},
     {"AUTHENTICATED_IDENTITY", Env::User},
     {"AUTHENTICATION_DATA", Env::Null},
     {"AUTHENTICATION_METHOD", Env::Fixed, "PASSWORD"},
     {"BG_JOB_ID", Env::Null},
     {"CLIENT_IDENTIFIER", Env::Null},
-    {"CLIENT_INFO", Env::Null, nullptr, true},
+    {"CLIENT_INFO", Env::ClientInfo, nullptr, true},
     {"CURRENT_BIND", Env::Null},
     {"CURRENT_SCHEMA", Env::Schema},
     {"CURRENT_SCHEMAID", Env::SchemaId},
@@ -505,7 +510,7 @@ const EnvParam kUserEnv[] = {
     {"ISDBA", Env::IsDba, nullptr, true},
     {"LANG", Env::Fixed, "US", true},
     {"LANGUAGE", Env::Fixed, "AMERICAN_AMERICA.AL32UTF8", true},
-    {"MODULE", Env::Null},
+    {"MODULE", Env::Module},
     {"NETWORK_PROTOCOL", Env::Null},
     {"NLS_CALENDAR", Env::Fixed, "GREGORIAN"},
     {"NLS_CURRENCY", Env::Fixed, "$"},
@@ -569,6 +574,12 @@ std::string Compiler::userEnvCall(const Expr& e, VType& t) {
     case Env::SessionId:
         t = VType::Number;
         return "ora_session_id()";
+    case Env::Module:
+        return "ora_app_info(0)";
+    case Env::Action:
+        return "ora_app_info(1)";
+    case Env::ClientInfo:
+        return "ora_app_info(2)";
     }
     return "NULL";
 }

@@ -265,6 +265,9 @@ private:
     Compiled withViews(Compiled c) const;
     Compiled selectBody(const ast::Select& sel);
     void addSource(Scope& sc, const ast::TableRef& ref, Scope* parent);
+    // TABLE (collection) and TABLE (DBMS_XPLAN.DISPLAY ...) (select_collection.cpp)
+    void collectionSource(Source& src, const ast::TableRef& ref);
+    void planDisplaySource(Source& src, const ast::Expr& call);
     std::string column(const ast::Expr& e, Scope& sc, VType& t, Column* meta);
     std::string heading(const ast::Expr& e) const;
     std::string bind(const std::string& name);

@@ -307,7 +307,9 @@ void Compiler::addSource(Scope& sc, const TableRef& ref, Scope* parent) {
     if (!ref.select && ref.name.parts.size() == 1)
         for (auto it = factored_.rbegin(); it != factored_.rend() && !fac; ++it)
             if ((*it)->name == ref.name.parts[0]) fac = *it;
-    if (fac) {
+    if (ref.collection) {
+        collectionSource(src, ref);
+    } else if (fac) {
         if (expanding_.count(fac))
             throw OraError(32039, "recursive WITH clause must have column alias list", ref.offset);
         expanding_.insert(fac);

@@ -134,7 +134,7 @@ Compiler::Updatable Compiler::updatable(const ResolvedTable& view, const std::st
         throw OraError(1779, "cannot modify a column which maps to a non key-preserved table", off);
     }
     const TableRef& from = sel.from[0];
-    if (from.select) throw OraError(1732, kNotLegal, off);
+    if (from.select || from.collection) throw OraError(1732, kNotLegal, off);
 
     // the view's query is compiled with its owner's rights, which must cover the statement
     SessionState definer = definerState(view.ownerId, view.owner);

@@ -110,6 +110,14 @@ CREATE TABLE IF NOT EXISTS orv_ipartkey(obj INTEGER NOT NULL, pos INTEGER NOT NU
 // bind/number_order.cpp); databases made before it get it on opening
 const char* kLongNumberTable = "CREATE TABLE IF NOT EXISTS orv_numlong(obj INTEGER PRIMARY KEY);";
 
+// column statistics (ANALYZE, DBMS_STATS): low and high values in the server's internal form
+const char* kColumnStatsTable = R"SQL(
+CREATE TABLE IF NOT EXISTS orv_colstat(obj INTEGER NOT NULL, col TEXT NOT NULL,
+  num_distinct INTEGER NOT NULL, low_value BLOB, high_value BLOB, num_nulls INTEGER NOT NULL,
+  density REAL NOT NULL, sample_size INTEGER NOT NULL, avg_col_len INTEGER NOT NULL,
+  last_analyzed TEXT NOT NULL, PRIMARY KEY(obj, col));
+)SQL";
+
 // Indexes for the lookups DDL and the dictionary views make by a column other than a key, so
 // that their cost does not grow with the size of the schema. Databases made before them get
 // them on opening.
@@ -176,6 +184,7 @@ void Catalog::create(const std::string& password, const std::string& version,
     exec(db_, kErrorTable);
     exec(db_, kPartTables);
     exec(db_, kLongNumberTable);
+    exec(db_, kColumnStatsTable);
     exec(db_, kCatalogIndexes);
     const std::string now = dateToStorage(nowLocal());
     {
@@ -387,6 +396,11 @@ void Catalog::upgradeTables() {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_numlong'");
         s.step();
         if (s.integer(0) == 0) exec(db_, kLongNumberTable);
+    }
+    {
+        Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_colstat'");
+        s.step();
+        if (s.integer(0) == 0) exec(db_, kColumnStatsTable);
     }
     {
         Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='orv_comment'");

@@ -171,7 +171,13 @@ public:
     };
     void setTableStats(int segId, const TableStats& s, const std::string& now);
     void setRowCount(int segId, long long rows);
-    void clearTableStats(int objId); // with its partitions'
+    void clearTableStats(int objId); // with its partitions' and its columns'
+    struct ColumnStats {
+        std::string column;
+        long long distinct = 0, nulls = 0, sample = 0, avgLen = 0;
+        std::optional<std::string> low, high; // internal bytes
+    };
+    void setColumnStats(int objId, const std::vector<ColumnStats>& cols, const std::string& now);
     struct IndexStats {
         long long rows = 0, distinctKeys = 0, leafBlocks = 0, blevel = 0, avgLeafPerKey = 0,
                   avgDataPerKey = 0, clustering = 0, sample = 0;

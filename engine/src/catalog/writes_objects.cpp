@@ -68,6 +68,7 @@ void CatalogWriter::forgetObject(int objId) {
           "DELETE FROM orv_partkey WHERE obj=?",
           "DELETE FROM orv_rowmove WHERE obj=?",
           "DELETE FROM orv_numlong WHERE obj=?",
+          "DELETE FROM orv_colstat WHERE obj=?",
           "DELETE FROM orv_seg WHERE obj IN (SELECT id FROM orv_ipart WHERE obj=?1)",
           "DELETE FROM orv_ipart WHERE obj=?",
           "DELETE FROM orv_ipartkey WHERE obj=?",

@@ -157,6 +157,34 @@ void CatalogWriter::clearTableStats(int objId) {
                 "last_analyzed = NULL WHERE obj = ?1 OR obj IN (SELECT id FROM orv_part WHERE "
                 "obj = ?1)");
     u.bind(1, objId).run();
+    Stmt c(db_, "DELETE FROM orv_colstat WHERE obj = ?");
+    c.bind(1, objId).run();
+}
+
+void CatalogWriter::setColumnStats(int objId, const std::vector<ColumnStats>& cols,
+                                   const std::string& now) {
+    {
+        Stmt d(db_, "DELETE FROM orv_colstat WHERE obj = ?");
+        d.bind(1, objId).run();
+    }
+    Stmt ins(db_, "INSERT INTO orv_colstat(obj, col, num_distinct, low_value, high_value, "
+                  "num_nulls, density, sample_size, avg_col_len, last_analyzed) "
+                  "VALUES(?,?,?,?,?,?,?,?,?,?)");
+    for (const ColumnStats& c : cols) {
+        ins.bind(1, objId).bind(2, c.column).bind(3, c.distinct);
+        for (int k : {4, 5}) {
+            const auto& v = k == 4 ? c.low : c.high;
+            if (v)
+                sqlite3_bind_blob(ins.handle(), k, v->data(), int(v->size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(ins.handle(), k);
+        }
+        ins.bind(6, c.nulls);
+        sqlite3_bind_double(ins.handle(), 7, c.distinct ? 1.0 / double(c.distinct) : 0.0);
+        ins.bind(8, c.sample).bind(9, c.avgLen).bind(10, now);
+        ins.run();
+        sqlite3_reset(ins.handle());
+    }
 }
 
 void CatalogWriter::setIndexStats(int indexId, const IndexStats& s, const std::string& now) {

@@ -31,6 +31,16 @@ long long sampleSize(const std::string& mode, long long rows, long long sample, 
         return std::min(rows, (long long)std::llround(double(rows) * double(sample) / 100.0));
     return std::min(rows, sample > 0 ? sample : 1064);
 }
+// the type code the internal form of a column's values has; 0: no statistics for it (LOBs)
+int statTypeCode(const std::string& type) {
+    if (type == "NUMBER" || type == "FLOAT") return 2;
+    if (type == "DATE") return 12;
+    if (type.rfind("TIMESTAMP", 0) == 0) return 180;
+    if (type == "CHAR" || type == "NCHAR") return 96;
+    if (type == "RAW") return 23;
+    if (type == "VARCHAR2" || type == "NVARCHAR2") return 1;
+    return 0;
+}
 } // namespace
 
 long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& mode,
@@ -45,15 +55,49 @@ long long analyzeTable(DdlContext& cx, const ObjectRow& obj, const std::string& 
     std::string len = "3";
     for (const auto& c : obj.columns)
         len += " + coalesce(length(CAST(" + quoteIdent(c.name) + " AS BLOB)), 0) + 1";
+    // the columns' figures come from the same pass over the rows: distinct values, low and
+    // high value, nulls, bytes
+    std::string colSql;
+    std::vector<const ColumnRow*> statCols;
+    for (const auto& c : obj.columns) {
+        const int type = statTypeCode(c.type);
+        if (!type) continue;
+        const std::string q = quoteIdent(c.name), t = std::to_string(type);
+        colSql += ", count(DISTINCT " + q + "), ora_stat_raw(" + t + ", min(" + q +
+                  ")), ora_stat_raw(" + t + ", max(" + q + ")), count(" + q +
+                  "), coalesce(sum(ora_vsize(" + t + ", " + q + ")), 0)";
+        statCols.push_back(&c);
+    }
     long long rows = 0, avgLen = 0;
+    std::vector<CatalogWriter::ColumnStats> colStats;
     {
-        Stmt q(cx.db, "SELECT count(*), coalesce(round(avg(" + len + ")), 0) FROM " +
-                          quoteIdent(obj.storage));
+        Stmt q(cx.db, "SELECT count(*), coalesce(round(avg(" + len + ")), 0)" + colSql +
+                          " FROM " + quoteIdent(obj.storage));
         if (q.step()) {
             rows = q.integer(0);
             avgLen = q.integer(1);
+            for (size_t i = 0; i < statCols.size(); ++i) {
+                const int at = 2 + int(i) * 5;
+                CatalogWriter::ColumnStats s;
+                s.column = statCols[i]->name;
+                s.distinct = q.integer(at);
+                auto raw = [&](int col) -> std::optional<std::string> {
+                    if (q.isNull(col)) return std::nullopt;
+                    const auto* p = static_cast<const char*>(sqlite3_column_blob(q.handle(), col));
+                    return std::string(p, size_t(sqlite3_column_bytes(q.handle(), col)));
+                };
+                s.low = raw(at + 1);
+                s.high = raw(at + 2);
+                const long long present = q.integer(at + 3);
+                s.nulls = rows - present;
+                s.sample = present;
+                // bytes per row with the length byte; a column of NULLs only takes none
+                s.avgLen = present ? ceilDiv(q.integer(at + 4), rows) + 1 : 0;
+                colStats.push_back(std::move(s));
+            }
         }
     }
+    cx.write.setColumnStats(id, colStats, now);
     long long pctFree = 10, initial = 65536, extra = 0;
     std::string partitioning;
     {

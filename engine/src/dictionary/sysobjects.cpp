@@ -20,7 +20,7 @@ constexpr Package kPackages[] = {
     {"DBMS_MONITOR", true},          {"DBMS_MVIEW", true},    {"DBMS_OUTPUT", true},
     {"DBMS_RANDOM", true},           {"DBMS_SESSION", true},  {"DBMS_STATS", true},
     {"DBMS_SUPPORT", false},         {"DBMS_SYSTEM", false},  {"DBMS_UTILITY", true},
-    {"UTL_RAW", true},
+    {"UTL_RAW", true},               {"DBMS_XPLAN", true},
 };
 
 // ids below the catalog's first (50000), in a range of their own

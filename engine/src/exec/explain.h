@@ -25,6 +25,9 @@ struct PlanLine {
     std::string operation; // "TABLE ACCESS FULL EMPLOYEES"
     long long cardinality = 1;
 };
+// Creates SYS.PLAN_TABLE$ and the public synonym PLAN_TABLE, as a new database's SYS.
+void createPlanTable(Session& sys);
+
 std::vector<PlanLine> planLines(SessionState& state, sqlite3* db, const std::string& sql,
                                 const ast::Statement& st);
 

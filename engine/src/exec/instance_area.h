@@ -53,6 +53,7 @@ inline constexpr int kSlotCount = 1000;  // ORA-00018 past that
 
 struct SlotText {
     char user[32], schema[32], osuser[32], machine[64], terminal[32], program[64], logon[24];
+    char module[49], action[33], clientInfo[65]; // DBMS_APPLICATION_INFO (empty: not set)
 };
 
 struct Slot {

@@ -45,7 +45,9 @@ void SessionImpl::lockTables(const ast::LockTable& st) {
 // A query FOR UPDATE of one table: the UPDATE that marks its rows, compiled with the query.
 void StatementImpl::prepareRowLocks() {
     auto& sel = *ast_->as<ast::Query>().select;
-    if (!sel.forUpdate || sel.next || sel.from.size() != 1 || sel.from[0].select) return;
+    if (!sel.forUpdate || sel.next || sel.from.size() != 1 || sel.from[0].select ||
+        sel.from[0].collection)
+        return;
     ast::Update u;
     u.table = sel.from[0].name;
     u.alias = sel.from[0].alias;

@@ -1,6 +1,7 @@
 #include "ddl/ddl.h"
 #include "catalog/profiles.h"
 #include "exec/account.h"
+#include "exec/explain.h"
 #include "exec/session_impl.h"
 #include "dictionary/sysobjects.h"
 #include "orv/engine/secrets.h"
@@ -193,10 +194,23 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     s->state_.catalog = s->catalog_.get();
     s->logon(logonName, password, mode, options.newPassword);
     s->startCode();
-    if (creating && options.withDemo) {
+    if (creating) {
         try {
-            fillDemo(*s, core->db);
+            {
+                const auto restore = s->enterDefiner("SYS");
+                struct Back {
+                    const std::function<void()>& f;
+                    ~Back() {
+                        if (f) f();
+                    }
+                } back{restore};
+                createPlanTable(*s);
+            }
             s->commit();
+            if (options.withDemo) {
+                fillDemo(*s, core->db);
+                s->commit();
+            }
         } catch (...) {
             // a half-filled demo is worse than none: start again on the next connection
             s.reset();
@@ -213,6 +227,9 @@ std::unique_ptr<Session> Session::open(const OpenOptions& options, const std::st
     facts.user = facts.schema = s->state_.user;
     facts.logonTime = dateToStorage(nowLocal());
     s->registration_ = std::make_unique<SessionRegistration>(core->db, facts);
+    core->ctx.appInfoChanged = [reg = s->registration_.get()](const SessionContext& ctx) {
+        reg->setApplicationInfo(ctx.appInfo[0], ctx.appInfo[1], ctx.appInfo[2]);
+    };
     s->startWatch();
     if (s->idleMinutes_) s->watch_->setIdleLimit(std::llround(*s->idleMinutes_ * 60000));
     s->afterLogon();

@@ -265,6 +265,7 @@ public:
         if (watch_) watch_->close();
         core_->code = nullptr;
         core_->killFlags = nullptr; // the slot goes with the session
+        core_->ctx.appInfoChanged = nullptr;
         try {
             std::lock_guard<std::recursive_mutex> call(core_->calls);
             // a killed session's work is undone, as the server does

@@ -66,6 +66,7 @@ struct Row {
     bool background = false;
     const char* status = "ACTIVE";
     std::string program, terminal, osuser, machine, logon, spid;
+    std::string module, action, clientInfo;
     const char* pname = nullptr;
     int trace = 0;
 };
@@ -104,6 +105,18 @@ void appendRow(std::string& out, const Row& r) {
     jsonString(out, r.terminal);
     out += ",\"spid\":";
     jsonString(out, r.spid);
+    // DBMS_APPLICATION_INFO's texts, null until set
+    for (const auto& [key, text] : {std::pair<const char*, const std::string*>{"module", &r.module},
+                                    {"action", &r.action},
+                                    {"client_info", &r.clientInfo}}) {
+        out += ",\"";
+        out += key;
+        out += "\":";
+        if (text->empty())
+            out += "null";
+        else
+            jsonString(out, *text);
+    }
     out += ",\"trace\":" + std::to_string(r.trace);
     out += ",\"command\":" +
            std::to_string(std::string(r.status) == "ACTIVE" && !r.background ? 3 : 0) +
@@ -152,6 +165,9 @@ void fSessions(sqlite3_context* c, int, sqlite3_value**) {
             r.machine = v.text.machine;
             r.logon = v.text.logon;
             r.spid = std::to_string(v.pid);
+            r.module = v.text.module;
+            r.action = v.text.action;
+            r.clientInfo = v.text.clientInfo;
             r.trace = v.traceLevel;
             out += ',';
             appendRow(out, r);
@@ -187,6 +203,15 @@ SessionRegistration::SessionRegistration(sqlite3* db, const SessionFacts& facts)
 
 SessionRegistration::~SessionRegistration() {
     area_->detach(sid_);
+}
+
+void SessionRegistration::setApplicationInfo(const std::string& module, const std::string& action,
+                                             const std::string& clientInfo) {
+    SlotText t = slot_->text;
+    setSlotText(t.module, module);
+    setSlotText(t.action, action);
+    setSlotText(t.clientInfo, clientInfo);
+    area_->setText(sid_, t);
 }
 
 void SessionRegistration::setSchema(const std::string& schema) {

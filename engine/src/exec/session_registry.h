@@ -33,6 +33,9 @@ public:
     int sid() const { return sid_; }
     int serial() const { return serial_; }
     void setSchema(const std::string& schema);
+    // DBMS_APPLICATION_INFO's module, action and client info, for V$SESSION
+    void setApplicationInfo(const std::string& module, const std::string& action,
+                            const std::string& clientInfo);
     // Sessions of the user open on the database file (SESSIONS_PER_USER), in every process.
     static int countOf(sqlite3* db, int userId);
     // Set by ALTER SYSTEM KILL SESSION from another session, of this process or another.

@@ -241,6 +241,7 @@ enum class JoinKind { Comma, Inner, Left, Right, Full, Cross };
 struct TableRef {
     Name name;                      // when not a subquery
     std::shared_ptr<Select> select; // inline view
+    std::shared_ptr<Expr> collection; // TABLE (expr): the rows of a collection
     std::string alias;
     int offset = 0;
     JoinKind join = JoinKind::Comma; // how it joins the items before it

@@ -1,6 +1,8 @@
 // Conditions, expressions and datatypes.
 #include "front/parser_impl.h"
 
+#include <set>
+
 namespace orv::engine::front {
 
 namespace {
@@ -490,6 +492,17 @@ ExprPtr Parser::functionCall(Name n, int off) {
     if (fname == "CAST") {
         e->args.push_back(expr());
         expect(Kw::As, 905, "missing keyword");
+        if (userTypeAhead()) {
+            // a schema type (a collection for TABLE (CAST (...))): kept as a name
+            auto ty = make(ExprKind::Column, cur().offset);
+            ty->name = name(902, "invalid datatype");
+            for (size_t i = 0; i < ty->name.parts.size(); ++i)
+                ty->text += (i ? "." : "") + ty->name.parts[i];
+            e->args.push_back(std::move(ty));
+            expectOp(")");
+            e->endOffset = prevEnd();
+            return e;
+        }
         ColumnDef cd;
         auto ty = make(ExprKind::String, cur().offset);
         ty->text = typeName(cd);
@@ -646,6 +659,18 @@ FrameBound Parser::frameBound() {
 
 // datatype: NUMBER [( p | * [, s] )] | INTEGER | FLOAT [(p)] | VARCHAR2 (n [BYTE|CHAR])
 //         | CHAR [(n)] | RAW (n) | DATE | TIMESTAMP [(n)] | CLOB | BLOB | LONG [RAW] | ...
+// Whether the next words name a type of the schema rather than a built-in one.
+bool Parser::userTypeAhead() const {
+    if (cur().kind != Tok::Ident) return false;
+    if (peek().kind == Tok::Op && peek().text == ".") return true;
+    static const std::set<std::string> builtin{
+        "NUMBER", "NUMERIC", "DECIMAL", "DEC", "INTEGER", "INT", "SMALLINT", "FLOAT", "REAL",
+        "BINARY_FLOAT", "BINARY_DOUBLE", "DOUBLE", "VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR",
+        "NCHAR", "CHARACTER", "RAW", "DATE", "CLOB", "NCLOB", "BLOB", "LONG", "ROWID",
+        "UROWID", "XMLTYPE", "BFILE", "TIMESTAMP", "INTERVAL"};
+    return !cur().quoted && !builtin.count(cur().text);
+}
+
 std::string Parser::typeName(ColumnDef& c) {
     c.typeOffset = cur().offset;
     if (cur().kind != Tok::Ident) fail(902, "invalid datatype");

@@ -339,11 +339,16 @@ void Parser::fromClause(Select& s) {
     }
 }
 
-// table_ref: ( [schema.]table | ( query ) ) [alias]
+// table_ref: ( [schema.]table | ( query ) | TABLE ( expr ) ) [alias]
 TableRef Parser::tableRef() {
     TableRef r;
     r.offset = cur().offset;
-    if (isOp("(")) {
+    if (is(Kw::Table) && peek().kind == Tok::Op && peek().text == "(") {
+        advance();
+        advance();
+        r.collection = expr();
+        expectOp(")");
+    } else if (isOp("(")) {
         advance();
         if (!startsSelect()) fail(903, "invalid table name");
         r.select = query();

@@ -146,6 +146,7 @@ private:
         e->args.push_back(std::move(r));
         return e;
     }
+    bool userTypeAhead() const;
     std::string typeName(ColumnDef& c);
 
     // ------------------------------------------------------------- parse_select.cpp

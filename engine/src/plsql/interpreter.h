@@ -256,11 +256,16 @@ private:
     struct SchemaType {
         Decl decl;
         std::vector<std::string> attributes;
+        std::string qualified; // OWNER.NAME
     };
     std::map<std::string, std::unique_ptr<SchemaType>> schemaTypes_;
     long long schemaTypesGeneration_ = -1;
     const Decl* schemaType(const std::string& name);
     const std::vector<std::string>* schemaAttributes(const Decl* d) const;
+    // OWNER.NAME of a schema collection type, else empty
+    std::string schemaCollectionName(const Decl* d) const;
+    // A collection's elements as the JSON array SQL reads through TABLE (...)
+    static std::string collectionJson(const Var& v);
 
     // the supplied packages' procedures and DBMS_UTILITY's stack functions (supplied.cpp)
     bool suppliedProcedure(const std::string& name, const std::vector<Range>& args,
@@ -454,6 +459,12 @@ private:
                                          "PLS-00302: component '" + n2.text + "' must be declared");
                         repl = bindFor(g, f == v->fields.end() ? Value() : f->second);
                         last = i + 2;
+                    } else if (v->collection && !v->schemaType.empty() &&
+                               (afterWordParen(i, "TABLE") || afterWordParen(i, "CAST"))) {
+                        // a collection SQL reads with TABLE (...): its elements, typed
+                        repl = bindFor(g, Value(collectionJson(*v)));
+                        if (afterWordParen(i, "TABLE"))
+                            repl = "CAST(" + repl + " AS " + v->schemaType + ")";
                     } else if (!v->record) {
                         repl = bindFor(g, v->value);
                         if (v->boolean) repl = "(" + repl + " = 1)";
@@ -499,6 +510,13 @@ private:
         g.sql += text_.substr(copiedTo, size_t(lastTok.offset + lastTok.length) - copiedTo);
         g.sql += suffix;
         return g;
+    }
+
+    // whether token i follows `word (`
+    bool afterWordParen(size_t i, const char* word) const {
+        return i >= 2 && toks_[i - 1].kind == Tok::Op && toks_[i - 1].text == "(" &&
+               toks_[i - 2].kind == Tok::Ident && !toks_[i - 2].quoted &&
+               toks_[i - 2].text == word;
     }
 
     // cursor%FOUND, SQL%ROWCOUNT ...
@@ -780,6 +798,7 @@ private:
                 v.boolean = ty->type.boolean;
                 v.maxLen = ty->type.maxLen;
                 if (v.collection) v.record = false;
+                if (v.collection) v.schemaType = schemaCollectionName(ty);
                 if (const auto* attrs = schemaAttributes(ty))
                     for (const auto& a : *attrs)
                         v.fields[a] = Value();
@@ -975,6 +994,10 @@ private:
 
     [[gnu::noinline]] Value returnValue(const Node& n) {
         if (n.a.empty()) return Value();
+        // a function of a schema collection type returns its elements as SQL reads them
+        if (n.a.to == n.a.from + 1 && toks_[n.a.from].kind == Tok::Ident)
+            if (Var* v = findVar(toks_[n.a.from].text); v && v->collection)
+                return v->schemaType.empty() ? Value() : Value(collectionJson(*v));
         if (currentSub_ && currentSub_->returns.boolean) {
             auto c = condition(n.a);
             return c ? Value(*c ? 1 : 0) : Value();

@@ -80,6 +80,7 @@ struct Var {
     std::map<std::string, Value> fields;
     bool collection = false, indexBy = false;
     std::map<Value, Element, KeyLess> elements;
+    std::string schemaType; // OWNER.NAME of a collection of a schema type (SQL can read it)
 };
 
 struct Cursor {

@@ -3,6 +3,9 @@
 // once per catalog generation.
 #include "plsql/interpreter.h"
 #include "plsql/runtime.h"
+#include "runtime/decimal.h"
+#include "runtime/json.h"
+#include "runtime/values.h"
 
 #include <cctype>
 
@@ -85,6 +88,7 @@ const Decl* Interpreter::schemaType(const std::string& name) {
             ++i;
         ++i;
         found = std::make_unique<SchemaType>();
+        found->qualified = u->owner.empty() ? u->name : u->owner + "." + u->name;
         found->decl.name = type;
         found->decl.isType = true;
         if (i < w.size() && w[i] == "OBJECT") {
@@ -127,6 +131,71 @@ const std::vector<std::string>* Interpreter::schemaAttributes(const Decl* d) con
     for (const auto& [name, t] : schemaTypes_)
         if (t && &t->decl == d && t->decl.type.rowtype) return &t->attributes;
     return nullptr;
+}
+
+std::string Interpreter::schemaCollectionName(const Decl* d) const {
+    for (const auto& [name, t] : schemaTypes_)
+        if (t && &t->decl == d && t->decl.type.collection) return t->qualified;
+    return {};
+}
+
+namespace {
+
+// one value in JSON: numbers exact as text (SQL reads them back as numbers), dates in their
+// stored form
+void jsonValue(std::string& out, const Value& v) {
+    if (auto* i = std::get_if<std::int64_t>(&v.v)) {
+        out += std::to_string(*i);
+    } else if (auto* d = std::get_if<double>(&v.v)) {
+        auto dec = Decimal::fromDouble(*d);
+        jsonString(out, dec ? dec->toText() : std::string());
+    } else if (auto* s = std::get_if<std::string>(&v.v)) {
+        jsonString(out, *s);
+    } else if (auto* t = std::get_if<DateTime>(&v.v)) {
+        jsonString(out, dateToStorage(*t));
+    } else if (auto* b = std::get_if<Bytes>(&v.v)) {
+        if (Decimal::isBlob(b->data(), b->size())) {
+            if (auto dec = Decimal::fromBlob(b->data(), b->size())) {
+                jsonString(out, dec->toText());
+                return;
+            }
+        }
+        static const char* hex = "0123456789ABCDEF";
+        std::string h;
+        for (unsigned char c : *b) {
+            h += hex[c >> 4];
+            h += hex[c & 15];
+        }
+        jsonString(out, h);
+    } else {
+        out += "null";
+    }
+}
+
+} // namespace
+
+std::string Interpreter::collectionJson(const Var& v) {
+    std::string out = "[";
+    bool first = true;
+    for (const auto& [key, e] : v.elements) {
+        if (!first) out += ',';
+        first = false;
+        if (e.fields.empty()) {
+            jsonValue(out, e.value);
+            continue;
+        }
+        out += '{';
+        bool firstField = true;
+        for (const auto& [name, value] : e.fields) {
+            if (!firstField) out += ',';
+            firstField = false;
+            jsonString(out, name);
+            out += ':';
+            jsonValue(out, value);
+        }
+        out += '}';
+    }
+    return out + "]";
 }
 
 } // namespace orv::engine::plsql

@@ -107,7 +107,50 @@ void setNls(SuppliedCall& c) {
     st->execute();
 }
 
-void nothing(SuppliedCall&) {}
+// DBMS_APPLICATION_INFO: the session keeps the texts (runtime's ora_set_app_info, named
+// ORV_SET_APP_INFO in SQL)
+void setAppInfo(SuppliedCall& c, std::initializer_list<std::pair<int, size_t>> kindParam) {
+    std::string sql = "SELECT ";
+    for (const auto& [kind, param] : kindParam)
+        sql += std::string(sql.size() > 7 ? ", " : "") + "orv_set_app_info(" +
+               std::to_string(kind) + ", :p" + std::to_string(param) + ")";
+    auto st = c.prepare(sql + " FROM dual");
+    for (const auto& [kind, param] : kindParam)
+        st->bind("p" + std::to_string(param), c.in(param));
+    st->execute();
+    st->fetch();
+}
+
+void readAppInfo(SuppliedCall& c, std::initializer_list<int> kinds) {
+    std::string sql = "SELECT ";
+    for (int k : kinds)
+        sql += std::string(sql.size() > 7 ? ", " : "") + "orv_app_info(" + std::to_string(k) + ")";
+    auto st = c.prepare(sql + " FROM dual");
+    st->execute();
+    st->fetch();
+    size_t i = 0;
+    for (int k : kinds) {
+        (void)k;
+        c.out(i, st->value(int(i)));
+        ++i;
+    }
+}
+
+void setModule(SuppliedCall& c) {
+    setAppInfo(c, {{0, 0}, {1, 1}});
+}
+void setAction(SuppliedCall& c) {
+    setAppInfo(c, {{1, 0}});
+}
+void setClientInfo(SuppliedCall& c) {
+    setAppInfo(c, {{2, 0}});
+}
+void readModule(SuppliedCall& c) {
+    readAppInfo(c, {0, 1});
+}
+void readClientInfo(SuppliedCall& c) {
+    readAppInfo(c, {2});
+}
 
 } // namespace
 
@@ -133,9 +176,13 @@ const std::vector<SuppliedProcedure>& sessionProcedures() {
     static const std::vector<SuppliedProcedure> table{
         {"DBMS_SESSION.SET_ROLE", {{"ROLE_CMD"}}, setRole},
         {"DBMS_SESSION.SET_NLS", {{"PARAM"}, {"VALUE"}}, setNls},
-        {"DBMS_APPLICATION_INFO.SET_MODULE", {{"MODULE_NAME"}, {"ACTION_NAME"}}, nothing},
-        {"DBMS_APPLICATION_INFO.SET_ACTION", {{"ACTION_NAME"}}, nothing},
-        {"DBMS_APPLICATION_INFO.SET_CLIENT_INFO", {{"CLIENT_INFO"}}, nothing},
+        {"DBMS_APPLICATION_INFO.SET_MODULE", {{"MODULE_NAME"}, {"ACTION_NAME"}}, setModule},
+        {"DBMS_APPLICATION_INFO.SET_ACTION", {{"ACTION_NAME"}}, setAction},
+        {"DBMS_APPLICATION_INFO.SET_CLIENT_INFO", {{"CLIENT_INFO"}}, setClientInfo},
+        {"DBMS_APPLICATION_INFO.READ_MODULE",
+         {{"MODULE_NAME", M::Out}, {"ACTION_NAME", M::Out}},
+         readModule},
+        {"DBMS_APPLICATION_INFO.READ_CLIENT_INFO", {{"CLIENT_INFO", M::Out}}, readClientInfo},
     };
     return table;
 }

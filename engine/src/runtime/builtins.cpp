@@ -252,6 +252,9 @@ const Builtin kBuiltins[] = {
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_user",             0,      Det, f_user},
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Number,    "ora_uid",              0,      Det, f_uid},
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Number,    "ora_session_id",       0,      Det, f_session_id},
+    {nullptr,                 2, 2,  A::Any,       F::Internal,    R::Blob,      "ora_stat_raw",         2,      Det, f_stat_raw},
+    {"ORV_APP_INFO",          1, 1,  A::Any,       F::Call,        R::Text,      "ora_app_info",         1,      Vol, f_app_info},
+    {"ORV_SET_APP_INFO",      2, 2,  A::Any,       F::Call,        R::Text,      "ora_set_app_info",     2,      Vol, f_set_app_info},
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_dbdir",            0,      Det, f_dbdir},
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_startup_time",     0,      Det, f_startup},
     {nullptr,                 0, 0,  A::Any,       F::Internal,    R::Text,      "ora_host_name",        0,      Det, f_host},
@@ -340,6 +343,7 @@ void registerFunctions(sqlite3* db, SessionContext* ctx) {
     registerSessionFunctions(db, ctx);
     fn::registerAggregateFunctions(db);
     fn::registerKeepFunction(db);
+    fn::registerPlanDisplay(db);
     if (ctx->sessionId == 0) {
         // unique enough between the processes and sessions that share a database file
         static std::atomic<long long> counter{0};

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -28,7 +29,15 @@ struct SessionContext {
     std::map<int, long long> currval;          // last NEXTVAL of each sequence in this session
     // next values handed out in the open transaction: a rollback must not give them out again
     std::map<int, std::pair<long long, long long>> seqAdvance; // id -> (next value, increment)
+    // DBMS_APPLICATION_INFO: module, action and client info (empty: not set), and where the
+    // session publishes them for V$SESSION
+    std::string appInfo[3];
+    std::function<void(const SessionContext&)> appInfoChanged;
 };
+
+// The three texts DBMS_APPLICATION_INFO sets, with the bytes the server keeps of each.
+enum class AppInfo { Module, Action, ClientInfo };
+inline constexpr size_t kAppInfoBytes[3] = {48, 32, 64};
 
 void registerFunctions(sqlite3* db, SessionContext* ctx);
 

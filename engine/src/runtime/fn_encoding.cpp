@@ -130,6 +130,18 @@ ORV_FN(f_vsize) {
     GUARD_END
 }
 
+// ora_stat_raw(type, x): a column's low or high value as the statistics keep it, the internal
+// bytes (character data cut to its first 32 bytes)
+ORV_FN(f_stat_raw) {
+    GUARD_BEGIN(void) n;
+    if (isNull(a[1])) return sqlite3_result_null(c);
+    const int type = int(sqlite3_value_int64(a[0]));
+    Bytes b = valueBytes(c, type, a[1]);
+    if (type != kNumber && type != kDate && type != kTimestamp && b.size() > 32) b.resize(32);
+    sqlite3_result_blob(c, b.data(), int(b.size()), SQLITE_TRANSIENT);
+    GUARD_END
+}
+
 // ORA_HASH(x [, max_bucket [, seed]]): a bucket from 0 to max_bucket; the same value and seed
 // always give the same bucket
 ORV_FN(f_ora_hash) {

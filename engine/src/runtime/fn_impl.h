@@ -98,6 +98,7 @@ void f_convert(sqlite3_context* c, int n, sqlite3_value** a);
 // fn_encoding.cpp
 void f_dump(sqlite3_context* c, int n, sqlite3_value** a);
 void f_vsize(sqlite3_context* c, int n, sqlite3_value** a);
+void f_stat_raw(sqlite3_context* c, int n, sqlite3_value** a);
 void f_ora_hash(sqlite3_context* c, int n, sqlite3_value** a);
 void f_div(sqlite3_context* c, int n, sqlite3_value** a);
 void f_abs(sqlite3_context* c, int n, sqlite3_value** a);
@@ -120,6 +121,8 @@ void f_systimestamp(sqlite3_context* c, int n, sqlite3_value** a);
 void f_user(sqlite3_context* c, int n, sqlite3_value** a);
 void f_uid(sqlite3_context* c, int n, sqlite3_value** a);
 void f_session_id(sqlite3_context* c, int n, sqlite3_value** a);
+void f_app_info(sqlite3_context* c, int n, sqlite3_value** a);
+void f_set_app_info(sqlite3_context* c, int n, sqlite3_value** a);
 void f_charset_name(sqlite3_context* c, int n, sqlite3_value** a);
 void f_charset_id(sqlite3_context* c, int n, sqlite3_value** a);
 void f_dbdir(sqlite3_context* c, int n, sqlite3_value** a);

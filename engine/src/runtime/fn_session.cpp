@@ -114,6 +114,33 @@ ORV_FN(f_session_id) {
     sqlite3_result_int64(c, sc(c)->sessionId);
 }
 
+// DBMS_APPLICATION_INFO's texts: ora_app_info(kind) reads one, ora_set_app_info(kind, text)
+// sets it, cut to the bytes the server keeps (never inside a character), and publishes all
+// three for V$SESSION
+ORV_FN(f_app_info) {
+    (void)n;
+    const long long k = sqlite3_value_int64(a[0]);
+    if (k < 0 || k > 2 || sc(c)->appInfo[k].empty()) return sqlite3_result_null(c);
+    setText(c, sc(c)->appInfo[k]);
+}
+
+ORV_FN(f_set_app_info) {
+    (void)n;
+    GUARD_BEGIN
+    const long long k = sqlite3_value_int64(a[0]);
+    if (k < 0 || k > 2) return sqlite3_result_null(c);
+    std::string v = isNull(a[1]) ? std::string() : str(a[1]);
+    size_t keep = std::min(v.size(), kAppInfoBytes[k]);
+    while (keep < v.size() && keep > 0 && (static_cast<unsigned char>(v[keep]) & 0xC0) == 0x80)
+        --keep;
+    v.resize(keep);
+    SessionContext& ctx = *sc(c);
+    ctx.appInfo[k] = v;
+    if (ctx.appInfoChanged) ctx.appInfoChanged(ctx);
+    sqlite3_result_null(c);
+    GUARD_END
+}
+
 ORV_FN(f_charset_name) {
     GUARD_BEGIN(void) n;
     if (isNull(a[0])) return sqlite3_result_null(c);

@@ -1,0 +1,1 @@
+select column_value from table(cast(:c as num_list)) t where t.column_value > 1

@@ -1,0 +1,1 @@
+select * from table(sys.dbms_xplan.display)
