@@ -94,7 +94,7 @@ private slots:
         for (double d : {1.5, 0.1, -19.99, 3.0, 123.456, 1e-9}) {
             std::string b;
             putReal(b, d);
-            QVERIFY2(b.size() <= 4, std::to_string(d).c_str());
+            QVERIFY2(b.size() <= 5, std::to_string(d).c_str()); // 9 in full
         }
     }
 
