@@ -19,7 +19,18 @@ namespace {
 
 struct Took {
     double wall = 0, cpu = 0;
+    double megabytes = 0; // the database and its WAL after the commit
 };
+
+double megabytesOf(const std::string& path) {
+    double total = 0;
+    for (const std::string& f : {path, path + "-wal"}) {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(f, ec);
+        if (!ec) total += double(n);
+    }
+    return total / 1e6;
+}
 
 Took insertRows(const std::string& path, long rows, bool journal) {
     orv::engine::OpenOptions o;
@@ -42,7 +53,9 @@ Took insertRows(const std::string& path, long rows, bool journal) {
                ") x, (select level b from dual connect by level <= 1000) y")
         ->execute();
     s->commit();
-    return {std::chrono::duration<double>(Clock::now() - t0).count(), cpuSeconds() - c0};
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = cpuSeconds() - c0;
+    return {wall, cpu, megabytesOf(path)};
 }
 
 } // namespace
@@ -57,8 +70,10 @@ int main(int argc, char** argv) {
         const Took on = insertRows((dir / "on.odb").string(), rows, true);
         std::printf("%ld rows inserted and committed (load average %s)\n", rows,
                     loadAverage().c_str());
-        std::printf("  without the journal: %.2f s (processor %.2f s)\n", off.wall, off.cpu);
-        std::printf("  with the journal:    %.2f s (processor %.2f s)\n", on.wall, on.cpu);
+        std::printf("  without the journal: %.2f s (processor %.2f s; files %.1f MB)\n", off.wall,
+                    off.cpu, off.megabytes);
+        std::printf("  with the journal:    %.2f s (processor %.2f s; files %.1f MB)\n", on.wall,
+                    on.cpu, on.megabytes);
         std::printf("  overhead:            %.1f %% (processor %.1f %%; goal: under 30 %%)\n",
                     (on.wall / off.wall - 1) * 100, (on.cpu / off.cpu - 1) * 100);
     } catch (const orv::engine::OraError& e) {

@@ -30,8 +30,11 @@ void onChange(void* self, sqlite3* db, int op, const char* zDb, const char* zNam
     if (obj < 0) return;
     auto* h = static_cast<ChangeHook*>(self);
     if (op != SQLITE_INSERT) h->txn->rowChanging(obj, key1, op == SQLITE_DELETE);
-    h->journal->record(op, obj, key1, key2);
-    if (op != SQLITE_DELETE && !h->longNumbers.count(obj) && writesLongNumber(db))
+    // the journal reads the new values anyway; they are scanned here only when it did not
+    const redo::NewImage seen = h->journal->record(op, obj, key1, key2);
+    if (seen == redo::NewImage::LongNumber ||
+        (seen == redo::NewImage::NotRead && op != SQLITE_DELETE && !h->longNumbers.count(obj) &&
+         writesLongNumber(db)))
         h->longNumbers.insert(obj);
 }
 

@@ -104,7 +104,7 @@ void StatementImpl::lockRows() {
                         break;
                     }
             Txn::StatementMark mark = t.beginStatement();
-            const size_t journalMark = core_->journal->mark();
+            const auto journalMark = core_->journal->mark();
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             }

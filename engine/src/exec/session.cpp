@@ -587,7 +587,7 @@ void SessionImpl::runPlsql(const std::string& text, const std::map<std::string, 
     autoCommit_ = false;
     const std::string mark = "orv$block" + std::to_string(core_->callDepth);
     core_->txn->savepoint(mark);
-    const size_t journalMark = core_->journal->mark();
+    const auto journalMark = core_->journal->mark();
     BlockHost host;
     host.prepare = [this](const std::string& sql) { return prepare(sql); };
     host.isSupplied = redo::isSuppliedCall;

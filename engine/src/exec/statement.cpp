@@ -783,7 +783,7 @@ void StatementImpl::runOnce(Txn& t) {
     bindAll();
     // statement-level rollback on failure, as the server does
     Txn::StatementMark mark = t.beginStatement();
-    const size_t journalMark = core_->journal->mark();
+    const auto journalMark = core_->journal->mark();
     auto undoStatement = [&] {
         t.undoStatement(mark);
         core_->journal->rollbackTo(journalMark); // after the undo: its writes are no change

@@ -6,6 +6,7 @@
 #include "catalog/catalog.h"
 #include "redo/logs.h"
 #include "redo/records.h"
+#include "runtime/decimal.h"
 
 #include <cstring>
 #include <ctime>
@@ -60,6 +61,33 @@ std::string dictionaryOf(sqlite3* db, const std::set<int>& objects) {
 
 } // namespace
 
+void Journal::rollbackTo(const Mark& mark) {
+    if (mark.records >= records_) return;
+    size_t at = mark.bytes;
+    if (mark.cuts != cuts_) {
+        // cut back below the mark and written again since: find the record from the last one
+        // that stands alone before it
+        const RecordStart* from = nullptr;
+        for (const RecordStart& s : standAlone_)
+            if (s.record <= mark.records) from = &s;
+        if (!from) return discardRecords();
+        RecordReader r(std::string_view(buf_).substr(from->at));
+        Record skipped;
+        for (size_t k = from->record; k < mark.records && r.next(skipped); ++k) {
+        }
+        at = from->at + r.position();
+    }
+    buf_.resize(at);
+    records_ = mark.records;
+    ++cuts_;
+    while (!blocks_.empty() && blocks_.back().record >= mark.records)
+        blocks_.pop_back();
+    lastBlock_ = {};
+    while (!standAlone_.empty() && standAlone_.back().record >= mark.records)
+        standAlone_.pop_back();
+    writer_.reset(); // the record it would refer to may be gone
+}
+
 void Journal::rollbackToSavepoint(const std::string& name) {
     for (size_t i = savepoints_.size(); i-- > 0;)
         if (savepoints_[i].first == name) {
@@ -69,8 +97,8 @@ void Journal::rollbackToSavepoint(const std::string& name) {
         }
 }
 
-void Journal::append(int op, int objId, sqlite3_int64 key1, sqlite3_int64 key2) {
-    if (op != SQLITE_INSERT && op != SQLITE_DELETE && op != SQLITE_UPDATE) return;
+NewImage Journal::append(int op, int objId, sqlite3_int64 key1, sqlite3_int64 key2) {
+    if (op != SQLITE_INSERT && op != SQLITE_DELETE && op != SQLITE_UPDATE) return NewImage::NotRead;
     if (objId != lastObj_) {
         objects_.insert(objId);
         lastObj_ = objId;
@@ -81,17 +109,15 @@ void Journal::append(int op, int objId, sqlite3_int64 key1, sqlite3_int64 key2) 
     if (op != SQLITE_DELETE) {
         const long long blk = key2 >> kRowScnShift;
         if (blk != lastBlock_.blk || objId != lastBlock_.obj) {
-            blocks_.push_back({objId, blk, starts_.size()});
+            blocks_.push_back({objId, blk, records_});
             lastBlock_ = {objId, blk};
         }
     }
     // a chunk of the log starts at a record that stands alone: one at least every kChunkBytes
-    if (!writer_.standsAlone() && buf_.size() - standAloneAt_ >= kChunkBytes) writer_.reset();
-    if (writer_.standsAlone()) {
-        standAlone_.push_back(starts_.size());
-        standAloneAt_ = buf_.size();
-    }
-    starts_.push_back(buf_.size());
+    if (!writer_.standsAlone() && buf_.size() - standAlone_.back().at >= kChunkBytes)
+        writer_.reset();
+    if (writer_.standsAlone()) standAlone_.push_back({records_, buf_.size()});
+    ++records_;
     const Op kind = op == SQLITE_INSERT ? Op::Insert : op == SQLITE_DELETE ? Op::Delete : Op::Update;
     writer_.begin(kind, objId, op == SQLITE_DELETE ? key1 : key2, now, std::uint32_t(n));
     if (op != SQLITE_INSERT)
@@ -99,34 +125,45 @@ void Journal::append(int op, int objId, sqlite3_int64 key1, sqlite3_int64 key2) 
             sqlite3_preupdate_old(db_, i, &v);
             writer_.value(v);
         }
-    if (op != SQLITE_DELETE)
+    NewImage seen = NewImage::NotRead;
+    if (op != SQLITE_DELETE) {
+        seen = NewImage::Plain;
         for (int i = 0; i < n; ++i) {
             sqlite3_preupdate_new(db_, i, &v);
-            writer_.value(v);
+            if (writer_.value(v) == Tag::Blob &&
+                Decimal::isBlob(static_cast<const unsigned char*>(sqlite3_value_blob(v)),
+                                size_t(sqlite3_value_bytes(v))))
+                seen = NewImage::LongNumber;
         }
+    }
     writer_.end();
+    return seen;
 }
 
 void Journal::ddl(const std::string& owner, const std::string& text) {
-    standAlone_.push_back(starts_.size());
-    standAloneAt_ = buf_.size();
-    starts_.push_back(buf_.size());
+    standAlone_.push_back({records_, buf_.size()});
+    ++records_;
     putHeader(buf_, Op::Ddl, 0, 0, std::int64_t(std::time(nullptr)), 2);
     putBytes(buf_, Tag::Text, owner.data(), owner.size());
     putBytes(buf_, Tag::Text, text.data(), text.size());
     writer_.reset();
 }
 
-void Journal::discard() {
+void Journal::discardRecords() {
     buf_.clear();
-    starts_.clear();
-    savepoints_.clear();
-    objects_.clear();
-    lastObj_ = -1;
+    records_ = 0;
+    ++cuts_;
     blocks_.clear();
     lastBlock_ = {};
     standAlone_.clear();
     writer_.reset();
+}
+
+void Journal::discard() {
+    discardRecords();
+    savepoints_.clear();
+    objects_.clear();
+    lastObj_ = -1;
 }
 
 void Journal::commit(const CommitFacts& facts) {
@@ -137,7 +174,7 @@ void Journal::commit(const CommitFacts& facts) {
     paused_ = true; // the journal's own rows
     try {
         const long long scn =
-            writeTransaction(db_, buf_, starts_, standAlone_, dictionaryOf(db_, objects_), facts);
+            writeTransaction(db_, buf_, records_, standAlone_, dictionaryOf(db_, objects_), facts);
         std::vector<RowBlock> stamped;
         stamped.reserve(blocks_.size());
         for (const Touched& t : blocks_)

@@ -19,6 +19,13 @@ struct CommitFacts {
     long long sessionId = 0;
 };
 
+// What recording a row change saw of its new values.
+enum class NewImage : std::uint8_t {
+    NotRead,    // not recorded (no journal, paused, or a delete)
+    Plain,      // read, no NUMBER in its long form among them
+    LongNumber, // read, and one at least is a NUMBER of more than 15 digits
+};
+
 // The object id of a user table's storage (T<id> in the main schema), else -1: the catalog and
 // temporary tables are neither journaled nor marked.
 int userTableId(const char* zDb, const char* zName);
@@ -31,19 +38,14 @@ public:
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
-    // Positions in the open transaction, for statement and savepoint rollbacks.
-    size_t mark() const { return starts_.size(); }
-    void rollbackTo(size_t mark) {
-        if (mark >= starts_.size()) return;
-        buf_.resize(starts_[mark]);
-        starts_.resize(mark);
-        while (!blocks_.empty() && blocks_.back().record >= mark)
-            blocks_.pop_back();
-        lastBlock_ = {};
-        while (!standAlone_.empty() && standAlone_.back() >= mark)
-            standAlone_.pop_back();
-        writer_.reset(); // the record it would refer to may be gone
-    }
+    // A position in the open transaction, for statement and savepoint rollbacks.
+    struct Mark {
+        size_t records = 0;
+        size_t bytes = 0;     // where record `records` begins, while `cuts` is unchanged
+        std::uint64_t cuts = 0;
+    };
+    Mark mark() const { return {records_, buf_.size(), cuts_}; }
+    void rollbackTo(const Mark& mark);
     void discard();
     // SAVEPOINT name / ROLLBACK TO name of the session
     void savepoint(const std::string& name) { savepoints_.emplace_back(name, mark()); }
@@ -55,20 +57,22 @@ public:
     bool empty() const { return buf_.empty(); }
     // Inside the write transaction, just before COMMIT: the records go to the current group.
     void commit(const CommitFacts& facts);
-    // A row change of T<objId>, from the connection's pre-update hook (exec/change_hook.cpp).
-    void record(int op, int objId, sqlite3_int64 key1, sqlite3_int64 key2) {
-        if (recording_ && !paused_) append(op, objId, key1, key2);
+    // A row change of T<objId>, from the connection's pre-update hook (exec/change_hook.cpp),
+    // which learns from the answer whether the table now holds long numbers without reading
+    // the values a second time.
+    NewImage record(int op, int objId, sqlite3_int64 key1, sqlite3_int64 key2) {
+        return recording_ && !paused_ ? append(op, objId, key1, key2) : NewImage::NotRead;
     }
 
 private:
     sqlite3* db_;
     std::string buf_;
-    std::vector<size_t> starts_; // where each record begins in buf_
+    size_t records_ = 0;
+    std::uint64_t cuts_ = 0; // rollbacks that cut buf_ back: older marks' offsets may be stale
     RecordWriter writer_{buf_};
-    std::vector<size_t> standAlone_; // records that refer to none before them
-    size_t standAloneAt_ = 0;        // where the last of them begins
+    std::vector<RecordStart> standAlone_; // records that refer to none before them
     std::set<int> objects_; // tables with records in buf_
-    std::vector<std::pair<std::string, size_t>> savepoints_;
+    std::vector<std::pair<std::string, Mark>> savepoints_;
     int lastObj_ = -1;
     // the row blocks the records change (ORA_ROWSCN), each with the first record that did
     struct Touched {
@@ -83,7 +87,8 @@ private:
     } lastBlock_;
     bool recording_ = true;
     bool paused_ = false;
-    void append(int op, int objId, sqlite3_int64 key1, sqlite3_int64 key2);
+    NewImage append(int op, int objId, sqlite3_int64 key1, sqlite3_int64 key2);
+    void discardRecords();
 };
 
 // RAII: records nothing of the rows written while it lives.

@@ -134,11 +134,10 @@ std::string fullPath(const std::string& dbDir, const std::string& name) {
     return dbDir + "/" + name;
 }
 
-long long writeTransaction(sqlite3* db, const std::string& records,
-                           const std::vector<size_t>& starts,
-                           const std::vector<size_t>& standAlone,
+long long writeTransaction(sqlite3* db, const std::string& records, size_t count,
+                           const std::vector<RecordStart>& standAlone,
                            const std::string& dictionary, const CommitFacts& facts) {
-    const long long total = (long long)starts.size();
+    const long long total = (long long)count;
     const long long first = takeScns(db, total + 1);
     const long long commitScn = first + total;
     const long long txn = fact(db, "txn") + 1;
@@ -147,28 +146,28 @@ long long writeTransaction(sqlite3* db, const std::string& records,
     const long long now = (long long)std::time(nullptr);
     Stmt ins(db, "INSERT INTO orv_redo(sequence, first_scn, records, commit_scn, commit_time, xid, "
                  "username, session_id, dict, data) VALUES(?,?,?,?,?,?,?,?,?,?)");
-    size_t k = 0, cut = 0; // cut: the next stand-alone record after k
-    while (k < starts.size()) {
-        // from one stand-alone record to the first after about a chunk's size, or the end
-        while (cut < standAlone.size() && standAlone[cut] <= k)
+    // from one stand-alone record to the first after about a chunk's size, or the end
+    size_t cut = 0;
+    while (cut < standAlone.size()) {
+        const RecordStart from = standAlone[cut];
+        ++cut;
+        while (cut < standAlone.size() && standAlone[cut].at - from.at < kChunkBytes)
             ++cut;
-        while (cut < standAlone.size() && starts[standAlone[cut]] - starts[k] < kChunkBytes)
-            ++cut;
-        const size_t end = cut < standAlone.size() ? standAlone[cut] : starts.size();
-        const size_t from = starts[k];
-        const size_t to = end < starts.size() ? starts[end] : records.size();
+        const RecordStart end =
+            cut < standAlone.size() ? standAlone[cut] : RecordStart{count, records.size()};
         const Current g = currentGroup(db);
-        ins.bind(1, g.sequence).bind(2, first + (long long)k).bind(3, (long long)(end - k));
+        ins.bind(1, g.sequence).bind(2, first + (long long)from.record);
+        ins.bind(3, (long long)(end.record - from.record));
         ins.bind(4, commitScn).bind(5, now).bind(6, xid).bind(7, facts.user);
         ins.bind(8, facts.sessionId).bind(9, dictionary);
-        sqlite3_bind_blob(ins.handle(), 10, records.data() + from, int(to - from), SQLITE_STATIC);
+        sqlite3_bind_blob(ins.handle(), 10, records.data() + from.at, int(end.at - from.at),
+                          SQLITE_STATIC);
         ins.run();
         sqlite3_reset(ins.handle());
-        const long long used = g.used + (long long)(to - from);
+        const long long used = g.used + (long long)(end.at - from.at);
         Stmt u(db, "UPDATE orv_log SET used = ? WHERE grp = ?");
         u.bind(1, used).bind(2, g.group).run();
         if (used >= g.bytes) switchLogfile(db);
-        k = end;
     }
     return commitScn;
 }

@@ -25,12 +25,11 @@ void setArchiveLogMode(sqlite3* db, bool on);
 // About how many bytes of records one row of orv_redo holds.
 inline constexpr size_t kChunkBytes = size_t(1) << 20;
 
-// Writes one committed transaction's records (starts: where each begins; standAlone: the
-// records that refer to none before them, where a chunk may start) to the current group,
+// Writes one committed transaction's `count` records (standAlone: the records that refer to
+// none before them, where a chunk may start; the first is one) to the current group,
 // switching groups as they fill. Returns the commit SCN.
-long long writeTransaction(sqlite3* db, const std::string& records,
-                           const std::vector<size_t>& starts,
-                           const std::vector<size_t>& standAlone,
+long long writeTransaction(sqlite3* db, const std::string& records, size_t count,
+                           const std::vector<RecordStart>& standAlone,
                            const std::string& dictionary, const CommitFacts& facts);
 
 // ALTER SYSTEM SWITCH LOGFILE: the current group is closed (and archived in ARCHIVELOG mode),

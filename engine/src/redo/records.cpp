@@ -5,13 +5,34 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace orv::engine::redo {
 
 namespace {
 std::uint64_t zigzag(std::int64_t v) { return (std::uint64_t(v) << 1) ^ std::uint64_t(v >> 63); }
 std::int64_t unzigzag(std::uint64_t v) { return std::int64_t(v >> 1) ^ -std::int64_t(v & 1); }
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kExactInts = 9007199254740992.0; // 2^53
+
+// m and k with m / 10^k == v to the bit (IEEE division rounds the same way everywhere), for
+// the short form; false when there are none small enough.
+bool shortReal(double v, std::uint64_t& code) {
+    for (std::uint64_t k = 0; k < std::size(kPow10); ++k) {
+        const double s = v * kPow10[k];
+        if (!(s > -kExactInts && s < kExactInts)) return false; // also NaN and infinities
+        const auto m = std::llround(s); // 1998.9999999999998 for 19.99 * 100: 1999
+        const double back = double(m) / kPow10[k];
+        if (std::memcmp(&back, &v, sizeof v) != 0) continue; // -0.0, or a rounding in between
+        code = (zigzag(m) << 4) | k;
+        return true;
+    }
+    return false;
+}
 } // namespace
 
 void putHeader(std::string& b, Op op, int objId, std::int64_t rowid, std::int64_t time,
@@ -31,6 +52,11 @@ void putInt(std::string& b, std::int64_t v) {
 }
 
 void putReal(std::string& b, double v) {
+    if (std::uint64_t code = 0; shortReal(v, code)) {
+        b.push_back(char(Tag::ShortReal));
+        putVarint(b, code);
+        return;
+    }
     b.push_back(char(Tag::Real));
     std::uint64_t u;
     std::memcpy(&u, &v, 8);
@@ -40,7 +66,7 @@ void putReal(std::string& b, double v) {
 void putBytes(std::string& b, Tag tag, const void* p, size_t n) {
     b.push_back(char(tag));
     putVarint(b, n);
-    b.append(static_cast<const char*>(p), n);
+    if (n) b.append(static_cast<const char*>(p), n);
 }
 
 void putValue(std::string& b, sqlite3_value* v) {
@@ -50,7 +76,8 @@ void putValue(std::string& b, sqlite3_value* v) {
     case SQLITE_FLOAT:
         return putReal(b, sqlite3_value_double(v));
     case SQLITE_TEXT: {
-        auto p = sqlite3_value_text(v);
+        // the bytes as stored (UTF-8); sqlite3_value_text would copy them to add a terminator
+        auto p = sqlite3_value_blob(v);
         return putBytes(b, Tag::Text, p, size_t(sqlite3_value_bytes(v)));
     }
     case SQLITE_BLOB: {
@@ -134,6 +161,13 @@ void RecordReader::field(Field& f) {
         std::memcpy(&f.d, &u, 8);
         return;
     }
+    case Tag::ShortReal: {
+        const std::uint64_t code = varint();
+        if ((code & 15) >= std::size(kPow10)) damaged();
+        f.tag = Tag::Real;
+        f.d = double(unzigzag(code >> 4)) / kPow10[code & 15];
+        return;
+    }
     case Tag::Text:
     case Tag::Blob: {
         const auto n = varint();
@@ -157,7 +191,8 @@ bool RecordReader::next(Record& r) {
     obj_ = r.objId;
     rowid_ = r.rowid;
     time_ = r.time;
-    const auto count = varint();
+    const auto count = (head & kSameCount) ? count_ : varint();
+    count_ = count;
     // an update holds both images, an insert the new one, a delete the old one
     const bool both = r.op == Op::Update;
     const auto n = both ? count * 2 : count;
@@ -237,12 +272,13 @@ void RecordWriter::begin(Op op, int objId, std::int64_t rowid, std::int64_t time
         if (objId == obj_) head |= kSameObject;
         if (rowid == rowid_ + 1) head |= kNextRowid;
         if (time == time_) head |= kSameTime;
+        if (count == count_) head |= kSameCount;
     }
     b_.push_back(char(head));
     if (!(head & kSameObject)) putVarint(b_, std::uint64_t(objId));
     if (!(head & kNextRowid)) putVarint(b_, zigzag(rowid));
     if (!(head & kSameTime)) putVarint(b_, zigzag(time));
-    putVarint(b_, count);
+    if (!(head & kSameCount)) putVarint(b_, count);
     obj_ = objId;
     rowid_ = rowid;
     time_ = time;
@@ -253,7 +289,7 @@ void RecordWriter::begin(Op op, int objId, std::int64_t rowid, std::int64_t time
     if (cur_.size() < n) cur_.resize(n);
 }
 
-void RecordWriter::value(sqlite3_value* v) {
+Tag RecordWriter::value(sqlite3_value* v) {
     const size_t k = at_++;
     Tag t = Tag::Null;
     std::int64_t iv = 0;
@@ -271,7 +307,7 @@ void RecordWriter::value(sqlite3_value* v) {
         break;
     case SQLITE_TEXT:
         t = Tag::Text;
-        p = sqlite3_value_text(v);
+        p = sqlite3_value_blob(v); // no terminator added, no copy (see putValue)
         n = size_t(sqlite3_value_bytes(v));
         break;
     case SQLITE_BLOB:
@@ -321,6 +357,7 @@ void RecordWriter::value(sqlite3_value* v) {
         s.s.assign(static_cast<const char*>(p), n);
     else
         s.s.clear();
+    return t;
 }
 
 void RecordWriter::end() {

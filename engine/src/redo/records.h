@@ -1,7 +1,8 @@
 // The byte form of journal records: what the pre-update hook appends for each row change and
 // what LogMiner reads back. A record is
 //   op u8 | object id varint | rowid varint | time varint | count varint | values (old, then
-//   new), integers as zigzag varints: the journal's bytes are most of what it costs
+//   new), integers as zigzag varints and REAL values that are short decimals (1.5, 19.99) as a
+//   scaled integer: the journal's bytes are most of what it costs
 // with a DDL record holding its owner and text as two text values.
 // A record may be told as its difference from the record before it (bulk loads repeat the table,
 // the time, consecutive rowids, constant columns, counting keys and text prefixes; an update's
@@ -34,11 +35,14 @@ enum class Tag : std::uint8_t {
     TextPrefix = 7, // varint bytes kept, then the rest as a text value's bytes
     // an update's new value equal to its old value of the same column
     SameAsOld = 8,
+    // a REAL told exactly as a varint of zigzag(m) << 4 | k: the double m / 10^k
+    ShortReal = 9,
 };
 
 // op byte flags: header fields the record shares with the one before it
 inline constexpr std::uint8_t kOpMask = 0x0f;
-inline constexpr std::uint8_t kSameObject = 0x10, kNextRowid = 0x20, kSameTime = 0x40;
+inline constexpr std::uint8_t kSameObject = 0x10, kNextRowid = 0x20, kSameTime = 0x40,
+                               kSameCount = 0x80;
 
 struct Field {
     Tag tag = Tag::Null;
@@ -53,6 +57,12 @@ struct Record {
     std::int64_t rowid = 0;
     std::int64_t time = 0; // seconds since the epoch
     std::vector<Field> before, after;
+};
+
+// Where a record begins: its number in the transaction and its byte offset.
+struct RecordStart {
+    size_t record = 0;
+    size_t at = 0;
 };
 
 // Appending, used on the hot path: no allocation beyond the buffer's growth.
@@ -73,6 +83,7 @@ void putHeader(std::string& b, Op op, int objId, std::int64_t rowid, std::int64_
                std::uint64_t count);
 void putNull(std::string& b);
 void putInt(std::string& b, std::int64_t v);
+// the short form when it gives back exactly `v`, else the 8 bytes
 void putReal(std::string& b, double v);
 void putBytes(std::string& b, Tag tag, const void* p, size_t n);
 // A value as SQLite hands it over (the pre-update hook), in its storage class.
@@ -90,7 +101,8 @@ public:
     bool standsAlone() const { return !has_; }
     // then exactly `count` values (twice as many for an update: old, then new)
     void begin(Op op, int objId, std::int64_t rowid, std::int64_t time, std::uint32_t count);
-    void value(sqlite3_value* v);
+    // returns the value's storage class (Null, Int, Real, Text or Blob)
+    Tag value(sqlite3_value* v);
     void end();
 
 private:
@@ -116,6 +128,7 @@ class RecordReader {
 public:
     explicit RecordReader(std::string_view data) : d_(data) {}
     bool next(Record& r);
+    size_t position() const { return p_; }
 
 private:
     std::string_view d_;
@@ -123,6 +136,7 @@ private:
     std::vector<Field> prev_; // the values of the record before
     int obj_ = 0;
     std::int64_t rowid_ = 0, time_ = 0;
+    std::uint64_t count_ = 0;
     Tag peekTag() const;
     friend size_t bindEncoded(sqlite3_stmt*, int, std::string_view, size_t);
     std::uint64_t varint();
