@@ -92,9 +92,14 @@ private slots:
             {"begin dbms_mview.refresh('sales_mv', 'F'); end;", 12004},
             {"create materialized view log on sales with rowid", 0},
             {"drop materialized view log on sales", 0},
+            // the container goes only with its view; TRUNCATE of it is allowed
+            {"drop table sales_mv", 12083},
+            {"truncate table sales_mv", 0},
         };
         for (const auto& c : cases)
             QVERIFY2(failure(dev, c.sql).code == c.code, c.sql);
+        QCOMPARE(QString::fromStdString(failure(dev, "drop table sales_mv").text),
+                 QString("ORA-12083: must use DROP MATERIALIZED VIEW to drop \"DEV\".\"SALES_MV\""));
     }
 };
 

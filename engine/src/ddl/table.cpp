@@ -534,21 +534,23 @@ void createTable(DdlContext& cx, const ast::CreateTable& st) {
 
 void dropTable(DdlContext& cx, const ast::TableTarget& st, bool truncate) {
     Compiler comp(cx.state, "");
-    ResolvedTable t;
-    try {
-        t = comp.resolveTable(st.object, truncate ? TableAccess::Delete : TableAccess::Drop);
-    } catch (const OraError& e) {
-        if (e.code() == 1031 && !truncate) {
-            // the dictionary views are no tables of the user's
-            throw;
-        }
-        throw;
-    }
+    const ResolvedTable t =
+        comp.resolveTable(st.object, truncate ? TableAccess::Delete : TableAccess::Drop);
     if (t.dictionary) throw OraError(1031, "insufficient privileges", st.object.offset());
     if (t.isView) throw OraError(942, "table or view does not exist", st.object.offset());
     if (t.ownerId != cx.state.userId && !cx.state.sysdba &&
         !cx.state.has(truncate ? "DELETE ANY TABLE" : "DROP ANY TABLE"))
         throw OraError(1031, "insufficient privileges", st.object.offset());
+    if (!truncate) {
+        // a materialized view's rows live in its container table: dropping that alone would
+        // leave the view without them
+        Stmt mv(cx.db, "SELECT 1 FROM orv_mview WHERE tab = ?");
+        mv.bind(1, t.objId);
+        if (mv.step())
+            throw OraError(12083, "must use DROP MATERIALIZED VIEW to drop \"" + t.owner +
+                                      "\".\"" + t.name + "\"",
+                           st.object.offset());
+    }
     std::string storage = t.storage;
     if (truncate) {
         // the children's rows would go with the parent's (or stay orphaned): refused, as the

@@ -82,6 +82,7 @@ void Txn::acquire(bool noWait) {
     hub_->yieldToWaiters();
     busyNoWait_ = noWait;
     acquiring_ = true;
+    releasesSeen_ = hub_->releaseCount();
     const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     acquiring_ = false;
     busyNoWait_ = false;
@@ -743,11 +744,12 @@ int writeBusyHandler(void* p, int count) {
             t->waiting_ = true;
             t->hub_->beginWait();
         }
-        t->hub_->waitForWrite(std::chrono::milliseconds(2));
+        t->hub_->waitForWrite(t->releasesSeen_, std::chrono::milliseconds(2));
         return 1;
     }
+    auto seen = t->hub_->releaseCount();
     t->hub_->beginWait();
-    t->hub_->waitForWrite(std::chrono::milliseconds(2));
+    t->hub_->waitForWrite(seen, std::chrono::milliseconds(2));
     t->hub_->endWait();
     return 1;
 }

@@ -184,6 +184,7 @@ private:
     bool busyNoWait_ = false;
     bool acquiring_ = false; // in acquire()'s BEGIN IMMEDIATE
     bool waiting_ = false;   // counted among the hub's waiters (from the busy handler)
+    unsigned long long releasesSeen_ = 0; // the hub's hand-overs counted before trying
     int shield_ = 0;
     struct Shield;
     std::chrono::steady_clock::time_point busySince_;

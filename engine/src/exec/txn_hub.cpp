@@ -77,11 +77,16 @@ void WriteHub::endWait() {
     cv.notify_all();
 }
 
-void WriteHub::waitForWrite(std::chrono::milliseconds at_most) {
+unsigned long long WriteHub::releaseCount() {
+    std::lock_guard<std::mutex> l(m);
+    return releases;
+}
+
+void WriteHub::waitForWrite(unsigned long long& seen, std::chrono::milliseconds at_most) {
     if (sharedWanted) sharedWanted->store(steadyMillis(), std::memory_order_relaxed);
     std::unique_lock<std::mutex> l(m);
-    const auto seen = releases;
     cv.wait_for(l, at_most, [&] { return releases != seen; });
+    seen = releases;
 }
 
 void WriteHub::yieldToWaiters() {

@@ -34,7 +34,11 @@ struct WriteHub {
     // until it has it (or gives up), so that the holder it displaced lets it go first.
     void beginWait();
     void endWait();
-    void waitForWrite(std::chrono::milliseconds at_most);
+    // Waits until a write transaction is handed over after the one `seen` counted (at most
+    // at_most), then counts it. Taking `seen` before the attempt that found the database busy
+    // keeps a hand-over between that attempt and the wait from being slept through.
+    unsigned long long releaseCount();
+    void waitForWrite(unsigned long long& seen, std::chrono::milliseconds at_most);
     // before taking the write transaction again: let a waiting session have it first
     void yieldToWaiters();
     // a session of this process or another waits for the write transaction
