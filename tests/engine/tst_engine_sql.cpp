@@ -134,7 +134,9 @@ private slots:
         row("text compared with number", "select ename from emp where empno = '7369'", "SMITH");
         row("quoted and unquoted names", "select \"ENAME\" from emp where \"EMPNO\" = 7521",
             "WARD");
-        row("dictionary: own tables", "select table_name from user_tables order by 1", "DEPT\nEMP");
+        // SYS's own include the shared plan table
+        row("dictionary: own tables", "select table_name from user_tables order by 1",
+            "DEPT\nEMP\nPLAN_TABLE$");
         row("dictionary: columns",
             "select column_name, data_type, data_length, nullable from all_tab_columns "
             "where owner = 'SYS' and table_name = 'DEPT' order by column_id",

@@ -367,7 +367,7 @@ const std::vector<Row>& tableRows() {
     static const std::vector<Row> t = {
         {"load tables", Hr, loadTables(""),
          rows("COUNTRIES|HR\nCUSTOMERS|OE\nDEPARTMENTS|HR\nEMPLOYEES|HR\nEMP_AUDIT|HR\n"
-              "JOBS|HR\nLOCATIONS|HR\nREGIONS|HR",
+              "JOBS|HR\nLOCATIONS|HR\nPLAN_TABLE$|SYS\nREGIONS|HR",
               {0, 1})},
         {"load tables of an owner", Sys, loadTables("HR"),
          // name, tablespace, pct_free, pct_used (none in an automatically managed tablespace),
