@@ -1,5 +1,6 @@
 // Catalog look-ups: users and roles, tablespaces, privileges, objects and constraints.
 #include "catalog/catalog.h"
+#include "catalog/column_list.h"
 
 namespace orv::engine {
 
@@ -243,9 +244,6 @@ std::optional<ObjectRow> Catalog::objectByStorage(const std::string& storage) {
     return findObject(int(s.integer(0)), s.text(1));
 }
 
-namespace {
-
-// "A,B" as the columns of a constraint
 std::vector<std::string> splitColumns(const std::string& cols) {
     std::vector<std::string> out;
     size_t b = 0;
@@ -257,8 +255,6 @@ std::vector<std::string> splitColumns(const std::string& cols) {
     }
     return out;
 }
-
-} // namespace
 
 std::vector<ConstraintRow> Catalog::constraintsOf(int objId) {
     std::vector<ConstraintRow> out;

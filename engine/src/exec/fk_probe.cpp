@@ -1,6 +1,7 @@
 #include "exec/fk_probe.h"
 
 #include "catalog/catalog.h"
+#include "catalog/column_list.h"
 
 #include <algorithm>
 
@@ -25,18 +26,6 @@ struct ParentKey {
     std::vector<std::string> columns, parentColumns;
 };
 
-std::vector<std::string> columnList(const std::string& text) {
-    std::vector<std::string> out;
-    size_t b = 0;
-    while (b <= text.size() && !text.empty()) {
-        const size_t e = text.find(',', b);
-        out.push_back(text.substr(b, e == std::string::npos ? std::string::npos : e - b));
-        if (e == std::string::npos) break;
-        b = e + 1;
-    }
-    return out;
-}
-
 std::vector<ParentKey> parentKeys(sqlite3* db, int childId) {
     std::vector<ParentKey> out;
     Stmt s(db, "SELECT ku.name, k.name, o.id, o.storage, k.cols, p.cols FROM orv_con k JOIN "
@@ -50,8 +39,8 @@ std::vector<ParentKey> parentKeys(sqlite3* db, int childId) {
         k.name = s.text(1);
         k.parentId = int(s.integer(2));
         k.parentStorage = s.text(3);
-        k.columns = columnList(s.text(4));
-        k.parentColumns = columnList(s.text(5));
+        k.columns = splitColumns(s.text(4));
+        k.parentColumns = splitColumns(s.text(5));
         out.push_back(std::move(k));
     }
     return out;
