@@ -15,6 +15,7 @@
 // A size written as e.g. 200000x is reached by copying the catalog rows of the tables already
 // built instead of running DDL (its DDL column then shows 0).
 // The database is made on /dev/shm when it exists, so that building it is not a disk benchmark.
+// ORV_BENCH_KEEP=1 leaves it there (its path is printed), to study the queries' plans on it.
 #include "common/benchclock.h"
 #include "core/managers/indexes.h"
 #include "core/managers/tables.h"
@@ -392,6 +393,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         status = 1;
     }
-    std::filesystem::remove_all(dir);
+    if (std::getenv("ORV_BENCH_KEEP"))
+        std::printf("kept: %s\n", (dir / "catalog.odb").c_str());
+    else
+        std::filesystem::remove_all(dir);
     return status;
 }

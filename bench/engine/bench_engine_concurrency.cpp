@@ -6,13 +6,15 @@
 //  2. the same inserts by two sessions on two threads into one table (a commit every 1,000
 //     rows) against one session doing all of them
 // Times are printed with the processor time they took (the wall clock of a loaded machine
-// mostly measures the others). ORV_BENCH_SINGLE_ONLY=1 stops after part 1.
+// mostly measures the others). ORV_BENCH_SINGLE_ONLY=1 stops after part 1;
+// ORV_BENCH_SHARED_ONLY=N runs only part 2's run with N sessions (to profile it).
 #include "orv/engine/engine.h"
 
 #include "common/benchclock.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -162,6 +164,15 @@ int main(int argc, char** argv) {
                ("orv-bench-conc-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     try {
+        if (const char* only = std::getenv("ORV_BENCH_SHARED_ONLY")) {
+            const int n = std::max(1, std::atoi(only));
+            const long shared = std::min(inserts, 200000L);
+            const Took t = sharedInserts((dir / "only.db").string(), shared, n);
+            std::printf("%ld inserts, %d sessions: %.2f s (%.0f rows/s)  processor %.2f s\n", shared,
+                        n, t.wall, shared / t.wall, t.cpu);
+            std::filesystem::remove_all(dir);
+            return 0;
+        }
         const Times e = engineSingle((dir / "engine.db").string(), inserts, updates);
         const Times c = sqliteSingle((dir / "capi.db").string(), inserts, updates);
         std::printf("one session, one transaction (engine / sqlite3 C API), load average %s:\n",

@@ -195,8 +195,12 @@ int main(int argc, char** argv) {
             for (int i = 0; i < threads; ++i)
                 for (const auto& [id, v] : models[size_t(i)].rows[t]) {
                     auto it = db.find(id);
-                    if (it == db.end())
+                    if (it == db.end()) {
                         ++lost;
+                        std::fprintf(stderr, "lost: %s id %lld of thread %d (v %lld)\n",
+                                     kNames[t], static_cast<long long>(id), i,
+                                     static_cast<long long>(v));
+                    }
                     else if (it->second.second != v || it->second.first != i)
                         ++wrong;
                 }

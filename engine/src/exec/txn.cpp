@@ -27,7 +27,7 @@ std::chrono::milliseconds batchLength() {
     static const std::chrono::milliseconds b = [] {
         const char* v = std::getenv("ORV_WRITE_BATCH_MS");
         const int ms = v ? std::atoi(v) : 0;
-        return std::chrono::milliseconds(ms > 0 ? ms : 10);
+        return std::chrono::milliseconds(ms > 0 ? ms : 20);
     }();
     return b;
 }
@@ -125,23 +125,25 @@ bool Txn::tryAcquire() {
 
 void Txn::commitSqlite(bool sync) {
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (!sqlite3_get_autocommit(db_)) return; // still held: a statement is under way
+        holding_ = false;
+        hub_->released();
+        throwSqlite(db_, rc);
+    }
+    holding_ = false;
+    pinned_ = false;
+    hub_->released();
     // with synchronous=NORMAL SQLite leaves the log in the OS's cache: a commit the user asked
-    // for syncs it (any descriptor of the file will do)
-    if (rc == SQLITE_OK && sync) {
+    // for syncs it (any descriptor of the file will do). Others write meanwhile: the log only
+    // grows, or starts over once a checkpoint has synced everything in it to the database.
+    if (sync) {
         const int fd = ::open(walPath_.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             ::fsync(fd);
             ::close(fd);
         }
     }
-    if (rc != SQLITE_OK) {
-        if (!sqlite3_get_autocommit(db_)) return; // still held: a statement is under way
-        holding_ = false;
-        throwSqlite(db_, rc);
-    }
-    holding_ = false;
-    pinned_ = false;
-    hub_->released();
 }
 
 void Txn::release() {

@@ -3,7 +3,7 @@
 //
 // SQLite allows one writer per file. A session takes SQLite's write transaction for a
 // statement and keeps it while it goes on writing (a held transaction costs nothing), but hands
-// it over when a session of any process waits for it (after 10 ms of holding), after 2 s, or
+// it over when a session of any process waits for it (after 20 ms of holding), after 2 s, or
 // after 5 ms of idleness (the reaper thread). The before-images and row locks it takes meanwhile
 // stay in memory (RowImages) and are written before it hands over, so handing over (a SQLite
 // COMMIT without sync) never shows uncommitted rows to anyone.

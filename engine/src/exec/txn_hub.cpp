@@ -3,6 +3,7 @@
 // the reaper thread that hands over write transactions idle sessions still hold.
 #include "exec/txn_hub.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <thread>
@@ -38,6 +39,7 @@ void WriteHub::released() {
     {
         std::lock_guard<std::mutex> l(m);
         ++releases;
+        if (holdersHere > 0) --holdersHere;
     }
     cv.notify_all();
 }
@@ -46,6 +48,7 @@ void WriteHub::acquiredOne() {
     {
         std::lock_guard<std::mutex> l(m);
         ++acquisitions;
+        ++holdersHere;
     }
     cv.notify_all();
 }
@@ -85,6 +88,11 @@ unsigned long long WriteHub::releaseCount() {
 void WriteHub::waitForWrite(unsigned long long& seen, std::chrono::milliseconds at_most) {
     if (sharedWanted) sharedWanted->store(steadyMillis(), std::memory_order_relaxed);
     std::unique_lock<std::mutex> l(m);
+    // A holder of this process wakes us when it hands over, after SQLite's COMMIT and the
+    // checkpoint that runs in it: trying again meanwhile only costs the holder, and a write
+    // transaction begun before the checkpoint ends keeps the log from starting over, so that
+    // every later commit checkpoints again. Another process's holder is polled for.
+    if (holdersHere > 0) at_most = std::max(at_most, std::chrono::milliseconds(50));
     cv.wait_for(l, at_most, [&] { return releases != seen; });
     seen = releases;
 }

@@ -20,6 +20,9 @@ struct WriteHub {
     int writeWaiters = 0;               // sessions in the busy handler
     unsigned long long releases = 0;    // write transactions handed over
     unsigned long long acquisitions = 0;
+    // sessions of this process holding SQLite's write transaction now: their hand-over wakes
+    // the waiters, who then need not poll
+    int holdersHere = 0;
     unsigned long long ends = 0; // user transactions ended
     // in the instance area: when a session of any process last waited for SQLite's write
     // transaction (steady clock, ms); a holder hands it over soon after
