@@ -15,7 +15,8 @@
 // A size written as e.g. 200000x is reached by copying the catalog rows of the tables already
 // built instead of running DDL (its DDL column then shows 0).
 // The database is made on /dev/shm when it exists, so that building it is not a disk benchmark.
-// ORV_BENCH_KEEP=1 leaves it there (its path is printed), to study the queries' plans on it.
+// ORV_BENCH_KEEP=1 leaves it there (its path is printed), to study the queries' plans on it;
+//   bench_engine_catalog --loads FILE   times only the three cache loads on such a kept file.
 #include "common/benchclock.h"
 #include "core/managers/indexes.h"
 #include "core/managers/tables.h"
@@ -273,6 +274,25 @@ void makeTable(Session& s, long n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--loads") {
+        OpenOptions o;
+        o.path = argv[2];
+        try {
+            auto s = Session::open(o, "bench", "Bench_pw1", ConnectMode::Normal);
+            for (const auto& [name, sql] : {std::pair{"tables", &kLoadTables},
+                                            std::pair{"indexes", &kLoadIndexes},
+                                            std::pair{"every owner's tables", &kLoadAllTables}}) {
+                long rows = 0;
+                double cpu = 0;
+                const double ms = timeLoad(*s, *sql, rows, cpu);
+                std::printf("%s: %ld rows, %.1f ms (processor %.1f ms)\n", name, rows, ms, cpu);
+            }
+        } catch (const OraError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     // a size ending in 'x' is reached by copying the catalog rows (see copyCatalog)
     std::vector<long> sizes;
     std::vector<bool> copied;

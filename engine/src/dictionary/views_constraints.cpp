@@ -61,7 +61,7 @@ void indexViews(std::vector<DictView>& v) {
             {"PREFIX_LENGTH", CT::Number, 22, "CASE WHEN g.compress > 0 THEN g.compress END"},
             {"TABLESPACE_NAME", CT::Varchar2, 30,
              "CASE WHEN NOT EXISTS (SELECT 1 FROM orv_pindex pi WHERE pi.obj = o.id) THEN "
-             "(SELECT name FROM orv_ts WHERE ts = o.ts) END"},
+             "tsn.name END"},
             {"INI_TRANS", CT::Number, 22, "coalesce(g.ini_trans, 2)"},
             {"MAX_TRANS", CT::Number, 22, "coalesce(g.max_trans, 255)"},
             {"INITIAL_EXTENT", CT::Number, 22, "coalesce(g.initial_extent, 65536)"},
@@ -107,7 +107,8 @@ void indexViews(std::vector<DictView>& v) {
             {"JOIN_INDEX", CT::Varchar2, 3, "'NO'"},
             {"IOT_REDUNDANT_PKEY_ELIM", CT::Varchar2, 3, "'NO'"},
             {"DROPPED", CT::Varchar2, 3, "'NO'"}},
-           indFrom + " LEFT JOIN orv_seg g ON g.obj = o.id", "", indexVisible);
+           indFrom + " LEFT JOIN orv_seg g ON g.obj = o.id LEFT JOIN orv_ts tsn ON tsn.ts = o.ts", "",
+           indexVisible);
     family(v, "IND_COLUMNS",
            {{"INDEX_OWNER", CT::Varchar2, 30, "ou.name"},
             {"INDEX_NAME", CT::Varchar2, 30, "o.name"},

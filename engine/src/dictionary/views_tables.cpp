@@ -9,7 +9,9 @@ void tableViews(std::vector<DictView>& v) {
     // Segment attributes: an object without an orv_seg row (g) has the defaults. Partitioned
     // tables keep theirs per partition, so the table's own are null, as are a temporary table's
     // tablespace and storage.
-    const std::string segFrom = objFrom + " LEFT JOIN orv_seg g ON g.obj = o.id";
+    // the tablespace by a join: a subquery per row costs twice as much over a large schema
+    const std::string segFrom =
+        objFrom + " LEFT JOIN orv_seg g ON g.obj = o.id LEFT JOIN orv_ts tsn ON tsn.ts = o.ts";
     const std::string noSeg = "(g.partitioning IS NOT NULL OR g.temporary = 'Y')";
     auto seg = [&](const std::string& e) {
         return "CASE WHEN " + noSeg + " THEN NULL ELSE " + e + " END";
@@ -17,7 +19,7 @@ void tableViews(std::vector<DictView>& v) {
     family(v, "TABLES",
            {{"OWNER", CT::Varchar2, 30, "ou.name"},
             {"TABLE_NAME", CT::Varchar2, 30, "o.name"},
-            {"TABLESPACE_NAME", CT::Varchar2, 30, seg("(SELECT name FROM orv_ts WHERE ts = o.ts)")},
+            {"TABLESPACE_NAME", CT::Varchar2, 30, seg("tsn.name")},
             {"CLUSTER_NAME", CT::Varchar2, 30, "NULL"},
             {"IOT_NAME", CT::Varchar2, 30, "NULL"},
             {"STATUS", CT::Varchar2, 8, "'VALID'"},
