@@ -129,6 +129,7 @@ CREATE INDEX IF NOT EXISTS orv_ind_tab ON orv_ind(tab);
 CREATE INDEX IF NOT EXISTS orv_trigger_tab ON orv_trigger(tab);
 CREATE INDEX IF NOT EXISTS orv_seg_part ON orv_seg(partitioning) WHERE partitioning IS NOT NULL;
 CREATE INDEX IF NOT EXISTS orv_obj_kind ON orv_obj(owner, type, name);
+CREATE INDEX IF NOT EXISTS orv_obj_type ON orv_obj(type, name);
 )SQL";
 
 const char* kSchema = R"SQL(
@@ -338,7 +339,7 @@ void Catalog::upgradeIndexes() {
         if (s.integer(0) == 0) return;
     }
     // the newest of them: the others are there when it is
-    Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='orv_obj_kind'");
+    Stmt s(db_, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='orv_obj_type'");
     s.step();
     if (s.integer(0) == 0) exec(db_, kCatalogIndexes);
 }

@@ -107,8 +107,8 @@ void indexViews(std::vector<DictView>& v) {
             {"JOIN_INDEX", CT::Varchar2, 3, "'NO'"},
             {"IOT_REDUNDANT_PKEY_ELIM", CT::Varchar2, 3, "'NO'"},
             {"DROPPED", CT::Varchar2, 3, "'NO'"}},
-           indFrom + " LEFT JOIN orv_seg g ON g.obj = o.id LEFT JOIN orv_ts tsn ON tsn.ts = o.ts", "",
-           indexVisible);
+           indFrom + " LEFT JOIN orv_seg g ON g.obj = o.id LEFT JOIN orv_ts tsn ON tsn.ts = o.ts",
+           "o.type = 'INDEX'", indexVisible);
     family(v, "IND_COLUMNS",
            {{"INDEX_OWNER", CT::Varchar2, 30, "ou.name"},
             {"INDEX_NAME", CT::Varchar2, 30, "o.name"},
