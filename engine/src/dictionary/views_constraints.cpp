@@ -60,8 +60,7 @@ void indexViews(std::vector<DictView>& v) {
              "CASE WHEN g.compress > 0 THEN 'ENABLED' ELSE 'DISABLED' END"},
             {"PREFIX_LENGTH", CT::Number, 22, "CASE WHEN g.compress > 0 THEN g.compress END"},
             {"TABLESPACE_NAME", CT::Varchar2, 30,
-             "CASE WHEN NOT EXISTS (SELECT 1 FROM orv_pindex pi WHERE pi.obj = o.id) THEN "
-             "tsn.name END"},
+             "CASE WHEN pix.obj IS NULL THEN tsn.name END"},
             {"INI_TRANS", CT::Number, 22, "coalesce(g.ini_trans, 2)"},
             {"MAX_TRANS", CT::Number, 22, "coalesce(g.max_trans, 255)"},
             {"INITIAL_EXTENT", CT::Number, 22, "coalesce(g.initial_extent, 65536)"},
@@ -88,8 +87,7 @@ void indexViews(std::vector<DictView>& v) {
             {"DEGREE", CT::Varchar2, 40, "'1'"},
             {"INSTANCES", CT::Varchar2, 40, "'1'"},
             {"PARTITIONED", CT::Varchar2, 3,
-             "CASE WHEN EXISTS (SELECT 1 FROM orv_pindex pi WHERE pi.obj = o.id) THEN 'YES' "
-             "ELSE 'NO' END"},
+             "CASE WHEN pix.obj IS NOT NULL THEN 'YES' ELSE 'NO' END"},
             {"TEMPORARY", CT::Varchar2, 1, "'N'"},
             {"GENERATED", CT::Varchar2, 1, "'N'"},
             {"SECONDARY", CT::Varchar2, 1, "'N'"},
@@ -107,7 +105,9 @@ void indexViews(std::vector<DictView>& v) {
             {"JOIN_INDEX", CT::Varchar2, 3, "'NO'"},
             {"IOT_REDUNDANT_PKEY_ELIM", CT::Varchar2, 3, "'NO'"},
             {"DROPPED", CT::Varchar2, 3, "'NO'"}},
-           indFrom + " LEFT JOIN orv_seg g ON g.obj = o.id LEFT JOIN orv_ts tsn ON tsn.ts = o.ts",
+           // a partitioned index has one orv_pindex row: joined once rather than probed per column
+           indFrom + " LEFT JOIN orv_seg g ON g.obj = o.id LEFT JOIN orv_ts tsn ON tsn.ts = o.ts "
+                     "LEFT JOIN orv_pindex pix ON pix.obj = o.id",
            "o.type = 'INDEX'", indexVisible);
     family(v, "IND_COLUMNS",
            {{"INDEX_OWNER", CT::Varchar2, 30, "ou.name"},
