@@ -154,6 +154,47 @@ end;)")),
                  QString("1,3,5,2:1|5"));
     }
 
+    // a := f(...) for a collection of a schema type, and a function that fills its result by
+    // BULK COLLECT read back through TABLE (...)
+    void assignFromFunction() {
+        Session& dev = *db_.dev;
+        for (const char* sql : {
+                 "create package lists as\n  function squares(n number) return num_list;\n  "
+                 "function broken return num_list;\nend;",
+                 "create package body lists as\n  function squares(n number) return num_list is\n"
+                 "    l num_list;\n  begin\n    select level * level bulk collect into l from "
+                 "dual connect by level <= n;\n    return l;\n  end;\n  function broken return "
+                 "num_list is\n  begin\n    raise_application_error(-20001, 'no list');\n  "
+                 "end;\nend;",
+             })
+            QVERIFY2(failure(dev, sql).code == 0, sql);
+        const DialectCase cases[] = {
+            {"select column_value from table(lists.squares(3))", "1\n4\n9"},
+        };
+        checkCases(dev, std::begin(cases), std::end(cases));
+        QCOMPARE(QString::fromStdString(output(dev, R"(
+declare
+  l num_list := num_list(7, 8, 9, 10);
+  p point_list;
+  k number := 3;
+begin
+  l := evens(k);
+  dbms_output.put_line(l.count || ':' || l(1) || ',' || l(3));
+  l := lists.squares(2);
+  dbms_output.put_line(l.count || ':' || l(2));
+  l := evens(0);
+  dbms_output.put_line(l.count);
+  p := points();
+  dbms_output.put_line(p.count || ':' || p(2).label || ',' || p(3).y);
+end;)")),
+                 QString("3:2,6|2:4|0|3:p2,30"));
+        // the function's error comes through; a scalar is no collection
+        QVERIFY(output(dev, "declare l num_list; begin l := lists.broken(); end;")
+                    .rfind("ORA-20001: no list", 0) == 0);
+        QVERIFY(output(dev, "declare l num_list; k number := 1; begin l := k; end;")
+                    .find("PLS-00382") != std::string::npos);
+    }
+
     void dropAndReplace() {
         Session& dev = *db_.dev;
         struct Case {

@@ -4,6 +4,35 @@
 
 namespace orv::engine::plsql {
 
+bool Interpreter::assignFromCall(Var& v, const Node& n) {
+    if (v.schemaType.empty() || n.a.empty()) return false;
+    const Token& t = toks_[n.a.from];
+    // a call: name(...) or owner.name(...) / package.name(...), never a variable of this block
+    if (t.kind != Tok::Ident || findVar(t.text)) return false;
+    size_t open = n.a.from + 1;
+    if (isOpTok(open, ".") && at(open + 1).kind == Tok::Ident) open += 2;
+    if (!isOpTok(open, "(")) return false;
+    static const std::string prefix = "SELECT * FROM TABLE(";
+    Generated g = generate(n.a, prefix, ")", true);
+    std::vector<std::string> cols;
+    std::vector<std::vector<Value>> rows;
+    runSql(g, int(prefix.size()), [&](Statement& st) { readAll(st, cols, rows); });
+    if (checking_) return true;
+    v.elements.clear();
+    const bool scalar = cols.size() == 1 && cols[0] == "COLUMN_VALUE";
+    std::int64_t at = 0;
+    for (auto& row : rows) {
+        Element& e = v.elements[Value(++at)];
+        if (scalar) {
+            e.value = std::move(row[0]);
+            continue;
+        }
+        for (size_t c = 0; c < cols.size(); ++c)
+            e.fields[cols[c]] = std::move(row[c]);
+    }
+    return true;
+}
+
 bool Interpreter::construct(Var& v, Range r) {
     const Token& t = toks_[r.from];
     if (t.kind != Tok::Ident) return false;
@@ -65,6 +94,12 @@ void Interpreter::storeBulk(const std::vector<std::string>& into,
                           "statement");
     for (Var* t : targets)
         if (!append) t->elements.clear();
+    // a collection of a schema type of scalars keeps plain elements, as SQL reads them back
+    std::vector<bool> plain;
+    for (Var* t : targets) {
+        const Decl* d = t->schemaType.empty() ? nullptr : schemaType(t->schemaType);
+        plain.push_back(d && d->type.collection && d->type.cls != '?');
+    }
     for (const auto& row : rows) {
         for (size_t k = 0; k < targets.size(); ++k) {
             Var& t = *targets[k];
@@ -76,7 +111,7 @@ void Interpreter::storeBulk(const std::vector<std::string>& into,
                     e.fields[cols[c]] = row[c];
             } else {
                 e.value = row[targets.size() == 1 ? 0 : k];
-                if (targets.size() == 1 && !cols.empty()) e.fields[cols[0]] = row[0];
+                if (targets.size() == 1 && !cols.empty() && !plain[k]) e.fields[cols[0]] = row[0];
             }
         }
     }

@@ -1090,6 +1090,7 @@ private:
                 v->elements = from->elements;
                 return;
             }
+            if (assignFromCall(*v, n)) return;
             compileError(n.tok, "PLS-00382: expression is of wrong type");
         }
         if (v->record) { // a := b between records
@@ -1446,6 +1447,9 @@ private:
 
     // type(value, ...) for a collection type: its elements numbered from 1
     bool construct(Var& v, Range r);
+    // a := f(...) for a collection of a schema type: the function's elements, read as SQL reads
+    // them; false when the expression is not such a call
+    bool assignFromCall(Var& v, const Node& n);
     Var& collectionVar(const std::string& name, size_t tok);
     static std::int64_t asIndex(const Value& v, int off);
     // rows into collections, element by element (records take their fields by name)
