@@ -251,6 +251,17 @@ QString textOf(const QVariant& v, const QString& dateFormat, bool fraction) {
 } // namespace
 
 QString Query::asString(int i) const {
+    // text and integers straight from the row store: a cache load reads hundreds of thousands
+    switch (d->rows.kind(d->row(), i)) {
+    case CellKind::Null:
+        return {};
+    case CellKind::Text:
+        return QString::fromUtf8(d->rows.bytes(d->row(), i));
+    case CellKind::Integer:
+        return QString::number(d->rows.integer(d->row(), i));
+    default:
+        break;
+    }
     const bool fraction = i >= 0 && i < d->columns.size() && d->columns[i].timestamp;
     return textOf(d->cell(i), d->session ? d->session->dateFormat() : QString(), fraction);
 }

@@ -4,7 +4,8 @@
 // tables must hold exactly that: no committed row lost, no rolled-back row left (phantom), every
 // counter the sum of the committed increments. Prints the figures; exit status 1 on a mismatch,
 // 2 on a hang.
-//   stress_engine_concurrency [seconds=60] [threads=8]
+//   stress_engine_concurrency [seconds=60] [threads=8]   (ORV_BENCH_KEEP=1: a failed run's
+//   database stays, its path printed)
 #include "orv/engine/engine.h"
 
 #include <atomic>
@@ -231,6 +232,10 @@ int main(int argc, char** argv) {
     }
     finished = true;
     watchdog.join();
-    std::filesystem::remove_all(dir);
+    // ORV_BENCH_KEEP=1 keeps a failed run's database (its change journal shows who did what)
+    if (status != 0 && std::getenv("ORV_BENCH_KEEP"))
+        std::fprintf(stderr, "kept: %s\n", path.c_str());
+    else
+        std::filesystem::remove_all(dir);
     return status;
 }
