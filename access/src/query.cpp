@@ -312,6 +312,7 @@ double Query::asFloat(int i) const {
 }
 
 QDateTime Query::asDateTime(int i) const {
+    if (d->rows.kind(d->row(), i) == CellKind::Null) return {};
     const QVariant v = d->cell(i);
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
     if (v.typeId() == QMetaType::QString)

@@ -73,7 +73,12 @@ QDateTime PackedDateTime::unpack(std::int64_t w) {
 void RowStore::reset(int columns) {
     clear();
     columns_ = columns > 0 ? columns : 0;
-    blockRows_ = std::clamp<qsizetype>(kBlockCells / std::max(columns_, 1), 16, 1024);
+    // a power of two: finding a row's block is a shift, not a division, on every cell read
+    const qsizetype fit = std::clamp<qsizetype>(kBlockCells / std::max(columns_, 1), 16, 1024);
+    blockShift_ = 4;
+    while ((qsizetype(1) << (blockShift_ + 1)) <= fit)
+        ++blockShift_;
+    blockRows_ = qsizetype(1) << blockShift_;
 }
 
 void RowStore::clear() {
@@ -139,8 +144,8 @@ void RowStore::setBlob(int column, CellKind kind, const void* data, qsizetype si
 
 bool RowStore::cell(qsizetype row, int column, CellKind* kind, std::int64_t* word) const {
     if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return false;
-    const Block& b = blocks_[size_t(row / blockRows_)];
-    const qsizetype at = (row % blockRows_) * columns_ + column;
+    const Block& b = blocks_[size_t(row >> blockShift_)];
+    const qsizetype at = (row & (blockRows_ - 1)) * columns_ + column;
     *kind = b.kinds[at];
     if (*kind == CellKind::Null) return false;
     *word = b.words[at];

@@ -71,7 +71,8 @@ private:
     qsizetype rows_ = 0;
     std::vector<Block> blocks_;
     std::vector<std::unique_ptr<char[]>> pools_; // text and bytes, each behind its length
-    qsizetype blockRows_ = 1;
+    qsizetype blockRows_ = 16;
+    int blockShift_ = 4;
     qsizetype inBlock_ = 0;           // rows in the last block
     CellKind* rowKinds_ = nullptr;    // the row being appended
     std::int64_t* rowWords_ = nullptr;
