@@ -51,6 +51,9 @@ struct Model {
 
 struct Figures {
     long statements = 0, commits = 0, rollbacks = 0, deadlocks = 0, errors = 0;
+    // what the thread did to each of its rows, by transaction, for the report of a lost row
+    std::map<std::int64_t, std::string> history;
+    std::string transactions; // C commit, R rollback, D rolled back after ORA-00060, E error
 };
 
 void worker(const std::string& path, int me, Clock::time_point end, Model& committed,
@@ -78,6 +81,7 @@ void worker(const std::string& path, int me, Clock::time_point end, Model& commi
                 exec(*s, "insert into " + name + " values (:1, :2, :3)",
                      {Value(id), Value(std::int64_t(me)), Value(v)});
                 rows[id] = v;
+                f.history[id] += "i" + std::to_string(f.commits + f.rollbacks) + " ";
                 break;
             }
             case 3:
@@ -86,6 +90,7 @@ void worker(const std::string& path, int me, Clock::time_point end, Model& commi
                 if (id < 0) break;
                 exec(*s, "update " + name + " set v = v + 1 where id = :1", {Value(id)});
                 ++rows[id];
+                f.history[id] += "u" + std::to_string(f.commits + f.rollbacks) + " ";
                 break;
             }
             case 5: {
@@ -93,6 +98,7 @@ void worker(const std::string& path, int me, Clock::time_point end, Model& commi
                 if (id < 0) break;
                 exec(*s, "delete from " + name + " where id = :1", {Value(id)});
                 rows.erase(id);
+                f.history[id] += "d" + std::to_string(f.commits + f.rollbacks) + " ";
                 break;
             }
             case 6:
@@ -107,11 +113,13 @@ void worker(const std::string& path, int me, Clock::time_point end, Model& commi
                 s->commit();
                 committed = pending;
                 ++f.commits;
+                f.transactions += 'C';
                 break;
             default:
                 s->rollback();
                 pending = committed;
                 ++f.rollbacks;
+                f.transactions += 'R';
                 break;
             }
             ++f.statements;
@@ -124,11 +132,13 @@ void worker(const std::string& path, int me, Clock::time_point end, Model& commi
             s->rollback();
             pending = committed;
             ++f.rollbacks;
+            f.transactions += e.code() == 60 ? 'D' : 'E';
         }
     }
     s->commit();
     committed = pending;
     ++f.commits;
+    f.transactions += 'C';
 }
 
 } // namespace
@@ -198,9 +208,19 @@ int main(int argc, char** argv) {
                     auto it = db.find(id);
                     if (it == db.end()) {
                         ++lost;
-                        std::fprintf(stderr, "lost: %s id %lld of thread %d (v %lld)\n",
+                        // op and transaction number: i insert, u update, d delete
+                        const auto& f = figures[size_t(i)];
+                        const auto h = f.history.find(id);
+                        std::fprintf(stderr, "lost: %s id %lld of thread %d (v %lld): %s\n",
                                      kNames[t], static_cast<long long>(id), i,
-                                     static_cast<long long>(v));
+                                     static_cast<long long>(v),
+                                     h == f.history.end() ? "" : h->second.c_str());
+                        // how the transactions from the row's insert on ended
+                        const size_t from =
+                            h == f.history.end() ? 0 : size_t(std::atol(h->second.c_str() + 1));
+                        std::fprintf(stderr, "  transactions %zu on: %s\n", from,
+                                     f.transactions.substr(std::min(from, f.transactions.size()),
+                                                           40).c_str());
                     }
                     else if (it->second.second != v || it->second.first != i)
                         ++wrong;
