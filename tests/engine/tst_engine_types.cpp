@@ -170,6 +170,22 @@ end;)")),
             QVERIFY2(failure(dev, sql).code == 0, sql);
         const DialectCase cases[] = {
             {"select column_value from table(lists.squares(3))", "1\n4\n9"},
+            // CAST (MULTISET (subquery) AS type): the subquery's rows, in their order
+            {"select column_value from table(cast(multiset(select level * 3 from dual connect "
+             "by level <= 3) as num_list))",
+             "3\n6\n9"},
+            {"select x, label from table(cast(multiset(select level, level * 10, 'p' || level "
+             "from dual connect by level <= 2 order by 1 desc) as point_list))",
+             "2|p2\n1|p1"},
+            {"select count(*) from table(cast(multiset(select 1 from dual where 1 = 0) as "
+             "num_list))",
+             "0"},
+            {"select * from table(cast(multiset(select 'a' from dual) as num_list))", "ORA-00932"},
+            {"select * from table(cast(multiset(select 1, 2 from dual) as num_list))", "ORA-00913"},
+            {"select * from table(cast(multiset(select 1 from dual) as point_list))", "ORA-00947"},
+            {"select * from table(cast(multiset(select 1 from dual) as point_t))", "ORA-00932"},
+            {"select * from table(cast(multiset(select 1 from dual) as no_such_type))",
+             "ORA-00902"},
         };
         checkCases(dev, std::begin(cases), std::end(cases));
         QCOMPARE(QString::fromStdString(output(dev, R"(
@@ -186,8 +202,10 @@ begin
   dbms_output.put_line(l.count);
   p := points();
   dbms_output.put_line(p.count || ':' || p(2).label || ',' || p(3).y);
+  l := cast(multiset(select column_value * 2 from table(evens(k))) as num_list);
+  dbms_output.put_line(l.count || ':' || l(3));
 end;)")),
-                 QString("3:2,6|2:4|0|3:p2,30"));
+                 QString("3:2,6|2:4|0|3:p2,30|3:12"));
         // the function's error comes through; a scalar is no collection
         QVERIFY(output(dev, "declare l num_list; begin l := lists.broken(); end;")
                     .rfind("ORA-20001: no list", 0) == 0);

@@ -268,6 +268,8 @@ private:
     // TABLE (collection) and TABLE (DBMS_XPLAN.DISPLAY ...) (select_collection.cpp)
     void collectionSource(Source& src, const ast::TableRef& ref);
     void planDisplaySource(Source& src, const ast::Expr& call);
+    void multisetSource(Source& src, const ast::TableRef& ref, const ast::Expr& cast,
+                        const std::string& owner, const std::string& typeName);
     std::string column(const ast::Expr& e, Scope& sc, VType& t, Column* meta);
     std::string heading(const ast::Expr& e) const;
     std::string bind(const std::string& name);

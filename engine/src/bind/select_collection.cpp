@@ -20,6 +20,10 @@ namespace {
     throw OraError(22905, "cannot access rows from a non-nested table item", offset);
 }
 
+bool isMultiset(const Expr& e) {
+    return e.kind == ExprKind::Subquery && e.text == "MULTISET" && e.select;
+}
+
 std::string dotted(const Expr& e) {
     if (e.kind == ExprKind::Func) return e.text;
     std::string s;
@@ -75,6 +79,7 @@ void Compiler::collectionSource(Source& src, const TableRef& ref) {
     if (e.kind == ExprKind::Func && e.text == "CAST" && e.args.size() == 2) {
         if (e.args[1]->kind != ExprKind::Column) notNestedTable(e.offset);
         typeName = e.args[1]->text;
+        if (isMultiset(*e.args[0])) return multisetSource(src, ref, e, typeOwner, typeName);
         valueSql = expr(*e.args[0], none, vt);
         if (vt == VType::Number || isDateish(vt) || isInterval(vt))
             throw OraError(932, std::string("inconsistent datatypes: expected - got ") +
@@ -124,6 +129,44 @@ void Compiler::collectionSource(Source& src, const TableRef& ref) {
     src.fromSql = "(SELECT " + list + " FROM json_each(CASE WHEN json_valid(" + valueSql +
                   ") AND json_type(" + valueSql + ") = 'array' THEN " + valueSql +
                   " END) AS j ORDER BY j.key)";
+    src.alias = ref.alias;
+}
+
+// TABLE (CAST (MULTISET (subquery) AS type)): the subquery's rows are the elements, its
+// columns taken in order as the element (or the element's attributes), so nothing goes through
+// the JSON a collection value travels in.
+void Compiler::multisetSource(Source& src, const ast::TableRef& ref, const ast::Expr& cast,
+                              const std::string& owner, const std::string& typeName) {
+    const Expr& m = *cast.args[0];
+    const auto type = findSchemaType(*s_.catalog, owner, typeName);
+    if (!type) throw OraError(902, "invalid datatype", cast.args[1]->offset);
+    if (!type->collection)
+        throw OraError(932, "inconsistent datatypes: expected - got -", cast.args[1]->offset);
+    const CollectionRows rows = collectionRows(*s_.catalog, *type);
+    std::vector<OutColumn> cols;
+    const std::string sub = compileSelect(*m.select, nullptr, &cols);
+    if (cols.size() > rows.columns.size()) throw OraError(913, "too many values", m.offset);
+    if (cols.size() < rows.columns.size()) throw OraError(947, "not enough values", m.offset);
+    std::string list;
+    for (size_t i = 0; i < rows.columns.size(); ++i) {
+        const ColumnRow& c = rows.columns[i];
+        const VType want = typeOf(c.type), got = cols[i].vt;
+        const bool number = want == VType::Number, gotNumber = got == VType::Number;
+        if (got != VType::Unknown && got != VType::Null &&
+            (number != gotNumber || isDateish(want) != isDateish(got)))
+            throw OraError(932, std::string("inconsistent datatypes: expected ") +
+                                    typeWord(want) + " got " + typeWord(got),
+                           m.offset);
+        const std::string n = "c" + std::to_string(i + 1);
+        list += (i ? ", " : "") + std::string("m.") + n + " AS " + n;
+        ColInfo ci;
+        ci.name = c.name;
+        ci.sqlName = n;
+        ci.meta = columnMeta(c);
+        ci.vt = want;
+        src.cols.push_back(std::move(ci));
+    }
+    src.fromSql = "(SELECT " + list + " FROM (" + sub + ") AS m)";
     src.alias = ref.alias;
 }
 

@@ -490,7 +490,20 @@ ExprPtr Parser::functionCall(Name n, int off) {
     e->text = fname;
     e->name = std::move(n);
     if (fname == "CAST") {
-        e->args.push_back(expr());
+        if (cur().kind == Tok::Ident && !cur().quoted && cur().text == "MULTISET" &&
+            peek().kind == Tok::Op && peek().text == "(") {
+            // CAST (MULTISET (subquery) AS collection type): the subquery's rows as elements
+            auto m = make(ExprKind::Subquery, cur().offset);
+            m->text = "MULTISET";
+            advance();
+            advance();
+            if (!startsSelect()) fail(936, "missing expression");
+            m->select = query();
+            expectOp(")");
+            e->args.push_back(std::move(m));
+        } else {
+            e->args.push_back(expr());
+        }
         expect(Kw::As, 905, "missing keyword");
         if (userTypeAhead()) {
             // a schema type (a collection for TABLE (CAST (...))): kept as a name
