@@ -66,6 +66,28 @@ private slots:
         QCOMPARE(query(*sys(), "select count(*) from acct where id = 4"), std::string("1"));
     }
 
+    // A committed row deleted, its rowid then given to the same transaction's next insert:
+    // ROLLBACK, and ROLLBACK TO a savepoint before the delete, bring the row back.
+    void rollbackRestoresARowWhoseRowidAnInsertTook() {
+        auto a = sys(), b = sys();
+        exec(*a, "create table reuse (id number primary key, v varchar2(10))");
+        exec(*a, "insert into reuse values (1, 'one')");
+        exec(*a, "insert into reuse values (2, 'two')");
+        a->commit();
+        exec(*a, "delete from reuse where id = 2");
+        exec(*a, "insert into reuse values (3, 'three')");
+        QCOMPARE(query(*b, "select id, v from reuse order by id"), std::string("1|one\n2|two"));
+        a->rollback();
+        QCOMPARE(query(*b, "select id, v from reuse order by id"), std::string("1|one\n2|two"));
+        exec(*a, "savepoint s1");
+        exec(*a, "delete from reuse where id = 2");
+        exec(*a, "update reuse set v = 'uno' where id = 1");
+        exec(*a, "insert into reuse values (4, 'four')");
+        exec(*a, "rollback to s1");
+        a->commit();
+        QCOMPARE(query(*b, "select id, v from reuse order by id"), std::string("1|one\n2|two"));
+    }
+
     void autoCommitMode() {
         auto a = sys(), b = sys();
         a->setAutoCommit(true);

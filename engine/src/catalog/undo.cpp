@@ -232,7 +232,9 @@ void undoTo(sqlite3* db, long long txn, int epoch) {
         }
         if (images) {
             const auto cols = columnsOf(db, table);
-            // per row, the oldest image after the savepoint; rows inserted after it stay gone
+            // per row, the oldest image after the savepoint; rows inserted after it stay gone.
+            // A row of someone else's (it has this transaction's row lock) comes back even when
+            // its rowid lies in an inserted range: deleted, its rowid went to a later insert.
             const std::string restore =
                 " INTO main." + q(table) + "(rowid" + columnList(cols, "") +
                 ") SELECT CASE WHEN EXISTS(SELECT 1 FROM main." + q(table) +
@@ -240,8 +242,9 @@ void undoTo(sqlite3* db, long long txn, int epoch) {
                 columnList(cols, "u.") + " FROM main." + q(shadow) + " u WHERE 1" + mine +
                 " AND u.\"orv$ep\" = (SELECT min(v.\"orv$ep\") FROM main." + q(shadow) +
                 " v WHERE v.\"rowid\" = u.\"rowid\" AND v.\"orv$txn\" = " + t +
-                " AND v.\"orv$ep\" > " + e + ") AND NOT EXISTS(" +
-                rangeCheck("u.\"rowid\"", true) + ")";
+                " AND v.\"orv$ep\" > " + e + ") AND (EXISTS(SELECT 1 FROM main.orv_rowlock l " +
+                "WHERE l.obj = " + n + " AND l.rid = u.\"rowid\" AND l.txn = " + t +
+                ") OR NOT EXISTS(" + rangeCheck("u.\"rowid\"", true) + "))";
             // a key another session took meanwhile keeps its row rather than fail the rollback
             if (sqlite3_exec(db, ("INSERT" + restore).c_str(), nullptr, nullptr, nullptr) !=
                 SQLITE_OK)
