@@ -17,19 +17,7 @@ bool Interpreter::assignFromCall(Var& v, const Node& n) {
     std::vector<std::string> cols;
     std::vector<std::vector<Value>> rows;
     runSql(g, int(prefix.size()), [&](Statement& st) { readAll(st, cols, rows); });
-    if (checking_) return true;
-    v.elements.clear();
-    const bool scalar = cols.size() == 1 && cols[0] == "COLUMN_VALUE";
-    std::int64_t at = 0;
-    for (auto& row : rows) {
-        Element& e = v.elements[Value(++at)];
-        if (scalar) {
-            e.value = std::move(row[0]);
-            continue;
-        }
-        for (size_t c = 0; c < cols.size(); ++c)
-            e.fields[cols[c]] = std::move(row[c]);
-    }
+    if (!checking_) storeBulk({v.name}, cols, rows, n.tok, false);
     return true;
 }
 
